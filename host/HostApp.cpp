@@ -7,6 +7,7 @@
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainWindow.h"
+#include "hostdesign/ModuleProjects.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
@@ -100,6 +101,9 @@ void HostApp::start(const QString& packageFolder)
     // from an earlier start is put back first, so the hooks chain once).
     designRegistry_.reset();
     designRegistry_ = installDesignRegistry();
+    // Document modules answer the project they belong to.
+    moduleProjects_.reset();
+    moduleProjects_ = kx::installModuleProjects();
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
     InstallRunMenuCommands();
@@ -128,6 +132,7 @@ void HostApp::stop()
     resetIDEServices();
     loader_->unloadAll();
     designRegistry_.reset();
+    moduleProjects_.reset();
     lastStatus_ = loader_->packages();
     lastWarnings_ = loader_->warnings();
     loader_.reset();

@@ -45,6 +45,7 @@ private:
     std::unique_ptr<PackageLoader> loader_;
     // The host's RegisterComponents hook (the design registry's palette).
     RegistrationHandle designRegistry_;
+    RegistrationHandle moduleProjects_;
     std::unique_ptr<QMainWindow> window_;
     qint64 mainFormNs_ = 0;
     QList<PackageStatus> lastStatus_;

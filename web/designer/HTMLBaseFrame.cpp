@@ -11,6 +11,7 @@
 
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorSubViews.h"
+#include "hostdesign/ProjectServer.h"
 #include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
 #include "rtl/Exceptions.h"
@@ -308,11 +309,28 @@ IPtr<IOTASourceEditor> THTMLBaseFrameWindow::GetSourceEditor(const IPtr<IInterfa
 
 void THTMLBaseFrameWindow::SetBrowserBaseURL(const IPtr<IInterface>& Context)
 {
-    // Without a project that names a server base, relative links resolve
-    // against the file's folder.
     const IPtr<IOTASourceEditor> source = GetSourceEditor(Context);
     if (!source) return;
-    FWebBrowserEx1->SetBaseURL(QFileInfo(source->GetFileName()).absolutePath() + QLatin1Char('/'));
+    const QString fileFolder = QFileInfo(source->GetFileName()).absolutePath();
+    // A page of a project that a web server serves resolves its relative
+    // links on that server: the project's base followed by the page's
+    // folder below the project's folder.  The control fetches nothing from
+    // there; only local files are shown.
+    QString base;
+    if (const IPtr<IModuleProjectDesigner> module = Supports<IModuleProjectDesigner>(Context)) {
+        const IPtr<IOTAProject> project = module->GetProject();
+        const QString projectFolder = project ? QFileInfo(project->GetFileName()).absolutePath() : QString();
+        QString relative = fileFolder;
+        if (!projectFolder.isEmpty() && (fileFolder == projectFolder || fileFolder.startsWith(projectFolder + u'/')))
+            relative = fileFolder.mid(projectFolder.size());
+        const IPtr<IOTAProjectServerBase> server = Supports<IOTAProjectServerBase>(project);
+        const QString serverBase = server ? server->GetServerBaseURL() : QString();
+        if (!serverBase.isEmpty()) base = serverBase + QString(relative).replace(u'\\', u'/');
+    }
+    // Otherwise relative links resolve against the file's folder.
+    if (base.isEmpty()) base = fileFolder;
+    if (!base.endsWith(u'/')) base += u'/';
+    FWebBrowserEx1->SetBaseURL(base);
 }
 
 void THTMLBaseFrameWindow::LoadHTMLIntoDesigner(const IPtr<IInterface>& Context, int Offset)

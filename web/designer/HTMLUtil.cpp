@@ -25,7 +25,12 @@ bool IsASPMarkupFileExt(const QString& Ext)
 TMLSymbolManager* LocalMLSymbolManager()
 {
     auto& m = localManager();
-    if (!m) m = std::make_unique<TMLSymbolManager>();
+    if (!m) {
+        // It parses the designer's markup, not the text of the editor's top
+        // view: that view's doctype must not become its schema.
+        m = std::make_unique<TMLSymbolManager>();
+        m->SetFollowsTopView(false);
+    }
     return m.get();
 }
 

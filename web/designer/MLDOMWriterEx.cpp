@@ -9,6 +9,13 @@ bool isCalled(const IPtr<IDOMNode>& Node, QStringView Name)
     return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
 }
 
+// Elements whose content is raw text up to their own end tag: without that
+// tag, whatever is written after them becomes their text.
+bool endsAtItsEndTagOnly(const IPtr<IDOMNode>& Node)
+{
+    return isCalled(Node, u"textarea") || isCalled(Node, u"script") || isCalled(Node, u"style");
+}
+
 QString markerValue(const IPtr<IDOMNode>& Node, const QString& Name, bool& Found)
 {
     IPtr<IDOMNode> a;
@@ -169,7 +176,9 @@ int THTMLWriterEx::handleClose(const IPtr<IDOMNode>& Node, bool& Stop)
     if (opening->Get_TagType() == ttSingleLine) return 0;
     if (isCalled(Node, u"tbody") && opening->AttributeCount() == 0) return 0;
     if (!WriteFormatting(opening, QStringLiteral("kest_closetagfmt"))) {
-        if (opening->FindAttribute(QStringLiteral("kest_tagcase")) >= 0) return 0;
+        // An end tag the source left out stays out, unless the element's
+        // text would run on into what follows.
+        if (opening->FindAttribute(QStringLiteral("kest_tagcase")) >= 0 && !endsAtItsEndTagOnly(opening)) return 0;
         return FormatterHandleNode(Node);
     }
     bool found = false;

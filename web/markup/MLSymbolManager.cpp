@@ -361,7 +361,7 @@ void TMLSymbolManager::SetSchemaFile(const QString& Name)
     FMLParser->CallbacksInvalidate();
     // The top view is parsed again once the running parse has ended, with
     // none of its caller's callbacks (Parse runs it).
-    if (FReparsing) {
+    if (FReparsing || !FFollowsTopView) {
         // a schema change met by the re-parse itself: no further round
     } else if (FMLParser->GetParserState() == mlpsParsing || FMLParser->FInParse) {
         FReparsePending = true;

@@ -7,7 +7,8 @@
 // typed into its text areas, and its markup comes back (the control); the
 // builder decodes it and FormatMarkup's writer formats it with the text
 // areas' texts escaped (the write-back).  What was typed into a text area
-// stays that text area's text when the written page is read again.
+// stays that text area's text (up to the form of its line breaks) when the
+// written page is read again.
 #include "RoadsBrowser.h"
 
 #include "webpagedesigner/HTMLUtil.h"
@@ -32,6 +33,12 @@ public:
 };
 
 TMLSymbolManager* gRoadsManager = nullptr;
+
+QStringList oneLineBreak(QStringList Texts)
+{
+    for (QString& t : Texts) t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    return Texts;
+}
 
 } // namespace
 
@@ -61,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray written = kx::designer::formatMarkupText(fileName, control, &typed, caret);
     if (caret < 0 || caret > written.size()) std::abort();
     // A page whose text areas all came back as text areas keeps what was
-    // typed into each.
+    // typed into each.  A page's text cannot tell CR LF from LF (its reader
+    // makes both LF), and the control's text of a line break is CR LF.
     QStringList again;
-    if (roadsBrowserTextAreaCount(QString::fromUtf8(written), &again) == typed.size() && again != typed) {
+    if (roadsBrowserTextAreaCount(QString::fromUtf8(written), &again) == typed.size()
+        && oneLineBreak(again) != oneLineBreak(typed)) {
         for (const QString& t : typed)
             if (t.contains(u'\0')) return 0;
         std::abort();

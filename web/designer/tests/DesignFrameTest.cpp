@@ -6,6 +6,8 @@
 
 #include "webpagedesigner/HTMLDesignerCommands.h"
 
+#include "hostdesign/ModuleProjects.h"
+#include "hostdesign/ProjectModel.h"
 #include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
 #include "rtl/Exceptions.h"
@@ -46,6 +48,27 @@ struct ExceptionCatcher {
     }
     ~ExceptionCatcher() { kx::applicationExceptionHandler() = nullptr; }
     QStringList messages;
+};
+
+// The module's context as the host hands it: the page context's answers,
+// then the module's own (the project it belongs to).
+class TModuleContext : public TPageContext {
+public:
+    using TPageContext::TPageContext;
+    HResult QueryInterface(const TGUID& Iid, void** Obj) override
+    {
+        if (TPageContext::QueryInterface(Iid, Obj) == S_OK) return S_OK;
+        return module->QueryInterface(Iid, Obj);
+    }
+};
+
+// What a project a web server serves answers (a handler of the project).
+class TServerBase : public TInterfacedObject, public IOTAProjectServerBase {
+public:
+    KX_INTERFACES(IOTAProjectServerBase)
+    explicit TServerBase(QString Url) : url(std::move(Url)) {}
+    QString GetServerBaseURL() override { return url; }
+    QString url;
 };
 
 class RaisingFrame : public THTMLEditorFrame {
@@ -243,6 +266,73 @@ TEST_F(DesignFrameTest, TextTypedIntoATextAreaGoesBackAsText)
     EXPECT_TRUE(again->GetWebBrowserEx1()->Document()->getElementsByTagName(u"p"_s).empty());
 }
 
+// A text area's text runs to its end tag: one the source left out is
+// written, or the markup written after it (the body's and the page's end
+// tags) would become its text, and grow by that on every round trip.
+TEST_F(DesignFrameTest, ATextAreaTheSourceLeftOpenIsWrittenWithItsEndTag)
+{
+    const IPtr<TPageContext> ctx = open("<html><body><form><b><textarea id=\"t\">old");
+    THTMLBaseFrameWindow* frame = load(ctx);
+    TWebBrowserEx* b = frame->GetWebBrowserEx1();
+    ASSERT_TRUE(byId(b, u"t"_s));
+    const QString typed = u"new < text"_s;
+    byId(b, u"t"_s)->setInnerText(typed);
+    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    EXPECT_TRUE(text(ctx).contains(u">new &lt; text</textarea>"_s)) << qPrintable(text(ctx));
+    const QString written = text(ctx);
+    THTMLBaseFrameWindow* again = load(ctx);
+    EXPECT_EQ(byId(again->GetWebBrowserEx1(), u"t"_s)->innerText(), typed);
+    again->LoadHTMLIntoCodeEditor(context(ctx), true, 0);
+    EXPECT_EQ(text(ctx), written) << "a second round trip";
+}
+
+// Relative links resolve on the project's server when its project names
+// one, below the page's folder in the project; otherwise in the file's folder.
+TEST_F(DesignFrameTest, TheBaseUrlIsTheProjectsServerOrTheFilesFolder)
+{
+    QDir(dir.path()).mkpath(u"site/pages"_s);
+    const QString site = dir.filePath(u"site"_s);
+    struct Case {
+        const char* page;        // below the temporary folder
+        bool installed;          // the host's modules answer their project
+        const char* projectFile; // "" for no project
+        const char* server;      // the project's server base; null: none
+        QString expected;        // "@" stands for the page's folder
+    } cases[] = {
+        {"site/pages/a.html", false, "site/p.kxproj", "http://srv/app", u"@/"_s},
+        {"site/pages/a.html", true, "", "http://srv/app", u"@/"_s},
+        {"site/pages/a.html", true, "site/p.kxproj", nullptr, u"@/"_s},
+        {"site/pages/a.html", true, "site/p.kxproj", "", u"@/"_s},
+        {"site/pages/a.html", true, "site/p.kxproj", "http://srv/app", u"http://srv/app/pages/"_s},
+        {"site/b.html", true, "site/p.kxproj", "http://srv/app/", u"http://srv/app/"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        kx::RegistrationHandle installed = c.installed ? kx::installModuleProjects() : kx::RegistrationHandle();
+        const IPtr<TPageContext> ctx(new TModuleContext(kx::openModule([&] {
+            QFile f(dir.filePath(QString::fromLatin1(c.page)));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            return f.fileName();
+        }())));
+        if (*c.projectFile) {
+            IPtr<TConfigurableProject> project(new TConfigurableProject(u"p"_s));
+            project->SetFileName(dir.filePath(QString::fromLatin1(c.projectFile)));
+            project->AddFile(ctx->module->FileName());
+            if (c.server) project->AddModuleHandler(IPtr<IInterface>(new TServerBase(QString::fromLatin1(c.server))));
+            kx::openProject(IPtr<IOTAProject>(project.get()));
+        }
+        EXPECT_EQ(bool(Supports<IModuleProjectDesigner>(context(ctx))), c.installed);
+        THTMLBaseFrameWindow* frame = ctx->GetHTMLEditor();
+        frame->SetBrowserBaseURL(context(ctx));
+        QString expected = c.expected;
+        expected.replace(u'@', QFileInfo(ctx->module->FileName()).absolutePath());
+        EXPECT_EQ(frame->GetWebBrowserEx1()->BaseURL(), expected);
+        kx::closeAllProjects();
+        kx::closeAllModules();
+    }
+    EXPECT_FALSE(kx::projectOfFile(site + u"/b.html"_s)) << "no project is open";
+}
+
 TEST_F(DesignFrameTest, TheModuleHearsOfChangesOncePerRun)
 {
     const IPtr<TPageContext> ctx = open("<html><body><p id=\"a\">one</p></body></html>");
@@ -348,11 +438,10 @@ TEST_F(DesignFrameTest, DestructionTellsTheModuleAndLetsGoOfTheCommands)
     EXPECT_EQ(HTMLDesignerCommands()->WebBrowser(), nullptr);
 }
 
-// A page that formats to nothing is never written over the source: after
-// the shared symbol manager took the HTML 4.01 Strict DTD the designer's
-// own builds nothing (an open defect of the symbol managers' schemas); the
-// write-back then reports it and leaves the buffer as it was.
-TEST_F(DesignFrameTest, APageThatFormatsToNothingIsNotWrittenBack)
+// A strict page formats and goes back like any other: the designer's own
+// symbol manager builds the strict schema's elements also when the shared
+// one took that schema first.
+TEST_F(DesignFrameTest, AStrictPageIsFormattedAndWrittenBack)
 {
     const QByteArray source =
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><p id=\"a\">one</p></body></html>\n";
@@ -361,11 +450,8 @@ TEST_F(DesignFrameTest, APageThatFormatsToNothingIsNotWrittenBack)
     appendText(frame->GetWebBrowserEx1(), byId(frame->GetWebBrowserEx1(), u"a"_s), u" two"_s);
     ExceptionCatcher errors;
     frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
-    if (text(ctx).contains(u"one two"_s)) {
-        EXPECT_EQ(errors.messages, QStringList()) << "the page was formatted and written";
-        return;
-    }
-    EXPECT_EQ(errors.messages.size(), 1);
-    EXPECT_EQ(text(ctx), QString::fromUtf8(source));
-    EXPECT_TRUE(frame->LastWriteBackFailed());
+    EXPECT_EQ(errors.messages, QStringList());
+    EXPECT_FALSE(frame->LastWriteBackFailed());
+    EXPECT_TRUE(text(ctx).startsWith(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html"_s)) << qPrintable(text(ctx));
+    EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
 }

@@ -78,12 +78,9 @@ QStringList peerPages()
 {
     QStringList pages;
     // Not the frameset example (an HTML5 parser reads its noframes content
-    // as text), and not the strict example: after the shared symbol manager
-    // took the HTML 4.01 Strict DTD, the designer's own symbol manager
-    // builds nothing, and the write-back refuses the page (an open defect
-    // of the symbol managers' schemas, DesignFrameTest covers the refusal).
+    // as text).
     for (const QString& f : QDir(kSgmlPages).entryList({u"html-4.01*.html"_s}, QDir::Files, QDir::Name))
-        if (!f.contains(u"frameset"_s) && f != u"html-4.01.html"_s) pages << kSgmlPages + u'/' + f;
+        if (!f.contains(u"frameset"_s)) pages << kSgmlPages + u'/' + f;
     const QStringList python = QDir(kPythonDocPages).entryList({u"*.html"_s}, QDir::Files, QDir::Name);
     for (qsizetype i = 0; i < python.size(); i += 6) pages << kPythonDocPages + u'/' + python[i];
     return pages;
@@ -175,7 +172,12 @@ TEST_F(DesignRoadsPeerTest, RealPagesAndOurCorpusThroughTheFrame)
         // The control's page behind the same prefix: the document type
         // decides parse5's mode (a table closes a paragraph only outside
         // quirks mode).
-        cf.write(prefix + r.controlPage.toUtf8());
+        // The designer's white-space markers are written self-closed, which
+        // an HTML5 parser reads as start tags: the nodes after one would
+        // nest in it.  They stand for white space the written text has.
+        static const QRegularExpression whitespaceMarker(uR"(<KEST_WHITESPACE\b[^>]*/>)"_s,
+                                                         QRegularExpression::CaseInsensitiveOption);
+        cf.write(prefix + QString(r.controlPage).remove(whitespaceMarker).toUtf8());
         writtenFiles << w;
         controlFiles << c;
     }
@@ -186,11 +188,6 @@ TEST_F(DesignRoadsPeerTest, RealPagesAndOurCorpusThroughTheFrame)
     const QHash<QString, QString> dumps = parse5Dumps(writtenFiles + controlFiles);
     for (qsizetype i = 0; i < writtenFiles.size(); ++i) {
         SCOPED_TRACE(pages[i].first.toStdString());
-        // The control's legacy markup of this example puts the comments
-        // after its address element one level deeper than the source and
-        // the written text have them (a finding of the control stand-in's
-        // serializer): its other checks above still hold.
-        if (pages[i].first.endsWith(u"/html-4.01-transitional.html"_s)) continue;
         const QStringList a = comparable(dumps.value(controlFiles[i])), b = comparable(dumps.value(writtenFiles[i]));
         qsizetype at = 0;
         while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;

@@ -205,6 +205,23 @@ TEST_F(MLSymbolManagerTest, ASchemaChangeParsesTheTopViewAfterTheParse)
     kx::closeAllEditors();
 }
 
+// A manager that does not follow the top view keeps the schema and the
+// parse state of the text it parsed.
+TEST_F(MLSymbolManagerTest, AManagerThatDoesNotFollowTheTopViewKeepsItsOwnSchema)
+{
+    auto top = kx::openEditor(QStringLiteral("/w/top.htm"),
+                              QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><table>"));
+    TMLSymbolManager m;
+    m.SetFollowsTopView(false);
+    EXPECT_FALSE(m.FollowsTopView());
+    parse(m, "<html><body><p>", QStringLiteral("a.htm"));
+    EXPECT_EQ(QFileInfo(m.GetSchemaFile()).fileName(), QStringLiteral("loose.dtd"));
+    EXPECT_TRUE(m.GetTagFromHashList(QStringLiteral("center"))) << "the loose vocabulary";
+    ASSERT_NE(m.Parser()->FCurTagStack.Top, nullptr);
+    EXPECT_EQ(m.Parser()->FCurTagStack.Top->Tag->GetName().toUpper(), QStringLiteral("P"));
+    kx::closeAllEditors();
+}
+
 // The elements a manager loaded, with their attributes, in the form of
 // tests/xsd/xsd_elements.py.
 QStringList loadedLines(TMLSymbolManager& M)

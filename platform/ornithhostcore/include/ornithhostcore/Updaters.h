@@ -11,6 +11,7 @@
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectServer.h"
 #include "rtl/Interfaces.h"
 
 #include <QList>
@@ -27,11 +28,9 @@ struct IModule : IInterface {
     virtual QString GetFileName() = 0;
 };
 
-// The module's designer side: the project the module belongs to.
-struct IModuleProjectDesigner : IInterface {
-    KX_INTERFACE(IModuleProjectDesigner, IInterface, "{60AE6F18-62AD-4E39-A999-29504CF2632A}");
-    virtual IPtr<IOTAProject> GetProject() = 0;
-};
+// The module's designer side: the project the module belongs to
+// (hostdesign/ProjectServer.h).
+using ::IModuleProjectDesigner;
 
 // The module seen as a form module.
 struct IFormModule : IInterface {

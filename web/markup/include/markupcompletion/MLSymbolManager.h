@@ -97,6 +97,13 @@ public:
     // Makes the schema of a doctype, file name or (when empty) the mode's
     // default the active one.
     virtual void SetSchemaFile(const QString& Name);
+    // Whether a schema change parses the host's top edit view again, so
+    // that the parse state of the text being edited matches the new schema
+    // (on by default).  A manager that parses other text than the editor's
+    // (the designer's formatter) turns it off: the top view's doctype would
+    // otherwise replace the schema of the text it just parsed.
+    void SetFollowsTopView(bool Value) { FFollowsTopView = Value; }
+    bool FollowsTopView() const { return FFollowsTopView; }
 
     // The element registry.
     void RegisterTag(const IPtr<IOTAMLTag>& Tag);
@@ -207,6 +214,7 @@ protected:
     QList<IPtr<IOTAMLTagAttribute>> FRemovedAttrs;
     bool FReparsePending = false;
     bool FReparsing = false;
+    bool FFollowsTopView = true;
 
 private:
     bool StartReload(const QString& Name, const QString& Message);
