@@ -3,10 +3,9 @@
 #include "dbviewquilldriver/NodeInspector.h"
 
 #include "dbviewquilldriver/VeVizerivObjects.h"
+#include "dbviewservices/NodeClasses.h"
 
 #include "hostdesign/PropertyEditors.h"
-
-#include <QMetaProperty>
 
 namespace NodeInspector {
 
@@ -16,68 +15,34 @@ namespace {
 
 QString maskedValue() { return QString::fromUtf16(kMaskedValue); }
 
-// A published property read and written through the object's Qt property
-// of the same name.
-TPropInfo metaProp(const char* name, TPropKind kind, bool writable)
-{
-    TPropInfo p;
-    p.Name = name;
-    p.Kind = kind;
-    p.Get = [name](TPersistent& o) {
-        auto* q = dynamic_cast<QObject*>(&o);
-        return q ? q->property(name) : QVariant();
-    };
-    if (writable)
-        p.Set = [name](TPersistent& o, const QVariant& v) {
-            if (auto* q = dynamic_cast<QObject*>(&o)) q->setProperty(name, v);
-        };
-    return p;
-}
+using NodeClasses::Published;
+using NodeClasses::SubObject;
 
-TPropInfo subObject(const char* name, const QByteArray& typeName, std::function<TPersistent*(TPersistent&)> object)
-{
-    TPropInfo p;
-    p.Name = name;
-    p.Kind = pkClass;
-    p.TypeName = typeName;
-    p.Object = std::move(object);
-    return p;
-}
-
-TPersistentClassInfo classInfo(const char* name, TPersistentClass parent, std::vector<TPropInfo> props)
-{
-    TPersistentClassInfo c;
-    c.ClassName = name;
-    c.Parent = parent;
-    c.Properties = std::move(props);
-    return c;
-}
-
-const TPersistentClassInfo kSimpleObject = classInfo("TSimpleObject", nullptr, {});
-const TPersistentClassInfo kDriver = classInfo(
-    "TDriverObject", &kSimpleObject, {metaProp("DriverName", pkString, false), metaProp("DisplayName", pkString, false)});
-const TPersistentClassInfo kConnection = classInfo(
+const TPersistentClassInfo kSimpleObject = NodeClasses::Class("TSimpleObject", nullptr, {});
+const TPersistentClassInfo kDriver = NodeClasses::Class(
+    "TDriverObject", &kSimpleObject, {Published("DriverName", pkString, false), Published("DisplayName", pkString, false)});
+const TPersistentClassInfo kConnection = NodeClasses::Class(
     "TConnectionObject", &kSimpleObject,
-    {metaProp("ConnectionName", pkString, true),
-     subObject("Driver", "TDriverObject",
+    {Published("ConnectionName", pkString, true),
+     SubObject("Driver", "TDriverObject",
                [](TPersistent& o) -> TPersistent* { return static_cast<TConnectionObject&>(o).Driver(); }),
-     subObject("Properties", "TStrings",
+     SubObject("Properties", "TStrings",
                [](TPersistent& o) -> TPersistent* {
                    return static_cast<TConnectionProperties*>(static_cast<TConnectionObject&>(o).PropertiesObject());
                }),
-     metaProp("Connected", pkBoolean, false)});
-const TPersistentClassInfo kProperties = classInfo("TConnectionProperties", nullptr, {});
-const TPersistentClassInfo kEntity = classInfo("TEntityObject", &kSimpleObject,
-                                               {metaProp("EntityName", pkString, false), metaProp("SchemaName", pkString, false)});
-const TPersistentClassInfo kTable = classInfo("TTableObject", &kEntity, {metaProp("TableName", pkString, false)});
-const TPersistentClassInfo kView = classInfo("TViewObject", &kEntity, {metaProp("ViewName", pkString, false)});
-const TPersistentClassInfo kIndex = classInfo("TIndexObject", &kEntity, {metaProp("IndexName", pkString, false)});
-const TPersistentClassInfo kField = classInfo("TFieldObject", &kSimpleObject, {});
-const TPersistentClassInfo kMethod = classInfo("TMethodObject", &kSimpleObject,
-                                               {metaProp("DbMethodName", pkString, false), metaProp("SchemaName", pkString, false)});
-const TPersistentClassInfo kProcedure = classInfo("TProcedureObject", &kMethod, {});
-const TPersistentClassInfo kServerMethod = classInfo("TServerMethodObject", &kMethod, {});
-const TPersistentClassInfo kParameter = classInfo("TParameterObject", &kSimpleObject, {});
+     Published("Connected", pkBoolean, false)});
+const TPersistentClassInfo kProperties = NodeClasses::Class("TConnectionProperties", nullptr, {});
+const TPersistentClassInfo kEntity = NodeClasses::Class("TEntityObject", &kSimpleObject,
+                                                        {Published("EntityName", pkString, false), Published("SchemaName", pkString, false)});
+const TPersistentClassInfo kTable = NodeClasses::Class("TTableObject", &kEntity, {Published("TableName", pkString, false)});
+const TPersistentClassInfo kView = NodeClasses::Class("TViewObject", &kEntity, {Published("ViewName", pkString, false)});
+const TPersistentClassInfo kIndex = NodeClasses::Class("TIndexObject", &kEntity, {Published("IndexName", pkString, false)});
+const TPersistentClassInfo kField = NodeClasses::Class("TFieldObject", &kSimpleObject, {});
+const TPersistentClassInfo kMethod = NodeClasses::Class("TMethodObject", &kSimpleObject,
+                                                        {Published("DbMethodName", pkString, false), Published("SchemaName", pkString, false)});
+const TPersistentClassInfo kProcedure = NodeClasses::Class("TProcedureObject", &kMethod, {});
+const TPersistentClassInfo kServerMethod = NodeClasses::Class("TServerMethodObject", &kMethod, {});
+const TPersistentClassInfo kParameter = NodeClasses::Class("TParameterObject", &kSimpleObject, {});
 
 // One parameter of a connection as a row below "Properties": its name and
 // value; the value of a secret parameter reads as the mask, and the mask
@@ -167,8 +132,7 @@ const TPropertyEditorClassInfo kValueListProperty{
 bool IsSecretParameter(const QString& name)
 {
     const QString n = name.trimmed();
-    return n.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
-           n.compare(QLatin1String("DSAuthenticationPassword"), Qt::CaseInsensitive) == 0;
+    return n.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 || n.compare(QLatin1String("DSAuthenticationPassword"), Qt::CaseInsensitive) == 0;
 }
 
 TPersistentClass SimpleObjectClass() { return &kSimpleObject; }
