@@ -6,7 +6,8 @@
 // in an editor tab, opens the SQL window, views the same rows through the
 // DadoVAD definition and edits that definition in its connection editor,
 // designs a new table that the tree then shows, drops
-// it again, and the drivers of the registration package go with it when
+// it again, sees a selected connection in the Object Inspector with its
+// passwords masked, and the drivers of the registration package go with it when
 // it is unloaded and come back when it is loaded.
 #include "JourneyHost.h"
 
@@ -16,6 +17,7 @@
 #include "hostdesign/DataExplorerAPI.h"
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditorViews.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/ToolsAPI.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
@@ -108,6 +110,12 @@ struct Explorer {
     }
 };
 
+const QString kShopPassword = QStringLiteral("shop-Pw!41");
+const QString kShopDSPassword = QStringLiteral("shop-DS!42");
+
+QStringList gMessages;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) { gMessages << text; }
+
 QWidget* tab(const QString& caption)
 {
     QTabWidget* tabs = kx::editorArea();
@@ -126,7 +134,8 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
                                "CREATE INDEX IX_Total ON Orders (Total);\n"
                                "INSERT INTO Orders VALUES (1, 150), (2, 20);\n");
     writeFile(work.filePath(QStringLiteral("connections.vvreg")),
-              QStringLiteral("[Shop]\nDriverName=Sqlite\nDatabase=%1\n").arg(db));
+              QStringLiteral("[Shop]\nDriverName=Sqlite\nDatabase=%1\nPassword=%2\nDSAuthenticationPassword=%3\n")
+                  .arg(db, kShopPassword, kShopDSPassword));
     writeFile(work.filePath(QStringLiteral("drivers.vvreg")),
               QStringLiteral("[Installed Drivers]\nSqlite=1\nMySQL=1\nQuillite=1\n"));
     qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(work.filePath(QStringLiteral("connections.vvreg"))));
@@ -176,6 +185,31 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders/Indices"))), QStringList({"IX_Total"}));
     shop = e.at(QStringLiteral("veVizeriv/Sqlite/Shop"));
     EXPECT_NE(shop.data(Qt::DecorationRole).value<QIcon>().cacheKey(), closedPicture) << "connected";
+
+    // Selecting the connection shows it in the Object Inspector: its
+    // parameters as rows, the two passwords masked and never logged.
+    {
+        gMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        TObjectInspector inspector;
+        e.view->setCurrentIndex(shop);
+        QApplication::processEvents();
+        TInspectorRows& r = inspector.Rows();
+        ASSERT_GE(r.Find(QStringLiteral("ConnectionName")), 0) << "the selected connection is shown";
+        EXPECT_EQ(r.Value(r.Find(QStringLiteral("ConnectionName"))), QStringLiteral("Shop"));
+        r.Expand(r.Find(QStringLiteral("Properties")));
+        ASSERT_GE(r.Find(QStringLiteral("Properties.Database")), 0);
+        EXPECT_EQ(r.Value(r.Find(QStringLiteral("Properties.Database"))), db);
+        QStringList shown;
+        for (int i = 0; i < r.Count(); ++i)
+            shown << r.At(i).Path + u'=' + r.Value(i);
+        for (const char* secret : {"Properties.Password=********", "Properties.DSAuthenticationPassword=********"})
+            EXPECT_TRUE(shown.contains(QString::fromLatin1(secret))) << secret << " in " << shown.join(' ').toStdString();
+        qInstallMessageHandler(previous);
+        for (const QString& line : gMessages + shown)
+            EXPECT_FALSE(line.contains(kShopPassword) || line.contains(kShopDSPassword)) << line.toStdString();
+        kx::PropInspServices()->SetSelection(nullptr);
+    }
 
     // View: the rows in an editor tab; a second View brings it forward.
     ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders")), QStringLiteral("&View")));

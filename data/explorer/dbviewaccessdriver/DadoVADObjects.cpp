@@ -2,6 +2,7 @@
 
 #include "dadovad/Classes.h"
 #include "dbviewaccessdriver/DadoVADServices.h"
+#include "dbviewservices/NodeClasses.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/DataExplorerAPI.h"
 #include "hostdesign/ToolsAPI.h"
@@ -338,12 +339,66 @@ TDadoVADConnectionManager::TDadoVADConnectionManager()
 
 TDadoVADConnectionManager::~TDadoVADConnectionManager() = default;
 
+// The node classes as the Object Inspector reads them.
+namespace nodeclasses {
+using NodeClasses::Published;
+const TPersistentClassInfo kSimple = NodeClasses::Class("TSimpleObject", nullptr);
+const TPersistentClassInfo kDriver =
+    NodeClasses::Class("TDriverObject", &kSimple, {Published("DriverName", pkString), Published("DisplayName", pkString)});
+const TPersistentClassInfo kConnection = NodeClasses::Class(
+    "TConnectionObject", &kSimple,
+    {Published("ConnectionName", pkString, true),
+     NodeClasses::SubObject("Driver", "TDriverObject",
+                            [](TPersistent& o) -> TPersistent* { return static_cast<TConnectionObject&>(o).Driver(); }),
+     Published("Connected", pkBoolean), Published("GeneratorSupported", pkBoolean)});
+const TPersistentClassInfo kEntity = NodeClasses::Class(
+    "TEntityObject", &kSimple,
+    {Published("EntityName", pkString), Published("CatalogName", pkString), Published("SchemaName", pkString)});
+const TPersistentClassInfo kTable = NodeClasses::Class("TTableObject", &kEntity, {Published("TableName", pkString)});
+const TPersistentClassInfo kIndex = NodeClasses::Class("TIndexObject", &kEntity, {Published("IndexName", pkString)});
+const TPersistentClassInfo kForeignKey = NodeClasses::Class("TForeignKeyObject", &kIndex);
+const TPersistentClassInfo kPrimaryKey = NodeClasses::Class("TPrimaryKeyObject", &kIndex);
+const TPersistentClassInfo kView = NodeClasses::Class("TViewObject", &kEntity, {Published("ViewName", pkString)});
+const TPersistentClassInfo kField = NodeClasses::Class("TFieldObject", &kSimple);
+const TPersistentClassInfo kParameter = NodeClasses::Class("TParameterObject", &kSimple);
+const TPersistentClassInfo kProcedure = NodeClasses::Class(
+    "TProcedureObject", &kSimple, {Published("DbMethodName", pkString), Published("SchemaName", pkString)});
+const TPersistentClassInfo kGenerator = NodeClasses::Class("TGeneratorObject", &kSimple);
+
+void registerAll()
+{
+    RegisterClass<TDriverObject>(&kDriver);
+    RegisterClass<TConnectionObject>(&kConnection);
+    RegisterClass<TEntityObject>(&kEntity);
+    RegisterClass<TTableObject>(&kTable);
+    RegisterClass<TIndexObject>(&kIndex);
+    RegisterClass<TForeignKeyObject>(&kForeignKey);
+    RegisterClass<TPrimaryKeyObject>(&kPrimaryKey);
+    RegisterClass<TViewObject>(&kView);
+    RegisterClass<TFieldObject>(&kField);
+    RegisterClass<TParameterObject>(&kParameter);
+    RegisterClass<TProcedureObject>(&kProcedure);
+    RegisterClass<TGeneratorObject>(&kGenerator);
+}
+
+void unregisterAll()
+{
+    for (TPersistentClass c : {&kDriver, &kConnection, &kEntity, &kTable, &kIndex, &kForeignKey, &kPrimaryKey, &kView,
+                               &kField, &kParameter, &kProcedure, &kGenerator})
+        UnRegisterClass(c);
+}
+} // namespace nodeclasses
+
 void initialization()
 {
     delete gManager;
     gManager = new TDadoVADConnectionManager();
     RegisterDadoVADClasses();
-    gClasses = kx::RegistrationHandle([] { UnregisterDadoVADClasses(); });
+    nodeclasses::registerAll();
+    gClasses = kx::RegistrationHandle([] {
+        nodeclasses::unregisterAll();
+        UnregisterDadoVADClasses();
+    });
 }
 
 void finalization()

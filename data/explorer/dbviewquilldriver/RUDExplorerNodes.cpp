@@ -1,6 +1,7 @@
 #include "dbviewquilldriver/RUDExplorerNodes.h"
 
 #include "dbviewquilldriver/DataViewFrameForm.h"
+#include "dbviewquilldriver/NodeInspector.h"
 #include "dbviewquilldriver/MethodsFrameForm.h"
 #include "dbviewquilldriver/ModifyConnectionForm.h"
 #include "dbviewquilldriver/RUDExplorerResStrs.h"
@@ -37,14 +38,6 @@ bool gRootRegistered = false;
 // main form to register its root.
 kx::RegistrationHandle gPendingRoot;
 
-// The value-list editor of a node's "Properties" and the node class it is
-// registered for, as the design-time registry records them.
-const TPropertyEditorClassInfo kValueListProperty{QStringLiteral("TValueListProperty"), {}};
-const TPersistentClassInfo kSimpleObjectClass = [] {
-    TPersistentClassInfo c;
-    c.ClassName = "TSimpleObject";
-    return c;
-}();
 
 using DriverCommands::AskConnectionName;
 using DriverCommands::FormatText;
@@ -501,8 +494,8 @@ void Register()
     }
     if (!gPropertyEditor)
         gPropertyEditor =
-            RegisterPropertyEditor(QStringLiteral("TStrings"), &kSimpleObjectClass, QStringLiteral("Properties"),
-                                   &kValueListProperty);
+            RegisterPropertyEditor(QStringLiteral("TStrings"), NodeInspector::SimpleObjectClass(),
+                                   QStringLiteral("Properties"), &NodeInspector::ValueListProperty());
     dropTree({});
     buildTree();
 }

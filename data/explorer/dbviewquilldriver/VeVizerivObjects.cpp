@@ -1,5 +1,6 @@
 #include "dbviewquilldriver/VeVizerivObjects.h"
 
+#include "dbviewquilldriver/NodeInspector.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "hostdesign/DataExplorerAPI.h"
 #include "hostcore/Registrations.h"
@@ -343,7 +344,11 @@ void initialization()
     delete gManager;
     gManager = new TVEVizerivConnectionManager();
     RegisterVEVizerivClasses();
-    gClasses = kx::RegistrationHandle([] { UnregisterVEVizerivClasses(); });
+    NodeInspector::RegisterNodeClasses();
+    gClasses = kx::RegistrationHandle([] {
+        NodeInspector::UnRegisterNodeClasses();
+        UnregisterVEVizerivClasses();
+    });
 }
 
 void finalization()

@@ -8,7 +8,9 @@
 #include "dbviewaccessdriver/DadoVADObjects.h"
 
 #include "dadovad/Manager.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/RegistrationHandles.h"
+#include "hostdesign/ToolsAPI.h"
 #include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
 #include "kxtest/SqliteShell.h"
@@ -208,4 +210,35 @@ TEST_F(AccessExplorerNodesTest, RefreshAndView)
     Commands()->RetrieveData(conn_, orders);
     Commands()->RetrieveData(conn_, orders);
     EXPECT_EQ(service_->calls, QStringList({"AddTab Lite: View Orders", "ActivateTab Lite: View Orders"}));
+}
+
+// The node objects are persistents: the Object Inspector shows a selected
+// connection's and table's published properties.
+TEST_F(AccessExplorerNodesTest, SelectedNodesShowTheirPropertiesInTheInspector)
+{
+    const IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+    TInspectorRows rows;
+    auto select = [&](QObject* node) {
+        auto* persistent = dynamic_cast<TPersistent*>(node);
+        ASSERT_NE(persistent, nullptr);
+        Supports<IOTAInspectorSelectionService>(KestrixIDEServices())->SelectPersistents({persistent});
+        rows.SetSelection(insp->GetSelection());
+    };
+    auto value = [&](const char* path) {
+        const int i = rows.Find(QString::fromLatin1(path));
+        return i >= 0 ? rows.Value(i) : QStringLiteral("<no row>");
+    };
+    select(conn_);
+    EXPECT_EQ(value("ConnectionName"), "Lite");
+    EXPECT_EQ(value("Connected"), conn_->GetConnected() ? "True" : "False");
+    rows.Expand(rows.Find("Driver"));
+    EXPECT_EQ(value("Driver.DriverName"), "SQLite");
+
+    std::unique_ptr<QObject> tables(conn_->GetTableNodes());
+    QObject* orders = nullptr;
+    QMetaObject::invokeMethod(tables.get(), "Item", Q_RETURN_ARG(QObject*, orders), Q_ARG(int, 0));
+    select(orders);
+    EXPECT_EQ(value("TableName"), "Orders");
+    EXPECT_EQ(value("EntityName"), "Orders");
+    insp->SetSelection(nullptr);
 }

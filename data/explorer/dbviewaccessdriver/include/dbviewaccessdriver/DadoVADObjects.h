@@ -11,6 +11,7 @@
 #include "dbviewaccessdriver/DadoVADIntf.h"
 #include "dbviewaccessdriver/Export.h"
 #include "dbviewservices/DriverNodes.h"
+#include "rtl/Filer.h"
 
 #include <QIODevice>
 #include <QList>
@@ -32,7 +33,9 @@ using namespace DadoVADIntf;
 using DriverNodes::CleanComponentName;
 using DriverNodes::TNodeList;
 
-class DBVIEWACCESSDRIVER_EXPORT TSimpleObject : public QObject {
+// Persistent, so the Object Inspector can show a node's published
+// properties.
+class DBVIEWACCESSDRIVER_EXPORT TSimpleObject : public QObject, public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name)
     Q_PROPERTY(QString DisplayName READ DisplayName)

@@ -10,6 +10,7 @@
 #include "dbviewquilldriver/Export.h"
 #include "dbviewquilldriver/VEVizerivIntf.h"
 #include "dbviewservices/DriverNodes.h"
+#include "rtl/Filer.h"
 
 #include <QIODevice>
 #include <QList>
@@ -31,7 +32,9 @@ using namespace VEVizerivIntf;
 using DriverNodes::CleanComponentName;
 using DriverNodes::TNodeList;
 
-class DBVIEWQUILLDRIVER_EXPORT TSimpleObject : public QObject {
+// Persistent, so the Object Inspector can show a node's published
+// properties.
+class DBVIEWQUILLDRIVER_EXPORT TSimpleObject : public QObject, public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name)
     Q_PROPERTY(QString DisplayName READ DisplayName)
@@ -73,12 +76,14 @@ class TProcedureObject;
 class TServerMethodObject;
 
 // A connection's properties as expressions read them:
-// "Connection.Properties.Values[name]" (empty when absent).
-class DBVIEWQUILLDRIVER_EXPORT TConnectionProperties : public QObject {
+// "Connection.Properties.Values[name]" (empty when absent); the Object
+// Inspector's value-list editor shows and edits them as rows.
+class DBVIEWQUILLDRIVER_EXPORT TConnectionProperties : public QObject, public TPersistent {
     Q_OBJECT
 public:
     explicit TConnectionProperties(TConnectionObject* AConnection) : FConnection(AConnection) {}
     Q_INVOKABLE QString Values(const QString& AName) const;
+    TConnectionObject* Connection() const { return FConnection; }
 
 private:
     TConnectionObject* FConnection;
