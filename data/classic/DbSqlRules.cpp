@@ -267,6 +267,13 @@ QString StripClause(const QString& text, const char* pattern)
     const QByteArray bytes = kx::toAnsi(text);
     if (!expression.Match(bytes))
         return text;
+    // The group is cut from the text itself where every character took
+    // one byte, so that none outside the code page is lost.
+    const int at = expression.GetMatchPos(1);
+    if (at < 0)
+        return QString();
+    if (bytes.size() == text.size())
+        return text.mid(at, expression.GetMatchLen(1));
     return kx::fromAnsi(expression.GetMatch(1));
 }
 

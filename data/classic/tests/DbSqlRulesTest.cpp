@@ -211,6 +211,8 @@ TEST(DbSqlRulesTest, ClausesAreStrippedWhenTheyMatch)
     };
     for (const Case& c : cases)
         EXPECT_EQ(StripClause(QString::fromLatin1(c.text), c.pattern), QString::fromLatin1(c.value)) << c.text;
+    // A character outside the code page stays as it was.
+    EXPECT_EQ(StripClause(QStringLiteral("CHECK (name <> '\u4e2d\u6587')"), StripCheckPattern), QStringLiteral("name <> '\u4e2d\u6587'"));
 }
 
 } // namespace
