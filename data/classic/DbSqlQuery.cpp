@@ -42,7 +42,7 @@ QString JoinText(TJunction junction, const QString& sourceAlias, const QString& 
 
 QString ListingQuery(const QString& rootTable, const QList<TListColumn>& columns, const QStringList& conditions)
 {
-    QStringList tables { rootTable };
+    QStringList tables{rootTable};
     const auto letter = [&](const QString& table) {
         int at = table.isEmpty() ? 0 : int(tables.indexOf(table));
         if (at < 0) {
@@ -51,7 +51,7 @@ QString ListingQuery(const QString& rootTable, const QList<TListColumn>& columns
         }
         return QString(QChar(u'A' + at));
     };
-    QStringList lines { QStringLiteral("SELECT") };
+    QStringList lines{QStringLiteral("SELECT")};
     for (const TListColumn& column : columns) {
         const QString line = QStringLiteral("%1.%2").arg(letter(column.joinTable), column.column);
         lines << (lines.size() == 1 ? line : QStringLiteral(", ") + line);

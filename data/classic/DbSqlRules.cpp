@@ -164,9 +164,15 @@ QString SqlServerTypeText(const QString& type, int code, std::optional<int> leng
                           std::optional<int> scale)
 {
     switch (code) {
-    case 37: case 39: case 45: case 47:
+    case 37:
+    case 39:
+    case 45:
+    case 47:
         return QStringLiteral("%1(%2)").arg(type).arg(length.value_or(1));
-    case 55: case 63: case 106: case 108:
+    case 55:
+    case 63:
+    case 106:
+    case 108:
         return QStringLiteral("%1(%2, %3)").arg(type).arg(precision.value_or(18)).arg(scale.value_or(0));
     default:
         return type;
@@ -192,11 +198,14 @@ QString InformixQualifier(int code)
 QString InformixTypeText(const QString& type, int code, int length, bool colminIsMinusOne)
 {
     switch (code) {
-    case 5: case 8:
+    case 5:
+    case 8:
         return QStringLiteral("%1(%2,%3)").arg(type).arg(length / 256).arg(length % 256);
-    case 10: case 14:
+    case 10:
+    case 14:
         return QStringLiteral("%1  %2 TO %3").arg(type, InformixQualifier((length / 16) % 16), InformixQualifier(length % 16));
-    case 11: case 12:
+    case 11:
+    case 12:
         return colminIsMinusOne ? type : type + QStringLiteral(" IN TABLE");
     case 13:
         return QStringLiteral("%1(%2,%3)").arg(type).arg(length % 256).arg(length / 256);
@@ -213,7 +222,10 @@ QString Db2TypeText(const TDb2Type& type)
         text = type.scale.isEmpty() ? QStringLiteral("%1(%2)").arg(type.qualifiedName, type.length)
                                     : QStringLiteral("%1(%2, %3)").arg(type.qualifiedName, type.length, type.scale);
         break;
-    case 44: case 56: case 60: case 124:
+    case 44:
+    case 56:
+    case 60:
+    case 124:
         text = QStringLiteral("%1(%2)").arg(type.qualifiedName, type.length);
         break;
     default:
@@ -231,7 +243,7 @@ QList<TKeyColumn> SqlServerKeyColumns(int keyCount, const std::function<int(int)
 {
     QList<TKeyColumn> columns;
     for (int i = 1; i <= keyCount; ++i)
-        columns << TKeyColumn { i, keyProperty(i), QString(), QString() };
+        columns << TKeyColumn{i, keyProperty(i), QString(), QString()};
     return columns;
 }
 
@@ -240,7 +252,7 @@ QList<TKeyColumn> InformixIndexColumns(const QList<int>& parts)
     QList<TKeyColumn> columns;
     for (int k = 0; k < parts.size(); ++k) {
         const int value = parts[k];
-        columns << TKeyColumn { k + 1, value < 0 ? -value : value, QString(), QString::number((value > 0) - (value < 0)) };
+        columns << TKeyColumn{k + 1, value < 0 ? -value : value, QString(), QString::number((value > 0) - (value < 0))};
     }
     return columns;
 }
@@ -252,7 +264,7 @@ QList<TKeyColumn> Db2IndexColumns(const QString& colNames, int count)
     for (int i = 0; i < count; ++i) {
         if (at >= colNames.size() || (colNames.at(at) != QLatin1Char('+') && colNames.at(at) != QLatin1Char('-')))
             throw Exception(QStringLiteral("Syntax error"));
-        TKeyColumn column { i, 0, QString(), QString(colNames.at(at)) };
+        TKeyColumn column{i, 0, QString(), QString(colNames.at(at))};
         ++at;
         while (at < colNames.size() && colNames.at(at) != QLatin1Char('+') && colNames.at(at) != QLatin1Char('-'))
             column.name += colNames.at(at++);

@@ -17,9 +17,9 @@ struct TXColumnKind {
     bool descending;
 };
 const TXColumnKind xColumnKinds[] = {
-    { "IndexColumn", "Fields", true },
-    { "PrimaryColumn", "Primary Fields", false },
-    { "ForeignColumn", "Foreign Fields", false },
+    {"IndexColumn", "Fields", true},
+    {"PrimaryColumn", "Primary Fields", false},
+    {"ForeignColumn", "Foreign Fields", false},
 };
 
 const TXColumnKind* XColumnKind(const QString& objectClass)
@@ -89,7 +89,7 @@ TExploreObject* OtherTable(TExploreObject* table, QString file)
 
 TExploreObjectClass TDbVQEXColumn::StaticClass()
 {
-    static const TExploreClass cls { "TDbVQEXColumn", TEObject::StaticClass() };
+    static const TExploreClass cls{"TDbVQEXColumn", TEObject::StaticClass()};
     return &cls;
 }
 
@@ -137,8 +137,8 @@ void TDbVQEXColumnRef::DoLoadChildren(TEObjectSet* set)
         return;
     TExploreObject* table = TableOf(owner);
     const bool descending = XColumnKind(TargetClass())->descending;
-    std::vector<TFieldDef> fields { TFieldDef(QStringLiteral("FIELDNUM"), ftInteger, 0),
-                                    TFieldDef(QStringLiteral("COLUMN"), ftString, 128) };
+    std::vector<TFieldDef> fields{TFieldDef(QStringLiteral("FIELDNUM"), ftInteger, 0),
+                                  TFieldDef(QStringLiteral("COLUMN"), ftString, 128)};
     if (descending)
         fields.emplace_back(QStringLiteral("DESCENDING"), ftBoolean, 0);
     std::vector<std::vector<Variant>> rows;
@@ -151,7 +151,7 @@ void TDbVQEXColumnRef::DoLoadChildren(TEObjectSet* set)
             for (auto it = columns.cbegin(); it != columns.cend(); ++it)
                 if (it.value().compare(name, Qt::CaseInsensitive) == 0)
                     number = it.key();
-            rows.push_back({ number ? Variant(number) : Variant::null(), Variant(name) });
+            rows.push_back({number ? Variant(number) : Variant::null(), Variant(name)});
         }
     } else {
         // This table's fields by number, in key order, with the index's
@@ -163,7 +163,7 @@ void TDbVQEXColumnRef::DoLoadChildren(TEObjectSet* set)
             bool ok = false;
             const int number = numbers[i].toInt(&ok);
             const QString name = ok ? columns.value(number, numbers[i]) : numbers[i];
-            std::vector<Variant> row { ok ? Variant(number) : Variant::null(), Variant(name) };
+            std::vector<Variant> row{ok ? Variant(number) : Variant::null(), Variant(name)};
             if (descending) {
                 row.push_back(Variant(flags.value(i).trimmed() == QLatin1String("1")));
             }

@@ -45,13 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QStringList parts;
     switch (dialect) {
     case 0: parts = SplitQuillite(name); break;
-    case 1: case 5: parts = SplitUpperTyped(name, (data[0] & 0x80) != 0); break;
+    case 1:
+    case 5: parts = SplitUpperTyped(name, (data[0] & 0x80) != 0); break;
     case 4: parts = SplitInformix(name, (data[0] & 0x80) != 0, (data[0] & 0x40) != 0); break;
     default: parts = Texts(common); break;
     }
     if (parts.size() != common.size())
         std::abort();
-    for (TIdentCase identCase : { TIdentCase::Upper, TIdentCase::Lower }) {
+    for (TIdentCase identCase : {TIdentCase::Upper, TIdentCase::Lower}) {
         const QString written = QualifyParts(parts, identCase);
         if (Texts(SplitParts(written)) != parts)
             std::abort();
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
     } catch (const Exception&) {
     }
-    for (const char* pattern : { StripCheckPattern, StripWhenPattern, StripDefaultPattern }) {
+    for (const char* pattern : {StripCheckPattern, StripWhenPattern, StripDefaultPattern}) {
         try {
             if (!name.contains(StripClause(name, pattern)))
                 std::abort();

@@ -19,13 +19,13 @@ QString Literal(TFieldType type, const Variant& value)
 TEST(DbSqlQueryTest, TablesAreLetteredInOrderOfFirstUseAndConditionsFollowTheirOrder)
 {
     // Two join fields on different tables, the second table used first.
-    const QList<TListColumn> columns {
-        { "name", {}, {} },
-        { "typename", "types", { { "type", "id" } } },
-        { "owner_name", "users", { { "owner", "uid" }, { "ns", "ns" } } },
-        { "typelen", "types", { { "type", "id" } } },
+    const QList<TListColumn> columns{
+        {"name", {}, {}},
+        {"typename", "types", {{"type", "id"}}},
+        {"owner_name", "users", {{"owner", "uid"}, {"ns", "ns"}}},
+        {"typelen", "types", {{"type", "id"}}},
     };
-    const QString sql = ListingQuery(QStringLiteral("objects"), columns, { QStringLiteral("A.sys = 0"), QStringLiteral("A.kind = 'T'") });
+    const QString sql = ListingQuery(QStringLiteral("objects"), columns, {QStringLiteral("A.sys = 0"), QStringLiteral("A.kind = 'T'")});
     EXPECT_EQ(sql, QStringLiteral("SELECT\n"
                                   "A.name\n"
                                   ", B.typename\n"
@@ -41,7 +41,7 @@ TEST(DbSqlQueryTest, TablesAreLetteredInOrderOfFirstUseAndConditionsFollowTheirO
                                   "AND (  (A.owner = C.uid) AND (A.ns = C.ns))\n"
                                   "AND (  (A.type = B.id))"));
     // Without conditions or joins: no WHERE.
-    EXPECT_EQ(ListingQuery(QStringLiteral("t"), { { "a", {}, {} } }, {}), QStringLiteral("SELECT\nA.a\nFROM\nt A"));
+    EXPECT_EQ(ListingQuery(QStringLiteral("t"), {{"a", {}, {}}}, {}), QStringLiteral("SELECT\nA.a\nFROM\nt A"));
 }
 
 TEST(DbSqlQueryTest, ConstraintsQuoteTheirValueOnlyWithAnOperator)
@@ -50,12 +50,12 @@ TEST(DbSqlQueryTest, ConstraintsQuoteTheirValueOnlyWithAnOperator)
         QString made;
         const char* expected;
     };
-    const QList<Case> cases {
-        { ConstraintText(jopNone, "A", Variant(QStringLiteral("emp")), "=", "name", ftString, Literal), "  (A.name = 'emp')" },
-        { ConstraintText(jopAnd, "B", Variant(7), "=", "id", ftInteger, Literal), " AND (B.id = 7)" },
-        { ConstraintText(jopOr, "A", Variant(QStringLiteral("B.id")), "", "id", ftInteger, Literal), " OR (A.id  B.id)" },
-        { JoinText(jopNone, "A", "id", "type", "B"), "  (A.type = B.id)" },
-        { JoinText(jopAnd, "A", "X.id", "Y.type", "B"), " AND (Y.type = X.id)" },
+    const QList<Case> cases{
+        {ConstraintText(jopNone, "A", Variant(QStringLiteral("emp")), "=", "name", ftString, Literal), "  (A.name = 'emp')"},
+        {ConstraintText(jopAnd, "B", Variant(7), "=", "id", ftInteger, Literal), " AND (B.id = 7)"},
+        {ConstraintText(jopOr, "A", Variant(QStringLiteral("B.id")), "", "id", ftInteger, Literal), " OR (A.id  B.id)"},
+        {JoinText(jopNone, "A", "id", "type", "B"), "  (A.type = B.id)"},
+        {JoinText(jopAnd, "A", "X.id", "Y.type", "B"), " AND (Y.type = X.id)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.made, QString::fromLatin1(c.expected));

@@ -19,20 +19,20 @@ TEST(DbSqlRulesTest, TypedNamesSplitByTheDialectsCaseRules)
         bool typed;
         QStringList parts;
     };
-    const QList<Case> cases {
+    const QList<Case> cases{
         // Informix, not ANSI: owner and name lower-cased.
-        { "informix", "Joe.Orders", true, { "joe", "orders" } },
-        { "informix", "\"Joe\".Orders", true, { "Joe", "orders" } },
-        { "informix", "Joe.Orders", false, { "Joe", "orders" } },
-        { "informix-ansi", "joe.Orders", true, { "JOE", "orders" } },
-        { "informix", "\"Orders\"", true, { "orders" } },
+        {"informix", "Joe.Orders", true, {"joe", "orders"}},
+        {"informix", "\"Joe\".Orders", true, {"Joe", "orders"}},
+        {"informix", "Joe.Orders", false, {"Joe", "orders"}},
+        {"informix-ansi", "joe.Orders", true, {"JOE", "orders"}},
+        {"informix", "\"Orders\"", true, {"orders"}},
         // Oracle and DB2: unquoted parts upper-cased when typed.
-        { "oracle", "scott.emp", true, { "SCOTT", "EMP" } },
-        { "oracle", "scott.\"emp\"", true, { "SCOTT", "emp" } },
-        { "oracle", "scott.emp", false, { "scott", "emp" } },
+        {"oracle", "scott.emp", true, {"SCOTT", "EMP"}},
+        {"oracle", "scott.\"emp\"", true, {"SCOTT", "emp"}},
+        {"oracle", "scott.emp", false, {"scott", "emp"}},
         // Quillite: always upper-cased.
-        { "quillite", "rdb.emp", false, { "RDB", "EMP" } },
-        { "quillite", "\"a.b\".\"say \"\"hi\"\"\"", false, { "a.b", "say \"hi\"" } },
+        {"quillite", "rdb.emp", false, {"RDB", "EMP"}},
+        {"quillite", "\"a.b\".\"say \"\"hi\"\"\"", false, {"a.b", "say \"hi\""}},
     };
     for (const Case& c : cases) {
         const QString dialect = QString::fromLatin1(c.dialect);
@@ -56,18 +56,18 @@ TEST(DbSqlRulesTest, NamesWrittenIntoTextQuoteWhatIsNotAPlainIdentifier)
         TIdentCase identCase;
         const char* written;
     };
-    const QList<Case> cases {
-        { { "SCOTT", "EMP" }, TIdentCase::Upper, "SCOTT.EMP" },
-        { { "SCOTT", "MY EMP" }, TIdentCase::Upper, "SCOTT.\"MY EMP\"" },
-        { { "SCOTT", "_EMP" }, TIdentCase::Upper, "SCOTT.\"_EMP\"" },
-        { { "SCOTT", "emp" }, TIdentCase::Upper, "SCOTT.\"emp\"" },
-        { { "E1_X" }, TIdentCase::Upper, "E1_X" },
-        { { "1E" }, TIdentCase::Upper, "\"1E\"" },
-        { { "" }, TIdentCase::Upper, "\"\"" },
+    const QList<Case> cases{
+        {{"SCOTT", "EMP"}, TIdentCase::Upper, "SCOTT.EMP"},
+        {{"SCOTT", "MY EMP"}, TIdentCase::Upper, "SCOTT.\"MY EMP\""},
+        {{"SCOTT", "_EMP"}, TIdentCase::Upper, "SCOTT.\"_EMP\""},
+        {{"SCOTT", "emp"}, TIdentCase::Upper, "SCOTT.\"emp\""},
+        {{"E1_X"}, TIdentCase::Upper, "E1_X"},
+        {{"1E"}, TIdentCase::Upper, "\"1E\""},
+        {{""}, TIdentCase::Upper, "\"\""},
         // An inner double quote is doubled.
-        { { "SAY \"HI\"" }, TIdentCase::Upper, "\"SAY \"\"HI\"\"\"" },
-        { { "joe" }, TIdentCase::Lower, "joe" },
-        { { "Joe2" }, TIdentCase::Lower, "\"Joe2\"" },
+        {{"SAY \"HI\""}, TIdentCase::Upper, "\"SAY \"\"HI\"\"\""},
+        {{"joe"}, TIdentCase::Lower, "joe"},
+        {{"Joe2"}, TIdentCase::Lower, "\"Joe2\""},
     };
     for (const Case& c : cases) {
         const QString written = QualifyParts(c.parts, c.identCase);
@@ -78,9 +78,9 @@ TEST(DbSqlRulesTest, NamesWrittenIntoTextQuoteWhatIsNotAPlainIdentifier)
             again << part.text;
         EXPECT_EQ(again, c.parts) << c.written;
     }
-    EXPECT_EQ(QualifyInformix({ "joe", "orders" }, false), QStringLiteral("joe.orders"));
-    EXPECT_EQ(QualifyInformix({ "Joe2", "orders" }, false), QStringLiteral("\"Joe2\".orders"));
-    EXPECT_EQ(QualifyInformix({ "joe", "orders" }, true), QStringLiteral("\"joe\".orders"));
+    EXPECT_EQ(QualifyInformix({"joe", "orders"}, false), QStringLiteral("joe.orders"));
+    EXPECT_EQ(QualifyInformix({"Joe2", "orders"}, false), QStringLiteral("\"Joe2\".orders"));
+    EXPECT_EQ(QualifyInformix({"joe", "orders"}, true), QStringLiteral("\"joe\".orders"));
 }
 
 TEST(DbSqlRulesTest, QuillitePhysicalTypesFollowLengthAndScale)
@@ -105,16 +105,16 @@ TEST(DbSqlRulesTest, QuillitePhysicalTypesFollowLengthAndScale)
         int precision;
         const char* text;
     };
-    const QList<Case> cases {
-        { 7, 2, -2, std::nullopt, 27, 4, "NUMERIC(4, 2)" },
-        { 8, 4, -3, std::nullopt, 27, 9, "NUMERIC(9, 3)" },
-        { 27, 8, -4, std::nullopt, 27, 15, "NUMERIC(15, 4)" },
-        { 8, 2, -5, std::nullopt, 27, 5, "NUMERIC(5, 5)" },
-        { 7, 3, -1, std::nullopt, 27, 3, "NUMERIC(3, 1)" },
-        { 27, 8, 0, std::nullopt, 11, 0, "DOUBLE PRECISION" },
-        { 8, 4, std::nullopt, std::nullopt, 8, 0, "INTEGER" },
-        { 16, 8, 0, std::nullopt, 16, 0, "BIGINT" },
-        { 261, 8, std::nullopt, QStringLiteral("80"), 261, 0, "BLOB SEGMENT SIZE 80" },
+    const QList<Case> cases{
+        {7, 2, -2, std::nullopt, 27, 4, "NUMERIC(4, 2)"},
+        {8, 4, -3, std::nullopt, 27, 9, "NUMERIC(9, 3)"},
+        {27, 8, -4, std::nullopt, 27, 15, "NUMERIC(15, 4)"},
+        {8, 2, -5, std::nullopt, 27, 5, "NUMERIC(5, 5)"},
+        {7, 3, -1, std::nullopt, 27, 3, "NUMERIC(3, 1)"},
+        {27, 8, 0, std::nullopt, 11, 0, "DOUBLE PRECISION"},
+        {8, 4, std::nullopt, std::nullopt, 8, 0, "INTEGER"},
+        {16, 8, 0, std::nullopt, 16, 0, "BIGINT"},
+        {261, 8, std::nullopt, QStringLiteral("80"), 261, 0, "BLOB SEGMENT SIZE 80"},
     };
     for (const Case& c : cases) {
         const std::optional<int> scale = c.catalogScale ? std::optional<int>(QuilliteScale(*c.catalogScale)) : std::nullopt;
@@ -131,31 +131,31 @@ TEST(DbSqlRulesTest, TypeTextsOfTheOtherDialects)
         QString made;
         const char* expected;
     };
-    const QList<Case> cases {
-        { OracleTypeText("NUMBER", "10", "2"), "NUMBER(10, 2)" },
-        { OracleTypeText("number", "", ""), "number(*)" },
-        { OracleTypeText("NUMBER", "", "0"), "NUMBER(*, 0)" },
-        { OracleTypeText("VARCHAR2(20)", "10", "2"), "VARCHAR2(20)" },
-        { SqlServerTypeText("varchar", 39, 30, std::nullopt, std::nullopt), "varchar(30)" },
-        { SqlServerTypeText("char", 47, std::nullopt, std::nullopt, std::nullopt), "char(1)" },
-        { SqlServerTypeText("decimal", 106, std::nullopt, std::nullopt, std::nullopt), "decimal(18, 0)" },
-        { SqlServerTypeText("numeric", 108, std::nullopt, 9, 3), "numeric(9, 3)" },
-        { SqlServerTypeText("int", 56, 4, 10, 0), "int" },
-        { InformixTypeText("DECIMAL", 5, 16 * 256 + 2, false), "DECIMAL(16,2)" },
-        { InformixTypeText("MONEY", 8, 8 * 256 + 2, false), "MONEY(8,2)" },
-        { InformixTypeText("DATETIME", 10, 0 * 16 * 16 + 0 * 16 + 10, false), "DATETIME  YEAR TO SECOND" },
-        { InformixTypeText("INTERVAL", 14, 4 * 16 + 13, false), "INTERVAL  DAY TO FRACTION(3)" },
-        { InformixTypeText("INTERVAL", 14, 3 * 16 + 9, false), "INTERVAL  3? TO 9?" },
-        { InformixTypeText("TEXT", 12, 0, false), "TEXT IN TABLE" },
-        { InformixTypeText("BYTE", 11, 0, true), "BYTE" },
-        { InformixTypeText("VARCHAR", 13, 10 * 256 + 40, false), "VARCHAR(40,10)" },
-        { Db2TypeText({ "SYSIBM.DECIMAL", 16, "10", "2", 0, false }), "DECIMAL(10, 2)" },
-        { Db2TypeText({ "SYSIBM.DECIMAL", 16, "10", "", 0, false }), "DECIMAL(10)" },
-        { Db2TypeText({ "SYSIBM.VARCHAR", 60, "20", "", 0, false }), "VARCHAR(20) FOR BIT DATA" },
-        { Db2TypeText({ "SYSIBM.VARCHAR", 60, "20", "", 1208, false }), "VARCHAR(20)" },
-        { Db2TypeText({ "SYSIBM.CHAR", 52, "", "", 0, false }), "CHAR FOR BIT DATA" },
-        { Db2TypeText({ "SYSIBM.INTEGER", 8, "", "", 0, true }), "INTEGER WITH COMPARISONS" },
-        { Db2TypeText({ "SYSIBM.CHARACTER", 44, "5", "", 0, true }), "CHARACTER(5)" },
+    const QList<Case> cases{
+        {OracleTypeText("NUMBER", "10", "2"), "NUMBER(10, 2)"},
+        {OracleTypeText("number", "", ""), "number(*)"},
+        {OracleTypeText("NUMBER", "", "0"), "NUMBER(*, 0)"},
+        {OracleTypeText("VARCHAR2(20)", "10", "2"), "VARCHAR2(20)"},
+        {SqlServerTypeText("varchar", 39, 30, std::nullopt, std::nullopt), "varchar(30)"},
+        {SqlServerTypeText("char", 47, std::nullopt, std::nullopt, std::nullopt), "char(1)"},
+        {SqlServerTypeText("decimal", 106, std::nullopt, std::nullopt, std::nullopt), "decimal(18, 0)"},
+        {SqlServerTypeText("numeric", 108, std::nullopt, 9, 3), "numeric(9, 3)"},
+        {SqlServerTypeText("int", 56, 4, 10, 0), "int"},
+        {InformixTypeText("DECIMAL", 5, 16 * 256 + 2, false), "DECIMAL(16,2)"},
+        {InformixTypeText("MONEY", 8, 8 * 256 + 2, false), "MONEY(8,2)"},
+        {InformixTypeText("DATETIME", 10, 0 * 16 * 16 + 0 * 16 + 10, false), "DATETIME  YEAR TO SECOND"},
+        {InformixTypeText("INTERVAL", 14, 4 * 16 + 13, false), "INTERVAL  DAY TO FRACTION(3)"},
+        {InformixTypeText("INTERVAL", 14, 3 * 16 + 9, false), "INTERVAL  3? TO 9?"},
+        {InformixTypeText("TEXT", 12, 0, false), "TEXT IN TABLE"},
+        {InformixTypeText("BYTE", 11, 0, true), "BYTE"},
+        {InformixTypeText("VARCHAR", 13, 10 * 256 + 40, false), "VARCHAR(40,10)"},
+        {Db2TypeText({"SYSIBM.DECIMAL", 16, "10", "2", 0, false}), "DECIMAL(10, 2)"},
+        {Db2TypeText({"SYSIBM.DECIMAL", 16, "10", "", 0, false}), "DECIMAL(10)"},
+        {Db2TypeText({"SYSIBM.VARCHAR", 60, "20", "", 0, false}), "VARCHAR(20) FOR BIT DATA"},
+        {Db2TypeText({"SYSIBM.VARCHAR", 60, "20", "", 1208, false}), "VARCHAR(20)"},
+        {Db2TypeText({"SYSIBM.CHAR", 52, "", "", 0, false}), "CHAR FOR BIT DATA"},
+        {Db2TypeText({"SYSIBM.INTEGER", 8, "", "", 0, true}), "INTEGER WITH COMPARISONS"},
+        {Db2TypeText({"SYSIBM.CHARACTER", 44, "5", "", 0, true}), "CHARACTER(5)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.made, QString::fromLatin1(c.expected));
@@ -184,7 +184,7 @@ TEST(DbSqlRulesTest, KeyAndIndexColumnsAreNumberedByDialect)
     EXPECT_THROW(Db2IndexColumns(QStringLiteral("A"), 1), Exception);
 
     // Informix: 1-based, the column's number and its sign.
-    const QList<TKeyColumn> informix = InformixIndexColumns({ 3, -1 });
+    const QList<TKeyColumn> informix = InformixIndexColumns({3, -1});
     ASSERT_EQ(informix.size(), 2);
     EXPECT_EQ(informix[0].itemNo, 1);
     EXPECT_EQ(informix[0].colNo, 3);
@@ -200,14 +200,14 @@ TEST(DbSqlRulesTest, ClausesAreStrippedWhenTheyMatch)
         const char* pattern;
         const char* value;
     };
-    const QList<Case> cases {
-        { "CHECK (VALUE > 0)", StripCheckPattern, "VALUE > 0" },
-        { "check(a in (1, 2))", StripCheckPattern, "a in (1, 2)" },
-        { "a > 0", StripCheckPattern, "a > 0" },
-        { "WHEN (new.x > 1)", StripWhenPattern, "new.x > 1" },
-        { "WHEN(new.x > 1)", StripWhenPattern, "WHEN(new.x > 1)" },
-        { "DEFAULT 'now'", StripDefaultPattern, "'now'" },
-        { "default 0", StripDefaultPattern, "0" },
+    const QList<Case> cases{
+        {"CHECK (VALUE > 0)", StripCheckPattern, "VALUE > 0"},
+        {"check(a in (1, 2))", StripCheckPattern, "a in (1, 2)"},
+        {"a > 0", StripCheckPattern, "a > 0"},
+        {"WHEN (new.x > 1)", StripWhenPattern, "new.x > 1"},
+        {"WHEN(new.x > 1)", StripWhenPattern, "WHEN(new.x > 1)"},
+        {"DEFAULT 'now'", StripDefaultPattern, "'now'"},
+        {"default 0", StripDefaultPattern, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StripClause(QString::fromLatin1(c.text), c.pattern), QString::fromLatin1(c.value)) << c.text;

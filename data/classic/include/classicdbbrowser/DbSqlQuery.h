@@ -17,7 +17,9 @@
 
 namespace DbSql::query {
 
-enum TJunction { jopNone, jopAnd, jopOr };
+enum TJunction { jopNone,
+                 jopAnd,
+                 jopOr };
 // "", "AND", "OR".
 CLASSICDBBROWSER_EXPORT QString JunctionWord(TJunction junction);
 
