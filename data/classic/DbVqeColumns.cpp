@@ -50,7 +50,7 @@ QMap<int, QString> ColumnsOf(TExploreObject* table)
     auto* objects = dynamic_cast<TEObjects*>(table);
     if (!objects)
         return map;
-    objects->Children()->Count();
+    objects->Children()->Load();
     TEObjectSet* columns = objects->GetOSet(QStringLiteral("Column"));
     if (!columns)
         return map;
@@ -73,11 +73,11 @@ TExploreObject* OtherTable(TExploreObject* table, QString file)
         if (!extension.isEmpty())
             file += QLatin1Char('.') + extension;
     }
-    root->Children()->Count();
+    root->Children()->Load();
     TEObjectSet* tables = root->GetOSet(QStringLiteral("Table"));
     if (!tables)
         return nullptr;
-    tables->Children()->Count();
+    tables->Children()->Load();
     for (TExploreObject* other : tables->Children()->RawItems())
         if (other->Name().compare(file, Qt::CaseInsensitive) == 0
             || TDbVQE::TableFileName(other).compare(file, Qt::CaseInsensitive) == 0)
