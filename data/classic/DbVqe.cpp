@@ -128,6 +128,8 @@ TExploreObjectClass TDbODBC::StaticClass()
 
 TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
 {
+    if (TDbVQEXColumnRef::IsXColumnClass(objectClass))
+        return TDbVQEXColumnRef::CreateDef(this, objectClass);
     const TKnownType* known = nullptr;
     for (const TKnownType& t : knownTypes) {
         if (objectClass == QLatin1String(t.objectClass))
@@ -155,6 +157,12 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
     if (def->PropDefs()->RawItems().isEmpty())
         RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("dataset"), objectClass });
     def->Describe();
+    if (objectClass == QLatin1String("Index")) {
+        new TDbVQEXColumnRef(def->ObjectRefs(), QStringLiteral("IndexColumn"));
+    } else if (objectClass == QLatin1String("Reference")) {
+        new TDbVQEXColumnRef(def->ObjectRefs(), QStringLiteral("PrimaryColumn"));
+        new TDbVQEXColumnRef(def->ObjectRefs(), QStringLiteral("ForeignColumn"));
+    }
     // What a new table, column or index (and its table's other entries)
     // holds is the user's to fill in before it is created.
     if (edits && !known->edits.isEmpty())

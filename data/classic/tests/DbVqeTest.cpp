@@ -77,6 +77,62 @@ TEST_F(DbVqeTest, AStandardDatabaseListsItsTableFiles)
     EXPECT_EQ(childNames(tables), QStringList { QStringLiteral("orders") });
 }
 
+// The names and a field of the objects of a set, in order.
+QStringList childValues(TEObjects* set, const char* property)
+{
+    QStringList values;
+    if (!set)
+        return values;
+    for (int i = 0; i < set->Children()->Count(); ++i) {
+        TExploreObject* child = set->Children()->Items(i);
+        values << child->Name() + QLatin1Char('=') + child->NameDisplayText(QString::fromLatin1(property));
+    }
+    return values;
+}
+
+TEST_F(DbVqeTest, IndexesAndReferencesListTheirKeyFieldsInKeyOrder)
+{
+    kxtest::RunSqliteShell(table("orders.DBF"), "CREATE INDEX orders_amount ON orders (amount DESC, country);\n");
+    kxtest::RunSqliteShell(table("visits.DB"),
+                           "CREATE TABLE visits (no INTEGER, seen TEXT, country CHAR(2), "
+                           "FOREIGN KEY (country) REFERENCES country (code));\n");
+    node(QStringLiteral("Std/Tables"))->Refresh();
+
+    // An index's fields: its key's columns in key order, each with its
+    // own descending flag, read-only.
+    TEObjects* index = node(QStringLiteral("Std/Tables/orders/Indexes/orders_country"));
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(childNames(index), QStringList { QStringLiteral("Fields") });
+    EXPECT_EQ(childValues(node(QStringLiteral("Std/Tables/orders/Indexes/orders_country/Fields")), "FIELDNUM"),
+              (QStringList { "country=2", "no=1" }));
+    TEObjects* fields = node(QStringLiteral("Std/Tables/orders/Indexes/orders_amount/Fields"));
+    EXPECT_EQ(childValues(fields, "FIELDNUM"), (QStringList { "amount=3", "country=2" }));
+    ASSERT_TRUE(fields && fields->Children()->Count() == 2);
+    TExploreObject* amount = fields->Children()->Items(0);
+    TExploreObject* country = fields->Children()->Items(1);
+    auto descending = [](TExploreObject* field) {
+        TEProperty* flag = field->Properties()->FindProperty(QStringLiteral("DESCENDING"));
+        return flag ? flag->Value().toString() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(descending(amount), Variant(true).toString());
+    EXPECT_EQ(descending(country), Variant(false).toString());
+    EXPECT_FALSE(amount->Properties()->FindProperty(QStringLiteral("DESCENDING"))->Attributes().contains(paEditable));
+    const TExploreAttributes edits { eaNew, eaDelete, eaModify, eaRename };
+    EXPECT_EQ(amount->Attributes() * edits, TExploreAttributes {});
+    EXPECT_EQ(fields->Attributes() * TExploreAttributes { eaNew }, TExploreAttributes {});
+
+    // A reference's fields: this table's by number, the other table's
+    // found by name among that table's columns.
+    TEObjects* reference = nullptr;
+    if (TEObjects* references = node(QStringLiteral("Std/Tables/visits/References")))
+        if (references->Children()->Count() == 1)
+            reference = dynamic_cast<TEObjects*>(references->Children()->Items(0));
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(childNames(reference), (QStringList { "Foreign Fields", "Primary Fields" }));
+    EXPECT_EQ(childValues(reference->GetOSet(QStringLiteral("PrimaryColumn")), "FIELDNUM"), QStringList { "country=3" });
+    EXPECT_EQ(childValues(reference->GetOSet(QStringLiteral("ForeignColumn")), "FIELDNUM"), QStringList { "code=1" });
+}
+
 TEST_F(DbVqeTest, TypeValueListsComeFromTheEngineListsOncePerType)
 {
     auto* std = dynamic_cast<DbVqe::TDbStandard*>(databases->Children()->FindByName(QStringLiteral("Std")));

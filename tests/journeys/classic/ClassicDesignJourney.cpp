@@ -79,6 +79,30 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
     // The explorer lists the new table among the folder's.
     tables->Refresh();
     EXPECT_NE(tables->Children()->FindByName(QStringLiteral("visits")), nullptr);
+    // Listed again, its primary index and its reference show their key fields.
+    const auto names = [](ExplDx::TEObjects* set) {
+        QStringList found;
+        for (int i = 0; set && i < set->Children()->Count(); ++i)
+            found << set->Children()->Items(i)->Name();
+        return found;
+    };
+    // The first object of a set below a node, and a set of an object by class.
+    const auto first = [](DbExplIF::TExploreObject* set) {
+        auto* objects = dynamic_cast<ExplDx::TEObjects*>(set);
+        return objects && objects->Children()->Count() > 0 ? dynamic_cast<ExplDx::TEObjects*>(objects->Children()->Items(0))
+                                                           : nullptr;
+    };
+    const auto setOf = [](ExplDx::TEObjects* object, const char* cls) {
+        return object ? object->GetOSet(QString::fromLatin1(cls)) : nullptr;
+    };
+    ExplDx::TEObjects* primary = first(databases->Find(QStringLiteral("Shop/Tables/visits/Indexes")));
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->Name(), QStringLiteral("<Primary>"));
+    EXPECT_EQ(names(setOf(primary, "IndexColumn")), QStringList { QStringLiteral("no") });
+    ExplDx::TEObjects* reference = first(databases->Find(QStringLiteral("Shop/Tables/visits/References")));
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(names(setOf(reference, "PrimaryColumn")), QStringList { QStringLiteral("country") });
+    EXPECT_EQ(names(setOf(reference, "ForeignColumn")), QStringList { QStringLiteral("code") });
     databases->Release();
     root->Release();
 }

@@ -267,6 +267,33 @@ public:
     TVqeRefDesc RefDesc(const QList<int>& fieldNumbers);
 };
 
+// A key field of an index ("IndexColumn") or a reference ("PrimaryColumn"
+// for this table's fields, "ForeignColumn" for the other table's): the
+// column by field number ("FIELDNUM") and name ("COLUMN", its own name); an
+// index's also whether it is descending ("DESCENDING", read-only).
+class CLASSICDBBROWSER_EXPORT TDbVQEXColumn : public ExplDx::TEObject {
+public:
+    using TEObject::TEObject;
+    static DbExplIF::TExploreObjectClass StaticClass();
+    DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
+    QString GetNameFromProperties() override;
+};
+
+// The set of an index's or a reference's key fields, of a definition of its
+// own that the definition file does not hold.  Its objects are made from
+// the owner's descriptor once the owner is read: an index's FIELDS (field
+// numbers in key order) with FLDDESC's per-field descending flags, a
+// reference's FIELDS, and its OTHERFIELDS found among the columns of
+// OTHERTABLE in the root's "Table" set.
+class CLASSICDBBROWSER_EXPORT TDbVQEXColumnRef : public ExplDx::TEObjectRef {
+public:
+    // Titled "Fields", "Primary Fields" or "Foreign Fields" by the class.
+    TDbVQEXColumnRef(ExplDx::TEObjectRefs* list, const QString& targetClass);
+    static bool IsXColumnClass(const QString& objectClass);
+    static ExplDx::TEObjectDef* CreateDef(ExplDx::TERoot* root, const QString& objectClass);
+    void DoLoadChildren(ExplDx::TEObjectSet* set) override;
+};
+
 class CLASSICDBBROWSER_EXPORT TDbStandard : public TDbVQE {
 public:
     using TDbVQE::TDbVQE;
