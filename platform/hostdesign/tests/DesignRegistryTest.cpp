@@ -3,6 +3,8 @@
 // loaded and unloaded through the real package loader.
 #include "hostdesign/DesignRegistry.h"
 
+#include "loom/Actions.h"
+
 #include "hostcore/PackageLoader.h"
 #include "hostcore/RegistrationList.h"
 #include "hostcore/Registrations.h"
@@ -174,6 +176,49 @@ TEST(DesignRegistry, TheHookRegistersClassesAddsPaletteEntriesAndChainsTheReplac
     EXPECT_EQ(seenByOuter.last(), QStringLiteral("Outer/TDrBase"));
     EXPECT_TRUE(PaletteEntries(QStringLiteral("Outer")).isEmpty());
     SetRegisterComponentsHook(std::move(before));
+}
+
+TEST(DesignRegistry, ActionClassesAreOfferedInOrderCreditedToTheirPackageAndGoWithIt)
+{
+    QStringList seenByOuter;
+    TRegisterActionsHook before = SetRegisterActionsHook(
+        [&](const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass) {
+            for (const auto& e : classes) seenByOuter << category + QLatin1Char('/') + QString::fromUtf8(e.Class->ClassName);
+        });
+    {
+        kx::RegistrationHandle hook = kx::installDesignRegistry();
+        {
+            kx::PackageScope scope(QStringLiteral("drfixture"));
+            RegisterActions(QString(), {{&gBase, &typeid(TThing)}}, nullptr);
+            RegisterActions(QStringLiteral("File"), {{&gLeaf, &typeid(TThing)}, {&gMiddle, &typeid(TThing)}}, &gOther);
+            RegisterActions(QStringLiteral("File"), {{&gLeaf, &typeid(TThing)}}, &gOther); // offered already
+            // A null class is refused before anything is registered.
+            EXPECT_THROW(RegisterActions(QStringLiteral("Edit"), {{&gOther, &typeid(TThing)}, {nullptr, nullptr}}, nullptr),
+                         EDesignRegistrationError);
+        }
+        EXPECT_EQ(seenByOuter, (QStringList{"/TDrBase", "File/TDrLeaf", "File/TDrMiddle", "File/TDrLeaf"}));
+        const QList<TActionClassEntry> offered = RegisteredActionClasses();
+        ASSERT_EQ(offered.size(), 3);
+        const std::tuple<const char*, TPersistentClass, TPersistentClass> expected[] = {
+            {"", &gBase, nullptr}, {"File", &gLeaf, &gOther}, {"File", &gMiddle, &gOther}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(offered[i].Category, QString::fromLatin1(std::get<0>(expected[i]))) << i;
+            EXPECT_EQ(offered[i].Class, std::get<1>(expected[i])) << i;
+            EXPECT_EQ(offered[i].Resource, std::get<2>(expected[i])) << i;
+            EXPECT_EQ(offered[i].Package, QStringLiteral("drfixture")) << i;
+        }
+        EXPECT_EQ(GetClass(QStringLiteral("TDrLeaf")), &gLeaf);
+        EXPECT_EQ(GetClass(QStringLiteral("TDrOther")), nullptr);
+        EXPECT_EQ(kx::removeRegistrationsOf(QStringLiteral("drfixture")),
+                  (QStringList{"action class TDrBase", "action class File.TDrLeaf", "action class File.TDrMiddle"}));
+        EXPECT_TRUE(RegisteredActionClasses().isEmpty());
+        EXPECT_EQ(GetClass(QStringLiteral("TDrLeaf")), nullptr);
+    }
+    // The handle put the replaced hook back.
+    RegisterActions(QStringLiteral("Outer"), {{&gBase, &typeid(TThing)}}, nullptr);
+    EXPECT_EQ(seenByOuter.last(), QStringLiteral("Outer/TDrBase"));
+    EXPECT_TRUE(RegisteredActionClasses().isEmpty());
+    SetRegisterActionsHook(std::move(before));
 }
 
 // ---- the real package loader ----------------------------------------------------------------------------

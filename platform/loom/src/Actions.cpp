@@ -175,3 +175,28 @@ int UpdateActions()
 }
 
 } // namespace kx
+
+namespace {
+TRegisterActionsHook& registerActionsHook()
+{
+    static TRegisterActionsHook hook;
+    return hook;
+}
+} // namespace
+
+void RegisterActions(const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass resource)
+{
+    if (registerActionsHook()) {
+        registerActionsHook()(category, classes, resource);
+        return;
+    }
+    for (const TComponentClassEntry& e : classes)
+        if (e.Class && e.Type) RegisterClass(e.Class, *e.Type);
+}
+
+TRegisterActionsHook SetRegisterActionsHook(TRegisterActionsHook hook)
+{
+    TRegisterActionsHook old = std::move(registerActionsHook());
+    registerActionsHook() = std::move(hook);
+    return old;
+}

@@ -191,3 +191,32 @@ TEST(MenusTest, ASubmenuThatFillsItselfShowsItsNewItemsAtOnce)
     QCoreApplication::processEvents(); // no rebuild was left pending
     EXPECT_EQ(bar.actions()[0]->menu(), sub);
 }
+
+TEST(ActionsTest, RegisteredActionClassesGoToTheHookOrElseToTheClassRegistry)
+{
+    static TPersistentClassInfo info = [] {
+        TPersistentClassInfo c;
+        c.ClassName = "TTestFileExit";
+        c.Create = [](TComponent* o) -> TComponent* { return new TAction(o); };
+        return c;
+    }();
+    static TPersistentClassInfo resource = [] {
+        TPersistentClassInfo c;
+        c.ClassName = "TTestStandardActions";
+        return c;
+    }();
+    QStringList seen;
+    TRegisterActionsHook old = SetRegisterActionsHook(
+        [&seen](const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass res) {
+            for (const auto& e : classes)
+                seen << category + QLatin1Char('/') + QString::fromUtf8(e.Class->ClassName) + QLatin1Char('/') +
+                            (res ? QString::fromUtf8(res->ClassName) : QString());
+        });
+    RegisterActions(QStringLiteral("File"), {{&info, &typeid(TAction)}}, &resource);
+    SetRegisterActionsHook(std::move(old));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("File/TTestFileExit/TTestStandardActions")});
+    EXPECT_EQ(GetClass(QStringLiteral("TTestFileExit")), nullptr); // the hook decides
+    RegisterActions(QStringLiteral("File"), {{&info, &typeid(TAction)}}, &resource);
+    EXPECT_EQ(GetClass(QStringLiteral("TTestFileExit")), &info);
+    UnRegisterClass(&info);
+}

@@ -3,6 +3,8 @@
 // the registration record that credits it to its package.
 #include "hostdesign/DesignRegistry.h"
 
+#include "loom/Actions.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -17,6 +19,11 @@ namespace {
 
 struct PaletteItem {
     TPaletteEntry entry;
+    kx::RegistrationId id = 0;
+};
+
+struct ActionItem {
+    TActionClassEntry entry;
     kx::RegistrationId id = 0;
 };
 
@@ -42,6 +49,7 @@ const char* const kCallNames[ckCount] = {"RegisterComponentEditor", "RegisterSel
 
 struct Registry {
     std::vector<PaletteItem> palette;
+    std::vector<ActionItem> actions;
     // Property bindings by upper-case type name, each list in registration
     // order (the ids grow).
     QHash<QString, std::map<kx::RegistrationId, PropertyBinding>> properties;
@@ -119,6 +127,18 @@ void addPaletteItems(const QString& page, const std::vector<TComponentClassEntry
     }
 }
 
+void removeActionItem(kx::RegistrationId id)
+{
+    auto& actions = registry().actions;
+    for (auto it = actions.begin(); it != actions.end(); ++it) {
+        if (it->id != id) continue;
+        TPersistentClass cls = it->entry.Class;
+        actions.erase(it);
+        if (GetClass(className(cls)) == cls) UnRegisterClass(cls);
+        return;
+    }
+}
+
 void registerClasses(const std::vector<TComponentClassEntry>& classes)
 {
     for (const TComponentClassEntry& e : classes)
@@ -167,6 +187,36 @@ void RegisterPaletteComponents(const QString& page, const std::vector<TComponent
 {
     checkComponents("RegisterComponents", &page, classes);
     addPaletteItems(page, classes);
+}
+
+void RegisterActionClasses(const QString& category, const std::vector<TComponentClassEntry>& classes,
+                           TPersistentClass resource)
+{
+    checkComponents("RegisterActions", nullptr, classes);
+    registerClasses(classes);
+    auto& actions = registry().actions;
+    for (const TComponentClassEntry& e : classes) {
+        const bool known = std::any_of(actions.begin(), actions.end(), [&](const ActionItem& a) {
+            return a.entry.Class == e.Class && a.entry.Category == category;
+        });
+        if (known) continue;
+        ActionItem item;
+        item.entry = {category, e.Class, resource, kx::currentPackage()};
+        auto idHolder = std::make_shared<kx::RegistrationId>(0);
+        item.id = kx::recordRegistration(QStringLiteral("action class"),
+                                         category.isEmpty() ? className(e.Class)
+                                                            : category + QLatin1Char('.') + className(e.Class),
+                                         [idHolder] { removeActionItem(*idHolder); });
+        *idHolder = item.id;
+        actions.push_back(item);
+    }
+}
+
+QList<TActionClassEntry> RegisteredActionClasses()
+{
+    QList<TActionClassEntry> out;
+    for (const ActionItem& a : registry().actions) out << a.entry;
+    return out;
 }
 
 void RegisterNoIcon(const std::vector<TComponentClassEntry>& classes)
@@ -336,7 +386,17 @@ RegistrationHandle installDesignRegistry()
         else registerClasses(classes);
         RegisterPaletteComponents(page, classes);
     });
-    return RegistrationHandle([previous] { SetRegisterComponentsHook(std::move(*previous)); });
+    auto previousActions = std::make_shared<TRegisterActionsHook>();
+    *previousActions = SetRegisterActionsHook(
+        [previousActions](const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass resource) {
+            checkComponents("RegisterActions", nullptr, classes);
+            if (*previousActions) (*previousActions)(category, classes, resource);
+            RegisterActionClasses(category, classes, resource);
+        });
+    return RegistrationHandle([previous, previousActions] {
+        SetRegisterComponentsHook(std::move(*previous));
+        SetRegisterActionsHook(std::move(*previousActions));
+    });
 }
 
 RegistrationHandle addComponents(const QString& page, const std::vector<TComponentClassEntry>& classes)

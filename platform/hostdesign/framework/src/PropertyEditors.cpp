@@ -239,7 +239,7 @@ TPropertyEditorClass TPropertyEditor::ClassOfKind(TPropKind kind)
     case pkEnumeration: return &TEnumProperty::Class;
     case pkSet: return &TSetProperty::Class;
     case pkClass: return &TClassProperty::Class;
-    case pkComponent: break;
+    case pkComponent: return &TComponentProperty::Class;
     }
     return &TPropertyEditor::Class;
 }

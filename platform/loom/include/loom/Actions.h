@@ -8,6 +8,7 @@
 #pragma once
 
 #include "loom/Component.h"
+#include "loom/Controls.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -106,6 +107,17 @@ private:
     friend class TAction;
     QList<QPointer<TAction>> actions_;
 };
+
+// Action classes that design packages offer the action-list editor: a
+// category (empty: none), the classes, and the class whose instance holds
+// the actions' default property values (null: the classes' own).  The host
+// installs the hook; without one the classes go to the class registry only.
+using TRegisterActionsHook =
+    std::function<void(const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass resource)>;
+LOOM_EXPORT void RegisterActions(const QString& category, const std::vector<TComponentClassEntry>& classes,
+                                 TPersistentClass resource);
+// Installs the hook (an empty one removes it); answers the one it replaced.
+LOOM_EXPORT TRegisterActionsHook SetRegisterActionsHook(TRegisterActionsHook hook);
 
 namespace kx {
 // Runs the update handler of every live action, in creation order, as the

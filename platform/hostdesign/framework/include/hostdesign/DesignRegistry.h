@@ -99,6 +99,16 @@ struct TPaletteEntry {
     QString Package;
 };
 
+// One action class as the action-list editor offers it, in registration
+// order: its category (empty: none) and the class whose instance holds the
+// default property values (null: none).
+struct TActionClassEntry {
+    QString Category;
+    TPersistentClass Class = nullptr;
+    TPersistentClass Resource = nullptr;
+    QString Package;
+};
+
 // ---- registering (each answers the record's id; 0 never) --------------------------------------------------
 
 // The host's part of loom's RegisterComponents (the installed hook calls
@@ -111,6 +121,16 @@ HOSTDESIGN_EXPORT void RegisterNoIcon(const std::vector<TComponentClassEntry>& c
 // Takes the classes' palette entries away and unregisters them from the
 // class registry; a class not registered is passed over.
 HOSTDESIGN_EXPORT void UnregisterComponents(const std::vector<TComponentClassEntry>& classes);
+
+// The host's part of loom's RegisterActions (the installed hook calls it):
+// the classes go to the class registry and are offered under the category.
+// A class already offered under the category is recorded once.  Each entry
+// is credited as an "action class" and taken away with its package, which
+// also unregisters the class.
+HOSTDESIGN_EXPORT void RegisterActionClasses(const QString& category, const std::vector<TComponentClassEntry>& classes,
+                                             TPersistentClass resource);
+// The offered action classes, in registration order.
+HOSTDESIGN_EXPORT QList<TActionClassEntry> RegisteredActionClasses();
 
 // componentClass null: any owner; propertyName empty: any property.
 HOSTDESIGN_EXPORT kx::RegistrationId RegisterPropertyEditor(const QString& propertyType, TPersistentClass componentClass,
@@ -147,8 +167,8 @@ HOSTDESIGN_EXPORT TSprigClass GetRootSprigType(TPersistentClass componentClass);
 
 namespace kx {
 
-// Installs the host's RegisterComponents hook (inside the IDE); the handle
-// puts back the hook it replaced.  The hook hands the classes to the hook
+// Installs the host's RegisterComponents and RegisterActions hooks (inside
+// the IDE); the handle puts back the hooks they replaced.  The hook hands the classes to the hook
 // it replaced, or registers them with the class registry when there was
 // none, then adds their palette entries.
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle installDesignRegistry();

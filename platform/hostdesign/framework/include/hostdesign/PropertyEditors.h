@@ -411,6 +411,36 @@ KX_PROPERTY_EDITOR(TSetProperty);
 KX_PROPERTY_EDITOR(TClassProperty);
 #undef KX_PROPERTY_EDITOR
 
+// A reference to another component of the root: the value is the
+// component's name; the value list names the root's components whose class
+// is the property's type or descends from it.  An empty text clears the
+// reference; a name that is no such component raises EPropertyError and
+// changes nothing.
+class HOSTDESIGN_EXPORT TComponentProperty : public TPropertyEditor {
+public:
+    using TPropertyEditor::TPropertyEditor;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    void GetValues(const TGetStrProc& proc) override;
+    void SetValue(const QString& value) override;
+
+private:
+    bool fits(TComponent* component);
+};
+
+// A shortcut (an integer of type TShortCut): shown as its key text, "" for
+// none; the value list offers the common combinations.  A text that names
+// no key raises EPropertyError and changes nothing.
+class HOSTDESIGN_EXPORT TShortCutProperty : public TPropertyEditor {
+public:
+    using TPropertyEditor::TPropertyEditor;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    QString GetValue() override;
+    void GetValues(const TGetStrProc& proc) override;
+    void SetValue(const QString& value) override;
+};
+
 // Hands proc one row for each published property that every selected
 // instance has (of the same kind), in the first instance's order: the
 // editor registered for the property (DesignRegistry.h) or that of its

@@ -1,0 +1,3 @@
+#include "MdControlEditorsLog.h"
+
+Q_LOGGING_CATEGORY(lcMdControlEditors, "kx.mdcontroleditors")
