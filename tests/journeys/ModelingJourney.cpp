@@ -6,6 +6,12 @@
 // view in the main window; Tools > Options lists the engine's pages and OK
 // makes the engine apply them; the host's formatter service formats C++
 // with clang-format; a design project opens through the host's handlers.
+// The page shows the diagram's "Diagram" tab, its status panel and, while
+// modified, the overlay on its tab; a page the user closes is listed as a
+// closed diagram and reopens from there; the desktop reopens the diagrams
+// and their pages.  File > New's "UML 2.0 Design Project" makes a design
+// project through the host's project creation and the personality's
+// traits, whose compiler builds it at once.
 #include "JourneyHost.h"
 
 #include "modelbridge/TessalyDocModule.h" // ITessalyDocModule, an interface
@@ -15,23 +21,51 @@
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/FileOpenHandlers.h"
+#include "hostdesign/Gallery.h"
+#include "hostdesign/MSBuild.h"
+#include "hostdesign/ModuleForms.h"
 #include "hostdesign/OptionsDialog.h"
+#include "hostdesign/Personalities.h"
+#include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectManagerNodes.h"
+#include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace journeys {
 namespace {
+
+// Clicks the close button of the editor area's page with that caption, as a
+// person does; false when there is no such page or button.
+bool clickPageClose(QTabWidget* area, const QString& caption)
+{
+    for (int i = 0; i < area->count(); ++i) {
+        if (area->tabText(i) != caption) continue;
+        QWidget* button = area->tabBar()->tabButton(i, QTabBar::RightSide);
+        if (!button) button = area->tabBar()->tabButton(i, QTabBar::LeftSide);
+        auto* close = qobject_cast<QAbstractButton*>(button);
+        if (!close) return false;
+        close->click();
+        return true;
+    }
+    return false;
+}
 
 TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
 {
@@ -64,6 +98,19 @@ TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
     EXPECT_EQ(diagramWindow->count(), 0);
     EXPECT_TRUE(module->GetIsModified());
     EXPECT_FALSE(module->EditAction(8)) << "no edit action beyond 7";
+    // The page: the view's one tab, its status panel, the modified overlay.
+    const auto* viewTabs = area->currentWidget()->findChild<QTabBar*>(QStringLiteral("ViewTabs"));
+    ASSERT_TRUE(viewTabs);
+    EXPECT_FALSE(viewTabs->isHidden());
+    ASSERT_EQ(viewTabs->count(), 1);
+    EXPECT_EQ(viewTabs->tabText(0), QStringLiteral("Diagram"));
+    const auto* statusBar = area->currentWidget()->findChild<QStatusBar*>(QStringLiteral("EditorStatusBar"));
+    ASSERT_TRUE(statusBar);
+    const QList<QLabel*> panels = statusBar->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels.first()->maximumWidth(), 350);
+    EXPECT_EQ(panels.first()->text(), QString());
+    EXPECT_EQ(kx::editorViewOverlayImage(kx::shownEditorViews().first()), 15);
 
     // View > Tool Windows > Model View.
     ASSERT_TRUE(host.click(QStringLiteral("mnuViewModelView")));
@@ -130,6 +177,64 @@ TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
     const auto opened = Supports<IOTAProject>(kx::openFileWithHandlers(project, true));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->GetProjectName(), QStringLiteral("Model"));
+
+    // File > New > Modeling > UML 2.0 Design Project: made by the host's
+    // project creation through the personality's traits.
+    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Design.New")).contains(QStringLiteral("NewDesignProject20")));
+    const std::unique_ptr<TGalleryItem> item = CreateNewItem(QStringLiteral("NewDesignProject20"));
+    auto* newProject = dynamic_cast<TNewProjectItem*>(item.get());
+    ASSERT_TRUE(newProject);
+    const QString design = dir.filePath(QStringLiteral("Design20.tslproj"));
+    newProject->PresetProjectFileName = design;
+    item->Execute();
+    const auto designDocument = MSBuildLoadProjectDocument(design);
+    EXPECT_EQ(designDocument.Root().GetProperty(QStringLiteral("ModelSupport")), QStringLiteral("Required"));
+    EXPECT_EQ(PersonalityTrait<IActivePersonalityIconTrait>(QStringLiteral("Design.Personality"))->GetDisplayName(),
+              QStringLiteral("Design"));
+    const auto compilerTrait = PersonalityTrait<ICompilerTrait>(QStringLiteral("Design.Personality"));
+    ASSERT_TRUE(compilerTrait);
+    const auto designCompiler = Supports<ICompiler>(compilerTrait->GetCompiler(QStringLiteral("Win32")));
+    ASSERT_TRUE(designCompiler);
+    EXPECT_TRUE(designCompiler->Compile(kx::openFileWithHandlers(design, false), 0)) << "builds nothing and succeeds";
+
+    // The desktop keeps the two diagrams and their pages.
+    const QString desktop = dir.filePath(QStringLiteral("Model.dsk"));
+    EXPECT_EQ(kx::saveDesktopModules(desktop), 2);
+    EXPECT_EQ(kx::saveEditorViewStates(desktop), 2);
+
+    // The user closes the modified diagram's page: its edit is saved, and it
+    // is listed as a closed diagram.
+    ASSERT_TRUE(clickPageClose(area, file));
+    host.idle();
+    EXPECT_EQ(kx::shownEditorViews().size(), 1);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().count("<element "), 0) << "nothing lost";
+    }
+    ASSERT_FALSE(kx::closedFiles().isEmpty());
+    EXPECT_EQ(kx::closedFiles().first().FileName, file);
+    EXPECT_EQ(kx::closedFiles().first().TypeName, QStringLiteral("TTessalyDocModule"));
+    // Reopened from the list: its page again, not modified.
+    ASSERT_TRUE(kx::reopenClosedFile(file));
+    host.idle();
+    EXPECT_EQ(kx::shownEditorViews().size(), 2);
+    EXPECT_EQ(area->tabText(area->currentIndex()), file);
+    EXPECT_EQ(kx::editorViewOverlayImage(kx::shownEditorViews().last()), -1);
+
+    // Both pages closed; the desktop brings the diagrams and pages back.
+    ASSERT_TRUE(clickPageClose(area, file));
+    ASSERT_TRUE(clickPageClose(area, second));
+    host.idle();
+    EXPECT_TRUE(kx::shownEditorViews().isEmpty());
+    EXPECT_EQ(kx::closedFiles().size(), 2);
+    EXPECT_EQ(kx::loadDesktopModules(desktop), 2);
+    EXPECT_EQ(kx::loadEditorViewStates(desktop), 2);
+    host.idle();
+    QStringList captions;
+    for (int i = 0; i < area->count(); ++i) captions << area->tabText(i);
+    EXPECT_EQ(captions, (QStringList{file, second}));
+    EXPECT_TRUE(kx::closedFiles().isEmpty());
 }
 
 } // namespace

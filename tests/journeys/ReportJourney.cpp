@@ -90,7 +90,8 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
     EXPECT_EQ(traits, expectedTraits);
     EXPECT_EQ(personalities.mid(1),
               (QStringList{QStringLiteral("QDK.Personality (translationstudio): traits none"),
-                           QStringLiteral("Design.Personality (modelbridge): traits none"),
+                           QStringLiteral("Design.Personality (modelbridge): traits IProjectCreationTrait, ICompilerTrait, "
+                                          "IActivePersonalityIconTrait, IMSBProjectCreationTrait"),
                            QStringLiteral("W32ResourceDLL.Personality (translationwin): traits ICompilerTrait, IProjectCreationTrait")}));
 
     // Each service with its package.

@@ -13,8 +13,14 @@
 
 #include "testkit/TestkitTest.h"
 #include "testwizards/CppParser.h"
+#include "testwizards/TestCaseWizardForm.h"
+#include "testwizards/TestProjectWizardForm.h"
 #include "testwizards/UnitTestCreators.h"
 #include "testwizards/UnitTestUtils.h"
+
+#include "hostdesign/Gallery.h"
+#include "kxtest/FpcSource.h"
+#include "loom/Dialogs.h"
 
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectModel.h"
@@ -23,10 +29,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 namespace journeys {
 namespace {
@@ -113,6 +127,119 @@ TEST(Journey, ATestProjectAndACppTestCaseThroughTheEngineAndTheHost)
     ASSERT_FALSE(made.isEmpty());
     EXPECT_EQ(made.last().implFileName, location + QStringLiteral("/TestAccount.cpp"));
     EXPECT_EQ(made.last().ownerFile, tests->GetFileName());
+}
+
+// xmllint's complaint about a file (empty when well-formed); none when
+// xmllint is not installed.
+std::optional<QString> xmllintVerdict(const QString& File)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (program.isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start(program, {QStringLiteral("--noout"), QStringLiteral("--nonet"), File});
+    if (!p.waitForFinished(30000)) return QStringLiteral("xmllint did not finish");
+    return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+// Runs the gallery item of the "Unit Test" category with one scripted
+// answer for its wizard: onForm fills it in, then Next and Finish.
+void runGalleryWizard(const QString& Id, std::function<void(QWidget*)> Fill)
+{
+    ASSERT_TRUE(VisibleNewItems(QStringLiteral("UnitTest.Test")).contains(Id)) << Id.toStdString();
+    kx::DialogScript::clearAsked();
+    kx::DialogAnswer answer;
+    answer.onForm = std::move(Fill);
+    answer.press = QStringList{QStringLiteral("NextButton"), QStringLiteral("FinishButton")};
+    kx::DialogScript::push(answer);
+    CreateNewItem(Id)->Execute();
+    const auto asked = kx::DialogScript::asked();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked[0].result, mrOk) << "the wizard finished";
+    for (const auto& r : asked)
+        if (r.kind == kx::DialogKind::Message) ADD_FAILURE() << r.text.toStdString();
+}
+
+TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    QTemporaryDir dir;
+    ASSERT_TRUE(GalleryCategoryManager()->FindCategory(QStringLiteral("UnitTest.Test")));
+    const IPtr<IOTAProject> source = newPascalConsoleProject();
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(Supports<IOTAUnitTestProjectModule>(source)) << "projects get the settings handler";
+
+    // The test project: the wizard proposes a name for the console project.
+    const QString location = dir.filePath(QStringLiteral("Tests"));
+    QString proposed;
+    runGalleryWizard(QStringLiteral("TestProject"), [&](QWidget* form) {
+        auto* w = dynamic_cast<TTestProjectWizard*>(form);
+        ASSERT_TRUE(w);
+        proposed = w->TestProjectName->text();
+        w->TestProjectLocation->setText(location);
+        w->TestRunner->setCurrentText(QStringLiteral("GUI"));
+    });
+    EXPECT_EQ(proposed, UnitTestUtils::ExtractBaseName(source->GetFileName()) + QStringLiteral("Tests"));
+    const QString testFile = location + QLatin1Char('/') + proposed + QStringLiteral(".kpxproj");
+    const auto group = Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup();
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->GetProjectCount(), 2);
+    const IPtr<IOTAProject> tests = group->GetProject(1);
+    ASSERT_EQ(tests->GetFileName(), testFile);
+    EXPECT_TRUE(UnitTestUtils::IsUnitTestProject(tests)) << "through the project's own handler";
+    kx::saveProjectFile(tests);
+    const QString saved = readText(testFile);
+    EXPECT_TRUE(saved.contains(QStringLiteral("<TestRunner>GUI</TestRunner>"))) << saved.toStdString();
+    if (const auto verdict = xmllintVerdict(testFile)) EXPECT_EQ(*verdict, QString());
+
+    // A test case for a Pascal unit of the Free Pascal sources.
+    const QString fpc = kxtest::fpcSourceRoot();
+    if (!fpc.isEmpty()) {
+        const QString unit = fpc + QStringLiteral("/packages/fcl-base/src/advancedsingleinstance.pas");
+        ASSERT_TRUE(QFileInfo::exists(unit));
+        QStringList classes;
+        runGalleryWizard(QStringLiteral("TestCase"), [&](QWidget* form) {
+            auto* w = dynamic_cast<TTestCaseWizard*>(form);
+            ASSERT_TRUE(w);
+            w->SourceFileName->setEditText(unit);
+            for (int i = 0; i < w->ItemTree->topLevelItemCount(); ++i) classes << w->ItemTree->topLevelItem(i)->text(0);
+            EXPECT_EQ(w->TestProjectName->currentText(), proposed);
+            EXPECT_EQ(w->TestFramework->currentText(), QStringLiteral("KxUnit"));
+            w->UnitTestFileName->setText(QStringLiteral("TestSingleInstance.pas"));
+        });
+        EXPECT_TRUE(classes.contains(QStringLiteral("TAdvancedSingleInstance"))) << classes.join(QLatin1Char(',')).toStdString();
+        const auto made = kx::createdModules();
+        ASSERT_FALSE(made.isEmpty());
+        EXPECT_EQ(made.last().implFileName, location + QStringLiteral("/TestSingleInstance.pas"));
+        EXPECT_EQ(made.last().ownerFile, testFile);
+        const QStringList generated = Supports<ITestkitTest>(KestrixIDEServices())->Generated();
+        ASSERT_FALSE(generated.isEmpty());
+        EXPECT_TRUE(generated.last().contains(QStringLiteral("TAdvancedSingleInstance("))) << generated.last().toStdString();
+        EXPECT_TRUE(Supports<ICustomProject>(tests)->GetProjectFileList().contains(unit));
+    }
+
+    // A test case for a C++ header: the chosen classes and methods reach the unit.
+    const QString header = dir.filePath(QStringLiteral("Ledger.h"));
+    QFile h(header);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write("class Ledger {\npublic:\n  void post(int amount);\n  int total() const;\n};\nclass Audit {\npublic:\n  void check();\n};\n");
+    h.close();
+    runGalleryWizard(QStringLiteral("TestCase"), [&](QWidget* form) {
+        auto* w = dynamic_cast<TTestCaseWizard*>(form);
+        ASSERT_TRUE(w);
+        w->SourceFileName->setEditText(header);
+        ASSERT_EQ(w->ItemTree->topLevelItemCount(), 2);
+        w->SetNodeState(w->ItemTree->topLevelItem(1), false);           // no tests for Audit
+        w->SetNodeState(w->ItemTree->topLevelItem(0)->child(1), false); // nor for total
+        w->UnitTestFileName->setText(QStringLiteral("TestLedger.cpp"));
+    });
+    const auto made = kx::createdModules();
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(made.last().implFileName, location + QStringLiteral("/TestLedger.cpp"));
+    const QString text = made.last().implSource;
+    EXPECT_TRUE(text.contains(QStringLiteral("void Testpost(); // void post(int amount)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Testtotal"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("class TestAudit"))) << text.toStdString();
 }
 
 } // namespace

@@ -202,7 +202,18 @@ public:
         }
         return S_OK;
     }
-    HResult Get_OutputPersonality(QString& V) override { return give(V, framework_ ? framework_->data().personality : QString()); }
+    // The chosen framework's personality; before one is chosen, the
+    // personality of the unit under test's kind of file.
+    HResult Get_OutputPersonality(QString& V) override
+    {
+        if (framework_) return give(V, framework_->data().personality);
+        const QString ext = QFileInfo(unitUnderTest_).suffix().toLower();
+        if (ext == QLatin1String("pas")) return give(V, QStringLiteral("Ornith.Personality"));
+        if (ext == QLatin1String("cs")) return give(V, QStringLiteral("CSharp.Personality"));
+        if (ext == QLatin1String("h") || ext == QLatin1String("hpp") || ext == QLatin1String("cpp"))
+            return give(V, QStringLiteral("Corvane.Personality"));
+        return give(V, QString());
+    }
     HResult Get_TestProject(QString& V) override { return give(V, testProject_); }
     HResult Set_TestProject(const QString& V) override { return give(testProject_, V); }
     HResult Get_UnitUnderTest(QString& V) override { return give(V, unitUnderTest_); }

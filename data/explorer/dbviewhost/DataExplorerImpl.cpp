@@ -28,6 +28,14 @@ void removeFromTrees(const IPtr<IOTADataExplorerItem>& root)
     for (ITreeFrame* f : std::as_const(*gFrames)) TDataNodeHelper::RemoveNode(f->GetTree(), root);
 }
 
+// The root's node in the frame, expanded as the frame shows its roots.
+PVirtualNode addRoot(ITreeFrame* Frame, const IPtr<IOTADataExplorerItem>& Root)
+{
+    PVirtualNode node = TDataNodeHelper::AddNode(Frame->GetTree(), nullptr, nullptr, Root);
+    if (node) Frame->GetTree()->ToggleNode(node);
+    return node;
+}
+
 } // namespace
 
 // ---- the tree-frame registry --------------------------------------------------------------------
@@ -41,9 +49,7 @@ void RegisterTreeFrame(ITreeFrame* Frame)
                                                         [Frame] { UnregisterTreeFrame(Frame); }));
     const auto s = service();
     if (!s) return;
-    for (const auto& root : s->GetRootNodes())
-        if (PVirtualNode node = TDataNodeHelper::AddNode(Frame->GetTree(), nullptr, nullptr, root))
-            Frame->GetTree()->ToggleNode(node);
+    for (const auto& root : s->GetRootNodes()) addRoot(Frame, root);
 }
 
 void UnregisterTreeFrame(ITreeFrame* Frame)
@@ -83,7 +89,8 @@ void TDataExplorerCommonService::RegisterRootNode(const IPtr<IOTADataExplorerIte
         });
     FRoots.append({key, CurrentGroup(), RootItem, id});
     if (gFrames)
-        for (ITreeFrame* f : std::as_const(*gFrames)) TDataNodeHelper::AddNode(f->GetTree(), nullptr, nullptr, RootItem);
+        for (ITreeFrame* f : std::as_const(*gFrames))
+            if (PVirtualNode node = addRoot(f, RootItem)) f->RootNodeAdded(node);
 }
 
 void TDataExplorerCommonService::UnregisterRootNode(const IPtr<IOTADataExplorerItem>& RootItem)

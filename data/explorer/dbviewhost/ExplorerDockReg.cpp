@@ -64,6 +64,7 @@ TDataExplorerDockForm::TDataExplorerDockForm(TComponent* AOwner)
     // The client area's own layout holds the tree, filling it.
     FFrame = new ExplorerTree::TExplorerTreeFrame(Widget());
     Widget()->layout()->addWidget(FFrame);
+    FFrame->SetDefaultNodeHeight(std::max(20, LineHeight()));
     Widget()->resize(635, 337);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dbviewhost/ExplorerImages.h"
 #include "dbviewhost/TreeViewState.h"
+#include "hostdesign/IDETheme.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -139,6 +141,21 @@ void TTreeMenuItem::Click()
 
 // ---- TExplorerTreeFrame ----
 
+namespace {
+// Rows at least as high as the frame's default node height.
+class TNodeHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int Height = 0;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), Height));
+        return size;
+    }
+};
+} // namespace
+
 TExplorerTreeFrame::TExplorerTreeFrame(QWidget* AOwner) : QWidget(AOwner)
 {
     resize(250, 240);
@@ -228,12 +245,31 @@ TExplorerTreeFrame::TExplorerTreeFrame(QWidget* AOwner) : QWidget(AOwner)
         }
     });
 
+    TreeView->setItemDelegate(new TNodeHeightDelegate(TreeView));
+
     RegisterTreeFrame(this);
     SyncView();
+    ApplyTheme();
+    FThemeChanged = kx::addIdeThemeChanged([this] { ApplyTheme(); });
+}
+
+void TExplorerTreeFrame::SetDefaultNodeHeight(int AHeight)
+{
+    FDefaultNodeHeight = AHeight;
+    static_cast<TNodeHeightDelegate*>(TreeView->itemDelegate())->Height = AHeight;
+    TreeView->doItemsLayout();
+}
+
+void TExplorerTreeFrame::ApplyTheme()
+{
+    QPalette palette = TreeView->palette();
+    palette.setColor(QPalette::Base, ColorToQColor(kx::ideThemeColor(clThemeWindow)));
+    TreeView->setPalette(palette);
 }
 
 TExplorerTreeFrame::~TExplorerTreeFrame()
 {
+    FThemeChanged.reset();
     UnregisterTreeFrame(this);
     FSelectedNode = nullptr;
     VirtualStringTree1->Clear();

@@ -259,3 +259,72 @@ TEST_F(EditorViewsTest, TargetsComboListsConfigurationsByPlatform)
 }
 
 } // namespace
+
+namespace {
+// A view with view tabs, status panels and an overlay that follow its state.
+class TDisplayView : public TRecordingView, public INTACustomEditorViewDisplay {
+public:
+    KX_INTERFACES(INTACustomEditorView150, INTACustomEditorViewDisplay)
+    using TRecordingView::TRecordingView;
+    QStringList GetViewTabNames() override { return tabNames; }
+    int GetOverlayImageIndex() override { return modified ? 15 : -1; }
+    int GetStatusPanelCount() override { return panelCount; }
+    void ConfigurePanel(int Index, TStatusPanel& Panel) override
+    {
+        Panel.Text = QStringLiteral("panel %1").arg(Index);
+        Panel.Alignment = Index == 0 ? Qt::AlignLeft : Qt::AlignRight;
+        Panel.Width = 100 + Index;
+    }
+    QStringList tabNames;
+    bool modified = false;
+    int panelCount = 0;
+};
+} // namespace
+
+TEST_F(EditorViewsTest, ThePageShowsTheViewsTabsStatusPanelsAndOverlay)
+{
+    const auto views = Supports<IOTAEditorViewServices>(KestrixIDEServices());
+    ASSERT_TRUE(views);
+    auto* raw = new TDisplayView(QStringLiteral("Shown"));
+    raw->tabNames = {QStringLiteral("Code"), QStringLiteral("Design")};
+    raw->panelCount = 2;
+    const IPtr<INTACustomEditorView> view(static_cast<INTACustomEditorView150*>(raw));
+    views->ShowEditorView(view);
+    EXPECT_EQ(kx::editorViewTabNames(view), (QStringList{"Code", "Design"}));
+    EXPECT_EQ(kx::editorViewOverlayImage(view), -1);
+    const QList<TStatusPanel> panels = kx::editorViewStatusPanels(view);
+    ASSERT_EQ(panels.size(), 2);
+    EXPECT_EQ(panels[0].Text, QStringLiteral("panel 0"));
+    EXPECT_EQ(panels[0].Width, 100);
+    EXPECT_EQ(panels[1].Alignment, Qt::AlignRight);
+    EXPECT_EQ(panels[1].Width, 101);
+    EXPECT_EQ(kx::editorViewFrame(view), raw->frame.data()) << "the frame, not the tab bar or status bar";
+
+    // The view changes: a refresh takes the new state without selecting it.
+    raw->modified = true;
+    raw->tabNames = {QStringLiteral("Diagram")};
+    raw->panelCount = 1;
+    raw->caption_ = QStringLiteral("Renamed");
+    raw->calls.clear();
+    kx::refreshEditorView(view);
+    EXPECT_EQ(kx::editorViewOverlayImage(view), 15);
+    EXPECT_EQ(kx::editorViewTabNames(view), QStringList{"Diagram"});
+    EXPECT_EQ(kx::editorViewStatusPanels(view).size(), 1);
+    EXPECT_EQ(tabTexts(), QStringList{"Renamed"});
+    EXPECT_EQ(raw->calls, QStringList());
+    // Shown again: the same, and the overlay goes with the modification.
+    raw->modified = false;
+    views->ShowEditorView(view);
+    EXPECT_EQ(kx::editorViewOverlayImage(view), -1);
+
+    // A view without the display interface shows none; a view without a page answers nothing.
+    const IPtr<INTACustomEditorView> plain(new TRecordingView(QStringLiteral("Plain")));
+    views->ShowEditorView(plain);
+    EXPECT_TRUE(kx::editorViewTabNames(plain).isEmpty());
+    EXPECT_TRUE(kx::editorViewStatusPanels(plain).isEmpty());
+    EXPECT_EQ(kx::editorViewOverlayImage(plain), -1);
+    views->CloseEditorView(view);
+    EXPECT_TRUE(kx::editorViewTabNames(view).isEmpty());
+    EXPECT_EQ(kx::editorViewOverlayImage(view), -1);
+    kx::refreshEditorView(view); // nothing for a view without a page
+}

@@ -11,10 +11,19 @@ TStatusBar::~TStatusBar() = default;
 
 int TStatusBar::AddPanel(const QString& text, int width)
 {
-    panels_.append(TStatusPanel{text, width});
+    TStatusPanel panel;
+    panel.Text = text;
+    panel.Width = width;
+    panels_.append(panel);
     labels_.append(nullptr);
-    if (bar_) Bind(bar_);
-    return PanelCount() - 1;
+    const int index = PanelCount() - 1;
+    // Only the new panel gets a label; the others keep theirs.
+    if (bar_) {
+        labels_[index] = new QLabel(bar_);
+        bar_->addWidget(labels_[index]);
+        sync(index);
+    }
+    return index;
 }
 
 const TStatusPanel& TStatusBar::Panel(int index) const
@@ -37,11 +46,27 @@ void TStatusBar::SetPanelWidth(int index, int width)
     sync(index);
 }
 
+void TStatusBar::SetPanel(int index, const TStatusPanel& panel)
+{
+    Panel(index);
+    panels_[index] = panel;
+    sync(index);
+}
+
+void TStatusBar::ClearPanels()
+{
+    for (auto& l : labels_)
+        if (l) delete l.data();
+    labels_.clear();
+    panels_.clear();
+}
+
 void TStatusBar::sync(int index)
 {
     if (QLabel* l = labels_.value(index)) {
         l->setText(panels_[index].Text);
         l->setFixedWidth(panels_[index].Width);
+        l->setAlignment(panels_[index].Alignment);
         l->setVisible(panels_[index].Width > 0);
     }
 }

@@ -8,6 +8,11 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/MSProjectFile.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/PlatformCompilers.h"
+#include "ornithhostcore/PascalCreators.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
+#include "ornithhostcore/ProjectTraits.h"
 #include "rtl/Xml.h"
 
 #include <QDir>
@@ -52,6 +57,43 @@ void runImport(TDesignImport import)
     else TslCheck(interop->ImportMDXModel(QString()), "ImportMDXModel");
 }
 
+// The creator of a new design project: the file, the UML version (its
+// project type is "Design" followed by it) and the engine's model import
+// its default module runs (none for a plain design project).
+class TDesignProjectCreator : public TInterfacedObject, public IOTAProjectCreator, public IOTAPersonalityProjectCreator {
+public:
+    KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
+    TDesignProjectCreator(QString FileName, QString UMLVersion, TDesignImport Import)
+        : FFileName(std::move(FileName)), FUMLVersion(std::move(UMLVersion)), FImport(Import)
+    {
+    }
+    QString GetCreatorType() override { return QStringLiteral("Application"); }
+    bool GetExisting() override { return false; }
+    QString GetFileSystem() override { return {}; }
+    IPtr<IInterface> GetOwner() override { return {}; }
+    bool GetUnnamed() override { return false; }
+    QString GetFileName() override { return FFileName; }
+    QString NewProjectSource(const QString&) override { return {}; }
+    QString GetPersonality() override { return sDesignPersonality; }
+    bool GetShowSource() override { return false; }
+    // With the project: "ModelSupport" = "Required", saved.  The model
+    // import runs with or without one.
+    void CreateDefaultModule(const IPtr<IInterface>& Module) override
+    {
+        if (auto* p = dynamic_cast<TDesignProject*>(Supports<IOTAProject>(Module).get())) {
+            p->GetMSProjectFile().SetProperty(QStringLiteral("ModelSupport"), QStringLiteral("Required"));
+            p->Save();
+        }
+        runImport(FImport);
+    }
+    QString ProjectType() const { return QStringLiteral("Design") + FUMLVersion; }
+
+private:
+    QString FFileName;
+    QString FUMLVersion;
+    TDesignImport FImport;
+};
+
 // The gallery's four design items.
 class TDesignApplication : public TNewProjectItem {
 public:
@@ -74,7 +116,112 @@ private:
     TDesignImport FImport;
 };
 
+// The compiler of design projects: a build succeeds at once and builds
+// nothing; every query answers empty or false.
+class TDesignCompiler : public TInterfacedObject, public ICompiler {
+public:
+    KX_INTERFACES(ICompiler)
+    QString GetLibraryName() override { return {}; }
+    QString GetPersonality() override { return {}; }
+    QString GetPlatform() override { return {}; }
+    bool GetFlag() override { return false; }
+    void SetPlatformSettings(const QString&) override {}
+    bool Compile(const IPtr<IInterface>&, int) override { return true; }
+};
+
+IPtr<IInterface> projectFace(const IPtr<TDesignProject>& p)
+{
+    return p ? IPtr<IInterface>(static_cast<IOTAProject*>(p.get())) : IPtr<IInterface>();
+}
+
+// The open design project of the file, or null.
+IPtr<TDesignProject> openProject(const QString& FileName)
+{
+    const QString name = QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
+    for (const IPtr<TDesignProject>& p : std::as_const(gProjects))
+        if (QDir::cleanPath(QFileInfo(p->GetFileName()).absoluteFilePath()) == name) return p;
+    return {};
+}
+
+IPtr<TDesignProject> keep(const IPtr<TDesignProject>& p)
+{
+    gProjects.append(p);
+    return p;
+}
+
+QString creatorFileName(const IPtr<IInterface>& Creator)
+{
+    const auto c = Supports<IOTAProjectCreator>(Creator);
+    return c ? c->GetFileName() : QString();
+}
+
+class TDesignProjectTraits : public TInterfacedObject,
+                             public IProjectCreationTrait,
+                             public IMSBProjectCreationTrait,
+                             public ICompilerTrait,
+                             public IActivePersonalityIconTrait {
+public:
+    KX_INTERFACES(IProjectCreationTrait, IMSBProjectCreationTrait, ICompilerTrait, IActivePersonalityIconTrait)
+
+    // A creator without a file name makes no project.
+    IPtr<IInterface> NewProject(const IPtr<IInterface>& Creator, const QString& ProjectType) override
+    {
+        const QString file = creatorFileName(Creator);
+        if (file.isEmpty()) return {};
+        // A design creator names its own project type.
+        const auto* design = dynamic_cast<TDesignProjectCreator*>(Supports<IOTAProjectCreator>(Creator).get());
+        const QString type = design ? design->ProjectType() : ProjectType;
+        return projectFace(keep(TDesignProject::Create(file, DesignUMLVersionOf(type))));
+    }
+    IPtr<IInterface> OpenProject(const QString& FileName, const TProjectDocument& Document, const QString&,
+                                 const QString&) override
+    {
+        if (const IPtr<TDesignProject> open = openProject(FileName)) return projectFace(open);
+        return projectFace(keep(TDesignProject::FromDocument(FileName, Document)));
+    }
+    IPtr<IInterface> CreateProject(const IPtr<IInterface>& Creator, const QString& ProjectType, const QString&,
+                                   const TProjectDocument& MSProjectFile) override
+    {
+        const QString file = creatorFileName(Creator);
+        if (file.isEmpty()) return {};
+        return projectFace(keep(TDesignProject::CreateOver(file, DesignUMLVersionOf(ProjectType), MSProjectFile)));
+    }
+    IPtr<IInterface> LoadProject(const QString& FileName, const QString&, const TProjectDocument&,
+                                 const TProjectDocument& MSProjectFile) override
+    {
+        if (const IPtr<TDesignProject> open = openProject(FileName)) return projectFace(open);
+        return projectFace(keep(TDesignProject::FromDocument(FileName, MSProjectFile)));
+    }
+    IPtr<IInterface> GetCompiler(const QString&) override
+    {
+        if (!FCompiler) FCompiler = IPtr<ICompiler>(new TDesignCompiler);
+        return IPtr<IInterface>(FCompiler.get());
+    }
+    QImage GetLargeImage() override { return {}; }
+    QImage GetSmallImage() override
+    {
+        if (FSmallImage.isNull()) FSmallImage = Identity(sDesignPersonality).Image(QStringLiteral("DESIGNPROJECT"));
+        return FSmallImage;
+    }
+    QString GetDisplayName() override { return QStringLiteral("Design"); }
+
+private:
+    IPtr<ICompiler> FCompiler;
+    QImage FSmallImage;
+};
+
 } // namespace
+
+QString DesignUMLVersionOf(const QString& ProjectType)
+{
+    QString version = ProjectType;
+    return version.remove(QStringLiteral("Design"), Qt::CaseInsensitive);
+}
+
+QList<TGUID> DesignProjectTraitIds()
+{
+    return {IProjectCreationTrait::IID, ICompilerTrait::IID, IActivePersonalityIconTrait::IID, IMSBProjectCreationTrait::IID};
+}
 
 // ---- options -----------------------------------------------------------------------------------
 
@@ -136,8 +283,20 @@ void TDesignProject::Save()
 
 IPtr<TDesignProject> TDesignProject::Create(const QString& FileName, const QString& UMLVersion)
 {
-    IPtr<TDesignProject> p(
-        new TDesignProject(FileName, CreateXmlMSBProjectFile(FileName, sDesignPersonality, sDesignProjectVersion)));
+    return CreateOver(FileName, UMLVersion, CreateXmlMSBProjectFile(FileName, sDesignPersonality, sDesignProjectVersion));
+}
+
+IPtr<TDesignProject> TDesignProject::FromDocument(const QString& FileName, const TProjectDocument& Document)
+{
+    IPtr<TDesignProject> p(new TDesignProject(QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()), Document));
+    p->takeOptions();
+    return p;
+}
+
+IPtr<TDesignProject> TDesignProject::CreateOver(const QString& FileName, const QString& UMLVersion,
+                                                const TProjectDocument& Document)
+{
+    IPtr<TDesignProject> p(new TDesignProject(FileName, Document));
     p->FUMLVersion = UMLVersion;
     p->takeOptions();
     p->FDocument.Root().SetProperty(sModelSupport, QStringLiteral("Required"));
@@ -188,10 +347,11 @@ IPtr<TDesignProject> TDesignProject::Load(const QString& FileName)
 
 IPtr<TDesignProject> CreateDesignProject(const QString& FileName, const QString& UMLVersion, TDesignImport Import)
 {
-    IPtr<TDesignProject> p = TDesignProject::Create(FileName, UMLVersion);
-    gProjects.append(p);
-    runImport(Import);
-    return p;
+    // The host's creation asks the personality's traits for the project and
+    // runs the creator's default module.
+    const IPtr<IOTAProject> made = CreateMSBProject(IPtr<IOTAProjectCreator>(new TDesignProjectCreator(FileName, UMLVersion, Import)),
+                                                    sDesignPersonality, QStringLiteral("Application"), true);
+    return IPtr<TDesignProject>(dynamic_cast<TDesignProject*>(made.get()));
 }
 
 QList<IPtr<TDesignProject>> OpenDesignProjects() { return gProjects; }
@@ -208,12 +368,8 @@ IPtr<IInterface> TDesignProjectFileModuleHandler::FileOpen(int FilterId, const Q
 {
     Q_UNUSED(FilterId);
     Q_UNUSED(Show);
-    const QString name = QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
-    for (const IPtr<TDesignProject>& p : gProjects)
-        if (p->GetFileName() == name) return IPtr<IInterface>(static_cast<IOTAProject*>(p.get()));
-    IPtr<TDesignProject> p = TDesignProject::Load(name);
-    gProjects.append(p);
-    return IPtr<IInterface>(static_cast<IOTAProject*>(p.get()));
+    if (const IPtr<TDesignProject> open = openProject(FileName)) return projectFace(open);
+    return projectFace(keep(TDesignProject::Load(QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()))));
 }
 
 void TDesignProjectFileModuleHandler::GetFilters(QStringList& Filters, bool ProjectOnly)
@@ -250,6 +406,9 @@ void InitDesignPersonality()
             [version, import] { return std::unique_ptr<TGalleryItem>(new TDesignApplication(version, import)); }, {category},
             QLatin1String(i.icon), QLatin1String(i.caption), false, QLatin1String(i.caption));
     }
+    // One traits object under the four ids.
+    const IPtr<IInterface> traits(static_cast<IProjectCreationTrait*>(new TDesignProjectTraits));
+    for (const TGUID& id : DesignProjectTraitIds()) gPersonality << kx::addPersonalityTrait(sDesignPersonality, id, traits);
 }
 
 void RegisterDesignProjectSupport()

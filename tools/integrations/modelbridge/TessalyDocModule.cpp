@@ -18,6 +18,8 @@ namespace {
 QList<IPtr<TTessalyDocModule>> gModules;
 kx::RegistrationHandle gOpenHandler;
 kx::RegistrationHandle gEditViewClass;
+kx::RegistrationHandle gFormHandler;
+kx::RegistrationHandle gClosedFileType;
 
 QString normalName(const QString& fileName) { return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()); }
 
@@ -25,6 +27,15 @@ IPtr<IOTAEditorViewServices> viewServices()
 {
     if (auto s = Supports<IOTAEditorViewServices>(KestrixIDEServices())) return s;
     return kx::hostEditorViewServices();
+}
+
+IPtr<IOTAModuleEditors> hostFace(TTessalyDocModule* m) { return IPtr<IOTAModuleEditors>(m); }
+
+// The module leaves the open diagrams; the host lists it as closed.
+void forgetModule(TTessalyDocModule* m)
+{
+    const IPtr<TTessalyDocModule> keep(m);
+    if (gModules.removeAll(keep) > 0) ModuleClosed(hostFace(m));
 }
 
 bool insideOf(const QWidget* w, const QWidget* root)
@@ -73,7 +84,7 @@ void TTessalyDocModule::Close()
         FView->Detach();
         FView = nullptr;
     }
-    gModules.removeAll(self);
+    forgetModule(this);
 }
 
 void TTessalyDocModule::SourceActivated() {}
@@ -149,9 +160,8 @@ void TTessalyDocModule::SaveFile()
 void TTessalyDocModule::Modified()
 {
     GetIsModified();
-    // The page takes its caption again.
-    if (FView && kx::editorViewFrame(IPtr<INTACustomEditorView>(FView.get())))
-        viewServices()->ShowEditorView(IPtr<INTACustomEditorView>(FView.get()));
+    // The page takes its caption and overlay again.
+    if (FView) kx::refreshEditorView(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView150*>(FView.get())));
 }
 
 void TTessalyDocModule::ShowEditor(bool Activate)
@@ -216,8 +226,8 @@ void TTessalyEditView::Close(bool& Allowed)
         TTessalyDocModule* module = FModule;
         if (module->GetIsModified()) module->SaveFile();
         IPtr<TTessalyDocModule> keep(module);
-        gModules.removeAll(keep);
         FModule = nullptr;
+        forgetModule(module);
     }
 }
 
@@ -250,6 +260,14 @@ unsigned TTessalyEditView::GetEditState() { return FModule ? FModule->GetEditSta
 bool TTessalyEditView::EditAction(int Action) { return FModule && FModule->EditAction(Action); }
 bool TTessalyEditView::GetModified() { return FModule && FModule->GetIsModified(); }
 int TTessalyEditView::GetOverlayImageIndex() { return GetModified() ? 15 : -1; }
+
+void TTessalyEditView::ConfigurePanel(int Index, TStatusPanel& Panel)
+{
+    if (Index != 0) return;
+    Panel.Text.clear();
+    Panel.Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Panel.Width = 350;
+}
 
 void TTessalyEditView::DiagramEnter()
 {
@@ -288,6 +306,7 @@ IPtr<TTessalyDocModule> OpenExistingTessalyDocModule(const QString& FileName)
 {
     IPtr<TTessalyDocModule> m(new TTessalyDocModule(FileName));
     gModules.append(m);
+    LoadEditorViews(hostFace(m.get()), true, {});
     return m;
 }
 
@@ -335,6 +354,32 @@ bool LoadTessalyViewState(const QString& DesktopFile, const QString& Section)
     return true;
 }
 
+bool TTessalyDocModuleFormHandler::HandlesModule(const IPtr<IOTAModuleEditors>& Module)
+{
+    return dynamic_cast<TTessalyDocModule*>(Module.get()) != nullptr;
+}
+
+IPtr<IOTAModuleEditors> TTessalyDocModuleFormHandler::CreateModule(const QString& FileName, const QString& FileSystem)
+{
+    Q_UNUSED(FileSystem);
+    // One module per file.
+    if (TTessalyDocModule* open = FindTessalyDocModule(FileName)) return hostFace(open);
+    return hostFace(OpenExistingTessalyDocModule(FileName).get());
+}
+
+IPtr<IOTAModuleEditors> TTessalyDocModuleFormHandler::OpenFile(const QString& FileName, bool IsProject)
+{
+    if (IsProject) return {};
+    const IPtr<IOTAModuleEditors> m = CreateModule(FileName, QString());
+    if (auto* module = dynamic_cast<TTessalyDocModule*>(m.get())) module->ShowEditor(false);
+    return m;
+}
+
+bool TClosedTessalyDocModule::HandlesModule(const IPtr<IOTAModuleEditors>& Module)
+{
+    return dynamic_cast<TTessalyDocModule*>(Module.get()) != nullptr;
+}
+
 void RegisterTessalyDocOpenHandler()
 {
     gOpenHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TTessalyDocOpenHandler), QStringLiteral("TTessalyDocOpenHandler"));
@@ -352,12 +397,18 @@ void RegisterTessalyDocModuleSupport()
                                           if (auto* v = dynamic_cast<TTessalyEditView*>(View.get()))
                                               v->SaveViewState(DesktopFile, Section);
                                       }});
+    gFormHandler = kx::addModuleFormHandler(IPtr<TModuleFormHandler>(new TTessalyDocModuleFormHandler));
+    gClosedFileType = kx::addClosedFileType({QStringLiteral("TTessalyDocModule"), &TClosedTessalyDocModule::HandlesModule,
+                                             [](const QString& FileName) { return std::make_unique<TClosedTessalyDocModule>(FileName); }});
 }
 
 void UnregisterTessalyDocModuleSupport()
 {
     gEditViewClass.reset();
+    gFormHandler.reset();
     CloseAllTessalyDocModules();
+    // The records of the diagrams just closed go with the type.
+    gClosedFileType.reset();
 }
 
 void CloseAllTessalyDocModules()
@@ -365,6 +416,6 @@ void CloseAllTessalyDocModules()
     while (!gModules.isEmpty()) {
         const IPtr<TTessalyDocModule> m = gModules.first();
         m->Close();
-        gModules.removeAll(m);
+        forgetModule(m.get());
     }
 }

@@ -54,6 +54,7 @@ TEST_F(ExplorerDockTest, TheViewCommandFollowsMessagesAndShowsTheWindow)
     ASSERT_TRUE(form->Frame());
     EXPECT_EQ(form->Caption(), "Data Explorer");
     EXPECT_EQ(form->DeskSection(), "DataExplorerContainer");
+    EXPECT_EQ(form->Frame()->DefaultNodeHeight(), std::max(20, form->LineHeight()));
     TMenuItem* messages = kx::HostMainMenu()->FindItem("ViewMessagesItem");
     ASSERT_TRUE(messages);
     const QStringList views = namesBelow(messages->Parent());

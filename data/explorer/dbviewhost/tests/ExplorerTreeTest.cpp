@@ -10,6 +10,7 @@
 #include "dbviewhost/ExplorerTree.h"
 #include "dbviewservices/StructureViewServices.h"
 
+#include "hostdesign/IDETheme.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
@@ -139,6 +140,37 @@ TEST_F(ExplorerTreeTest, RootsExpandAndRefreshKeepsTheState)
     EXPECT_EQ(sqlite->refreshes, refreshes + 1) << "the tables' list is read anew";
     EXPECT_EQ(shown(frame), before);
     EXPECT_EQ(text(frame, frame.SelectedNode()), "Orders");
+}
+
+// A root registered while the frame exists appears expanded like the
+// others, in the tree and in its view; the tree's background follows the
+// IDE theme and its rows the default node height.
+TEST_F(ExplorerTreeTest, ALaterRootIsExpandedAndTheTreeFollowsThemeAndNodeHeight)
+{
+    TExplorerTreeFrame frame;
+    IPtr<TExprRootItem> second(new TExprRootItem(QStringLiteral("Objects"), QStringLiteral("\"Second\""), QStringLiteral("\"Second\""),
+                                                 {{QStringLiteral("Objects"), &objects}}));
+    auto drivers = second->AddCollectionItem(QStringLiteral("Driver"), QStringLiteral("Objects.GetChildren()"));
+    drivers->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"), QStringLiteral("Driver.Name"));
+    service->RegisterRootNode(second->AsItem());
+    EXPECT_EQ(shown(frame), QStringList({"Main", "Main.Sqlite", "Main.Firebird", "Second", "Second.Sqlite", "Second.Firebird"}));
+    PVirtualNode node = TDataNodeHelper::FindChildNodeName(frame.GetTree(), nullptr, QStringLiteral("Second"), false);
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(frame.TreeView->isExpanded(frame.GetTree()->IndexOf(node))) << "the view shows it expanded too";
+    service->UnregisterRootNode(second->AsItem());
+    EXPECT_EQ(shown(frame), QStringList({"Main", "Main.Sqlite", "Main.Firebird"}));
+
+    const QColor dark(0x20, 0x30, 0x40);
+    kx::setIdeThemeColor(clThemeWindow, dark);
+    EXPECT_EQ(frame.TreeView->palette().color(QPalette::Base), dark);
+    kx::setIdeThemeColor(clThemeWindow, QColor());
+    EXPECT_NE(frame.TreeView->palette().color(QPalette::Base), dark);
+
+    const int plain = frame.TreeView->sizeHintForRow(0);
+    frame.SetDefaultNodeHeight(plain + 13);
+    EXPECT_EQ(frame.TreeView->sizeHintForRow(0), plain + 13);
+    frame.SetDefaultNodeHeight(1);
+    EXPECT_EQ(frame.TreeView->sizeHintForRow(0), plain) << "never below what the style needs";
 }
 
 // An error while loading children cancels that expansion, shows the

@@ -82,8 +82,8 @@ TEST_F(ServiceTest, RootsAreMirroredIntoEveryFrameAndForgottenPerGroup)
         kx::PackageScope plugin(QStringLiteral("pkg.plugin"));
         service->RegisterRootNode(pluginRoot);
     }
-    EXPECT_EQ(one->topTexts(), QStringList({"Host", "Plugin"})) << "collapsed in every open frame";
-    EXPECT_EQ(two->topTexts(), QStringList({"Host", "Plugin"}));
+    EXPECT_EQ(one->topTexts(), QStringList({"Host+", "Plugin+"})) << "expanded in every open frame";
+    EXPECT_EQ(two->topTexts(), QStringList({"Host+", "Plugin+"}));
     IPtr<FakeFrame> later(new FakeFrame);
     RegisterTreeFrame(later.get());
     EXPECT_EQ(later->topTexts(), QStringList({"Host+", "Plugin+"})) << "a later frame shows the roots expanded";
@@ -94,7 +94,7 @@ TEST_F(ServiceTest, RootsAreMirroredIntoEveryFrameAndForgottenPerGroup)
 
     // The plug-in's group goes: its root goes from every frame.
     kx::unloadGroupOf(QStringLiteral("pkg.plugin"));
-    EXPECT_EQ(one->topTexts(), QStringList({"Host"}));
+    EXPECT_EQ(one->topTexts(), QStringList({"Host+"}));
     EXPECT_EQ(later->topTexts(), QStringList({"Host+"}));
     ASSERT_EQ(service->GetRootNodes().size(), 1);
     EXPECT_TRUE(TDataNodeHelper::SameItem(service->GetRootNodes()[0], hostRoot));
@@ -104,7 +104,7 @@ TEST_F(ServiceTest, RootsAreMirroredIntoEveryFrameAndForgottenPerGroup)
     EXPECT_EQ(service->GetRootNodes().size(), 2);
     service->UnregisterRootNode(hostRoot);
     EXPECT_TRUE(service->GetRootNodes().isEmpty());
-    EXPECT_EQ(one->topTexts(), QStringList({"Host"})) << "one node per frame is removed per unregister";
+    EXPECT_EQ(one->topTexts(), QStringList({"Host+"})) << "one node per frame is removed per unregister";
 
     UnregisterTreeFrame(two.get());
     EXPECT_EQ(TreeFrames(), (QList<ITreeFrame*>{one.get(), later.get()}));

@@ -4,14 +4,21 @@
 
 #include <QPointer>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
 struct TEditorPage {
     IPtr<INTACustomEditorView> view;
     QPointer<QWidget> page;
+    QPointer<QWidget> frame;
+    // The page's status panels, shown in its QStatusBar.
+    std::shared_ptr<TStatusBar> status;
 };
 
 QList<TEditorPage>& pages()
@@ -40,6 +47,51 @@ qsizetype indexOfPage(const QWidget* page)
     return -1;
 }
 
+const QString kViewTabs = QStringLiteral("ViewTabs");
+const QString kStatusBar = QStringLiteral("EditorStatusBar");
+// The page tab's data: the overlay image the host draws over its image.
+constexpr int kNoOverlay = -1;
+
+// The view's display on its page: view tabs, status panels, the overlay of
+// the page tab.  Views without the display interface show none.
+void applyDisplay(const TEditorPage& entry)
+{
+    QWidget* page = entry.page;
+    if (!page) return;
+    auto* tabBar = page->findChild<QTabBar*>(kViewTabs, Qt::FindDirectChildrenOnly);
+    auto* status = page->findChild<QStatusBar*>(kStatusBar, Qt::FindDirectChildrenOnly);
+    const auto display = Supports<INTACustomEditorViewDisplay>(entry.view);
+    const QStringList names = display ? display->GetViewTabNames() : QStringList();
+    while (tabBar->count() > names.size()) tabBar->removeTab(tabBar->count() - 1);
+    for (int i = 0; i < names.size(); ++i) {
+        if (i < tabBar->count()) tabBar->setTabText(i, names[i]);
+        else tabBar->addTab(names[i]);
+    }
+    tabBar->setVisible(!names.isEmpty());
+
+    const int count = display ? qMax(0, display->GetStatusPanelCount()) : 0;
+    entry.status->ClearPanels();
+    for (int i = 0; i < count; ++i) {
+        TStatusPanel panel;
+        display->ConfigurePanel(i, panel);
+        entry.status->SetPanel(entry.status->AddPanel(), panel);
+    }
+    status->setVisible(count > 0);
+
+    QTabWidget* tabs = kx::editorArea();
+    const int tab = tabs->indexOf(page);
+    if (tab >= 0) {
+        tabs->setTabText(tab, entry.view->GetCaption());
+        tabs->tabBar()->setTabData(tab, display ? display->GetOverlayImageIndex() : kNoOverlay);
+    }
+}
+
+const TEditorPage* entryOf(const IPtr<INTACustomEditorView>& view)
+{
+    const qsizetype at = indexOfView(view);
+    return at >= 0 && pages()[at].page ? &pages()[at] : nullptr;
+}
+
 class TEditorViewServices : public TInterfacedObject, public IOTAEditorViewServices {
 public:
     KX_INTERFACES(IOTAEditorViewServices)
@@ -54,9 +106,8 @@ public:
             pages().removeAt(at);
         } else if (at >= 0) {
             QWidget* page = pages()[at].page;
-            const int tab = tabs->indexOf(page);
-            tabs->setTabText(tab, View->GetCaption());
-            tabs->setCurrentIndex(tab);
+            applyDisplay(pages()[at]);
+            tabs->setCurrentIndex(tabs->indexOf(page));
             View->SelectView();
             return;
         }
@@ -65,12 +116,25 @@ public:
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         QWidget* frame = View->CreateFrame(page);
-        if (frame) layout->addWidget(frame);
+        if (frame) layout->addWidget(frame, 1);
+        auto* viewTabs = new QTabBar(page);
+        viewTabs->setObjectName(kViewTabs);
+        viewTabs->setShape(QTabBar::RoundedSouth);
+        viewTabs->setVisible(false);
+        layout->addWidget(viewTabs);
+        auto* status = new QStatusBar(page);
+        status->setObjectName(kStatusBar);
+        status->setSizeGripEnabled(false);
+        status->setVisible(false);
+        layout->addWidget(status);
         // Recorded before the view hears of its frame, so that a view that
         // shows itself again from there finds its page.
-        pages().append({View, page});
+        auto panels = std::make_shared<TStatusBar>();
+        panels->Bind(status);
+        pages().append({View, page, frame, panels});
         const int tab = tabs->addTab(page, View->GetCaption());
         if (const auto v150 = Supports<INTACustomEditorView150>(View)) tabs->setTabToolTip(tab, v150->GetTabHintText());
+        applyDisplay(pages().last());
         tabs->setCurrentIndex(tab);
         View->FrameCreated(frame);
     }
@@ -132,12 +196,41 @@ QList<IPtr<INTACustomEditorView>> shownEditorViews()
 
 QWidget* editorViewFrame(const IPtr<INTACustomEditorView>& View)
 {
-    const qsizetype at = indexOfView(View);
-    if (at < 0 || !pages()[at].page) return nullptr;
-    const QObjectList children = pages()[at].page->children();
-    for (QObject* c : children)
-        if (auto* w = qobject_cast<QWidget*>(c)) return w;
-    return nullptr;
+    const TEditorPage* entry = entryOf(View);
+    return entry ? entry->frame.data() : nullptr;
+}
+
+void refreshEditorView(const IPtr<INTACustomEditorView>& View)
+{
+    if (const TEditorPage* entry = entryOf(View)) applyDisplay(*entry);
+}
+
+QStringList editorViewTabNames(const IPtr<INTACustomEditorView>& View)
+{
+    QStringList names;
+    const TEditorPage* entry = entryOf(View);
+    if (!entry) return names;
+    const auto* tabBar = entry->page->findChild<QTabBar*>(kViewTabs, Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < tabBar->count(); ++i) names << tabBar->tabText(i);
+    return names;
+}
+
+int editorViewOverlayImage(const IPtr<INTACustomEditorView>& View)
+{
+    const TEditorPage* entry = entryOf(View);
+    if (!entry) return kNoOverlay;
+    QTabWidget* tabs = editorArea();
+    const QVariant overlay = tabs->tabBar()->tabData(tabs->indexOf(entry->page));
+    return overlay.isValid() ? overlay.toInt() : kNoOverlay;
+}
+
+QList<TStatusPanel> editorViewStatusPanels(const IPtr<INTACustomEditorView>& View)
+{
+    QList<TStatusPanel> panels;
+    const TEditorPage* entry = entryOf(View);
+    if (!entry) return panels;
+    for (int i = 0; i < entry->status->PanelCount(); ++i) panels.append(entry->status->Panel(i));
+    return panels;
 }
 
 bool closeEditorViewAsked(const IPtr<INTACustomEditorView>& View)

@@ -1,5 +1,5 @@
-// A status bar with panels (text and width), shown through a QStatusBar
-// when one is bound.
+// A status bar with panels (text, width and alignment), shown through a
+// QStatusBar when one is bound.
 #pragma once
 
 #include "loom/Component.h"
@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 class QLabel;
 class QStatusBar;
@@ -15,6 +16,7 @@ class LOOM_EXPORT TStatusPanel {
 public:
     QString Text;
     int Width = 50;
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 class LOOM_EXPORT TStatusBar : public TComponent {
@@ -28,6 +30,10 @@ public:
     const TStatusPanel& Panel(int index) const;
     void SetPanelText(int index, const QString& text);
     void SetPanelWidth(int index, int width);
+    // Text, width and alignment at once.
+    void SetPanel(int index, const TStatusPanel& panel);
+    // Takes every panel away.
+    void ClearPanels();
     // Shows the panels as labels of `bar` (null unbinds).
     void Bind(QStatusBar* bar);
 

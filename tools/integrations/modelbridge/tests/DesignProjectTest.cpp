@@ -9,11 +9,39 @@
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/MSProjectFile.h"
+#include "hostdesign/Personalities.h"
+#include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/PlatformCompilers.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
+#include "ornithhostcore/ProjectTraits.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace {
+
+// What the host's project creation hands a personality's traits.
+class TFileCreator : public TInterfacedObject, public IOTAProjectCreator {
+public:
+    KX_INTERFACES(IOTAProjectCreator)
+    explicit TFileCreator(QString file) : file_(std::move(file)) {}
+    QString GetCreatorType() override { return QStringLiteral("Application"); }
+    bool GetExisting() override { return false; }
+    QString GetFileSystem() override { return {}; }
+    IPtr<IInterface> GetOwner() override { return {}; }
+    bool GetUnnamed() override { return false; }
+    QString GetFileName() override { return file_; }
+    QString NewProjectSource(const QString&) override { return {}; }
+
+private:
+    QString file_;
+};
+
+template <class T>
+IPtr<T> designTrait()
+{
+    return Supports<T>(PersonalityServices()->GetTrait(sDesignPersonality, T::IID));
+}
 
 class DesignProjectTest : public ModelBridgeTest {
 protected:
@@ -125,6 +153,79 @@ TEST_F(DesignProjectTest, AFileThatIsNoProjectIsRefusedNamingIt)
             EXPECT_TRUE(e.Message().contains(QStringLiteral("Broken.tslproj"))) << e.Message().toStdString();
         }
     }
+}
+
+TEST_F(DesignProjectTest, OneTraitsObjectCreatesOpensAndCompilesDesignProjectsForTheHost)
+{
+    EXPECT_EQ(PersonalityServices()->TraitIds(sDesignPersonality), DesignProjectTraitIds());
+    EXPECT_EQ(DesignProjectTraitIds(), (QList<TGUID>{TGUID::parse("{4091673F-E194-4693-80CD-C33C796F95E0}"),
+                                                     TGUID::parse("{2926930F-C072-4827-963D-0AE063881645}"),
+                                                     TGUID::parse("{BDE2E4F4-9256-442C-BD07-AA1DBA02F663}"),
+                                                     TGUID::parse("{CA118950-57FE-44CD-9721-074456BC7A93}")}));
+    const auto creation = designTrait<IProjectCreationTrait>();
+    const auto msbuild = designTrait<IMSBProjectCreationTrait>();
+    const auto compiler = designTrait<ICompilerTrait>();
+    const auto icon = designTrait<IActivePersonalityIconTrait>();
+    ASSERT_TRUE(creation && msbuild && compiler && icon);
+    EXPECT_EQ(static_cast<IInterface*>(Supports<IInterface>(creation).get()), Supports<IInterface>(icon).get()) << "one object";
+
+    // New, from a creator: the version from the project type, ignoring its case.
+    const QString first = Dir.filePath("First.tslproj");
+    const auto p1 = Supports<IOTAProject>(creation->NewProject(IPtr<IInterface>(new TFileCreator(first)), "design2.0"));
+    ASSERT_TRUE(p1);
+    ASSERT_EQ(OpenDesignProjects().size(), 1);
+    EXPECT_EQ(OpenDesignProjects().first()->UMLVersion(), QStringLiteral("2.0"));
+    EXPECT_EQ(p1->GetMSProjectFile().GetProperty(QStringLiteral("ModelSupport")), QStringLiteral("Required"));
+    expectWellFormed(first);
+    EXPECT_FALSE(creation->NewProject(IPtr<IInterface>(new TFileCreator(QString())), "Design1.5")) << "no file, no project";
+    EXPECT_FALSE(creation->NewProject({}, "Design1.5"));
+
+    // New over the host's project-file document: kept, with the options in it.
+    const QString second = Dir.filePath("Second.tslproj");
+    const TProjectDocument document = CreateXmlMSBProjectFile(second, sDesignPersonality, QStringLiteral("1.0"));
+    const auto p2 = Supports<IOTAProject>(
+        msbuild->CreateProject(IPtr<IInterface>(new TFileCreator(second)), "Design1.5", QString(), document));
+    ASSERT_TRUE(p2);
+    EXPECT_EQ(p2->GetMSProjectFile().Element(), document.Root().Element()) << "the host's document";
+    EXPECT_EQ(TDesignOptions(MSBuildLoadProjectDocument(second)).GetOption(QStringLiteral("UMLVersion")).toString(),
+              QStringLiteral("1.5"))
+        << "saved with its options";
+
+    // Opened from a document the host read: the open project when there is one.
+    EXPECT_EQ(Supports<IOTAProject>(creation->OpenProject(first, MSBuildLoadProjectDocument(first), {}, {})).get(), p1.get());
+    EXPECT_EQ(Supports<IOTAProject>(msbuild->LoadProject(second, "Design1.5", {}, MSBuildLoadProjectDocument(second))).get(), p2.get());
+    CloseDesignProjects();
+    const auto reopened = Supports<IOTAProject>(msbuild->LoadProject(first, "Design2.0", {}, MSBuildLoadProjectDocument(first)));
+    ASSERT_TRUE(reopened);
+    EXPECT_NE(reopened.get(), p1.get());
+    EXPECT_EQ(OpenDesignProjects().first()->UMLVersion(), QStringLiteral("2.0")) << "read from its options";
+
+    // One compiler, made on first request; a build succeeds and makes nothing.
+    const auto c = Supports<ICompiler>(compiler->GetCompiler(QStringLiteral("Win32")));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(compiler->GetCompiler(QStringLiteral("Linux64")).get(), Supports<IInterface>(c).get());
+    const QStringList before = QDir(Dir.path()).entryList(QDir::Files);
+    EXPECT_TRUE(c->Compile(IPtr<IInterface>(reopened), 0));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), before);
+    EXPECT_EQ(c->GetPersonality(), QString());
+
+    // The icon trait: "Design", the small image once the identity has it.
+    EXPECT_EQ(icon->GetDisplayName(), QStringLiteral("Design"));
+    EXPECT_TRUE(icon->GetSmallImage().isNull()) << "no image yet, and none kept";
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    kx::setIdentityImage(sDesignPersonality, QStringLiteral("DESIGNPROJECT"), image);
+    EXPECT_EQ(icon->GetSmallImage(), image);
+    kx::clearIdentityImages();
+    EXPECT_EQ(icon->GetSmallImage(), image) << "kept once loaded";
+    EXPECT_TRUE(icon->GetLargeImage().isNull());
+}
+
+TEST_F(DesignProjectTest, TheUmlVersionIsTheProjectTypeWithoutDesign)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Design1.5", "1.5"}, {"Design2.0", "2.0"}, {"DESIGN2.0", "2.0"}, {"2.0", "2.0"}, {"", ""}};
+    for (const auto& [type, version] : cases) EXPECT_EQ(DesignUMLVersionOf(type), QLatin1String(version)) << type;
 }
 
 } // namespace

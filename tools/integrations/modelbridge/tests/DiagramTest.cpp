@@ -7,6 +7,7 @@
 
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/FileOpenHandlers.h"
+#include "hostdesign/ModuleForms.h"
 
 #include <QListWidget>
 #include <QSettings>
@@ -24,6 +25,10 @@ protected:
     {
         const IPtr<ITessalyDocModule> m = Supports<ITessalyDocModule>(kx::openFileWithHandlers(File, true));
         return IPtr<TTessalyDocModule>(m ? FindTessalyDocModule(File) : nullptr);
+    }
+    static IPtr<INTACustomEditorView> pageOf(const IPtr<TTessalyDocModule>& m)
+    {
+        return IPtr<INTACustomEditorView>(m->View());
     }
     static QListWidget* window(const IPtr<TTessalyDocModule>& m)
     {
@@ -74,6 +79,7 @@ TEST_F(DiagramTest, EditActionsReachTheDocumentAndTheOverlayShowsTheModifiedStat
     ASSERT_TRUE(m);
     TTessalyEditView* view = m->View();
     EXPECT_EQ(view->GetOverlayImageIndex(), -1);
+    EXPECT_EQ(kx::editorViewOverlayImage(pageOf(m)), -1);
     // Nothing selected: no cut, copy or delete; select all, print.
     EXPECT_EQ(view->GetEditState(), (1u << 7) | (1u << 8));
     EXPECT_TRUE(view->EditAction(6)); // select all
@@ -83,6 +89,7 @@ TEST_F(DiagramTest, EditActionsReachTheDocumentAndTheOverlayShowsTheModifiedStat
     EXPECT_EQ(window(m)->count(), 0);
     EXPECT_TRUE(view->GetModified());
     EXPECT_EQ(view->GetOverlayImageIndex(), 15);
+    EXPECT_EQ(kx::editorViewOverlayImage(pageOf(m)), 15) << "the engine's notification redraws the page tab";
     EXPECT_TRUE(view->GetEditState() & (1u << 0)) << "undo";
     EXPECT_TRUE(view->EditAction(0)); // undo
     EXPECT_EQ(window(m)->count(), 3);
@@ -98,6 +105,7 @@ TEST_F(DiagramTest, EditActionsReachTheDocumentAndTheOverlayShowsTheModifiedStat
     // Saved: the overlay goes and the file holds the edit.
     m->SaveFile();
     EXPECT_EQ(view->GetOverlayImageIndex(), -1);
+    EXPECT_EQ(kx::editorViewOverlayImage(pageOf(m)), -1);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().count("<element "), 3);
@@ -168,6 +176,98 @@ TEST_F(DiagramTest, ClosingAModifiedDiagramKeepsItsEdits)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().count("<element "), 0);
+}
+
+TEST_F(DiagramTest, ThePageShowsTheDiagramTabAndOneStatusPanel)
+{
+    const IPtr<TTessalyDocModule> m = open(diagram("orders.qzvClassDiagram20", {"Order"}));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(kx::editorViewTabNames(pageOf(m)), QStringList{QStringLiteral("Diagram")});
+    const QList<TStatusPanel> panels = kx::editorViewStatusPanels(pageOf(m));
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels[0].Text, QString());
+    EXPECT_EQ(panels[0].Alignment, Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(panels[0].Width, 350);
+    // Only panel 0 is the view's.
+    TStatusPanel other;
+    other.Text = QStringLiteral("kept");
+    other.Width = 7;
+    m->View()->ConfigurePanel(1, other);
+    EXPECT_EQ(other.Text, QStringLiteral("kept"));
+    EXPECT_EQ(other.Width, 7);
+}
+
+TEST_F(DiagramTest, AClosedDiagramIsListedAndReopensAsAPage)
+{
+    const QString file = diagram("orders.qzvClassDiagram20", {"Order", "Customer"});
+    const IPtr<TTessalyDocModule> m = open(file);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(kx::hostOpenModules().size(), 1);
+    EXPECT_EQ(kx::hostOpenModules().first()->GetFileName(), file);
+    EXPECT_TRUE(kx::closedFileTypes().contains(QStringLiteral("TTessalyDocModule")));
+    const IPtr<TModuleFormHandler> handler = kx::moduleFormHandlerFor(kx::hostOpenModules().first());
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(handler->HandledClassName(), QStringLiteral("TTessalyDocModule"));
+
+    // The person closes the page: the diagram is listed as closed.
+    EXPECT_TRUE(kx::closeEditorViewAsked(pageOf(m)));
+    EXPECT_TRUE(kx::hostOpenModules().isEmpty());
+    ASSERT_EQ(kx::closedFiles().size(), 1);
+    EXPECT_EQ(kx::closedFiles().first().FileName, file);
+    EXPECT_EQ(kx::closedFiles().first().TypeName, QStringLiteral("TTessalyDocModule"));
+
+    // Reopened from the list: a new module with its page.
+    const IPtr<IOTAModuleEditors> again = kx::reopenClosedFile(file);
+    ASSERT_TRUE(again);
+    TTessalyDocModule* module = FindTessalyDocModule(file);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(again.get(), static_cast<IOTAModuleEditors*>(module));
+    EXPECT_EQ(kx::shownEditorViews().size(), 1);
+    EXPECT_TRUE(kx::closedFiles().isEmpty());
+    EXPECT_EQ(window(IPtr<TTessalyDocModule>(module))->count(), 2);
+
+    // The form handler: one module per file; a project file is not its to open.
+    EXPECT_EQ(handler->CreateModule(file, QString()).get(), again.get());
+    EXPECT_FALSE(handler->OpenFile(file, true));
+    EXPECT_EQ(TessalyDocModules().size(), 1);
+    EXPECT_THROW(handler->CreateModule(Dir.filePath("missing.qzvuse"), QString()), EFOpenError);
+}
+
+TEST_F(DiagramTest, TheDesktopReopensItsDiagramsThenTheirPages)
+{
+    const QString first = diagram("orders.qzvClassDiagram20", {"Order"});
+    const QString second = diagram("flow.qzvact", {"Start"});
+    ASSERT_TRUE(open(first));
+    ASSERT_TRUE(open(second));
+    const QString desktop = Dir.filePath("Project1.dsk");
+    EXPECT_EQ(kx::saveDesktopModules(desktop), 2);
+    EXPECT_EQ(kx::saveEditorViewStates(desktop), 2);
+    CloseAllTessalyDocModules();
+    EXPECT_TRUE(kx::shownEditorViews().isEmpty());
+    EXPECT_EQ(kx::closedFiles().size(), 2);
+    // The second diagram is gone from disk since.
+    QFile::remove(second);
+
+    EXPECT_EQ(kx::loadDesktopModules(desktop), 1);
+    EXPECT_EQ(kx::loadEditorViewStates(desktop), 2) << "both sections went to the diagram view's kind";
+    ASSERT_EQ(TessalyDocModules().size(), 1);
+    EXPECT_EQ(TessalyDocModules().first()->GetFileName(), first);
+    ASSERT_EQ(kx::shownEditorViews().size(), 1) << "one page, for the diagram that opened";
+    EXPECT_EQ(kx::shownEditorViews().first()->GetCaption(), first);
+    EXPECT_EQ(kx::closedFiles().size(), 1) << "the reopened diagram left the list";
+}
+
+TEST_F(DiagramTest, UnregisteringTakesTheFormHandlerAndTheClosedDiagramsAway)
+{
+    const QString file = diagram("orders.qzvClassDiagram20", {"Order"});
+    ASSERT_TRUE(open(file));
+    UnregisterTessalyDocModuleSupport();
+    EXPECT_TRUE(TessalyDocModules().isEmpty());
+    EXPECT_TRUE(kx::hostOpenModules().isEmpty());
+    EXPECT_FALSE(kx::findModuleFormHandler(QStringLiteral("TTessalyDocModule")));
+    EXPECT_FALSE(kx::closedFileTypes().contains(QStringLiteral("TTessalyDocModule")));
+    EXPECT_TRUE(kx::closedFiles().isEmpty()) << "the package's records went with it";
+    RegisterTessalyDocModuleSupport(); // as the fixture expects to find it
 }
 
 } // namespace

@@ -29,11 +29,15 @@ struct ITreeFrame : IInterface {
                                     const QString& Name) = 0;
     virtual void RefreshChildNode(QObject* ParentIdentity, const IPtr<IOTADataExplorerItem>& Item,
                                   const QString& Name, bool Children) = 0;
+    // A root registered while the frame exists was added and expanded;
+    // a frame with a view of its own shows it so.
+    virtual void RootNodeAdded(PVirtualNode) {}
 };
 
 // The tree frames, in registration order.  Registering adds a node for
 // every registered root to the frame's tree and expands it; unregistering
-// removes them.
+// removes them.  A root registered later is added to every frame expanded
+// in the same way.
 DBVIEWHOST_EXPORT void RegisterTreeFrame(ITreeFrame* Frame);
 DBVIEWHOST_EXPORT void UnregisterTreeFrame(ITreeFrame* Frame);
 DBVIEWHOST_EXPORT QList<ITreeFrame*> TreeFrames();

@@ -11,6 +11,7 @@
 #include "dbviewhost/DataExplorerImpl.h"
 #include "dbviewhost/ExplorerNodesHelper.h"
 #include "dbviewhost/Export.h"
+#include "hostcore/Registrations.h"
 
 #include <QAction>
 #include <QMimeData>
@@ -129,6 +130,13 @@ public:
     PVirtualNode SelectedNode() const { return FSelectedNode; }
     // The view's expansion and selection made the tree's again.
     void SyncView();
+    void RootNodeAdded(PVirtualNode) override { SyncView(); }
+    // The height of the tree's rows (at least what the style needs).
+    int DefaultNodeHeight() const { return FDefaultNodeHeight; }
+    void SetDefaultNodeHeight(int AHeight);
+    // The IDE theme's window colour as the tree's background (again after
+    // every theme change).
+    void ApplyTheme();
 
     QWidget* PanelBookmarks;
     QToolButton* ButtonParentPrev;
@@ -153,6 +161,8 @@ private:
 
     PVirtualNode FSelectedNode = nullptr;
     bool FSyncing = false;
+    int FDefaultNodeHeight = 0;
+    kx::RegistrationHandle FThemeChanged;
 };
 
 } // namespace ExplorerTree

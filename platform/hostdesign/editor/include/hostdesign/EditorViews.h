@@ -15,6 +15,7 @@
 #pragma once
 
 #include "hostcore/Registrations.h"
+#include "loom/StatusBar.h"
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
 
@@ -56,6 +57,19 @@ struct INTACustomEditorView150 : INTACustomEditorView {
     virtual QString GetTabHintText() = 0;
     // Close All: ShouldClose false keeps the page.
     virtual void CloseAllCalled(bool& ShouldClose) = 0;
+};
+
+// What a view shows on its page besides its frame (optional): its view tabs
+// in a tab bar under the frame (no names: no tab bar), the overlay image the
+// host draws over the page tab's image (-1: none), and the panels of the
+// page's status bar (loom's TStatusBar), each configured by the view.  The host takes them when
+// it shows the page and again on ShowEditorView or kx::refreshEditorView.
+struct INTACustomEditorViewDisplay : IInterface {
+    KX_INTERFACE(INTACustomEditorViewDisplay, IInterface, "{0E6A93C1-7D24-4B58-A1F9-3C62B8E05D47}");
+    virtual QStringList GetViewTabNames() = 0;
+    virtual int GetOverlayImageIndex() = 0;
+    virtual int GetStatusPanelCount() = 0;
+    virtual void ConfigurePanel(int Index, TStatusPanel& Panel) = 0;
 };
 
 struct IOTAEditorViewServices : IInterface {
@@ -136,6 +150,15 @@ HOSTDESIGN_EXPORT IPtr<IOTAEditorViewServices> hostEditorViewServices();
 // without a page).
 HOSTDESIGN_EXPORT QList<IPtr<INTACustomEditorView>> shownEditorViews();
 HOSTDESIGN_EXPORT QWidget* editorViewFrame(const IPtr<INTACustomEditorView>& View);
+// The page takes the view's caption and display again (not brought
+// forward, the view not selected); nothing for a view without a page.
+HOSTDESIGN_EXPORT void refreshEditorView(const IPtr<INTACustomEditorView>& View);
+// What the page of a view shows now: the names of its view tabs, the
+// overlay image of its page tab (-1: none) and its status panels; empty,
+// -1 and empty for a view without a page.
+HOSTDESIGN_EXPORT QStringList editorViewTabNames(const IPtr<INTACustomEditorView>& View);
+HOSTDESIGN_EXPORT int editorViewOverlayImage(const IPtr<INTACustomEditorView>& View);
+HOSTDESIGN_EXPORT QList<TStatusPanel> editorViewStatusPanels(const IPtr<INTACustomEditorView>& View);
 // What a person's click on a page's close button does: asks the view, and
 // closes the page when it allows.  False when the page stays.
 HOSTDESIGN_EXPORT bool closeEditorViewAsked(const IPtr<INTACustomEditorView>& View);

@@ -54,6 +54,12 @@ public:
     // under its new name).  Raises EFOpenError or EMSBuildError naming the
     // file.
     static IPtr<TDesignProject> Load(const QString& FileName);
+    // A new project over a project document the host made for the file
+    // (as Create, the document kept).
+    static IPtr<TDesignProject> CreateOver(const QString& FileName, const QString& UMLVersion,
+                                           const TProjectDocument& Document);
+    // A project over a project document the host read from the file.
+    static IPtr<TDesignProject> FromDocument(const QString& FileName, const TProjectDocument& Document);
     // The same from bytes (the file is read by the caller); the upgrade
     // writes the new file only when Save is called.
     static IPtr<TDesignProject> FromBytes(const QByteArray& Data, const QString& FileName, bool* Upgraded = nullptr);
@@ -96,6 +102,8 @@ private:
 enum class TDesignImport { None,
                            MDL,
                            MDX };
+// Made through the host's project creation (CreateMSBProject) with a design
+// project creator; null while the personality's traits are not registered.
 MODELBRIDGE_EXPORT IPtr<TDesignProject> CreateDesignProject(const QString& FileName, const QString& UMLVersion,
                                                             TDesignImport Import = TDesignImport::None);
 
@@ -113,8 +121,20 @@ public:
 MODELBRIDGE_EXPORT QList<IPtr<TDesignProject>> OpenDesignProjects();
 MODELBRIDGE_EXPORT void CloseDesignProjects();
 
-// The personality, its gallery category and four items (run when the main
-// form exists), and the file handler.
+// The UML version a project type names: the type without "Design"
+// (compared without regard to case): "Design2.0" -> "2.0".
+MODELBRIDGE_EXPORT QString DesignUMLVersionOf(const QString& ProjectType);
+
+// The personality's traits, registered for "Design.Personality" under the
+// ids of the host's project creation (new and opened projects), MSBuild
+// project creation (over the host's project-file document), compiler (one
+// compiler that builds nothing, made on first request) and personality icon
+// (the small image "DESIGNPROJECT" of the personality's identity, loaded on
+// first request and not kept while missing; the display name "Design").
+MODELBRIDGE_EXPORT QList<TGUID> DesignProjectTraitIds();
+
+// The personality, its gallery category, four items and traits (run when
+// the main form exists), and the file handler.
 MODELBRIDGE_EXPORT void InitDesignPersonality();
 MODELBRIDGE_EXPORT void RegisterDesignProjectSupport();
 MODELBRIDGE_EXPORT void UnregisterDesignProjectSupport();

@@ -15,6 +15,7 @@
 
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/FileOpenHandlers.h"
+#include "hostdesign/ModuleForms.h"
 #include "hostdotnet/ManagedAddIns.h"
 
 #include <QPointer>
@@ -36,9 +37,11 @@ struct ITessalyDocModule : IInterface {
     virtual bool EditAction(int Action) = 0;
 };
 
-class MODELBRIDGE_EXPORT TTessalyDocModule : public TInterfacedObject, public ITessalyDocModule {
+// The module is also the host's module interface (IOTAModuleEditors: its
+// file name; a diagram has no source editors).
+class MODELBRIDGE_EXPORT TTessalyDocModule : public TInterfacedObject, public ITessalyDocModule, public IOTAModuleEditors {
 public:
-    KX_INTERFACES(ITessalyDocModule)
+    KX_INTERFACES(ITessalyDocModule, IOTAModuleEditors)
     // Opens the diagram through the engine; raises EFOpenError naming the
     // file when the engine cannot open it (or is not there).
     explicit TTessalyDocModule(const QString& FileName);
@@ -56,6 +59,11 @@ public:
     IPtr<IKPXDiagramDocument> GetDiagramDocument() override { return FDiagramDocument; }
     unsigned GetEditState() override;
     bool EditAction(int Action) override;
+
+    // IOTAModuleEditors
+    int GetModuleFileCount() override { return 0; }
+    IPtr<IOTASourceEditor> GetModuleFileEditor(int) override { return {}; }
+    IPtr<IOTASourceEditor> GetCurrentEditor() override { return {}; }
 
     // False: the host never reloads a diagram because its file changed.
     bool CheckFileDate() const { return false; }
@@ -80,10 +88,12 @@ private:
     bool FModified = false;
 };
 
-// The edit view: one page with one tab, "Diagram".
-class MODELBRIDGE_EXPORT TTessalyEditView : public TInterfacedObject, public INTACustomEditorView150 {
+// The edit view: one page with one tab, "Diagram", and one status panel.
+class MODELBRIDGE_EXPORT TTessalyEditView : public TInterfacedObject,
+                                            public INTACustomEditorView150,
+                                            public INTACustomEditorViewDisplay {
 public:
-    KX_INTERFACES(INTACustomEditorView150)
+    KX_INTERFACES(INTACustomEditorView150, INTACustomEditorViewDisplay)
     explicit TTessalyEditView(TTessalyDocModule* Module);
     ~TTessalyEditView() override;
 
@@ -103,13 +113,15 @@ public:
 
     static QString GetDefaultEditViewName() { return QStringLiteral("tessaly.designer"); }
     QString GetTabText();
-    QStringList GetViewTabNames() const { return {QStringLiteral("Diagram")}; }
+    QStringList GetViewTabNames() override { return {QStringLiteral("Diagram")}; }
     unsigned GetEditState();
     bool EditAction(int Action);
     bool GetModified();
     // 15 while modified, else -1.
-    int GetOverlayImageIndex();
-    int GetStatusPanelCount() const { return 1; }
+    int GetOverlayImageIndex() override;
+    int GetStatusPanelCount() override { return 1; }
+    // Panel 0: no text, left aligned, 350 wide.
+    void ConfigurePanel(int Index, TStatusPanel& Panel) override;
     // The desktop's save: the module's file name under "Module" in the
     // section (what LoadTessalyViewState reads); nothing without a module.
     void SaveViewState(const QString& DesktopFile, const QString& Section);
@@ -125,6 +137,26 @@ public:
 private:
     TTessalyDocModule* FModule;
     QPointer<TDotNetWinControl> FDiagram;
+};
+
+// The desktop's form handler of diagram modules: reopens a diagram the
+// desktop lists (not a project) and shows its editor without activating it.
+class MODELBRIDGE_EXPORT TTessalyDocModuleFormHandler : public TModuleFormHandler {
+public:
+    bool HandlesModule(const IPtr<IOTAModuleEditors>& Module) override;
+    QString HandledClassName() override { return QStringLiteral("TTessalyDocModule"); }
+    // The module of the file: the open one, else one opened from the file
+    // (diagrams are read through the engine, whatever the file system).
+    IPtr<IOTAModuleEditors> CreateModule(const QString& FileName, const QString& FileSystem) override;
+    IPtr<IOTAModuleEditors> OpenFile(const QString& FileName, bool IsProject) override;
+};
+
+// The closed-file record of a diagram: it keeps nothing beyond the file,
+// which the host's closed-file list reopens.
+class MODELBRIDGE_EXPORT TClosedTessalyDocModule : public TClosedFile {
+public:
+    using TClosedFile::TClosedFile;
+    static bool HandlesModule(const IPtr<IOTAModuleEditors>& Module);
 };
 
 // The open module of that file (file names compared as the system does).
@@ -147,8 +179,9 @@ public:
 // The open handler (a pre-filter of the host's file open handlers).
 MODELBRIDGE_EXPORT void RegisterTessalyDocOpenHandler();
 MODELBRIDGE_EXPORT void UnregisterTessalyDocOpenHandler();
-// The desktop's view restore and the edit-view class; the unregistration
-// closes every diagram.
+// The desktop's view restore and the edit-view class, the form handler and
+// the closed-file type "TTessalyDocModule"; the unregistration closes every
+// diagram.
 MODELBRIDGE_EXPORT void RegisterTessalyDocModuleSupport();
 MODELBRIDGE_EXPORT void UnregisterTessalyDocModuleSupport();
 // Closes every diagram module (the unregistration, tests).
