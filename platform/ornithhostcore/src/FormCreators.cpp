@@ -2,9 +2,9 @@
 // artwork.
 #include "ornithhostcore/FormCreators.h"
 
+#include "hostcore/Folders.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/FrameworkServices.h"
-#include "hostcore/Folders.h"
 #include "hostdesign/ProjectModel.h"
 
 #include <QDir>
@@ -159,6 +159,12 @@ void AddInitialOrnithIcon(const IPtr<IOTAProject>& Project)
 {
     if (!Project) return;
     ohcSetBaseOption(Project, QStringLiteral("Icon_MainIcon"), QFileInfo(Project->GetFileName()).completeBaseName() + QStringLiteral("_Icon.ico"));
+}
+
+void AddInitialOrnithIcns(const IPtr<IOTAProject>& Project)
+{
+    if (!Project) return;
+    ohcSetBaseOption(Project, QStringLiteral("Icns_MainIcns"), QFileInfo(Project->GetFileName()).completeBaseName() + QStringLiteral("_Icns.icns"));
 }
 
 void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project)

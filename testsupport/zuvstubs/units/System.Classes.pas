@@ -5,6 +5,8 @@ interface
 uses Classes;
 type
   TComponent = Classes.TComponent;
+  TComponentClass = Classes.TComponentClass;
   TNotifyEvent = Classes.TNotifyEvent;
+  TShiftState = Classes.TShiftState;
 implementation
 end.

@@ -1,5 +1,7 @@
-{ Test stub: an empty unit generated ZUV units name. }
+{ Test stub: the virtual key codes generated ZUV units compare with. }
 unit System.UITypes;
 interface
+const
+  vkEscape = 27;
 implementation
 end.

@@ -1,5 +1,14 @@
-{ Test stub: an empty unit generated ZUV units name. }
+{ Test stub of the ZUV library: labels, buttons and pop-ups. }
 unit ZUV.StdCtrls;
+{$mode delphi}
 interface
+uses ZUV.Controls;
+type
+  TLabel = class(TControl);
+  TButton = class(TControl);
+  TPopup = class(TControl)
+  public
+    IsOpen: Boolean;
+  end;
 implementation
 end.

@@ -101,7 +101,7 @@ ORNITHHOSTCORE_EXPORT void RegisterFrameworkComponentCreator(const QString& Fram
                                                              const IPtr<IFrameworkComponentCreator>& Creator);
 ORNITHHOSTCORE_EXPORT void UnregisterFrameworkComponentCreator(const IPtr<IFrameworkComponentCreator>& Creator);
 ORNITHHOSTCORE_EXPORT QList<IPtr<IFrameworkComponentCreator>> FrameworkComponentCreators(const QString& Framework,
-                                                                                      const QString& Personality);
+                                                                                         const QString& Personality);
 // The host's Loom form designer registration.
 ORNITHHOSTCORE_EXPORT void LoomFormDesignerIDERegister();
 // The New Component wizard's callback id of Loom components.
@@ -124,6 +124,8 @@ private:
 // "UWP_Artwork".
 ORNITHHOSTCORE_EXPORT void AddInitialOrnithIcon(const IPtr<IOTAProject>& Project);
 ORNITHHOSTCORE_EXPORT void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project);
+// The macOS application icon beside it: the option "Icns_MainIcns".
+ORNITHHOSTCORE_EXPORT void AddInitialOrnithIcns(const IPtr<IOTAProject>& Project);
 
 // A module name of the start-up folder from Base and the first free number
 // for which neither the unit (UnitExtension) nor the form (FormExtension)
@@ -135,7 +137,9 @@ ORNITHHOSTCORE_EXPORT QString CommonDocumentsFolder();
 
 // The host's tile-style application wizard: false when cancelled; else
 // Chosen holds the type (0 blank, 1 grid, 2 split).
-enum TNewTilvoType { ntvBlank = 0, ntvGrid = 1, ntvSplit = 2 };
+enum TNewTilvoType { ntvBlank = 0,
+                     ntvGrid = 1,
+                     ntvSplit = 2 };
 ORNITHHOSTCORE_EXPORT bool ExecuteTilvoIDECmdWizard(int Current, int Mode, int& Chosen);
 
 namespace kx {
