@@ -2,9 +2,9 @@
 // artwork.
 #include "ornithhostcore/FormCreators.h"
 
-#include "hostcore/Folders.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/FrameworkServices.h"
+#include "hostcore/Folders.h"
 #include "hostdesign/ProjectModel.h"
 
 #include <QDir>

@@ -30,7 +30,7 @@ var
   P: ^TObject;
 begin
   inherited Create(AOwner);
-  { The published-less stand-in of the form reader: the form's popup field. }
+  { What reading the form file does for the field the handlers use. }
   P := FieldAddress('ToolbarPopup');
   if P <> nil then P^ := TPopup.Create(Self);
 end;

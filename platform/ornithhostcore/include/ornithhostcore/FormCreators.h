@@ -101,7 +101,7 @@ ORNITHHOSTCORE_EXPORT void RegisterFrameworkComponentCreator(const QString& Fram
                                                              const IPtr<IFrameworkComponentCreator>& Creator);
 ORNITHHOSTCORE_EXPORT void UnregisterFrameworkComponentCreator(const IPtr<IFrameworkComponentCreator>& Creator);
 ORNITHHOSTCORE_EXPORT QList<IPtr<IFrameworkComponentCreator>> FrameworkComponentCreators(const QString& Framework,
-                                                                                         const QString& Personality);
+                                                                                      const QString& Personality);
 // The host's Loom form designer registration.
 ORNITHHOSTCORE_EXPORT void LoomFormDesignerIDERegister();
 // The New Component wizard's callback id of Loom components.
@@ -137,9 +137,7 @@ ORNITHHOSTCORE_EXPORT QString CommonDocumentsFolder();
 
 // The host's tile-style application wizard: false when cancelled; else
 // Chosen holds the type (0 blank, 1 grid, 2 split).
-enum TNewTilvoType { ntvBlank = 0,
-                     ntvGrid = 1,
-                     ntvSplit = 2 };
+enum TNewTilvoType { ntvBlank = 0, ntvGrid = 1, ntvSplit = 2 };
 ORNITHHOSTCORE_EXPORT bool ExecuteTilvoIDECmdWizard(int Current, int Mode, int& Chosen);
 
 namespace kx {

@@ -13,15 +13,9 @@
 namespace ZuvTilvoIDECmd {
 
 // The kind of a tile-style form item.
-enum TTypeTilvoForm : unsigned char { mf_blank = 0,
-                                      mf_grid = 1,
-                                      mf_items = 2,
-                                      mf_gridsplit = 3,
-                                      mf_itemssplit = 4 };
+enum TTypeTilvoForm : unsigned char { mf_blank = 0, mf_grid = 1, mf_items = 2, mf_gridsplit = 3, mf_itemssplit = 4 };
 // The template sets, each loaded on demand.
-enum TTilvoSet { tsGrid,
-                 tsSplit,
-                 tsBlank };
+enum TTilvoSet { tsGrid, tsSplit, tsBlank };
 
 ORNITHMDFORMS_EXPORT bool SetLoaded(TTilvoSet Set);
 // An entry of a set; empty while the set is not loaded.
