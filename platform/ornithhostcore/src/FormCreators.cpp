@@ -161,6 +161,12 @@ void AddInitialOrnithIcon(const IPtr<IOTAProject>& Project)
     ohcSetBaseOption(Project, QStringLiteral("Icon_MainIcon"), QFileInfo(Project->GetFileName()).completeBaseName() + QStringLiteral("_Icon.ico"));
 }
 
+void AddInitialOrnithIcns(const IPtr<IOTAProject>& Project)
+{
+    if (!Project) return;
+    ohcSetBaseOption(Project, QStringLiteral("Icns_MainIcns"), QFileInfo(Project->GetFileName()).completeBaseName() + QStringLiteral("_Icns.icns"));
+}
+
 void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project)
 {
     if (!Project) return;

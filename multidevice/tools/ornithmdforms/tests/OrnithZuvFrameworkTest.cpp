@@ -28,6 +28,10 @@ using namespace OrnithZuvFramework;
 
 namespace {
 
+// The class the commands' registration groups with the ZUV classes (the
+// inherited-form template): every list of the group holds it.
+const QString kTemplateClass = QStringLiteral("TNewZuvInheritedProjectModule");
+
 IPtr<IFrameworkComponentCreator> zuvCreator()
 {
     const auto creators = FrameworkComponentCreators(QStringLiteral("ZUV"), sOrnithPersonality);
@@ -72,7 +76,7 @@ TEST_F(OrnithZuvFrameworkTest, ComponentCreatorOfTheZuvClassGroup)
     kx::registerComponentClass({QStringLiteral("TLoomDial"), QStringLiteral("Loom.Dials"), QStringLiteral("TControl")});
     QStringList list;
     creator->GetRegisteredComponents(list);
-    EXPECT_EQ(list, QStringList{QStringLiteral("TZuvDial")});
+    EXPECT_EQ(list, (QStringList{kTemplateClass, QStringLiteral("TZuvDial")}));
     EXPECT_EQ(creator->GetUnitFromComponent(QStringLiteral("TZuvDial")), QStringLiteral("ZUV.Dials"));
     EXPECT_EQ(creator->GetUnitFromComponent(QStringLiteral("TLoomDial")), QString());
 
@@ -82,10 +86,10 @@ TEST_F(OrnithZuvFrameworkTest, ComponentCreatorOfTheZuvClassGroup)
     ASSERT_TRUE(callback);
     const IPtr<ISelectionManager> manager = callback->CreateSelectionManager();
     manager->Initialize();
-    EXPECT_EQ(manager->Items(), QStringList{QStringLiteral("TZuvDial")});
+    EXPECT_EQ(manager->Items(), (QStringList{kTemplateClass, QStringLiteral("TZuvDial")}));
     kx::registerComponentClass({QStringLiteral("TZuvKnob"), QStringLiteral("ZUV.Dials"), QStringLiteral("TZuvObject")});
     manager->Initialize();
-    EXPECT_EQ(manager->Items(), QStringList{QStringLiteral("TZuvDial")});
+    EXPECT_EQ(manager->Items(), (QStringList{kTemplateClass, QStringLiteral("TZuvDial")}));
     kx::unregisterComponentClass(QStringLiteral("TZuvKnob"), QStringLiteral("TZuvObject"));
     kx::unregisterComponentClass(QStringLiteral("TZuvDial"), QStringLiteral("TZuvObject"));
     kx::unregisterComponentClass(QStringLiteral("TLoomDial"), QStringLiteral("TControl"));
@@ -115,7 +119,7 @@ TEST_F(OrnithZuvFrameworkTest, ComponentsFromThePaletteRegistrations)
     kx::RegistrationHandle loomPage = kx::addComponents(QStringLiteral("Standard"), {{&kLoomPanelClass, &typeid(TComponent)}});
     QStringList list;
     creator->GetRegisteredComponents(list);
-    EXPECT_EQ(list, (QStringList{QStringLiteral("TRectangle"), QStringLiteral("TText")}));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("TRectangle"), QStringLiteral("TText"), kTemplateClass}));
     // The unit the ZUV designer names first.
     EXPECT_EQ(creator->GetUnitFromComponent(QStringLiteral("TRectangle")), QStringLiteral("ZUV.Objects"));
     EXPECT_EQ(creator->GetUnitFromComponent(QStringLiteral("TLoomPanel")), QString());
@@ -128,7 +132,7 @@ TEST_F(OrnithZuvFrameworkTest, ComponentsFromThePaletteRegistrations)
     loomPage.reset();
     list.clear();
     creator->GetRegisteredComponents(list);
-    EXPECT_EQ(list, QStringList());
+    EXPECT_EQ(list, QStringList{kTemplateClass});
 }
 
 // A designer of "zuv" files that raises when asked for units.

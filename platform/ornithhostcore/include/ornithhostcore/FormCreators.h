@@ -124,6 +124,8 @@ private:
 // "UWP_Artwork".
 ORNITHHOSTCORE_EXPORT void AddInitialOrnithIcon(const IPtr<IOTAProject>& Project);
 ORNITHHOSTCORE_EXPORT void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project);
+// The macOS application icon beside it: the option "Icns_MainIcns".
+ORNITHHOSTCORE_EXPORT void AddInitialOrnithIcns(const IPtr<IOTAProject>& Project);
 
 // A module name of the start-up folder from Base and the first free number
 // for which neither the unit (UnitExtension) nor the form (FormExtension)
