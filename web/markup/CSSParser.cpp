@@ -48,6 +48,7 @@ int TStyleSheetParser::NodeCount() const
 TStyleSheet* TStyleSheetParser::Parse()
 {
     FKibitzPos = kpNone;
+    FDepth = 0;
     FreeNodes();
     FSymbolTable->ResetKibitz();
     auto* sheet = NewNode<TStyleSheet>();
@@ -125,16 +126,17 @@ void TStyleSheetParser::StyleSheet(TStyleSheet* Sheet)
         else if (Tok() == ctPage) Sheet->Add(Page());
         else if (Tok() == ctMedia) Sheet->Add(Media());
         else if (Tok() == ctFontFace) Sheet->Add(FontFace());
-        else if (Tok() == ctAtKeyword) SkipAtRule();
+        else if (Tok() == ctAtKeyword || Tok() == ctImport || Tok() == ctCharset) SkipAtRule();
         else break;
         Sheet->Add(SGMLComment());
     }
     Sheet->Add(SGMLComment());
 }
 
-// An at-rule of an unknown name is ignored with everything up to and
-// including the next ";" or its block, as CSS 2.1 has it, so that the rules
-// after it are still parsed.
+// An at-rule of an unknown name, or an @import or @charset after the
+// rules, is ignored with everything up to and including the next ";" or
+// its block, as CSS 2.1 has it, so that the rules after it are still
+// parsed.
 void TStyleSheetParser::SkipAtRule()
 {
     int depth = 0;
@@ -439,7 +441,16 @@ TCSSNode* TStyleSheetParser::Term()
     case ctFunction:
         Next();
         if (Tok() == ctKibitz) break;
+        // Functions nested deeper than any real sheet takes their
+        // arguments as terms of the enclosing expression, so that the
+        // parse never runs out of stack.
+        if (FDepth >= kMaxFunctionDepth) {
+            op->Left = NewNode<TCSSValueNode>();
+            break;
+        }
+        ++FDepth;
         op->Left = Expr();
+        --FDepth;
         if (Tok() == ctKibitz) break;
         Expect(')', 2);
         break;

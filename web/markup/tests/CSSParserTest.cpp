@@ -2,6 +2,8 @@
 // the caret, error recovery and the node chain.
 #include "CSSFixture.h"
 
+#include <climits>
+
 namespace {
 template <class T> QList<T*> nodesOf(const TStyleSheetParser& P, TNodeKind Kind)
 {
@@ -239,6 +241,7 @@ TEST(CSSParserTest, UnknownAtRulesAreSkippedAndStarStartsARuleSetInMedia)
         {"@namespace svg url(x); h1 { a: b }", 1, 1},
         {"@media print { *, *::before { color: red } p { a: b } } h1 { c: d }", 3, 3},
         {"@unknown", 0, 0},
+        {"h1 { a: b } @import url(x.css); @charset 'x'; h2 { c: d }", 2, 2},
     };
     for (const auto& c : cases) {
         CSSParse p(c.text);
@@ -248,4 +251,25 @@ TEST(CSSParserTest, UnknownAtRulesAreSkippedAndStarStartsARuleSetInMedia)
         for (const TRuleSet* r : rs) decls += r->Declarations.Count();
         EXPECT_EQ(decls, c.declarations) << c.text;
     }
+}
+
+TEST(CSSParserTest, HostileTextsEnd)
+{
+    const QByteArray nested = "h1 { a: " + QByteArray(100000, 'f').replace("f", "f(") + " }";
+    const QByteArray longLine = "h1 { a: " + QByteArray(10 * 1024 * 1024, 'x') + "; b: c } h2 { d: e }";
+    const QByteArray bytes = QByteArray("h1 {\0 color:\0red; }\xff\xfe\xc3 h2 { \\", 30);
+    for (const QByteArray& t : {nested, longLine, bytes}) {
+        TStyleSheetParser parser;
+        TextProducer producer(t);
+        parser.SetBufferAndPoint(producer.get(), INT_MAX);
+        ASSERT_NE(parser.Parse(), nullptr);
+        EXPECT_GT(parser.NodeCount(), 3);
+    }
+    TStyleSheetParser parser;
+    TextProducer producer(longLine);
+    parser.SetBufferAndPoint(producer.get(), INT_MAX);
+    parser.Parse();
+    int rules = 0;
+    for (TCSSNode* n = parser.KibitzNode(); n; n = n->Next) rules += n->Kind == nkRuleSet;
+    EXPECT_EQ(rules, 2) << "a 10 MB value on one line";
 }

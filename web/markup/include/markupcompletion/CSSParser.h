@@ -168,6 +168,8 @@ private:
     TStyleSheetScanner FScanner;
     TCSSNode* FNodes = nullptr;
     TKibitzPos FKibitzPos = kpNone;
+    static constexpr int kMaxFunctionDepth = 200;
+    int FDepth = 0;
     std::unique_ptr<TCSSSymbolTable> FSymbolTable;
 };
 
