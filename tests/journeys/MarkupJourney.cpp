@@ -11,6 +11,7 @@
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/HintwiseLoop.h"
+#include "hostcore/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +86,24 @@ TEST(Journey, PropertyValuesCompleteInAStyleSheetEditorPage)
     EXPECT_TRUE(report.contains(QStringLiteral("\n  completion manager: Kestrix.Hintwise.HTML\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("\n  completion manager: Kestrix.Hintwise.CSS\n")))
         << "the style-sheet provider is registered by the same package";
+    // The package's start-up mapped ".config" to its XML schema, so the
+    // markup provider takes web.config; a server-page mapping does not
+    // count, so global.asax only once the settings list names it.
+    IPtr<IOTAHintwiseManager> markup;
+    for (const IPtr<IOTAHintwiseManager>& m : kx::hintwiseServices()->Managers())
+        if (m && m->GetIDString() == QStringLiteral("Kestrix.Hintwise.HTML")) markup = m;
+    ASSERT_TRUE(markup);
+    EXPECT_TRUE(markup->HandlesFile(work.filePath(QStringLiteral("web.config"))));
+    EXPECT_FALSE(markup->HandlesFile(work.filePath(QStringLiteral("global.asax"))));
+    kx::SettingsStore::instance().setValue(rkBaseRegKey + QStringLiteral("\\Internet\\File Options\\HTML"),
+                                           QStringLiteral("Extensions"), kx::SettingsValue::string(QStringLiteral("asax")));
+    EXPECT_TRUE(markup->HandlesFile(work.filePath(QStringLiteral("global.asax"))));
     host.app().showMainWindow();
 
     const IPtr<TEditBuffer> buffer = kx::openEditor(work.filePath(QStringLiteral("site.css")), QStringLiteral("h1 {  }\n"));
     auto* page = dynamic_cast<TEditorWidget*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(page) << "the editor page of the new file";
-    page->View()->SetCursorPos({5, 1});
+    page->View()->SetCursorPos({6, 1});
     typeKeys(page, QStringLiteral("colo"));
     EXPECT_FALSE(kx::hintwiseListVisible()) << "letters do not open the list";
     typeKeys(page, QStringLiteral("r:"));

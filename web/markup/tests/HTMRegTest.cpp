@@ -4,6 +4,8 @@
 #include "markupcompletion/CSSCodCmplt.h"
 #include "markupcompletion/HTMLCodCmplt.h"
 #include "markupcompletion/HTMReg.h"
+#include "markupcompletion/MLParserInit.h"
+#include "markupcompletion/MLSymbolManager.h"
 
 #include "rtl/Exceptions.h"
 
@@ -50,4 +52,18 @@ TEST(HTMRegTest, RegistersBothProvidersAndFinalizationRemovesThoseAdded)
     EXPECT_EQ(managersNamed("Kestrix.Hintwise.CSS"), 0);
     EXPECT_NE(HTMReg::StyleSheetProviderIndex(), -1) << "the indexes are not reset";
     CSSCodCmplt::finalization();
+}
+
+TEST(HTMRegTest, StartUpMapsTheSevenSchemas)
+{
+    MLParser::initialization();
+    IFileToSchemaMapperService* mapper = GetFileToSchemaMapperService();
+    EXPECT_TRUE(mapper->HasSchemaForFile("/w/web.config"));
+    EXPECT_TRUE(mapper->HasSchemaForFile("/w/Web.sitemap"));
+    for (const char* f : {"/w/a.aspx", "/w/c.ascx", "/w/global.asax", "/w/h.ashx", "/w/m.master"}) {
+        EXPECT_TRUE(mapper->IsASPFile(f)) << f;
+        EXPECT_FALSE(mapper->HasSchemaForFile(f)) << f << ": server pages are not XML mappings";
+    }
+    EXPECT_TRUE(mapper->GetASPFileSchema("/w/global.asax").endsWith("asax_directives.xsd"));
+    MLSymbolManager::finalization();
 }
