@@ -206,6 +206,12 @@ TMedia* TStyleSheetParser::Media()
     Expect('{', 1);
     for (;;) {
         if (AtPoint(kpExpr)) return node;
+        // An at-rule inside @media (@page, nested @media of later syntax)
+        // is skipped whole, so that the @media block ends at its own "}".
+        if (Tok() >= ctImport && Tok() <= ctAtKeyword) {
+            SkipAtRule();
+            continue;
+        }
         if (!StartsRuleSet()) break;
         node->AddRule(RuleSet());
     }

@@ -241,6 +241,7 @@ TEST(CSSParserTest, UnknownAtRulesAreSkippedAndStarStartsARuleSetInMedia)
         {"@namespace svg url(x); h1 { a: b }", 1, 1},
         {"@media print { *, *::before { color: red } p { a: b } } h1 { c: d }", 3, 3},
         {"@unknown", 0, 0},
+        {"@media print { @page { size: a3 } body { a: b } } h1 { c: d }", 2, 2},
         {"h1 { a: b } @import url(x.css); @charset 'x'; h2 { c: d }", 2, 2},
     };
     for (const auto& c : cases) {

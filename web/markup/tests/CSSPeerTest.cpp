@@ -99,3 +99,11 @@ TEST(CSSPeerTest, CaretContextsOnSlicesOfRealSheets)
         }
     }
 }
+
+TEST(CSSPeerTest, JoinedSheetsCountAsTheirSum)
+{
+    const QByteArray a = readAll(kSheets[0]);
+    const QByteArray b = readAll(kSheets[1]);
+    const QStringList x = ourCounts(a).split(' '), y = ourCounts(b).split(' '), xy = ourCounts(a + "\n" + b).split(' ');
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(xy[i].toInt(), x[i].toInt() + y[i].toInt()) << i;
+}
