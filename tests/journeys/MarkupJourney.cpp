@@ -2,13 +2,16 @@
 // loaded, the markup provider is one of the host's completion managers (the
 // report lists it), and a person typing in an HTML editor page of the main
 // window gets the element list after "<", narrows it by typing and takes
-// the entry with Tab; ">" after an open tag types its end tag.
+// the entry with Tab; ">" after an open tag types its end tag.  The
+// style-sheet provider is registered beside it: ":" after a property name
+// in a style sheet lists the property's values.
 #include "JourneyHost.h"
 
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/HintwiseLoop.h"
+#include "hostcore/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,47 @@ TEST(Journey, TypedTagNamesCompleteInAnHtmlEditorPage)
     typeKeys(page, QStringLiteral("<p>"));
     EXPECT_EQ(buffer->Text().split(QLatin1Char('\n')).value(2), QStringLiteral("<p></p>"));
     EXPECT_EQ(page->View()->GetCursorPos(), (TOTAEditPos{4, 3}));
+    kx::closeEditor(buffer);
+}
+
+TEST(Journey, PropertyValuesCompleteInAStyleSheetEditorPage)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    const QString report = host.app().report(false);
+    EXPECT_TRUE(report.contains(QStringLiteral("\n  completion manager: Kestrix.Hintwise.HTML\n")));
+    EXPECT_TRUE(report.contains(QStringLiteral("\n  completion manager: Kestrix.Hintwise.CSS\n")))
+        << "the style-sheet provider is registered by the same package";
+    // The package's start-up mapped ".config" to its XML schema, so the
+    // markup provider takes web.config; a server-page mapping does not
+    // count, so global.asax only once the settings list names it.
+    IPtr<IOTAHintwiseManager> markup;
+    for (const IPtr<IOTAHintwiseManager>& m : kx::hintwiseServices()->Managers())
+        if (m && m->GetIDString() == QStringLiteral("Kestrix.Hintwise.HTML")) markup = m;
+    ASSERT_TRUE(markup);
+    EXPECT_TRUE(markup->HandlesFile(work.filePath(QStringLiteral("web.config"))));
+    EXPECT_FALSE(markup->HandlesFile(work.filePath(QStringLiteral("global.asax"))));
+    kx::SettingsStore::instance().setValue(rkBaseRegKey + QStringLiteral("\\Internet\\File Options\\HTML"),
+                                           QStringLiteral("Extensions"), kx::SettingsValue::string(QStringLiteral("asax")));
+    EXPECT_TRUE(markup->HandlesFile(work.filePath(QStringLiteral("global.asax"))));
+    host.app().showMainWindow();
+
+    const IPtr<TEditBuffer> buffer = kx::openEditor(work.filePath(QStringLiteral("site.css")), QStringLiteral("h1 {  }\n"));
+    auto* page = dynamic_cast<TEditorWidget*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(page) << "the editor page of the new file";
+    page->View()->SetCursorPos({6, 1});
+    typeKeys(page, QStringLiteral("colo"));
+    EXPECT_FALSE(kx::hintwiseListVisible()) << "letters do not open the list";
+    typeKeys(page, QStringLiteral("r:"));
+    ASSERT_TRUE(kx::hintwiseListVisible()) << "\":\" after a property lists its values";
+    EXPECT_TRUE(kx::hintwiseEntries().contains(QStringLiteral("red")));
+    typeKeys(page, QStringLiteral("red"));
+    EXPECT_EQ(kx::hintwiseSelectedText(), QStringLiteral("red"));
+    typeKeys(page, QStringLiteral("\t"));
+    EXPECT_EQ(buffer->Text(), QStringLiteral("h1 { color:red; }\n"));
+    EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("color:red;"))) << "the page shows what was written";
     kx::closeEditor(buffer);
 }
 

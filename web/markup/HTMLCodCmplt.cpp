@@ -497,7 +497,6 @@ IPtr<IOTAMLHintwiseManager>& sharedProvider()
     static IPtr<IOTAMLHintwiseManager> p; // released by the unit's finalization
     return p;
 }
-int gRegisteredIndex = -1;
 } // namespace
 
 TMLSymbolManager* SharedMLSymbolManager()
@@ -519,15 +518,8 @@ IPtr<IOTAMLHintwiseManager> MarkupLanguageManager()
 
 namespace HTMLCodCmplt {
 
-void IDERegister()
-{
-    if (gRegisteredIndex == -1) gRegisteredIndex = kx::GlobalKibitzManager().Add(MarkupLanguageManager());
-}
-
 void finalization()
 {
-    if (gRegisteredIndex != -1) kx::GlobalKibitzManager().Remove(gRegisteredIndex);
-    gRegisteredIndex = -1;
     sharedProvider() = nullptr;
     delete std::exchange(sharedManager(), nullptr);
 }

@@ -560,6 +560,20 @@ QList<EditOptionsSet> editOptionsSets()
     return sets;
 }
 
+QStringList GetExtensionsForTypeID(const QString& ID)
+{
+    for (const EditOptionsSet& set : editOptionsSets())
+        if (set.id == ID) return set.extensions;
+    return {};
+}
+
+bool MatchExtensions(const QString& FileName, const QStringList& Extensions)
+{
+    const QString name = FileName.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && Extensions.contains(name.mid(dot + 1), Qt::CaseInsensitive);
+}
+
 HResult queryEditorHostServices(const TGUID& iid, void** obj)
 {
     if (iid != IOTAEditorServices::IID) return E_NOINTERFACE;

@@ -207,8 +207,7 @@ MARKUPCOMPLETION_EXPORT TMLSymbolManager* SharedMLSymbolManager();
 MARKUPCOMPLETION_EXPORT IPtr<IOTAMLHintwiseManager> MarkupLanguageManager();
 
 namespace HTMLCodCmplt {
-// Adds the provider to the host's completion managers (undone by fin).
-MARKUPCOMPLETION_EXPORT void IDERegister();
-// Removes it, releases the provider, frees the symbol manager.
+// Releases the provider and frees the symbol manager (after HTMReg has
+// taken the provider out of the host's completion managers).
 MARKUPCOMPLETION_EXPORT void finalization();
 } // namespace HTMLCodCmplt

@@ -487,6 +487,12 @@ struct EditOptionsSet {
     QStringList extensions;
 };
 HOSTDESIGN_EXPORT QList<EditOptionsSet> editOptionsSets();
+// The extensions of an edit-option set (the environment options' list for
+// a type id); empty for an unknown id.
+HOSTDESIGN_EXPORT QStringList GetExtensionsForTypeID(const QString& ID);
+// Whether a file name ends in "." and one of the extensions (without their
+// dots, compared without case); a name without an extension matches none.
+HOSTDESIGN_EXPORT bool MatchExtensions(const QString& FileName, const QStringList& Extensions);
 
 // The editor's settings among the environment options.
 struct EditorEnvironmentOptions {

@@ -1,0 +1,99 @@
+// The style-sheet parser over real style sheets (run by hand; see
+// bench/README.md): bootstrap.css, and a 1 MB sheet joined from it and the
+// Sphinx style sheets of the Python documentation, each parsed to its end
+// from a stream in the producer's fills.  In the same run Debian's
+// node-css-tree parses the same text, timed inside its script (without
+// node's start-up).  Goal: within 2 times css-tree.
+//
+//     bench_cssparse [rounds]
+#include "markupcompletion/CSSParser.h"
+
+#include "BenchPages.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <cstdio>
+
+namespace {
+using kx::bench::Figure;
+
+QByteArray readFile(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Figure ours(const QByteArray& Text, int Rounds, int& Nodes)
+{
+    TStyleSheetParser parser;
+    return kx::bench::time(Rounds, [&] {
+        QByteArray copy = Text;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        parser.SetBufferAndPoint(IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer, 0, QStringLiteral("b.css"))),
+                                 INT_MAX);
+        parser.Parse();
+        Nodes = parser.NodeCount();
+    });
+}
+
+// css-tree's parse of the file, Rounds times inside one node run.
+Figure cssTree(const QString& File, int Rounds)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral("/usr/share/nodejs"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("node"),
+            {QStringLiteral(KX_CSS_COUNT_SCRIPT), File, QStringLiteral("time"), QString::number(Rounds)});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "node-css-tree failed: %s\n", p.readAllStandardError().constData());
+        return {0, 0};
+    }
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    return {parts.value(0).toDouble(), parts.value(1).toDouble()};
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    const QByteArray bootstrap = readFile(QStringLiteral("/usr/share/javascript/bootstrap4/css/bootstrap.css"));
+    if (bootstrap.isEmpty()) {
+        std::fprintf(stderr, "bootstrap.css is missing (libjs-bootstrap4, scripts/install-deps.sh)\n");
+        return 2;
+    }
+    QByteArray joined;
+    const QDir sphinx(QStringLiteral("/usr/share/doc/python3.11/html/_static"));
+    QList<QByteArray> parts{bootstrap};
+    for (const QString& name : sphinx.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name))
+        parts << readFile(sphinx.filePath(name));
+    while (joined.size() < 1024 * 1024)
+        for (const QByteArray& p : parts) joined += p + "\n";
+    QTemporaryDir dir;
+    bool met = true;
+    std::printf("  %-28s %9s %9s %9s %9s %7s\n", "", "ours min", "median", "tree min", "median", "ratio");
+    for (const auto& [name, text] : {std::pair{"bootstrap.css", bootstrap}, std::pair{"1 MB joined", joined}}) {
+        const QString file = dir.filePath(QStringLiteral("sheet.css"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        f.close();
+        int nodes = 0;
+        const Figure a = ours(text, rounds, nodes);
+        const Figure b = cssTree(file, rounds);
+        const double ratio = b.median > 0 ? a.median / b.median : 0;
+        met = met && b.median > 0 && ratio <= 2.0;
+        std::printf("  %-28s %9.2f %9.2f %9.2f %9.2f %7.2f  (%.2f MB, %d nodes)\n", name, a.min, a.median, b.min,
+                    b.median, ratio, text.size() / 1048576.0, nodes);
+    }
+    std::printf("goal ours <= 2 x css-tree: %s\n", met ? "met" : "NOT met");
+    return 0;
+}

@@ -1,0 +1,471 @@
+// The style-sheet parser: the CSS 2 grammar from the start of the text to
+// the completion point, the node chain and the completion context (see
+// CSSParser.h).
+#include "markupcompletion/CSSParser.h"
+
+namespace {
+bool isTermToken(std::uint8_t T)
+{
+    switch (T) {
+    case ',': case '/': case ctString: case ctIdent: case ctHash: case ctAtKeyword: case ctEms: case ctExs:
+    case ctLength: case ctAngle: case ctTime: case ctFrequency: case ctDimension: case ctPercentage: case ctNumber:
+    case ctURI: case ctFunction: case ctUnicodeRange:
+        return true;
+    default: return false;
+    }
+}
+} // namespace
+
+TStyleSheetParser::TStyleSheetParser() : FSymbolTable(std::make_unique<TCSSSymbolTable>(this)) {}
+
+TStyleSheetParser::~TStyleSheetParser() { FreeNodes(); }
+
+void TStyleSheetParser::SetBufferAndPoint(const IPtr<IMLBufferProducer>& BufferProducer, int BufferPoint)
+{
+    FScanner.SetBufferAndPoint(BufferProducer, BufferPoint);
+}
+
+template <class T> T* TStyleSheetParser::NewNode()
+{
+    T* node = new T;
+    node->Next = FNodes;
+    FNodes = node;
+    return node;
+}
+
+void TStyleSheetParser::FreeNodes()
+{
+    while (FNodes) delete std::exchange(FNodes, FNodes->Next);
+}
+
+int TStyleSheetParser::NodeCount() const
+{
+    int n = 0;
+    for (const TCSSNode* p = FNodes; p; p = p->Next) ++n;
+    return n;
+}
+
+TStyleSheet* TStyleSheetParser::Parse()
+{
+    FKibitzPos = kpNone;
+    FDepth = 0;
+    FreeNodes();
+    FSymbolTable->ResetKibitz();
+    auto* sheet = NewNode<TStyleSheet>();
+    StyleSheet(sheet);
+    if (FKibitzPos == kpExpr || FKibitzPos == kpProperty) {
+        const TCSSNode* p = FNodes;
+        while (p && p->Kind != nkDeclaration) p = p->Next;
+        FSymbolTable->SetKibitzProperty(
+            p ? FSymbolTable->LookupProperty(static_cast<const TDeclaration*>(p)->Property_) : nullptr);
+    }
+    return sheet;
+}
+
+bool TStyleSheetParser::AtPoint(TKibitzPos Pos)
+{
+    if (Tok() != ctKibitz) return false;
+    if (FKibitzPos == kpNone) FKibitzPos = Pos;
+    return true;
+}
+
+void TStyleSheetParser::ParseError(TErrorKind Kind, const QString& Msg)
+{
+    if (!OnParseError) return;
+    const QString word = Kind == ekError     ? QStringLiteral("Error")
+                         : Kind == ekWarning ? QStringLiteral("Warning")
+                                             : QStringLiteral("Invalid error kind");
+    OnParseError(this, QStringLiteral("%1 (line %2): %3").arg(word).arg(FScanner.LineNumber + 1).arg(Msg));
+}
+
+void TStyleSheetParser::Expect(std::uint8_t Token, std::uint8_t Classes)
+{
+    if (Tok() == Token) {
+        Next();
+        return;
+    }
+    if (Tok() == ctKibitz) return;
+    const QString found = Tok() == ctIdent ? QString::fromUtf8(FScanner.TokenStr) : TStyleSheetScanner::TokenToStr(Tok());
+    ParseError(ekError, sExpected.arg(TStyleSheetScanner::TokenToStr(Token), found));
+    while (!(TokenClass[Tok()] & (Classes | 4)) && Tok() != Token) Next();
+    // Recovery that reaches the expected token takes it, so that the
+    // block ends there and what follows it is parsed.
+    if (Tok() == Token) Next();
+}
+
+bool TStyleSheetParser::StartsRuleSet() const
+{
+    const std::uint8_t t = Tok();
+    return t == '*' || t == '.' || t == ':' || t == '[' || t == ctIdent || t == ctHash;
+}
+
+// ---- the rules -------------------------------------------------------------------------------------
+
+void TStyleSheetParser::StyleSheet(TStyleSheet* Sheet)
+{
+    Next();
+    if (AtPoint(kpExpr)) return;
+    if (Tok() == ctCharset) {
+        Next();
+        if (AtPoint(kpExpr)) return;
+        if (Tok() == ctString) {
+            Sheet->CharSet = FScanner.TokenStr;
+            Next();
+            if (AtPoint(kpExpr)) return;
+        }
+        Expect(';', 2);
+    }
+    Sheet->Add(SGMLComment());
+    while (Tok() == ctImport) {
+        Sheet->Add(Import());
+        Sheet->Add(SGMLComment());
+    }
+    for (;;) {
+        if (AtPoint(kpComment)) return;
+        if (StartsRuleSet()) Sheet->Add(RuleSet());
+        else if (Tok() == ctPage) Sheet->Add(Page());
+        else if (Tok() == ctMedia) Sheet->Add(Media());
+        else if (Tok() == ctFontFace) Sheet->Add(FontFace());
+        else if (Tok() == ctAtKeyword || Tok() == ctImport || Tok() == ctCharset) SkipAtRule();
+        else break;
+        Sheet->Add(SGMLComment());
+    }
+    Sheet->Add(SGMLComment());
+}
+
+// An at-rule of an unknown name, or an @import or @charset after the
+// rules, is ignored with everything up to and including the next ";" or
+// its block, as CSS 2.1 has it, so that the rules after it are still
+// parsed.
+void TStyleSheetParser::SkipAtRule()
+{
+    int depth = 0;
+    for (Next(); Tok() != ctEOF && Tok() != ctKibitz; Next()) {
+        const std::uint8_t t = Tok();
+        if (depth == 0 && (t == ';' || t == '}')) {
+            if (t == ';') Next();
+            return;
+        }
+        if (t == '{' || t == '(' || t == '[' || t == ctFunction) {
+            ++depth;
+        } else if (t == '}' || t == ')' || t == ']') {
+            if (--depth == 0 && t == '}') {
+                Next();
+                return;
+            }
+        }
+    }
+}
+
+TSGMLComment* TStyleSheetParser::SGMLComment()
+{
+    if (AtPoint(kpComment) || Tok() != ctCDO) return nullptr;
+    auto* node = NewNode<TSGMLComment>();
+    for (Next(); Tok() != ctCDC && Tok() != ctEOF; Next()) {
+        if (AtPoint(kpComment)) return node;
+        node->Text += FScanner.TokenStr;
+    }
+    if (Tok() == ctCDC) Next();
+    AtPoint(kpComment);
+    return node;
+}
+
+TImport* TStyleSheetParser::Import()
+{
+    auto* node = NewNode<TImport>();
+    Next();
+    if (AtPoint(kpRule)) return node;
+    if (Tok() == ctString || Tok() == ctURI) {
+        node->URI = FScanner.TokenStr;
+        Next();
+    }
+    if (AtPoint(kpExpr)) return node;
+    if (Tok() == ctIdent) MediumList(node->MediumList);
+    if (AtPoint(kpExpr)) return node;
+    Expect(';', 1);
+    return node;
+}
+
+void TStyleSheetParser::MediumList(TCSSStringList& List)
+{
+    while (Tok() == ctIdent) {
+        List.Add(FScanner.TokenStr);
+        Next();
+        if (Tok() != ',') return;
+        Next();
+    }
+}
+
+TMedia* TStyleSheetParser::Media()
+{
+    auto* node = NewNode<TMedia>();
+    Next();
+    if (AtPoint(kpExpr)) return node;
+    MediumList(node->MediumList);
+    if (AtPoint(kpExpr)) return node;
+    Expect('{', 1);
+    for (;;) {
+        if (AtPoint(kpExpr)) return node;
+        // An at-rule inside @media (@page, nested @media of later syntax)
+        // is skipped whole, so that the @media block ends at its own "}".
+        if (Tok() >= ctImport && Tok() <= ctAtKeyword) {
+            SkipAtRule();
+            continue;
+        }
+        if (!StartsRuleSet()) break;
+        node->AddRule(RuleSet());
+    }
+    Expect('}', 2);
+    return node;
+}
+
+template <class T> void TStyleSheetParser::DeclarationBlock(T* Owner)
+{
+    if (AtPoint(kpRule)) return;
+    Expect('{', 2);
+    if (AtPoint(kpProperty)) return;
+    Owner->AddDecl(Declaration());
+    while (Tok() == ';') {
+        Next();
+        if (AtPoint(kpProperty)) return;
+        Owner->AddDecl(Declaration());
+    }
+    if (AtPoint(kpProperty)) return;
+    Expect('}', 2);
+}
+
+TPage* TStyleSheetParser::Page()
+{
+    auto* node = NewNode<TPage>();
+    Next();
+    if (AtPoint(kpRule)) return node;
+    if (Tok() == ctIdent) {
+        node->Ident = FScanner.TokenStr;
+        Next();
+    }
+    if (Tok() == ':') {
+        Next();
+        if (AtPoint(kpRule)) return node;
+        if (Tok() == ctIdent) {
+            node->PseudoPage = FScanner.TokenStr;
+            Next();
+        }
+    }
+    DeclarationBlock(node);
+    return node;
+}
+
+TFontFace* TStyleSheetParser::FontFace()
+{
+    auto* node = NewNode<TFontFace>();
+    Next();
+    DeclarationBlock(node);
+    return node;
+}
+
+TRuleSet* TStyleSheetParser::RuleSet()
+{
+    auto* node = NewNode<TRuleSet>();
+    node->AddSelector(Selector());
+    while (Tok() == ',') {
+        Next();
+        if (Tok() == ctKibitz) break;
+        node->AddSelector(Selector());
+    }
+    if (Tok() == ctKibitz) {
+        FKibitzPos = kpRule;
+        return node;
+    }
+    Expect('{', 2);
+    if (AtPoint(kpProperty)) return node;
+    node->AddDecl(Declaration());
+    while (Tok() == ';') {
+        Next();
+        if (AtPoint(kpProperty)) return node;
+        node->AddDecl(Declaration());
+    }
+    if (AtPoint(kpProperty)) return node;
+    Expect('}', 2);
+    return node;
+}
+
+TSelector* TStyleSheetParser::Selector()
+{
+    auto* sel = NewNode<TSelector>();
+    sel->Left = SimpleSelector();
+    TNodeOp* op = sel;
+    for (;;) {
+        if (Tok() == ctKibitz) return sel;
+        if (Tok() == '+' || Tok() == '>') {
+            op->Op = Tok() == '+' ? OpPlus : OpGreaterThan;
+            Next();
+            if (Tok() == ctKibitz) return sel;
+        }
+        if (!StartsRuleSet()) return sel;
+        auto* right = NewNode<TNodeOp>();
+        op->Right = right;
+        right->Left = SimpleSelector();
+        op = right;
+    }
+}
+
+TSimpleSelector* TStyleSheetParser::SimpleSelector()
+{
+    auto* node = NewNode<TSimpleSelector>();
+    if (Tok() == ctIdent || Tok() == '*') {
+        node->Name = FScanner.TokenStr;
+        Next();
+    }
+    for (;;) {
+        auto value = std::make_unique<TSimpleSelectorValue>();
+        if (Tok() == '.') {
+            Next();
+            if (Tok() != ctIdent) return node;
+            value->SetClass(FScanner.TokenStr);
+            Next();
+        } else if (Tok() == ':') {
+            Next();
+            if (Tok() == ctIdent) {
+                value->SetPseudo(FScanner.TokenStr);
+                Next();
+            } else if (Tok() == ctFunction) {
+                value->SetPseudo(FScanner.TokenStr.chopped(1));
+                Next();
+                if (Tok() == ctIdent) Next();
+                if (Tok() == ctKibitz) return node;
+                Expect(')', 2);
+            } else {
+                return node;
+            }
+        } else if (Tok() == '[') {
+            value->SetAttrib(Attrib());
+        } else if (Tok() == ctHash) {
+            value->SetHash(FScanner.TokenStr);
+            Next();
+        } else {
+            return node;
+        }
+        node->AddValue(value.release());
+    }
+}
+
+TNodeOp* TStyleSheetParser::Attrib()
+{
+    auto* op = NewNode<TNodeOp>();
+    Expect('[', 1);
+    if (Tok() == ctKibitz) return op;
+    if (Tok() == ctIdent) op->Left = Value(vkIdent);
+    else Expect(ctIdent, 1);
+    if (Tok() == '=' || Tok() == ctIncludes || Tok() == ctDashMatch) {
+        op->Op = Tok() == '=' ? OpEquals : Tok() == ctIncludes ? OpIncludes : OpDashMatch;
+        Next();
+        if (Tok() == ctIdent) op->Right = Value(vkIdent);
+        else if (Tok() == ctString) op->Right = Value(vkString);
+    }
+    if (Tok() == ctKibitz) return op;
+    Expect(']', 1);
+    return op;
+}
+
+TDeclaration* TStyleSheetParser::Declaration()
+{
+    if (Tok() != ctIdent) return nullptr;
+    auto* decl = NewNode<TDeclaration>();
+    decl->Property_ = FScanner.TokenStr;
+    Next();
+    if (AtPoint(kpProperty)) return decl;
+    Expect(':', 2);
+    if (AtPoint(kpExpr)) return decl;
+    decl->Expr = Expr();
+    if (AtPoint(kpExpr)) return decl;
+    if (Tok() == ctImportant) {
+        decl->Priority = cpImportant;
+        Next();
+    } else if (Tok() == '!') {
+        Next();
+    }
+    AtPoint(kpExpr);
+    return decl;
+}
+
+TNodeOp* TStyleSheetParser::Expr()
+{
+    auto* first = NewNode<TNodeOp>();
+    first->Left = Term();
+    TNodeOp* op = first;
+    // A term with a sign continues the expression too ("margin: 0 -1px"),
+    // as in CSS 2.1's grammar.
+    while (Tok() != ctKibitz && (isTermToken(Tok()) || Tok() == '-' || Tok() == '+')) {
+        if (Tok() == '/' || Tok() == ',') {
+            op->Op = Tok() == '/' ? OpSlash : OpComma;
+            Next();
+            if (Tok() == ctKibitz) break;
+        }
+        auto* right = NewNode<TNodeOp>();
+        op->Right = right;
+        right->Left = Term();
+        op = right;
+    }
+    return first;
+}
+
+TCSSValueNode* TStyleSheetParser::Value(TValueKind Kind)
+{
+    auto* v = NewNode<TCSSValueNode>();
+    v->ValueKind = Kind;
+    v->Value = FScanner.TokenStr;
+    Next();
+    return v;
+}
+
+TCSSNode* TStyleSheetParser::Term()
+{
+    switch (Tok()) {
+    case ctString: return Value(vkString);
+    case ctIdent: return Value(vkIdent);
+    case ctHash: return Value(vkHash);
+    case ctURI: return Value(vkURI);
+    case ctUnicodeRange: return Value(vkUnicodeRange);
+    case ctKibitz: return nullptr;
+    default: break;
+    }
+    auto* op = NewNode<TNodeOp>();
+    if (Tok() == '-' || Tok() == '+') {
+        op->Op = Tok() == '-' ? OpMinus : OpPlus;
+        Next();
+    }
+    switch (Tok()) {
+    case ctEms: op->Left = Value(vkEms); break;
+    case ctExs: op->Left = Value(vkExs); break;
+    case ctLength: op->Left = Value(vkLength); break;
+    case ctAngle: op->Left = Value(vkAngle); break;
+    case ctTime: op->Left = Value(vkTime); break;
+    case ctFrequency: op->Left = Value(vkFrequency); break;
+    case ctPercentage: op->Left = Value(vkPercentage); break;
+    case ctNumber: op->Left = Value(vkNumber); break;
+    case ctKibitz: break;
+    case ctFunction:
+        Next();
+        if (Tok() == ctKibitz) break;
+        // Functions nested deeper than any real sheet takes their
+        // arguments as terms of the enclosing expression, so that the
+        // parse never runs out of stack.
+        if (FDepth >= kMaxFunctionDepth) {
+            op->Left = NewNode<TCSSValueNode>();
+            break;
+        }
+        ++FDepth;
+        op->Left = Expr();
+        --FDepth;
+        if (Tok() == ctKibitz) break;
+        Expect(')', 2);
+        break;
+    default:
+        // A stray token is taken as an empty term, but never one that ends
+        // the declaration or the block.
+        if (!TokenClass[Tok()]) Next();
+        op->Left = NewNode<TCSSValueNode>();
+        break;
+    }
+    return op;
+}
