@@ -73,6 +73,10 @@ struct DeviceValues {
     QImage thumbnailImage; // without a store
 };
 
+class TEditableDevice;
+// A stored thumbnail is kept at once: it is no pending change.
+void thumbnailStored(TEditableDevice* device);
+
 class TEditableDevice : public TInterfacedObject, public IOTADesignerDevice, public IOTADesignerDeviceEditor {
 public:
     KX_INTERFACES(IOTADesignerDevice, IOTADesignerDeviceEditor)
@@ -127,7 +131,10 @@ public:
         const QString dir = gStore + QStringLiteral("/thumbnails");
         QDir().mkpath(dir);
         const QString file = dir + u'/' + safe + QStringLiteral(".png");
-        if (Bitmap.save(file, "PNG")) v_.thumbnail = file;
+        if (Bitmap.save(file, "PNG")) {
+            v_.thumbnail = file;
+            thumbnailStored(this);
+        }
     }
     DeviceValues v_;
 };
@@ -197,6 +204,41 @@ void commitDevices()
 void noteChanged(const QString& name)
 {
     if (!gChangedNames.contains(name, Qt::CaseInsensitive)) gChangedNames.append(name);
+}
+
+// Under gDevicesLock: writes the device store (when one is set).
+void writeValues(const QList<DeviceValues>& values)
+{
+    if (gStore.isEmpty()) return;
+    QJsonArray list;
+    for (const auto& v : values) list.append(toJson(v));
+    QDir().mkpath(gStore);
+    QSaveFile f(gStore + QStringLiteral("/devices.json"));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QJsonDocument(QJsonObject{{"devices", list}}).toJson());
+        f.commit();
+    }
+}
+
+// Under gDevicesLock: the store takes the committed state, of the service's
+// own devices only (devices added from outside belong to whoever added them).
+void writeStore()
+{
+    QList<DeviceValues> values;
+    for (const auto& v : gCommitted.values)
+        if (v) values << *v;
+    writeValues(values);
+}
+
+// A stored thumbnail is no pending change: the committed copy takes it and
+// the store is written.
+void thumbnailStored(TEditableDevice* device)
+{
+    std::lock_guard g(gDevicesLock);
+    for (qsizetype i = 0; i < gCommitted.devices.size(); ++i)
+        if (gCommitted.devices[i].get() == static_cast<IOTADesignerDevice*>(device) && gCommitted.values[i])
+            gCommitted.values[i]->thumbnail = device->v_.thumbnail;
+    writeStore();
 }
 
 class TDeviceServices : public TInterfacedObject,
@@ -276,21 +318,6 @@ public:
             if (gCommitted.values[i])
                 if (auto* e = dynamic_cast<TEditableDevice*>(gCommitted.devices[i].get())) e->v_ = *gCommitted.values[i];
         gChangedNames.clear();
-    }
-    // Under gDevicesLock.  The service's own devices only: devices added
-    // from outside belong to whoever added them.
-    static void writeStore()
-    {
-        if (gStore.isEmpty()) return;
-        QJsonArray list;
-        for (const auto& d : deviceObjects())
-            if (auto* e = dynamic_cast<TEditableDevice*>(d.get())) list.append(toJson(e->v_));
-        QDir().mkpath(gStore);
-        QSaveFile f(gStore + QStringLiteral("/devices.json"));
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(QJsonDocument(QJsonObject{{"devices", list}}).toJson());
-            f.commit();
-        }
     }
     bool FindDevice(const QString& name, TDesignerDevice* device) override
     {
