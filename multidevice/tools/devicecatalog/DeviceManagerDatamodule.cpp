@@ -2,6 +2,8 @@
 #include "devicecatalog/DeviceManagerDatamodule.h"
 #include "devicecatalog/DeviceManagerOptionsPage.h"
 
+#include "hostcore/Folders.h"
+#include "hostdesign/DesignerDevices.h"
 #include "hostdesign/RegistrationHandles.h"
 
 namespace DeviceManagerDatamodule {
@@ -22,6 +24,9 @@ void TDefaultMobileAddInEnvironmentOptions::CustomizeDialog(QStringList& Propert
 
 void initialization()
 {
+    // The user's devices live in the host's application data unless the
+    // host keeps them elsewhere.
+    if (kx::designerDeviceStore().isEmpty()) kx::setDesignerDeviceStore(fnAppDataDir() + QStringLiteral("/DesignerDevices"));
     gAddIn = kx::addAddInOptions(QStringLiteral("TDefaultMobileAddInEnvironmentOptions"), &DefaultMobileAddInEnvironmentOptions);
 }
 

@@ -71,6 +71,7 @@ TDeviceManagerPage::TDeviceManagerPage(TComponent* Owner) : TPropertySheet(Owner
     SetCaption(QStringLiteral("Device Manager"));
     FWidget = new QWidget;
     FWidget->setObjectName(QStringLiteral("DeviceManagerPage"));
+    FWidget->setWindowTitle(QStringLiteral("Device Manager"));
     auto* layout = new QVBoxLayout(FWidget);
     lvDevices = new QListWidget(FWidget);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));

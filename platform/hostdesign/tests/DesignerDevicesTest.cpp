@@ -178,6 +178,7 @@ TEST(DesignerDevicesTest, TheStoreKeepsDevicesLayoutsAndThumbnails)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("[not json");
     bad.close();
+    kx::clearDesignerDevices();
     EXPECT_FALSE(kx::setDesignerDeviceStore(dir.path()));
     EXPECT_TRUE(edit->DeviceNames().isEmpty());
     kx::setDesignerDeviceStore({});

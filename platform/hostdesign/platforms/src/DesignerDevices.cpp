@@ -561,7 +561,12 @@ bool setDesignerDeviceStore(const QString& folder)
     }
     std::lock_guard g(gDevicesLock);
     gStore = folder;
-    if (!folder.isEmpty()) deviceObjects() = loaded;
+    // The store's devices replace those of the same name.
+    auto& all = deviceObjects();
+    for (const auto& d : loaded) {
+        all.removeIf([&](const IPtr<IOTADesignerDevice>& o) { return sameName(o->GetName(), d->GetName()); });
+        all.append(d);
+    }
     commitDevices();
     return ok;
 }

@@ -201,7 +201,8 @@ HOSTDESIGN_EXPORT IPtr<IOTADesignerDevice> makeDesignerDevice(const QString& int
                                                               TOTADeviceFormFactor formFactor, TOTAOSFamily osFamily,
                                                               bool userData, bool isDefault = false);
 // The folder that keeps the devices ("devices.json") and their thumbnails:
-// its devices replace the service's device objects; ApplyChanges writes it.
+// its devices are added, replacing those of the same name; ApplyChanges
+// writes it.
 // Empty: no store (changes stay in memory).  False when the file exists
 // but cannot be read.
 HOSTDESIGN_EXPORT bool setDesignerDeviceStore(const QString& folder);
