@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 enum TDesignerFormFactor : unsigned char {
@@ -39,6 +40,16 @@ using TOTADeviceFormFactor = TDesignerFormFactor;
 // 3 Android, 4 Linux; 5 when no device is known.
 using TOTAOSFamily = TOSFamily;
 inline constexpr TOSFamily osfUnknown = TOSFamily(5);
+
+// The OS families' display names by ordinal; ordinals past the list show
+// as its last entry.
+inline const QStringList cOSFamilyDisplayNames{QStringLiteral("Windows"), QStringLiteral("macOS"), QStringLiteral("iOS"),
+                                               QStringLiteral("Android"), QStringLiteral("Linux"), QStringLiteral("Unknown")};
+// The form factors of computers: no orientations and no device picture.
+inline bool IsComputerFormFactor(TDesignerFormFactor formFactor)
+{
+    return formFactor == dffDesktop || formFactor == dffFullScreen;
+}
 
 // A device's layout in one orientation: its picture and mask (file names
 // that may hold root macros), the screen area inside the picture and the
@@ -88,6 +99,49 @@ struct IOTADesignerDeviceServices : IInterface {
     // The notifier's index, for RemoveNotifier; -1 for none.
     virtual int AddNotifier(const IPtr<IOTAMobileDeviceNotifier>& Notifier) = 0;
     virtual void RemoveNotifier(int Index) = 0;
+};
+
+// The writable side of a device the service made (kx::makeDesignerDevice
+// and CreateDevice); the service's own devices answer it, devices added
+// from outside need not.
+struct IOTADesignerDeviceEditor : IInterface {
+    KX_INTERFACE(IOTADesignerDeviceEditor, IInterface, "{2B6E94C1-7D38-4A5F-8E02-C13F5A7D9B64}");
+    virtual void SetDisplayName(const QString& Value) = 0;
+    virtual void SetDefault(bool Value) = 0;
+    virtual void SetUserData(bool Value) = 0;
+    virtual void SetFormFactor(TOTADeviceFormFactor Value) = 0;
+    virtual void SetOSFamily(TOTAOSFamily Value) = 0;
+    virtual void SetLayout(TOTADeviceOrientation Orientation, const TOTADeviceLayout& Value) = 0;
+    // The thumbnail's file; empty until one is stored.
+    virtual QString GetThumbnail() = 0;
+    // The index of the device's built-in icon (its OS family).
+    virtual int GetPlatform() = 0;
+    // Draws the device's picture (the first enabled layout's background,
+    // scaled to fit) into Bitmap, keeping its size; false when there is no
+    // readable picture (Bitmap is then unchanged).
+    virtual bool DrawThumbnail(QImage& Bitmap) = 0;
+    // Writes the bitmap as the device's thumbnail (a PNG in the store's
+    // folder, or kept in memory without a store).
+    virtual void StoreThumbnail(const QImage& Bitmap) = 0;
+};
+
+// The service's editing operations (the device manager's).  Changes are
+// pending until ApplyChanges: DiscardChanges returns every device to what
+// it was at the last apply.  Apply writes the store (when one is set) and
+// tells the device notifiers what changed.
+struct IOTADesignerDeviceEditServices : IInterface {
+    KX_INTERFACE(IOTADesignerDeviceEditServices, IInterface, "{6F3A1D82-C5E4-4B97-A0D6-83E2B7F41C59}");
+    // A new user device under that internal name; null when the name is
+    // empty or in use.
+    virtual IPtr<IOTADesignerDevice> CreateDevice(const QString& InternalName) = 0;
+    // The internal names of all devices, in list order.
+    virtual QStringList DeviceNames() = 0;
+    virtual bool IsNameInUse(const QString& InternalName) = 0;
+    virtual void DeleteDevice(const QString& InternalName) = 0;
+    // Records the device's changed values as a pending change.
+    virtual void StoreDevice(const IPtr<IOTADesignerDevice>& Device) = 0;
+    virtual void ApplyChanges() = 0;
+    virtual void DiscardChanges() = 0;
 };
 
 // The host's designer-device service.
@@ -142,4 +196,15 @@ HOSTDESIGN_EXPORT void clearDesignerDevices();
 // The user changed a device: the object of the same name is replaced (or
 // added) and the device notifiers are told.
 HOSTDESIGN_EXPORT void changeDesignerDevice(const IPtr<IOTADesignerDevice>& device);
+// A device object the service can edit (IOTADesignerDeviceEditor).
+HOSTDESIGN_EXPORT IPtr<IOTADesignerDevice> makeDesignerDevice(const QString& internalName, const QString& displayName,
+                                                              TOTADeviceFormFactor formFactor, TOTAOSFamily osFamily,
+                                                              bool userData, bool isDefault = false);
+// The folder that keeps the devices ("devices.json") and their thumbnails:
+// its devices are added, replacing those of the same name; ApplyChanges
+// writes it.
+// Empty: no store (changes stay in memory).  False when the file exists
+// but cannot be read.
+HOSTDESIGN_EXPORT bool setDesignerDeviceStore(const QString& folder);
+HOSTDESIGN_EXPORT QString designerDeviceStore();
 } // namespace kx

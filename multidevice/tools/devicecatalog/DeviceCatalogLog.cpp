@@ -1,0 +1,3 @@
+#include "DeviceCatalogLog.h"
+
+Q_LOGGING_CATEGORY(lcDeviceCatalog, "kx.devicecatalog")
