@@ -2,6 +2,7 @@
 #include "tasklist/IDEToDoList.h"
 
 #include "tasklist/IDEToDoAddDlg.h"
+#include "tasklist/IDEToDoTable.h"
 #include "tasklist/IDEToDoUpdaters.h"
 
 #include "hostcore/Settings.h"
@@ -138,6 +139,10 @@ TToDoList::TToDoList()
 {
     FExtension = kx::addExtension(IPtr<IInterface>(static_cast<IOTAToDoServices*>(this)), QStringLiteral("To-Do List"));
     ReadFilters();
+    if (!Table()) {
+        CreateSharedTable();
+        ReadTableOptions();
+    }
 }
 
 TToDoList::~TToDoList()
@@ -439,6 +444,7 @@ QString TToDoList::DisplayCaption()
 void TToDoList::UpdateDisplayCaption()
 {
     if (FDisplayForm) FDisplayForm->setWindowTitle(DisplayCaption());
+    if (OnDisplayCaption) OnDisplayCaption(DisplayCaption());
 }
 
 void TToDoList::SetShowChecked(bool Value)
@@ -488,6 +494,11 @@ void TToDoList::CopyTextToClipboard()
         clipboard->clear();
         clipboard->setText(text);
     }
+}
+
+void TToDoList::CopyTableToClipboard()
+{
+    if (tdlActiveProject() && Table()) Table()->CopyToClipboard();
 }
 
 // ---- filters -----------------------------------------------------------------------
@@ -589,6 +600,7 @@ void TToDoList::ActiveProjectChanged()
     }
     EnumProjectUnits(project);
     UpdateDisplayCaption();
+    if (Table()) Table()->Caption = project ? QFileInfo(project->GetFileName()).fileName() : QString();
     tdlWakeParseThread();
 }
 

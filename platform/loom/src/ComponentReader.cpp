@@ -43,6 +43,8 @@ public:
         return root;
     }
 
+    qsizetype pos() const { return in_.pos(); }
+
 private:
     TPersistentClass lookup(const QString& className) const
     {
@@ -251,4 +253,12 @@ TComponent* ReadRootComponent(const QByteArray& binary, qsizetype pos, TComponen
                               const TComponentReadEvents& events)
 {
     return ComponentReader(binary, pos, events).readRoot(root);
+}
+
+TComponent* ReadComponentAt(const QByteArray& binary, qsizetype& pos, TComponent* root, const TComponentReadEvents& events)
+{
+    ComponentReader reader(binary, pos, events);
+    TComponent* read = reader.readRoot(root);
+    pos = reader.pos();
+    return read;
 }

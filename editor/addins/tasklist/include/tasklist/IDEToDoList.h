@@ -91,6 +91,8 @@ public:
     // "To-Do List", with " - " and the active project's name when there is one.
     QString DisplayCaption();
     void UpdateDisplayCaption();
+    // Told the caption whenever UpdateDisplayCaption runs.
+    std::function<void(const QString& Caption)> OnDisplayCaption;
     bool ShowChecked() const { return FShowChecked; }
     void SetShowChecked(bool Value);
     TToDoSortOrder SortOrder() const { return FSortOrder; }
@@ -103,6 +105,8 @@ public:
     // A header line and one line per listed item, six tab-ended fields and CR LF each.
     QString ItemsText();
     void CopyTextToClipboard();
+    // The shared HTML table on the clipboard; nothing without an active project.
+    void CopyTableToClipboard();
 
     // ---- filters (read and changed under the manager lock) ----
     void ReadFilters();
