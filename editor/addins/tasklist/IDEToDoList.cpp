@@ -129,6 +129,8 @@ void tdlQuickSort(QList<IPtr<INTAToDoItem>>& L, qsizetype Lo, qsizetype Hi, Comp
 
 } // namespace
 
+IPtr<IOTAProject> ToDoActiveProject() { return tdlActiveProject(); }
+
 QString HasViewKind() { return QStringLiteral("Open source files"); }
 QString InProjectKind() { return QStringLiteral("Current project source files"); }
 QString ToDoStatusText(bool Checked) { return Checked ? QStringLiteral("Completed") : QStringLiteral("Pending"); }
@@ -139,6 +141,7 @@ TToDoList::TToDoList()
 {
     FExtension = kx::addExtension(IPtr<IInterface>(static_cast<IOTAToDoServices*>(this)), QStringLiteral("To-Do List"));
     ReadFilters();
+    SubscribeHostEvents();
     if (!Table()) {
         CreateSharedTable();
         ReadTableOptions();
@@ -148,10 +151,12 @@ TToDoList::TToDoList()
 TToDoList::~TToDoList()
 {
     WriteFilters();
+    UnsubscribeHostEvents();
 }
 
 void TToDoList::BeforeDestruction()
 {
+    UnsubscribeHostEvents();
     std::lock_guard g(FManagerLock);
     FProjectManager = nullptr;
     FOTAManagerList.clear();

@@ -21,6 +21,7 @@
 #include "hostdesign/Idetodointf.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/RegistrationHandles.h"
+#include "hostcore/RegistrationList.h"
 
 #include <QCollator>
 #include <QList>
@@ -133,6 +134,9 @@ public:
     void ViewRemoved(const QString& FileName);
 
 private:
+    // The host's events to the handlers above (IDEToDoEvents.cpp).
+    void SubscribeHostEvents();
+    void UnsubscribeHostEvents();
     void InternalAdd(const IPtr<INTAToDoItem>& Item);
     int SortCompare(const QCollator& Collator, const IPtr<INTAToDoItem>& A, const IPtr<INTAToDoItem>& B);
     void SortItems();
@@ -161,12 +165,16 @@ private:
     // the active project's files.
     QSet<QString> FViewFiles, FProjectFiles;
     QObject* FVisibilityWatch = nullptr;
+    kx::RegistrationList FHostEvents;
 };
 
 // The manager creators, in registration order (the list owns them).
 TASKLIST_EXPORT void RegisterToDoManagerCreator(TToDoManagerCreator* Creator);
 TASKLIST_EXPORT void UnRegisterToDoManagerCreator(TToDoManagerCreator* Creator);
 TASKLIST_EXPORT QList<TToDoManagerCreator*> ToDoManagerCreators();
+
+// The active project of the main project group; null without one.
+TASKLIST_EXPORT IPtr<IOTAProject> ToDoActiveProject();
 
 // The one list; null while there is none.
 TASKLIST_EXPORT IPtr<TToDoList> ToDoList();
