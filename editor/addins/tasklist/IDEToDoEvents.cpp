@@ -10,6 +10,10 @@
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/ToolsAPI.h"
 
+#include <QHash>
+
+#include <memory>
+
 namespace {
 
 QString tdeFileOf(const IPtr<IOTAEditView>& View)
@@ -70,16 +74,31 @@ void TToDoList::SubscribeHostEvents()
                    })
                 << kx::addHandler(kx::ProjectRenamed(), [this](const QString&, const QString&) { UpdateDisplayCaption(); })
                 << kx::addHandler(kx::moduleActivatedEvent(), [this] { UpdateDisplay(-1); });
-    // An editor opening or closing a file is the view inserted or removed.
-    const int opened = kx::EditorOpened().Add([this](TEditBuffer* Buffer) {
-        if (Buffer) ViewInserted(Buffer->GetFileName());
+    // An editor opening or closing a file is the view inserted or removed;
+    // while it is open, a change of its text is the module modified.
+    auto watched = std::make_shared<QHash<TEditBuffer*, int>>();
+    auto watch = [this, watched](TEditBuffer* Buffer) {
+        if (!Buffer || watched->contains(Buffer)) return;
+        const QString file = Buffer->GetFileName();
+        watched->insert(Buffer, Buffer->Changed.Add([this, file](int) { ProjectModuleModified(file); }));
+    };
+    for (const IPtr<TEditBuffer>& b : kx::openEditors()) watch(b.get());
+    const int opened = kx::EditorOpened().Add([this, watch](TEditBuffer* Buffer) {
+        if (!Buffer) return;
+        watch(Buffer);
+        ViewInserted(Buffer->GetFileName());
     });
-    const int closing = kx::EditorClosing().Add([this](TEditBuffer* Buffer) {
-        if (Buffer) ViewRemoved(Buffer->GetFileName());
+    const int closing = kx::EditorClosing().Add([this, watched](TEditBuffer* Buffer) {
+        if (!Buffer) return;
+        if (watched->contains(Buffer)) Buffer->Changed.Remove(watched->take(Buffer));
+        ViewRemoved(Buffer->GetFileName());
     });
-    FHostEvents << kx::RegistrationHandle([opened, closing] {
+    FHostEvents << kx::RegistrationHandle([opened, closing, watched] {
         kx::EditorOpened().Remove(opened);
         kx::EditorClosing().Remove(closing);
+        for (const IPtr<TEditBuffer>& b : kx::openEditors())
+            if (watched->contains(b.get())) b->Changed.Remove(watched->take(b.get()));
+        watched->clear();
     });
 }
 

@@ -420,7 +420,7 @@ TToDoListWindow::TToDoListWindow(TComponent* Owner) : TDockableToolbarForm(Owner
         if (const IPtr<INTAToDoItem> item = itemOfRow(FSelectedRow)) item->DoubleClicked();
     });
     kx::onEnterKey(Grid, [this] { OpenAction->Update(), OpenAction->Execute(); });
-    new TToDoGridWatch(this);
+    FShowWatch = new TToDoGridWatch(this);
 
     FSelectedRow = -1;
     FShowHints = true;
@@ -441,6 +441,11 @@ TToDoListWindow::TToDoListWindow(TComponent* Owner) : TDockableToolbarForm(Owner
 
 TToDoListWindow::~TToDoListWindow()
 {
+    // The grid and its helpers go first: nothing of them reaches the
+    // window while the base takes the client area down.
+    delete FShowWatch;
+    delete FPopup;
+    delete Grid;
     if (const IPtr<TToDoList> list = tfList(); list && list->DisplayForm() == Widget()) {
         list->SetDisplayForm(nullptr);
         list->OnUpdateDisplay = nullptr;
