@@ -111,8 +111,10 @@ const TPersistentClassInfo& ttColumnClass()
             [](C& o, const QVariant& v) { o.SetColType(TColType(v.toInt())); }, {},
             {QStringLiteral("ctActionItem"), QStringLiteral("ctStatus"), QStringLiteral("ctPriority"), QStringLiteral("ctOwner"),
              QStringLiteral("ctCategory"), QStringLiteral("ctModule")}));
+        // Always written: an empty title must not read back as the column's
+        // standard one.
         c.Properties.push_back(ttProp<C>("Title", pkString, [](C& o) { return QVariant(o.Title()); },
-                                         [](C& o, const QVariant& v) { o.SetTitle(v.toString()); }, QString()));
+                                         [](C& o, const QVariant& v) { o.SetTitle(v.toString()); }));
         c.Properties.push_back(ttProp<C>(
             "VAlign", pkEnumeration, [](C& o) { return QVariant(qint64(o.VAlign())); },
             [](C& o, const QVariant& v) { o.SetVAlign(TVAlignment(v.toInt())); }, qint64(vaMiddle),

@@ -164,6 +164,7 @@ TEST_F(ToDoTableTest, OptionsStreamReadsBackWithTheFont)
     f.Color = 0x123456;
     t.Column(5)->SetFont(f);
     t.Column(5)->SetTitle(u"Datei"_s);
+    t.Column(4)->SetTitle({}); // an empty title stays empty
     t.Column(2)->SetVisible(false);
     t.Column(1)->SetVAlign(vaBottom);
     const QByteArray stream = t.WriteOptions();
@@ -179,6 +180,7 @@ TEST_F(ToDoTableTest, OptionsStreamReadsBackWithTheFont)
     EXPECT_EQ(back.WriteOptions(), stream);
     EXPECT_EQ(back.Column(5)->Font(), f);
     EXPECT_EQ(back.Column(5)->Title(), u"Datei"_s);
+    EXPECT_EQ(back.Column(4)->Title(), QString());
     EXPECT_FALSE(back.Column(2)->Visible());
     EXPECT_EQ(back.Column(1)->VAlign(), vaBottom);
     EXPECT_EQ(back.Caption, u"Proj1.oproj"_s);
