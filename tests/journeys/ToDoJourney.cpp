@@ -208,7 +208,7 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
     EXPECT_EQ(window->DockWidget()->parentWidget(), kx::hostMainWindow());
     EXPECT_TRUE(window->Widget()->isVisible());
     settle(host);
-    EXPECT_EQ(window->DockWidget()->windowTitle(), QStringLiteral("To-Do List - Paint.oproj"));
+    EXPECT_EQ(window->DockWidget()->windowTitle(), QStringLiteral("To-Do List - Paint"));
     auto* grid = window->Widget()->findChild<QTableView*>(QStringLiteral("Grid"));
     ASSERT_TRUE(grid);
     QAbstractItemModel* model = grid->model();
@@ -227,7 +227,7 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
     const IPtr<TDocumentModule> module = kx::showModule(shapes);
     settle(host);
     const QModelIndex draw = model->index(1, 0);
-    ASSERT_EQ(draw.data().toString(), QStringLiteral(" draw the circle"));
+    ASSERT_EQ(draw.data().toString(), QStringLiteral("draw the circle"));
     const QRect box = grid->visualRect(draw);
     clickAt(grid->viewport(), box.topLeft() + QPoint(6, box.height() / 2));
     settle(host);

@@ -337,6 +337,7 @@ TToDoListWindow::TToDoListWindow(TComponent* Owner) : TDockableToolbarForm(Owner
     ImageList->Add(tfArrowImage(QStyle::PE_IndicatorArrowDown));
 
     Grid = new QTableView(Widget());
+    FGrid = Grid;
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setAccessibleName(QStringLiteral("To-Do List"));
     Grid->setFrameShape(QFrame::NoFrame);
@@ -442,10 +443,11 @@ TToDoListWindow::TToDoListWindow(TComponent* Owner) : TDockableToolbarForm(Owner
 TToDoListWindow::~TToDoListWindow()
 {
     // The grid and its helpers go first: nothing of them reaches the
-    // window while the base takes the client area down.
-    delete FShowWatch;
-    delete FPopup;
-    delete Grid;
+    // window while the base takes the client area down.  They may be gone
+    // already, with a main window that took the client area along.
+    delete FShowWatch.data();
+    delete FPopup.data();
+    delete FGrid.data();
     if (const IPtr<TToDoList> list = tfList(); list && list->DisplayForm() == Widget()) {
         list->SetDisplayForm(nullptr);
         list->OnUpdateDisplay = nullptr;

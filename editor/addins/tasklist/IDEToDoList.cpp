@@ -418,7 +418,8 @@ void TToDoList::SortItems()
 
 void TToDoList::SetDisplayForm(QWidget* Form)
 {
-    delete std::exchange(FVisibilityWatch, nullptr);
+    delete FVisibilityWatch.data();
+    FVisibilityWatch = nullptr;
     FDisplayForm = Form;
     FDisplayVisible = false;
     if (Form) FVisibilityWatch = new TVisibilityWatch(Form, FDisplayVisible);

@@ -398,3 +398,25 @@ TEST_F(ToDoFormTest, TablePropertiesApplyPreviewAndStore)
     AppIniFile()->WriteBinaryData(u"ToDo List"_s, u"HTMLTableOptions"_s, {});
     qunsetenv("KPX_TEMP_DIR");
 }
+
+TEST_F(ToDoFormTest, AListedFileDeletedFromDiskLeavesTheList)
+{
+    const QString a = write(u"A.pas"_s, "{TODO: gone soon}\n");
+    const QString b = write(u"B.pas"_s, "{TODO: stays}\n");
+    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(u"P.oproj"_s));
+    auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
+    ASSERT_TRUE(configurable);
+    configurable->AddFile(a);
+    configurable->AddFile(b);
+    kx::openProject(project);
+    TToDoListWindow* w = open();
+    settle();
+    ASSERT_EQ(w->Grid->model()->rowCount(), 2);
+    ASSERT_TRUE(QFile::remove(a));
+    ToDoList()->ProjectModuleModified(a); // parsed again
+    settle();
+    EXPECT_EQ(w->Grid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(w, 0, 0), u"stays"_s);
+    EXPECT_EQ(w->StatusItems->text(), u"1 items (0 hidden)"_s);
+    kx::closeAllProjects();
+}

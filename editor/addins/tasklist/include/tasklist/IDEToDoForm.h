@@ -95,8 +95,9 @@ private:
     int FSelectedRow = -1;
     int FHeaderPressed = -1;
     TToDoGridModel* FModel = nullptr;
-    QMenu* FPopup = nullptr;
-    QObject* FShowWatch = nullptr;
+    QPointer<QMenu> FPopup;
+    QPointer<QObject> FShowWatch;
+    QPointer<QTableView> FGrid;
 };
 
 // The grid's model: one row per listed item (one empty row when there are

@@ -164,7 +164,7 @@ private:
     // thread (under the manager lock): files with an open editor view, and
     // the active project's files.
     QSet<QString> FViewFiles, FProjectFiles;
-    QObject* FVisibilityWatch = nullptr;
+    QPointer<QObject> FVisibilityWatch; // a child of the window
     kx::RegistrationList FHostEvents;
 };
 
