@@ -109,7 +109,9 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
                            QStringLiteral("PlatformSDKManager::TPlatformSDKManager (toolkitregistry)"),
                            QStringLiteral("TFindReferencesForm (restructurer)"),
                            QStringLiteral("TRefactoringForm (restructurer)"),
-                           QStringLiteral("TDeploymentService (shipmentmanager)")}))
+                           QStringLiteral("TDeploymentService (shipmentmanager)"),
+                           // the to-do list, made when the main form exists
+                           QStringLiteral("To-Do List (tasklist)")}))
         << qPrintable(report);
 }
 

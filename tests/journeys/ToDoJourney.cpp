@@ -4,18 +4,38 @@
 // found in the file and edited through the same dialog, which rewrites
 // only its comment.  The active project's to-do file takes an item of its
 // own without opening an editor, and that item is edited and deleted.
+// Then View > To-Do List opens the To-Do List window docked in the host's
+// main window over the active project: it lists the project's to-do
+// comments, sorts by a header click, ticks an item off in its editor,
+// hides an owner through the filter dialog and copies the list as an
+// HTML table.
 #include "JourneyHost.h"
 
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/Idetodointf.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
+#include "ornithhostcore/PascalUnitManager.h"
 #include "loom/Dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -44,6 +64,42 @@ QByteArray readFile(const QString& Path)
 {
     QFile f(Path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The parse thread has run what the host's events woke, and the window
+// heard the list's update.
+void settle(JourneyHost& Host)
+{
+    for (int i = 0; i < 3; ++i) {
+        Host.idle();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(20000));
+    }
+    QCoreApplication::processEvents();
+}
+
+QStringList column(QAbstractItemModel* Model, int Column)
+{
+    QStringList r;
+    for (int i = 0; i < Model->rowCount(); ++i) r << Model->index(i, Column).data().toString();
+    return r;
+}
+
+// A left click of a person at a point of the widget.
+void clickAt(QWidget* Widget, QPoint At)
+{
+    const QPointF local(At), global(Widget->mapToGlobal(At));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Widget, &press);
+    QCoreApplication::sendEvent(Widget, &release);
+}
+
+TDockableToolbarForm* toDoWindow()
+{
+    for (TDockableToolbarForm* f : kx::dockableToolbarForms())
+        if (f->DeskSection() == QStringLiteral("ToDo List")) return f;
+    return nullptr;
 }
 
 } // namespace
@@ -111,6 +167,107 @@ TEST(Journey, ToDoCommentsAreAddedAndEditedInTheEditorAndTheProjectFile)
     projectItems->GetItem(0)->Delete();
     EXPECT_EQ(readFile(todo), QByteArray("\r\n"));
     kx::DialogScript::clear();
+}
+
+} // namespace journeys
+
+namespace journeys {
+
+TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    auto write = [&](const QString& Name, const QByteArray& Text) {
+        QFile f(work.filePath(Name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text);
+        return work.filePath(Name);
+    };
+    const QString shapes = write(QStringLiteral("Shapes.pas"),
+        "unit Shapes;\n{TODO 2 -oAnn -cDraw : draw the circle}\ninterface\n// todo 1 -oBob: a <b>bold</b> & plain note\nimplementation\nend.\n");
+    const QString colors = write(QStringLiteral("Colors.pas"), "unit Colors;\n{DONE 3 -oAnn : pick the palette}\nend.\n");
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    kx::DialogScript::clear();
+
+    // A project with the two units becomes the active project.
+    const IPtr<IOTAProject> project = kx::newProject(work.filePath(QStringLiteral("Paint.oproj")));
+    auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
+    ASSERT_TRUE(configurable);
+    configurable->AddFile(shapes);
+    configurable->AddFile(colors);
+    kx::openProject(project);
+
+    // View > To-Do List: the window, docked in the main window.
+    ASSERT_TRUE(host.menuItem(QStringLiteral("ViewToDoListItem"))) << "the View menu offers the list";
+    ASSERT_TRUE(host.click(QStringLiteral("ViewToDoListItem")));
+    TDockableToolbarForm* window = toDoWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->DockWidget());
+    EXPECT_EQ(window->DockWidget()->parentWidget(), kx::hostMainWindow());
+    EXPECT_TRUE(window->Widget()->isVisible());
+    settle(host);
+    EXPECT_EQ(window->DockWidget()->windowTitle(), QStringLiteral("To-Do List - Paint"));
+    auto* grid = window->Widget()->findChild<QTableView*>(QStringLiteral("Grid"));
+    ASSERT_TRUE(grid);
+    QAbstractItemModel* model = grid->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(column(model, 3), (QStringList{QStringLiteral("Ann"), QStringLiteral("Ann"), QStringLiteral("Bob")}))
+        << "module order: Colors.pas, then Shapes.pas in file order";
+    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusItems"))->text(), QStringLiteral("3 items (0 hidden)"));
+    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusPending"))->text(), QStringLiteral("2 items pending"));
+
+    // A click on the priority header sorts by priority.
+    grid->horizontalHeader()->sectionClicked(1);
+    settle(host);
+    EXPECT_EQ(column(model, 1), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+
+    // Shapes.pas opened in the editor: its items can be ticked off there.
+    const IPtr<TDocumentModule> module = kx::showModule(shapes);
+    settle(host);
+    const QModelIndex draw = model->index(1, 0);
+    ASSERT_EQ(draw.data().toString(), QStringLiteral("draw the circle"));
+    const QRect box = grid->visualRect(draw);
+    clickAt(grid->viewport(), box.topLeft() + QPoint(6, box.height() / 2));
+    settle(host);
+    EXPECT_TRUE(module->Buffer()->Text().contains(QStringLiteral("{DONE 2 -oAnn -cDraw : draw the circle}")))
+        << module->Buffer()->Text().toStdString();
+    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusPending"))->text(), QStringLiteral("1 items pending"));
+
+    // The filter dialog hides Bob.
+    kx::DialogAnswer hideBob;
+    hideBob.onForm = [](QWidget* Form) {
+        auto* list = Form->findChild<QListWidget*>(QStringLiteral("CheckList"));
+        for (QListWidgetItem* i : list->findItems(QStringLiteral("Bob"), Qt::MatchExactly)) i->setCheckState(Qt::Unchecked);
+    };
+    hideBob.press = {QStringLiteral("btnOK")};
+    hideBob.result = mrCancel;
+    kx::DialogScript::push(hideBob);
+    TAction* owners = nullptr;
+    for (TAction* a : window->findChildren<TAction*>())
+        if (a->Name() == QStringLiteral("FilterOwnersAction")) owners = a;
+    ASSERT_TRUE(owners);
+    ASSERT_TRUE(owners->Execute());
+    settle(host);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusItems"))->text(), QStringLiteral("3 items (1 hidden)"));
+
+    // Copy As HTML Table: one row per listed item, values escaped.
+    TAction* copy = nullptr;
+    for (TAction* a : window->findChildren<TAction*>())
+        if (a->Name() == QStringLiteral("CopyAsTableAction")) copy = a;
+    ASSERT_TRUE(copy);
+    copy->Update();
+    ASSERT_TRUE(copy->Execute());
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(clip);
+    const QString html = clip->html();
+    EXPECT_EQ(html.count(QStringLiteral("<TR>")), 3) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<CAPTION>Paint.oproj</CAPTION>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">Completed</TD>")));
+    kx::DialogScript::clear();
+    kx::closeAllProjects();
 }
 
 } // namespace journeys

@@ -2,6 +2,7 @@
 #include "tasklist/IDEToDoList.h"
 
 #include "tasklist/IDEToDoAddDlg.h"
+#include "tasklist/IDEToDoTable.h"
 #include "tasklist/IDEToDoUpdaters.h"
 
 #include "hostcore/Settings.h"
@@ -128,6 +129,8 @@ void tdlQuickSort(QList<IPtr<INTAToDoItem>>& L, qsizetype Lo, qsizetype Hi, Comp
 
 } // namespace
 
+IPtr<IOTAProject> ToDoActiveProject() { return tdlActiveProject(); }
+
 QString HasViewKind() { return QStringLiteral("Open source files"); }
 QString InProjectKind() { return QStringLiteral("Current project source files"); }
 QString ToDoStatusText(bool Checked) { return Checked ? QStringLiteral("Completed") : QStringLiteral("Pending"); }
@@ -138,15 +141,22 @@ TToDoList::TToDoList()
 {
     FExtension = kx::addExtension(IPtr<IInterface>(static_cast<IOTAToDoServices*>(this)), QStringLiteral("To-Do List"));
     ReadFilters();
+    SubscribeHostEvents();
+    if (!Table()) {
+        CreateSharedTable();
+        ReadTableOptions();
+    }
 }
 
 TToDoList::~TToDoList()
 {
     WriteFilters();
+    UnsubscribeHostEvents();
 }
 
 void TToDoList::BeforeDestruction()
 {
+    UnsubscribeHostEvents();
     std::lock_guard g(FManagerLock);
     FProjectManager = nullptr;
     FOTAManagerList.clear();
@@ -408,7 +418,8 @@ void TToDoList::SortItems()
 
 void TToDoList::SetDisplayForm(QWidget* Form)
 {
-    delete std::exchange(FVisibilityWatch, nullptr);
+    delete FVisibilityWatch.data();
+    FVisibilityWatch = nullptr;
     FDisplayForm = Form;
     FDisplayVisible = false;
     if (Form) FVisibilityWatch = new TVisibilityWatch(Form, FDisplayVisible);
@@ -439,6 +450,7 @@ QString TToDoList::DisplayCaption()
 void TToDoList::UpdateDisplayCaption()
 {
     if (FDisplayForm) FDisplayForm->setWindowTitle(DisplayCaption());
+    if (OnDisplayCaption) OnDisplayCaption(DisplayCaption());
 }
 
 void TToDoList::SetShowChecked(bool Value)
@@ -488,6 +500,11 @@ void TToDoList::CopyTextToClipboard()
         clipboard->clear();
         clipboard->setText(text);
     }
+}
+
+void TToDoList::CopyTableToClipboard()
+{
+    if (tdlActiveProject() && Table()) Table()->CopyToClipboard();
 }
 
 // ---- filters -----------------------------------------------------------------------
@@ -589,6 +606,7 @@ void TToDoList::ActiveProjectChanged()
     }
     EnumProjectUnits(project);
     UpdateDisplayCaption();
+    if (Table()) Table()->Caption = project ? QFileInfo(project->GetFileName()).fileName() : QString();
     tdlWakeParseThread();
 }
 

@@ -5,6 +5,7 @@
 
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/ProjectModel.h"
+#include "rtl/Exceptions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -225,8 +226,26 @@ bool TToDoCreator::Rename(TCustomFileEntry& Entry, const QString& NewProjectName
     const QString old = Entry.FileName;
     const QString renamed = project.dir().filePath(project.completeBaseName() + QStringLiteral(".todo"));
     if (renamed == old) return false;
+    // A module open on the file is written first, closed, and opened again
+    // under the new name, so none of its text is lost; when the file cannot
+    // be written or moved, the entry and the module stay as they were.
+    const IPtr<TDocumentModule> module = kx::findModule(old);
+    if (module && module->Modified()) {
+        try {
+            module->Save();
+        } catch (const Exception&) {
+            return false;
+        }
+    }
+    if (QFileInfo::exists(old) && !QFileInfo::exists(renamed)) {
+        if (module) kx::closeModule(old);
+        if (!QFile::rename(old, renamed)) {
+            if (module) kx::openModule(old);
+            return false;
+        }
+        if (module) kx::openModule(renamed);
+    }
     Entry.FileName = renamed;
-    if (QFileInfo::exists(old) && !QFileInfo::exists(renamed)) QFile::rename(old, renamed);
     return true;
 }
 

@@ -113,6 +113,12 @@ QString fnRootDir()
     return clean(fnBinDir() + QStringLiteral("/.."));
 }
 
+QString fnTempDir()
+{
+    const QString dir = fromEnv("KPX_TEMP_DIR");
+    return dir.isEmpty() ? clean(QDir::tempPath()) : clean(dir);
+}
+
 QString fnAppDataDir()
 {
     QString dir = fromEnv("KPX_APPDATA_DIR");

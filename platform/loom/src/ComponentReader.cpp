@@ -47,6 +47,8 @@ public:
         return root;
     }
 
+    qsizetype pos() const { return in_.pos(); }
+
 private:
     TPersistentClass lookup(const QString& className)
     {
@@ -274,4 +276,12 @@ TComponent* ReadRootComponent(const QByteArray& binary, qsizetype pos, TComponen
                               const TComponentReadEvents& events)
 {
     return ComponentReader(binary, pos, events).readRoot(root);
+}
+
+TComponent* ReadComponentAt(const QByteArray& binary, qsizetype& pos, TComponent* root, const TComponentReadEvents& events)
+{
+    ComponentReader reader(binary, pos, events);
+    TComponent* read = reader.readRoot(root);
+    pos = reader.pos();
+    return read;
 }

@@ -26,6 +26,14 @@ TPersistent::~TPersistent() = default;
 void TPersistent::DefineProperties(TFiler&) {}
 TFiler::~TFiler() = default;
 
+void TFiler::DefineBinaryProperty(const QByteArray& name, const std::function<void(const QByteArray&)>& readData,
+                                  const std::function<QByteArray()>& writeData, bool hasData)
+{
+    DefineProperty(
+        name, [readData](TReader& r) { readData(r.ReadBinary()); },
+        [writeData](TWriter& w) { w.WriteBinary(writeData()); }, hasData);
+}
+
 void TWriter::DefineProperty(const QByteArray& name, const TReaderProc&, const TWriterProc& writeData, bool hasData)
 {
     if (!hasData || !writeData) return;
@@ -206,6 +214,8 @@ QByteArray TReader::ReadBinary()
     if (reader_->byte() != vaBinary) readError("Invalid property value");
     return reader_->bytes(reader_->length32());
 }
+
+QByteArray TReader::ReadBuffer(qsizetype size) { return reader_->bytes(size); }
 
 void TReader::SkipValue() { reader_->skipValue(); }
 

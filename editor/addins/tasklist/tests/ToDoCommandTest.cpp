@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         IDEToDoUpdaters::initialization();
         IDEToDoMgr::initialization();
-        IDEToDoCmd::initialization();
+        IDEToDoCmd::ProductStartup();
         kx::DialogScript::clear();
     }
     void TearDown() override
@@ -95,7 +95,7 @@ TEST_F(ToDoCommandTest, TheCommandSitsInTheEditorsListAndFollowsTheFileInFront)
 
     IDEToDoCmd::finalization();
     EXPECT_FALSE(list->FindAction(u"EditAddToDoItemCommand"_s)) << "the command leaves with the package";
-    IDEToDoCmd::initialization();
+    IDEToDoCmd::ProductStartup();
 }
 
 TEST_F(ToDoCommandTest, ANewItemGoesToTheCursorInTheFilesLanguage)

@@ -266,6 +266,27 @@ TEST_F(ProjectToDoTest, TheFileFollowsTheProjectsRename)
     EXPECT_FALSE(projectHas(project, dir.filePath(u"Proj1.todo"_s)));
 }
 
+TEST_F(ProjectToDoTest, AnOpenToDoModuleIsRenamedWithItsText)
+{
+    const IPtr<IOTAProject> project = open(u"Proj1.oproj"_s);
+    IPtr<TProjectToDoManager> m(new TProjectToDoManager({}));
+    m->AddItem(0, u"TODO : x"_s);
+    const QString old = dir.filePath(u"Proj1.todo"_s);
+    const IPtr<TDocumentModule> module = kx::openModule(old);
+    module->Buffer()->SetText(u"{TODO : x}\r\n{TODO 2: not yet saved}\r\n"_s);
+    auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
+    const QString renamed = dir.filePath(u"Proj2.todo"_s);
+    EXPECT_EQ(kx::projectRenameItems(configurable, dir.filePath(u"Proj2.oproj"_s)), QStringList{renamed});
+    EXPECT_FALSE(kx::findModule(old));
+    const IPtr<TDocumentModule> again = kx::findModule(renamed);
+    ASSERT_TRUE(again) << "the module is open under the new name";
+    EXPECT_EQ(again->Buffer()->Text(), u"{TODO : x}\r\n{TODO 2: not yet saved}\r\n"_s);
+    EXPECT_EQ(read(renamed), QByteArray("{TODO : x}\r\n{TODO 2: not yet saved}\r\n"));
+    EXPECT_FALSE(QFile::exists(old));
+
+    kx::closeAllModules();
+}
+
 TEST_F(ProjectToDoTest, OtherNotesAndCommentKindsAreRead)
 {
     open(u"Notes.oproj"_s);

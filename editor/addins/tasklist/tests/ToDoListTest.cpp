@@ -228,8 +228,17 @@ TEST_F(ToDoListTest, TheParseThreadListsWhileTheMainThreadReads)
         list->SetSortOrder(TToDoSortOrder(round % 7));
         list->ItemsText();
         list->SetShowChecked(round % 2 == 0);
+        {
+            std::lock_guard g(list->ManagerLock());
+            list->Owners().SetHidden(u"Ann"_s, round % 3 == 0);
+        }
+        list->UpdateList();
     }
     ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(20000));
+    {
+        std::lock_guard g(list->ManagerLock());
+        list->Owners().SetHidden(u"Ann"_s, false);
+    }
     list->SetShowChecked(true);
     EXPECT_EQ(list->GetItemCount(), 3);
 }

@@ -13,6 +13,8 @@
 //                                (<documents>: the XDG documents folder, ~/Documents)
 //   fnBaseCommonDocumentsDir(c)  $KPX_COMMON_DOCUMENTS_DIR, else $(PUBLIC)/Documents/Brightwork/20.0
 //   fnTemplateDir()              $KPX_TEMPLATE_DIR, else fnRootDir()/ObjRepos/Templates
+//   fnTempDir()                  $KPX_TEMP_DIR, else the system's temporary folder: where
+//                                the host and its packages put short-lived files
 //
 // With `create` true the folder is made when missing.
 //
@@ -41,6 +43,7 @@ HOSTCORE_EXPORT QString fnAppDataDir();
 HOSTCORE_EXPORT QString fnBaseDocumentsDir(bool create = false);
 HOSTCORE_EXPORT QString fnBaseCommonDocumentsDir(bool create = false);
 HOSTCORE_EXPORT QString fnTemplateDir();
+HOSTCORE_EXPORT QString fnTempDir();
 
 // The macro that names the host's root folder: "$(KPX)".
 HOSTCORE_EXPORT QString RootMacro();

@@ -166,6 +166,25 @@ TGuardedEvent<const QString&, const QString&>& ProjectRenamed()
     return *e;
 }
 
+TGuardedEvent<const QString&, const QString&>& ProjectModuleAdded()
+{
+    static auto* e = new TGuardedEvent<const QString&, const QString&>(QStringLiteral("ProjectModuleAdded"));
+    return *e;
+}
+
+TGuardedEvent<const QString&, const QString&>& ProjectModuleRemoved()
+{
+    static auto* e = new TGuardedEvent<const QString&, const QString&>(QStringLiteral("ProjectModuleRemoved"));
+    return *e;
+}
+
+TGuardedEvent<const QString&, const QString&, const QString&>& ProjectModuleRenamed()
+{
+    static auto* e =
+        new TGuardedEvent<const QString&, const QString&, const QString&>(QStringLiteral("ProjectModuleRenamed"));
+    return *e;
+}
+
 TGuardedEvent<const QString&>& PlatformAdded()
 {
     static auto* e = new TGuardedEvent<const QString&>(QStringLiteral("PlatformAdded"));

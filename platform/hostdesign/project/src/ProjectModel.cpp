@@ -239,6 +239,7 @@ void TConfigurableProject::AddFile(const QString& FileName)
         ++fileCounts_[FileName.toLower()];
     }
     tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleAdded(FileName); });
+    kx::ProjectModuleAdded().Send(fileName_, FileName);
 }
 
 TOTAModuleInfo TConfigurableProject::GetModuleInfo(int Index)
@@ -262,6 +263,7 @@ void TConfigurableProject::RemoveFile(const QString& FileName)
             break;
         }
     tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleRemoved(FileName); });
+    kx::ProjectModuleRemoved().Send(fileName_, FileName);
 }
 
 void TConfigurableProject::RenameFile(const QString& OldFileName, const QString& NewFileName)
@@ -273,6 +275,7 @@ void TConfigurableProject::RenameFile(const QString& OldFileName, const QString&
             ++fileCounts_[f.toLower()];
         }
     tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleRenamed(OldFileName, NewFileName); });
+    kx::ProjectModuleRenamed().Send(fileName_, OldFileName, NewFileName);
 }
 
 void TConfigurableProject::Rename(const QString& NewFileName)

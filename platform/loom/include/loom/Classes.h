@@ -191,6 +191,10 @@ struct TComponentReadEvents {
 // raises EAbstractError, an unknown one EClassNotFound.
 LOOM_EXPORT TComponent* ReadRootComponent(const QByteArray& binary, qsizetype pos, TComponent* root,
                                           const TComponentReadEvents& events = {});
+// The same, for streams that follow one another: `pos` moves past the
+// stream read.
+LOOM_EXPORT TComponent* ReadComponentAt(const QByteArray& binary, qsizetype& pos, TComponent* root,
+                                        const TComponentReadEvents& events = {});
 
 // Sets a published property from text, as a property inspector does: the
 // name may be a dotted path through sub-objects; integers take digits or an

@@ -44,6 +44,10 @@ public:
     // A property the object streams itself; the writer runs only when hasData.
     virtual void DefineProperty(const QByteArray& name, const TReaderProc& readData, const TWriterProc& writeData,
                                 bool hasData) = 0;
+    // A property whose value is one binary value (its length and bytes):
+    // `readData` gets the bytes, `writeData` gives them.
+    void DefineBinaryProperty(const QByteArray& name, const std::function<void(const QByteArray&)>& readData,
+                              const std::function<QByteArray()>& writeData, bool hasData);
 
 private:
     const TPersistent* ancestor_;
@@ -71,6 +75,9 @@ public:
     // A binary value: its length (32 bits) and the bytes; form text shows
     // it as hex digits in braces.
     void WriteBinary(const QByteArray& data);
+    // Raw bytes with no value type in front (a defined property that
+    // streams a fixed-size record); the reader takes them with ReadBuffer.
+    void WriteBuffer(const QByteArray& data) { out_ += data; }
     // A property name: the property path (SetPropPath), then the name.
     void WritePropName(const QByteArray& name);
 
@@ -117,6 +124,8 @@ public:
     // A binary value's bytes; EReadError for another kind of value or a
     // length past the end of the stream.
     QByteArray ReadBinary();
+    // Exactly `size` raw bytes (WriteBuffer); EReadError past the end.
+    QByteArray ReadBuffer(qsizetype size);
     void SkipValue();
 
     // Hands the property to the reader the object defines for it (through

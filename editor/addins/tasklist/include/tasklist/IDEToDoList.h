@@ -21,6 +21,7 @@
 #include "hostdesign/Idetodointf.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/RegistrationHandles.h"
+#include "hostcore/RegistrationList.h"
 
 #include <QCollator>
 #include <QList>
@@ -91,6 +92,8 @@ public:
     // "To-Do List", with " - " and the active project's name when there is one.
     QString DisplayCaption();
     void UpdateDisplayCaption();
+    // Told the caption whenever UpdateDisplayCaption runs.
+    std::function<void(const QString& Caption)> OnDisplayCaption;
     bool ShowChecked() const { return FShowChecked; }
     void SetShowChecked(bool Value);
     TToDoSortOrder SortOrder() const { return FSortOrder; }
@@ -103,6 +106,8 @@ public:
     // A header line and one line per listed item, six tab-ended fields and CR LF each.
     QString ItemsText();
     void CopyTextToClipboard();
+    // The shared HTML table on the clipboard; nothing without an active project.
+    void CopyTableToClipboard();
 
     // ---- filters (read and changed under the manager lock) ----
     void ReadFilters();
@@ -129,6 +134,9 @@ public:
     void ViewRemoved(const QString& FileName);
 
 private:
+    // The host's events to the handlers above (IDEToDoEvents.cpp).
+    void SubscribeHostEvents();
+    void UnsubscribeHostEvents();
     void InternalAdd(const IPtr<INTAToDoItem>& Item);
     int SortCompare(const QCollator& Collator, const IPtr<INTAToDoItem>& A, const IPtr<INTAToDoItem>& B);
     void SortItems();
@@ -156,13 +164,17 @@ private:
     // thread (under the manager lock): files with an open editor view, and
     // the active project's files.
     QSet<QString> FViewFiles, FProjectFiles;
-    QObject* FVisibilityWatch = nullptr;
+    QPointer<QObject> FVisibilityWatch; // a child of the window
+    kx::RegistrationList FHostEvents;
 };
 
 // The manager creators, in registration order (the list owns them).
 TASKLIST_EXPORT void RegisterToDoManagerCreator(TToDoManagerCreator* Creator);
 TASKLIST_EXPORT void UnRegisterToDoManagerCreator(TToDoManagerCreator* Creator);
 TASKLIST_EXPORT QList<TToDoManagerCreator*> ToDoManagerCreators();
+
+// The active project of the main project group; null without one.
+TASKLIST_EXPORT IPtr<IOTAProject> ToDoActiveProject();
 
 // The one list; null while there is none.
 TASKLIST_EXPORT IPtr<TToDoList> ToDoList();

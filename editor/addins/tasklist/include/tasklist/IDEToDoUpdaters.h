@@ -113,7 +113,10 @@ class TASKLIST_EXPORT TToDoCreator : public TInterfacedObject, public IItemConta
 public:
     KX_INTERFACES(IItemContainerCreator, IProjectItemRenamer)
     // The entry takes the new project name with ".todo", and the file on
-    // disk is renamed (a file of the new name already there is kept).
+    // disk is renamed (a file of the new name already there is kept).  A
+    // module open on the file is saved first and opened again under the
+    // new name; false, nothing changed, when it cannot be saved or the
+    // file cannot be moved.
     bool Rename(TCustomFileEntry& Entry, const QString& NewProjectName) override;
     bool CanHandle(const QString& FileName) override;
     void DefaultFor(QStringList& Extensions) override { Extensions << QStringLiteral(".todo"); }
