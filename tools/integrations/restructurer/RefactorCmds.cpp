@@ -148,7 +148,7 @@ TRefactorCommands::TRefactorCommands(TComponent* Owner) : TComponent(Owner)
                                   FindLocalReferences, &FFindLocalRefs, true, false);
     actnMMGotoSymbol = command(MainActions, "actnMMGotoSymbol", "Find &Original Symbol", findCat, 1064, -1, GotoSymbol,
                                &FFindGotoSymbol, true, false);
-    actnMMFindClass = command(MainActions, "actnMMFindClass", "Find &Class", findCat, 1061, -1, FindClass, &FFindClass, true, true);
+    actnMMFindClass = command(MainActions, "actnMMFindClass", "Find &Class", findCat, 1061, -1, RefactorKinds::FindClass, &FFindClass, true, true);
     actnMMRename = command(MainActions, "actnMMRename", "Rename...", refCat, 13860, 1, Rename, &FRenameItem, true, false);
     actnMMDeclareVariable = command(MainActions, "actnMMDeclareVariable", "Declare Variable...", refCat, 13861, 3, CreateVariable,
                                     &FDeclareVariable, true, false);
