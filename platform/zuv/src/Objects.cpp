@@ -137,9 +137,15 @@ TCommonCustomForm::~TCommonCustomForm() = default;
 
 void TZuvObject::GetOwnedOutsideTree(TComponent& root, const std::function<void(TComponent*)>& proc)
 {
-    for (TComponent* c : root.ComponentList()) {
+    // Components that are no objects first, then the objects without a
+    // parent: those are read back as the root's first children, so the
+    // stream read back writes the same order again.
+    const QList<TComponent*> owned = root.ComponentList();
+    for (TComponent* c : owned)
+        if (!dynamic_cast<TZuvObject*>(c)) proc(c);
+    for (TComponent* c : owned) {
         auto* z = dynamic_cast<TZuvObject*>(c);
-        if (!z || (!z->Parent() && z->Stored)) proc(c);
+        if (z && !z->Parent() && z->Stored) proc(c);
     }
 }
 

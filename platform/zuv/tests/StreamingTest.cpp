@@ -292,3 +292,32 @@ TEST_F(ZuvStreamingTest, FpcConvertsOurFormTextByteForByte)
 }
 
 } // namespace
+
+// Owned components outside the tree (a data module, an object without a
+// parent) are written before the children in an order that reads back to
+// the same stream, whatever order they were made in.
+TEST_F(ZuvStreamingTest, OwnedOutsideTreeWritesBackTheSameStream)
+{
+    TFrame frame;
+    frame.SetName(QStringLiteral("Frame1"));
+    (new TTimer(&frame))->SetName(QStringLiteral("Timer1"));
+    (new TDataModule(&frame))->SetName(QStringLiteral("Module1"));
+    const QByteArray made = WriteRootComponent(frame);
+    EXPECT_EQ(ObjectBinaryToText(made),
+              QByteArray("object Frame1: TFrame\r\n  Size.Width =  3.20000000000000000000E+0002\r\n"
+                         "  Size.Height =  2.40000000000000000000E+0002\r\n"
+                         "  object Module1: TDataModule\r\n    Height = 240\r\n    Width = 320\r\n  end\r\n"
+                         "  object Timer1: TTimer\r\n  end\r\nend\r\n"));
+    std::unique_ptr<TComponent> copy(ReadRootComponent(made, 0, nullptr));
+    EXPECT_EQ(WriteRootComponent(*copy), made);
+
+    // An image nested in a data module has no parent once read: it is
+    // written with the root's owned components and reads back as a child.
+    const QByteArray nested("object F: TFrame\r\n  object TDataModule\r\n    object TImage\r\n"
+                            "      object TDataModule\r\n      end\r\n    end\r\n  end\r\nend\r\n");
+    std::unique_ptr<TComponent> read(ReadRootComponent(ObjectTextToBinary(nested), 0, nullptr));
+    const QByteArray written = WriteRootComponent(*read);
+    std::unique_ptr<TComponent> again(ReadRootComponent(written, 0, nullptr));
+    EXPECT_EQ(ObjectBinaryToText(WriteRootComponent(*again)), ObjectBinaryToText(written));
+    EXPECT_EQ(again->ComponentCount(), 3);
+}
