@@ -451,6 +451,15 @@ void THTMLElement::setInnerText(const QString& text)
     while (!childNodes().empty()) removeChild(lastChild());
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // An element whose content is text (a text area, a title, script,
+    // style) keeps its line breaks as text: a BR inside it would be written
+    // as markup and read back as the letters "<BR>".
+    const QString& name = localName();
+    if (prefix().isEmpty() &&
+        (name == QLatin1String("textarea") || name == QLatin1String("title") || THTMLTags::isRawText(name))) {
+        if (!t.isEmpty()) appendChild(d->createTextNode(t));
+        return;
+    }
     const QStringList lines = t.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) appendChild(d->createElement(QStringLiteral("br")));

@@ -131,6 +131,43 @@ TEST(HTMLParser, SerializationReadAndWritten)
     EXPECT_EQ(row->children().size(), 2u);
 }
 
+// Text set into an element whose content is text (a text area, a title,
+// script) stays text: its line breaks stay line breaks, in the markup and
+// when that markup is read again, and nothing in it becomes markup.
+TEST(HTMLParser, TextSetIntoATextElementKeepsItsLineBreaks)
+{
+    struct Case {
+        const char* page;
+        const char* tag;
+        const char* typed;
+        const char* inner;    // its innerHTML afterwards
+        const char* readBack; // innerText of the same element in the page read again
+    };
+    const Case cases[] = {
+        {"<body><textarea>old</textarea></body>", "textarea", "l1\r\nl2 </textarea><b>&amp;\n",
+         "l1\nl2 &lt;/textarea&gt;&lt;b&gt;&amp;amp;\n", "l1\nl2 </textarea><b>&amp;\n"},
+        // A leading line break survives the parser's dropping of one.
+        {"<body><textarea></textarea></body>", "textarea", "\nfirst", "\nfirst", "\nfirst"},
+        {"<head><title>old</title></head>", "title", "a\nb <i>", "a\nb &lt;i&gt;", "a\nb <i>"},
+        {"<body><script>old</script></body>", "script", "if (a < b)\n  f();", "if (a < b)\n  f();",
+         "if (a < b)\n  f();"},
+        {"<body><textarea>old</textarea></body>", "textarea", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto doc = loadDocument(c.page);
+        THTMLElement* e = doc->getElementsByTagName(c.tag).front();
+        e->setInnerText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(e->innerHTML(), QString::fromUtf8(c.inner));
+        EXPECT_TRUE(e->getElementsByTagName("br").empty());
+        auto again = loadDocument(doc->documentElement()->outerHTML());
+        const auto found = again->getElementsByTagName(c.tag);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found.front()->innerText(), QString::fromUtf8(c.readBack));
+        EXPECT_TRUE(again->getElementsByTagName("b").empty());
+    }
+}
+
 TEST(HTMLParser, StreamsAndBadInput)
 {
     struct Case {
