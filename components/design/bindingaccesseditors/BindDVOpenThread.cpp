@@ -37,38 +37,6 @@ void TLoginProxy::LoginWithFields(TDVConnection*, QString& userName, QString& pa
     password = FPassword;
 }
 
-TOpenClonedDVConnectionThread::TOpenClonedDVConnectionThread(TDVConnection* copy) : FDVConnection(copy) {}
-
-TOpenClonedDVConnectionThread::~TOpenClonedDVConnectionThread()
-{
-    if (isRunning())
-        WaitFor();
-    delete FDVConnection;
-}
-
-bool TOpenClonedDVConnectionThread::Work(QString& errorMessage)
-{
-    errorMessage.clear();
-    // The component-object set-up a worker would need elsewhere has nothing
-    // to do here; the open is the whole work.
-    try {
-        FDVConnection->Open();
-        return FDVConnection->Connected();
-    } catch (const Exception& e) {
-        errorMessage = e.Message();
-        return false;
-    }
-}
-
-void TOpenClonedDVConnectionThread::Finish()
-{
-    try {
-        FDVConnection->Close();
-    } catch (const Exception&) {
-        // A close that fails leaves nothing to undo.
-    }
-}
-
 bool TThreadedOpenDVConnectionDialog::OpenConnection(const QString& message, TDVConnection* connection,
                                                      const TDVConnectionOpenedProc& opened, QString& errorMessage,
                                                      QString& userName, QString& password, std::uint32_t timeout)

@@ -42,38 +42,6 @@ void TLoginProxy::LoginWithFields(TSQLConnection* /*connection*/, TStringList& l
     loginParams.SetValue(kPassword, FPassword);
 }
 
-TOpenClonedConnectionThread::TOpenClonedConnectionThread(TSQLConnection* copy) : FSQLConnection(copy) {}
-
-TOpenClonedConnectionThread::~TOpenClonedConnectionThread()
-{
-    if (isRunning())
-        WaitFor();
-    delete FSQLConnection;
-}
-
-bool TOpenClonedConnectionThread::Work(QString& errorMessage)
-{
-    errorMessage.clear();
-    // The component-object set-up a worker would need elsewhere has nothing
-    // to do here; the open is the whole work.
-    try {
-        FSQLConnection->Open();
-        return FSQLConnection->Connected();
-    } catch (const Exception& e) {
-        errorMessage = e.Message();
-        return false;
-    }
-}
-
-void TOpenClonedConnectionThread::Finish()
-{
-    try {
-        FSQLConnection->Close();
-    } catch (const Exception&) {
-        // A close that fails leaves nothing to undo.
-    }
-}
-
 bool TThreadedOpenSQLConnectionDialog::OpenConnection(const QString& message, TSQLConnection* connection,
                                                       const TSQLConnectionOpenedProc& opened, QString& errorMessage,
                                                       QString& userName, QString& password, std::uint32_t timeout)

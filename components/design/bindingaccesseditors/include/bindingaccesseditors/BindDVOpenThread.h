@@ -8,7 +8,7 @@
 
 #include "bindingaccesseditors/Export.h"
 
-#include "hostdbdesign/ThreadedMessageDialog.h"
+#include "hostdbdesign/OpenClonedThread.h"
 #include "loom/Component.h"
 
 #include <QString>
@@ -46,19 +46,10 @@ private:
 };
 
 // The work: opens the copy (which it owns) on the worker thread.
-class BINDINGACCESSEDITORS_EXPORT TOpenClonedDVConnectionThread : public TThreadedMessageDialogThread {
+class TOpenClonedDVConnectionThread : public TOpenClonedThread<TDVConnection> {
 public:
-    explicit TOpenClonedDVConnectionThread(TDVConnection* copy);
-    ~TOpenClonedDVConnectionThread() override;
-    TDVConnection* DVConnection() const { return FDVConnection; }
-
-protected:
-    bool Work(QString& errorMessage) override;
-    // The copy is closed on the thread that opened it.
-    void Finish() override;
-
-private:
-    TDVConnection* FDVConnection;
+    using TOpenClonedThread::TOpenClonedThread;
+    TDVConnection* DVConnection() const { return Connection(); }
 };
 
 using TDVConnectionOpenedProc = std::function<void(TDVConnection* connection)>;

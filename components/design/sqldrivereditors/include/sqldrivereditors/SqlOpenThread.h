@@ -6,7 +6,7 @@
 // itself is opened on the main thread with the same credentials.
 #pragma once
 
-#include "hostdbdesign/ThreadedMessageDialog.h"
+#include "hostdbdesign/OpenClonedThread.h"
 #include "loom/Component.h"
 #include "sqldrivereditors/Export.h"
 
@@ -42,19 +42,10 @@ private:
 };
 
 // The work: opens the copy (which it owns) on the worker thread.
-class SQLDRIVEREDITORS_EXPORT TOpenClonedConnectionThread : public TThreadedMessageDialogThread {
+class TOpenClonedConnectionThread : public TOpenClonedThread<TSQLConnection> {
 public:
-    explicit TOpenClonedConnectionThread(TSQLConnection* copy);
-    ~TOpenClonedConnectionThread() override;
-    TSQLConnection* SQLConnection() const { return FSQLConnection; }
-
-protected:
-    bool Work(QString& errorMessage) override;
-    // The copy is closed on the thread that opened it.
-    void Finish() override;
-
-private:
-    TSQLConnection* FSQLConnection;
+    using TOpenClonedThread::TOpenClonedThread;
+    TSQLConnection* SQLConnection() const { return Connection(); }
 };
 
 using TSQLConnectionOpenedProc = std::function<void(TSQLConnection* connection)>;
