@@ -407,6 +407,11 @@ TLivePreviewServer* LivePreviewSrv()
     return gServer.get();
 }
 
+TLivePreviewServer* ExistingLivePreviewSrv()
+{
+    return gServer.get();
+}
+
 IPtr<IMirrorListener> LivePreviewSrvListener()
 {
     return IPtr<IMirrorListener>(static_cast<IMirrorListener*>(LivePreviewSrv()));

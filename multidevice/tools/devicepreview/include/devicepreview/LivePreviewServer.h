@@ -172,6 +172,8 @@ private:
 
 // The one server, made on first call.
 DEVICEPREVIEW_EXPORT TLivePreviewServer* LivePreviewSrv();
+// The server when one exists (nothing is made).
+DEVICEPREVIEW_EXPORT TLivePreviewServer* ExistingLivePreviewSrv();
 // The server as a counted reference (what the hub is given).
 DEVICEPREVIEW_EXPORT IPtr<IMirrorListener> LivePreviewSrvListener();
 // Lets go of the package's own hold on the server (the hub's may remain).
