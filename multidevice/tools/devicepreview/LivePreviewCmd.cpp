@@ -61,15 +61,8 @@ TLivePreviewManagerForm::TLivePreviewManagerForm(TComponent* Owner)
     DebugPane = new QPlainTextEdit(splitter);
     DebugPane->setObjectName(QStringLiteral("DebugPane"));
     layout->addWidget(splitter);
-    // The context menu's items have no command; they are not offered.
-    auto* devicesMenu = new TPopupMenu(this);
-    devicesMenu->SetName(QStringLiteral("DevicesMenu"));
-    miAttachToForm = new TMenuItem(devicesMenu);
-    miAttachToForm->SetCaption(QStringLiteral("Attach to form..."));
-    miStopBroadcast = new TMenuItem(devicesMenu);
-    miStopBroadcast->SetCaption(QStringLiteral("Stop broadcast"));
-    miForbidDevice = new TMenuItem(devicesMenu);
-    miForbidDevice->SetCaption(QStringLiteral("Forbid device"));
+    // The device menu's three items ("Attach to form...", "Stop broadcast",
+    // "Forbid device") have no command; they are left out.
 
     // FormCreate: only the "Device" column stays, at 90% of the list's width.
     lvDevices->setColumnCount(1);

@@ -65,6 +65,14 @@ void Connection::finish(End how, const QString& reason)
         how = End::Silent;
     if (how == End::Clean && !wasConnected)
         how = side_ == Side::Outgoing ? End::Fault : End::Silent;
+    // A remote profile that connected again is not gone: its new
+    // connection (logged in, or connected) takes this one's place.
+    if (wasConnected && how != End::Silent)
+        for (Connection* other : manager_->connections())
+            if (other != this && other->profile_ == profile_
+                && (other->state_ == State::Connected || other->state_ == State::AwaitResources)
+                && other->remote_.ProfileIdentifier == remote_.ProfileIdentifier)
+                how = End::Silent;
     TTetheringProfileInfo remote = remote_;
     QPointer<TTetheringAppProfile> profile = profile_;
     QPointer<TTetheringManager> manager = manager_;

@@ -189,6 +189,26 @@ TEST(Tethering, AWrongPasswordIsRefusedAndTheConnectionsThatProveItStay)
     EXPECT_EQ(good.disconnected, 0);
 }
 
+TEST(Tethering, ASecondConnectionOfTheSameProfileTakesTheFirstOnesPlace)
+{
+    kxtest::ReservedPort port;
+    Server server(port.port(), "pw");
+    Device device(port.port(), "pw", "twice");
+    ASSERT_TRUE(device.discoverAndConnect());
+    ASSERT_TRUE(waitFor([&] { return server.connected.size() == 1; }));
+    ASSERT_TRUE(device.profile.Connect(device.found[0]));
+    ASSERT_TRUE(waitFor([&] { return server.connected.size() == 2 && device.connected == 2; }))
+        << server.connected.size() << " " << device.connected << " " << server.disconnected.size() << " " << device.commErrors << " " << device.disconnected;
+    // One connection each side, and the replaced one ended without events.
+    EXPECT_TRUE(waitFor([&] { return server.manager.ConnectionCount() == 1 && device.manager.ConnectionCount() == 1; }));
+    EXPECT_EQ(server.profile.ConnectedProfiles().size(), 1);
+    EXPECT_TRUE(server.disconnected.isEmpty());
+    EXPECT_TRUE(server.commErrors.isEmpty());
+    server.stream->SetValue(TResourceValue::FromStream("once"));
+    ASSERT_TRUE(waitFor([&] { return !device.forms.isEmpty(); }));
+    EXPECT_EQ(device.forms, QList<QByteArray>{"once"});
+}
+
 TEST(Tethering, WithoutPasswordTheManagerListensOnLoopbackOnly)
 {
     kxtest::ReservedPort port;

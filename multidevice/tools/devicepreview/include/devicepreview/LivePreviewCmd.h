@@ -69,9 +69,6 @@ public:
     QCheckBox* cbEnabled = nullptr;
     QTreeWidget* lvDevices = nullptr;
     QPlainTextEdit* DebugPane = nullptr;
-    TMenuItem* miAttachToForm = nullptr;
-    TMenuItem* miStopBroadcast = nullptr;
-    TMenuItem* miForbidDevice = nullptr;
     // The list's item of a device; null when not listed.
     QTreeWidgetItem* ItemOf(const QString& ID) const { return FItems.value(ID); }
 
