@@ -48,17 +48,18 @@ std::unique_ptr<TMemoryStream> TStreamStack::GetLastStream()
 
 void TStreamStack::WaitStream(int ms)
 {
-    QMutexLocker lock(&FEventLock);
-    if (!FSignalled)
-        FEvent.wait(&FEventLock, QDeadlineTimer(ms));
+    std::unique_lock lock(FEventLock);
+    FEvent.wait_for(lock, std::chrono::milliseconds(ms), [this] { return FSignalled; });
     FSignalled = false;
 }
 
 void TStreamStack::Signal()
 {
-    QMutexLocker lock(&FEventLock);
-    FSignalled = true;
-    FEvent.wakeAll();
+    {
+        std::lock_guard lock(FEventLock);
+        FSignalled = true;
+    }
+    FEvent.notify_all();
 }
 
 void TStreamStack::ClearStreams()

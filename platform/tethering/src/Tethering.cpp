@@ -4,6 +4,7 @@
 #include "hostcore/Settings.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTimer>
@@ -206,11 +207,14 @@ void TTetheringManager::reopen()
     d_->loopbackOnly = password_.isEmpty();
     const QHostAddress host = d_->loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
     d_->server = new QTcpServer(this);
+    // Tethering stays on the local network: never through a proxy.
+    d_->server->setProxy(QNetworkProxy::NoProxy);
     if (!d_->server->listen(host, 0))
         qCWarning(lcTethering) << "manager" << Name() << "cannot listen:" << d_->server->errorString();
     connect(d_->server, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
     if (answersDiscovery_) {
         d_->discovery = new QUdpSocket(this);
+        d_->discovery->setProxy(QNetworkProxy::NoProxy);
         if (!d_->discovery->bind(host, quint16(discoveryPort_)))
             qCWarning(lcTethering) << "manager" << Name() << "cannot answer discovery on port" << discoveryPort_ << ":"
                                    << d_->discovery->errorString();
@@ -258,6 +262,7 @@ void TTetheringManager::DiscoverManagers(int timeoutMs)
     delete d_->seeker;
     d_->seeker = new QUdpSocket(this);
     QUdpSocket* seeker = d_->seeker;
+    seeker->setProxy(QNetworkProxy::NoProxy);
     seeker->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     remoteManagers_.clear();
     remoteProfiles_.clear();
@@ -334,6 +339,7 @@ void TTetheringManager::connectionEnded(Connection* c)
 Connection* TTetheringManager::startConnection(TTetheringAppProfile* profile, const TTetheringProfileInfo& remote)
 {
     auto* socket = new QTcpSocket;
+    socket->setProxy(QNetworkProxy::NoProxy);
     auto* c = new Connection(this, socket, Connection::Side::Outgoing, profile, remote);
     d_->connections.append(c);
     socket->connectToHost(QHostAddress(remote.Address), remote.Port);

@@ -280,3 +280,61 @@ TEST_F(LivePreviewServerTest, WithoutPasswordTheServerAnswersThisMachineOnly)
     s.SetServerPassword("now");
     EXPECT_FALSE(s.Manager()->ListensOnLoopbackOnly());
 }
+
+TEST_F(LivePreviewServerTest, AnAppInThisProcessGetsTheNewestFormsInOrder)
+{
+    // A preview app made of the same class library, in this process (so
+    // that the worker's way to the wire also runs under ThreadSanitizer,
+    // which cannot start the peer program).
+    TLivePreviewServer& s = start("same");
+    TTetheringManager manager;
+    manager.SetDiscoveryPort(port.port());
+    manager.SetAnswersDiscovery(false);
+    manager.SetPassword("same");
+    TTetheringAppProfile app;
+    app.SetGroup(TLivePreviewServer::GroupName);
+    app.SetEnabled(true);
+    const QList<std::pair<QString, TResourceValue>> values = {
+        {"DeviceName", TResourceValue::FromString("Inside")}, {"DeviceDescription", TResourceValue::FromString("")},
+        {"Version", TResourceValue::FromString("1")}, {"DevicePlatform", TResourceValue::FromInteger(5)}};
+    for (const auto& [name, value] : values)
+        app.AddResource(TTetheringRemoteKind::Shared, TRemoteResourceType::Data, name)->SetValue(value);
+    app.SetManager(&manager);
+    QStringList forms;
+    app.OnResourceUpdated = [&](QObject*, const TRemoteResource& r) {
+        if (r.Name == TLivePreviewServer::StreamName)
+            forms << readBackName(r.Value.AsStream());
+    };
+    QList<TTetheringProfileInfo> found;
+    bool ended = false;
+    manager.OnEndProfilesDiscovery = [&](QObject*, const QList<TTetheringProfileInfo>& list) {
+        found = list;
+        ended = true;
+    };
+    manager.DiscoverManagers(300);
+    auto wait = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(20000);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return done();
+    };
+    ASSERT_TRUE(wait([&] { return ended; }));
+    ASSERT_EQ(found.size(), 1);
+    ASSERT_TRUE(app.Connect(found[0]));
+    ASSERT_TRUE(wait([&] { return s.DeviceIDs().size() == 1; }));
+    EXPECT_EQ(LivePreviewCommon::PlatformName(s.GetDevicePlatform(s.DeviceIDs().value(0))), QStringLiteral("Linux"));
+
+    // Three forms in a row: whatever the worker skips, the app never gets
+    // an older one after a newer one, and the last it gets is the third.
+    const QStringList names = {"Form1", "Form2", "Form3"};
+    for (const QString& name : names)
+        send(s, zuvForm(name));
+    ASSERT_TRUE(wait([&] { return !forms.isEmpty() && forms.last() == "Form3"; })) << forms.join(',').toStdString();
+    for (qsizetype i = 1; i < forms.size(); ++i)
+        EXPECT_LT(names.indexOf(forms[i - 1]), names.indexOf(forms[i])) << forms.join(',').toStdString();
+    EXPECT_TRUE(wait([&] { return s.Worker()->Published() + s.Worker()->Stack().Dropped() == 3; }));
+    app.SetManager(nullptr);
+}
+

@@ -17,9 +17,10 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -80,8 +81,8 @@ public:
 private:
     QMutex FLock; // the stack's monitor
     std::vector<std::unique_ptr<TMemoryStream>> FStack;
-    QMutex FEventLock;
-    QWaitCondition FEvent;
+    std::mutex FEventLock;
+    std::condition_variable FEvent;
     bool FSignalled = false;
     int FDropped = 0;
 };
