@@ -21,6 +21,7 @@
 #include "hostdesign/FormDesigner.h"
 #include "hostdesign/FrameworkServices.h"
 #include "hostdesign/ModuleCreation.h"
+#include "hostdesign/OptionsDialog.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/WizardCallbacks.h"
 #include "kxtest/Ports.h"
@@ -28,6 +29,7 @@
 #include "rtl/ObjectStream.h"
 
 #include <QDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,20 @@ public:
     void FormCreated(const IPtr<IInterface>&) override { ++created; }
     int created = 0;
 };
+
+// The designer of ".zuv" files brings up the root of the module's form
+// file and shows it; null when it makes none.
+IPtr<IRoot> openInDesigner(const IPtr<IOTAModule>& module, const QString& formFile, const IPtr<TZuvFormCreator>& creator)
+{
+    const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(
+        IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())),
+        {}, {});
+    if (root) {
+        root->Open();
+        root->Show();
+    }
+    return root;
+}
 
 void expectOneFrameworkAndOneDesigner(const char* when)
 {
@@ -137,12 +153,8 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     ASSERT_TRUE(files);
     EXPECT_EQ(files->GetFormName(), QStringLiteral("PhoneForm"));
     const QString formFile = files->GetFileName().left(files->GetFileName().lastIndexOf(u'.')) + QStringLiteral(".zuv");
-    const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(
-        IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())),
-        {}, {});
+    const IPtr<IRoot> root = openInDesigner(module, formFile, creator);
     ASSERT_TRUE(root);
-    root->Open();
-    root->Show();
     TComponent* form = root->GetRootComponent();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->Name(), QStringLiteral("PhoneForm"));
@@ -268,6 +280,20 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     PreviewPeerProcess stranger(port.port(), QStringLiteral("guess"));
     ASSERT_TRUE(phone.waitForLine(QStringLiteral("connected"))) << qPrintable(phone.lines().join(u'\n'));
     ASSERT_TRUE(stranger.waitForLine(QStringLiteral("refused")));
+    // Tools > Options > Glassview Live Preview lists the phone (once the
+    // server has read its description); Cancel.
+    QStringList listed;
+    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& state) -> TModalResult {
+        TPropertySheet* page = state.ShowPage(QStringLiteral("User Interface.Form Designer.Glassview Live Preview"));
+        auto* list = page && page->PageWidget() ? page->PageWidget()->findChild<QTreeWidget*>() : nullptr;
+        if (!list) return mrCancel;
+        phone.waitUntil([&] { return list->topLevelItemCount() > 0; });
+        for (int i = 0; i < list->topLevelItemCount(); ++i) listed << list->topLevelItem(i)->text(0);
+        return mrCancel;
+    });
+    EXPECT_TRUE(host.click(QStringLiteral("ToolsOptionsItem")));
+    kx::setOptionsDialogRunner({});
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Journey phone")});
 
     // A multi-device form in its designer; moving its rectangle changes it.
     IPtr<TZuvFormCreator> creator(new TZuvFormCreator);
@@ -275,12 +301,8 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     ASSERT_TRUE(module);
     auto files = Supports<IOTAModuleFiles>(module);
     const QString formFile = files->GetFileName().left(files->GetFileName().lastIndexOf(u'.')) + QStringLiteral(".zuv");
-    const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(
-        IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())),
-        {}, {});
+    const IPtr<IRoot> root = openInDesigner(module, formFile, creator);
     ASSERT_TRUE(root);
-    root->Open();
-    root->Show();
     auto* componentRoot = dynamic_cast<TComponentRoot*>(root.get());
     ASSERT_TRUE(componentRoot);
     IPtr<IComponentDesignSurface> surface = Supports<IComponentDesignSurface>(componentRoot->DesignSurface());
