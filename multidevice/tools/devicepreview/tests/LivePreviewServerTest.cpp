@@ -185,12 +185,20 @@ TEST_F(LivePreviewServerTest, TheChannelIsSetUpAndTheOptionsAreStored)
     EXPECT_EQ(s.GetDevicePlatform("nobody"), 0);
     EXPECT_EQ(s.GetDeviceStatus("nobody"), TListenerStatus::Unavailable);
     EXPECT_FALSE(s.CanHandleStream());
-    send(s, "TPF0");
+    // What reached the worker: queued, published or dropped.
+    auto queued = [&] { return s.Worker()->Stack().Count() + s.Worker()->Published() + s.Worker()->Stack().Dropped(); };
     send(s, "");
     s.SetEnabled(false);
     send(s, "TPF0");
+    EXPECT_EQ(queued(), 0);
     EXPECT_EQ(kx::SettingsStore::instance().value(key, "LivePreviewBroadcast")->integer, 0);
     EXPECT_EQ(s.Manager()->ListeningPort(), 0);
+    s.SetEnabled(true);
+    send(s, "TPF0");
+    QDeadlineTimer deadline(20000);
+    while (queued() != 1 && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_EQ(queued(), 1);
 }
 
 TEST_F(LivePreviewServerTest, PreviewAppsGetTheCurrentFormThenEachNewOneAndHideAnswers)
@@ -325,6 +333,12 @@ TEST_F(LivePreviewServerTest, AnAppInThisProcessGetsTheNewestFormsInOrder)
     ASSERT_TRUE(app.Connect(found[0]));
     ASSERT_TRUE(wait([&] { return s.DeviceIDs().size() == 1; }));
     EXPECT_EQ(LivePreviewCommon::PlatformName(s.GetDevicePlatform(s.DeviceIDs().value(0))), QStringLiteral("Linux"));
+    // Told again that the same profile connected, the server keeps one
+    // device, refreshed, and its listeners hear it again.
+    s.ConnectedProfile(s.Profile()->ConnectedProfiles().value(0));
+    EXPECT_EQ(s.DeviceIDs().size(), 1);
+    EXPECT_EQ(s.GetDeviceName(s.DeviceIDs().value(0)), QStringLiteral("Inside"));
+    EXPECT_EQ(listener->connected.size(), 2);
 
     // Three forms in a row: whatever the worker skips, the app never gets
     // an older one after a newer one, and the last it gets is the third.
