@@ -85,9 +85,7 @@ public:
 // file and shows it; null when it makes none.
 IPtr<IRoot> openInDesigner(const IPtr<IOTAModule>& module, const QString& formFile, const IPtr<TZuvFormCreator>& creator)
 {
-    const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(
-        IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())),
-        {}, {});
+    const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
     if (root) {
         root->Open();
         root->Show();
@@ -235,7 +233,6 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     EXPECT_EQ(host.app().warnings(), QStringList());
 }
 
-
 // The text of the newest form a preview app wrote; empty before the first.
 QByteArray newestFormText(PreviewPeerProcess& peer)
 {
@@ -267,7 +264,8 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     EXPECT_EQ(toggle->Caption(), QStringLiteral("Broadcast to devices"));
     auto broadcast = [&] {
         return settings.value(rkBaseRegKey + QStringLiteral("\\LivePreview"), QStringLiteral("LivePreviewBroadcast"))
-            .value_or(kx::SettingsValue{}).integer;
+            .value_or(kx::SettingsValue{})
+            .integer;
     };
     EXPECT_EQ(broadcast(), 1);
     EXPECT_TRUE(host.click(QStringLiteral("miToggleLivePreviewBroadcast")));

@@ -122,10 +122,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
-    p.addOptions({{"port", "discovery port", "n"}, {"password-file", "password", "file"}, {"out", "folder", "dir"},
-                  {"name", "device name", "text", "Peer"}, {"description", "device description", "text", "A preview app"},
-                  {"version", "protocol version", "text", "1"}, {"platform", "platform value", "n", "3"},
-                  {"fault", "failure to inject", "kind", "none"}});
+    p.addOptions({{"port", "discovery port", "n"}, {"password-file", "password", "file"}, {"out", "folder", "dir"}, {"name", "device name", "text", "Peer"}, {"description", "device description", "text", "A preview app"}, {"version", "protocol version", "text", "1"}, {"platform", "platform value", "n", "3"}, {"fault", "failure to inject", "kind", "none"}});
     p.process(app);
     Options o;
     o.port = p.value("port").toInt();

@@ -18,7 +18,7 @@ TLivePreviewOptions::TLivePreviewOptions()
       LivePreviewServiceName(this, QStringLiteral("LivePreviewServiceName"), QStringLiteral("LivePreviewServiceName"), {}),
       LivePreviewServicePassword(this, QStringLiteral("LivePreviewServicePassword"),
                                  QStringLiteral("LivePreviewServicePassword"), {})
-{ }
+{}
 
 TLivePreviewOptions& LivePreviewOpts()
 {

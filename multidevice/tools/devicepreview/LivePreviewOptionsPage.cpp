@@ -93,7 +93,8 @@ qintptr TLivePreviewOptionsPageSheet::PropertySheetBroadcast(int Msg, qintptr Pa
         UpdateChanges();
     else if (Msg == 273 && Param == 2)
         LivePreviewAddInOpts::LivePreviewOpts().Load(); // the box's change goes
-    return 0; // 110: the page is always valid
+    // 110: the page is always valid.
+    return 0;
 }
 
 void TLivePreviewOptionsPageSheet::UpdateChanges()

@@ -57,7 +57,7 @@ QList<QByteArray> cut(const QByteArray& input, qsizetype piece, bool& failed)
 bool same(const ResourceEntry& a, const ResourceEntry& b)
 {
     return a.name == b.name && a.kind == b.kind && a.resourceType == b.resourceType && a.valueType == b.valueType
-        && a.text == b.text && a.integer == b.integer && a.stream == b.stream;
+           && a.text == b.text && a.integer == b.integer && a.stream == b.stream;
 }
 
 // Decodes a frame; when it decodes, writes it again and reads that back.

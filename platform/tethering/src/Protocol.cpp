@@ -273,7 +273,7 @@ bool decodeAuth(const QByteArray& payload, Auth& m)
 {
     Reader r(payload);
     return r.text(m.managerId) && r.text(m.profileId) && r.text(m.group) && r.text(m.text)
-        && r.fixed(m.nonce, kNonceSize) && r.fixed(m.proof, kProofSize) && r.done();
+           && r.fixed(m.nonce, kNonceSize) && r.fixed(m.proof, kProofSize) && r.done();
 }
 
 bool decodeWelcome(const QByteArray& payload, Welcome& m)

@@ -4,8 +4,8 @@
 #include "hostcore/Settings.h"
 
 #include <QHostAddress>
-#include <QNetworkProxy>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
@@ -74,7 +74,7 @@ QByteArray TResourceValue::AsStream() const
 TLocalResource::TLocalResource(TTetheringAppProfile* profile, TTetheringRemoteKind kind, TRemoteResourceType type,
                                QString name)
     : profile_(profile), kind_(kind), type_(type), name_(std::move(name))
-{ }
+{}
 
 TResourceValue TLocalResource::Value() const
 {
@@ -95,8 +95,8 @@ void TLocalResource::SetValue(const TResourceValue& value)
 
 struct TTetheringManager::Private {
     QTcpServer* server = nullptr;
-    QUdpSocket* discovery = nullptr;     // answers discovery
-    QUdpSocket* seeker = nullptr;        // asks for it
+    QUdpSocket* discovery = nullptr; // answers discovery
+    QUdpSocket* seeker = nullptr;    // asks for it
     bool loopbackOnly = true;
     QList<Connection*> connections; // not ended yet
 };
@@ -107,8 +107,8 @@ TTetheringManager::TTetheringManager(QObject* owner)
     auto& store = kx::SettingsStore::instance();
     const auto addresses = store.value(kSettingsKey, QStringLiteral("DiscoveryAddresses"));
     discoveryAddresses_ = addresses && addresses->type == rdString
-        ? addresses->text.split(QLatin1Char(';'), Qt::SkipEmptyParts)
-        : QStringList{QStringLiteral("127.0.0.1")};
+                              ? addresses->text.split(QLatin1Char(';'), Qt::SkipEmptyParts)
+                              : QStringList{QStringLiteral("127.0.0.1")};
     for (QString& a : discoveryAddresses_)
         a = a.trimmed();
     const auto port = store.value(kSettingsKey, QStringLiteral("DiscoveryPort"));
@@ -496,7 +496,8 @@ void TTetheringAppProfile::valueChanged(TLocalResource* resource)
     // One send of the newest values per turn of the main thread, however
     // often they change meanwhile.
     if (!publishQueued_.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { publish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { publish(); }, Qt::QueuedConnection);
 }
 
 void TTetheringAppProfile::publish()

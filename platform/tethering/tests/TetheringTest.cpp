@@ -1,6 +1,6 @@
 // Managers and app profiles talking over real sockets on loopback.
-#include "tethering/Protocol.h"
 #include "tethering/Tethering.h"
+#include "tethering/Protocol.h"
 
 #include "kxtest/Ports.h"
 
@@ -236,7 +236,7 @@ TEST(Tethering, MalformedFramesCloseThatConnectionOnly)
 
     const QList<QByteArray> faults = {
         QByteArray("garbage that is no frame"),
-        QByteArray("KT\6\x7f\xff\xff\xff", 7),                    // a payload past the limit
+        QByteArray("KT\6\x7f\xff\xff\xff", 7),                   // a payload past the limit
         tethering::encodeString({"Visibility", "before login"}), // out of turn
         tethering::writeFrame(tethering::MessageType::Auth, "cut"),
     };

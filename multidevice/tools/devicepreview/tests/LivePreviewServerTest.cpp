@@ -1,7 +1,7 @@
 // The live preview server with real preview apps (testsupport/previewpeer)
 // on loopback.
-#include "devicepreview/LivePreviewAddInOpts.h"
 #include "devicepreview/LivePreviewServer.h"
+#include "devicepreview/LivePreviewAddInOpts.h"
 
 #include "echorelay/MirrorHub.h"
 #include "hostcore/Cryptutils.h"
@@ -267,7 +267,8 @@ TEST_F(LivePreviewServerTest, BadPeersAreRefusedOrDroppedAndTheGoodOneStays)
     ASSERT_TRUE(huge.waitForLine("connected"));
     ASSERT_TRUE(huge.waitUntil([&] {
         return s.DeviceIDs().size() == 2 && listener->disconnected.size() == 2;
-    })) << listener->connected.join(',').toStdString() << " / " << listener->disconnected.join(',').toStdString();
+    })) << listener->connected.join(',').toStdString()
+        << " / " << listener->disconnected.join(',').toStdString();
 
     // Only the good device and the one with capped strings are left.
     const QString hugeId = idOf(QString(kMaxDeviceText, QLatin1Char('N')));
@@ -303,8 +304,7 @@ TEST_F(LivePreviewServerTest, AnAppInThisProcessGetsTheNewestFormsInOrder)
     app.SetGroup(TLivePreviewServer::GroupName);
     app.SetEnabled(true);
     const QList<std::pair<QString, TResourceValue>> values = {
-        {"DeviceName", TResourceValue::FromString("Inside")}, {"DeviceDescription", TResourceValue::FromString("")},
-        {"Version", TResourceValue::FromString("1")}, {"DevicePlatform", TResourceValue::FromInteger(5)}};
+        {"DeviceName", TResourceValue::FromString("Inside")}, {"DeviceDescription", TResourceValue::FromString("")}, {"Version", TResourceValue::FromString("1")}, {"DevicePlatform", TResourceValue::FromInteger(5)}};
     for (const auto& [name, value] : values)
         app.AddResource(TTetheringRemoteKind::Shared, TRemoteResourceType::Data, name)->SetValue(value);
     app.SetManager(&manager);
@@ -351,4 +351,3 @@ TEST_F(LivePreviewServerTest, AnAppInThisProcessGetsTheNewestFormsInOrder)
     EXPECT_TRUE(wait([&] { return s.Worker()->Published() + s.Worker()->Stack().Dropped() == 3; }));
     app.SetManager(nullptr);
 }
-

@@ -1,5 +1,5 @@
-#include "echorelay/MirrorCommon.h"
 #include "echorelay/MirrorHub.h"
+#include "echorelay/MirrorCommon.h"
 
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/ToolsAPI.h"

@@ -29,8 +29,8 @@ namespace tethering {
 inline constexpr qsizetype kMaxPayload = 64 * 1024 * 1024; // one frame's payload
 inline constexpr qsizetype kMaxText = 4096;                // UTF-8 bytes of a text field
 inline constexpr qsizetype kMaxStringValue = 64 * 1024;    // a string resource or a sent string
-inline constexpr int kMaxResources = 256;                   // entries of one resource list
-inline constexpr int kMaxProfiles = 64;                     // profiles of one announcement
+inline constexpr int kMaxResources = 256;                  // entries of one resource list
+inline constexpr int kMaxProfiles = 64;                    // profiles of one announcement
 inline constexpr qsizetype kNonceSize = 32;
 inline constexpr qsizetype kProofSize = 32; // HMAC-SHA256
 inline constexpr qsizetype kHeaderSize = 7;
@@ -51,7 +51,9 @@ struct Frame {
     QByteArray payload;
 };
 
-enum class ReadResult { Frame, NeedMore, Malformed };
+enum class ReadResult { Frame,
+                        NeedMore,
+                        Malformed };
 
 // Reads one frame from the front of data[0..size).  On Frame, `consumed`
 // is its length and `frame` holds it.  A wrong magic, an unknown type or a
@@ -81,7 +83,10 @@ struct Welcome {
     QByteArray proof; // kProofSize bytes
 };
 
-enum class ValueType : quint8 { None = 0, String = 1, Integer = 2, Stream = 3 };
+enum class ValueType : quint8 { None = 0,
+                                String = 1,
+                                Integer = 2,
+                                Stream = 3 };
 
 struct ResourceEntry {
     QString name;

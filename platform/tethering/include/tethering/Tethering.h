@@ -47,9 +47,14 @@ public:
     QString ClassName() const override { return QStringLiteral("ETetheringException"); }
 };
 
-enum class TTetheringRemoteKind : quint8 { Shared, Mirror };
-enum class TRemoteResourceType : quint8 { Data, Stream };
-enum class TResourceValueType : quint8 { None, String, Integer, Stream };
+enum class TTetheringRemoteKind : quint8 { Shared,
+                                           Mirror };
+enum class TRemoteResourceType : quint8 { Data,
+                                          Stream };
+enum class TResourceValueType : quint8 { None,
+                                         String,
+                                         Integer,
+                                         Stream };
 
 struct TTetheringManagerInfo {
     QString ManagerIdentifier;

@@ -27,7 +27,7 @@ inline const QString sDeskSection = QStringLiteral("LivePreviewManagerForm");
 // Hands the server's calls to a window or page that the server must not
 // keep alive (it is owned elsewhere).
 class DEVICEPREVIEW_EXPORT TLivePreviewDeviceListener : public TInterfacedObject,
-                                                          public LivePreviewServer::ILivePreviewServerListener {
+                                                        public LivePreviewServer::ILivePreviewServerListener {
 public:
     KX_INTERFACES(ILivePreviewServerListener)
     struct Target {
@@ -56,7 +56,7 @@ private:
 };
 
 class DEVICEPREVIEW_EXPORT TLivePreviewManagerForm : public TDockableToolbarForm,
-                                                       public TLivePreviewDeviceListener::Target {
+                                                     public TLivePreviewDeviceListener::Target {
 public:
     explicit TLivePreviewManagerForm(TComponent* Owner);
     ~TLivePreviewManagerForm() override;

@@ -20,7 +20,7 @@ namespace LivePreviewOptionsPage {
 inline const QString sPasswordPlaceholder = QStringLiteral("(unchanged)");
 
 class DEVICEPREVIEW_EXPORT TLivePreviewOptionsPageSheet : public TPropertySheet,
-                                                            public LivePreviewCmd::TLivePreviewDeviceListener::Target {
+                                                          public LivePreviewCmd::TLivePreviewDeviceListener::Target {
 public:
     static const QString ClassName;
     static const QString PagePath;
