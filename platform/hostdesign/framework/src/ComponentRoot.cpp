@@ -32,10 +32,12 @@ QString classNameOf(TComponent* c)
 }
 
 std::mutex gNotificationsLock;
+// Lives as long as the process: a package's handle may take its listener
+// away at exit, after function-local statics are gone.
 QList<IPtr<IDesignNotification>>& notifications()
 {
-    static QList<IPtr<IDesignNotification>> list;
-    return list;
+    static auto* list = new QList<IPtr<IDesignNotification>>;
+    return *list;
 }
 
 } // namespace

@@ -107,6 +107,13 @@ private:
     int FNext = 0;
 };
 
+// The module services' current module: the source module whose editor the
+// host shows in front (its file editors are ModuleFileEditors); null when
+// none.  The host sets it when a module's editor comes to the front; a
+// module that closes stops being current.
+HOSTDESIGN_EXPORT IPtr<TSourceModule> currentSourceModule();
+HOSTDESIGN_EXPORT void setCurrentSourceModule(const IPtr<TSourceModule>& Module);
+
 // Makes the module and hands it to the module-handler gauntlet.
 HOSTDESIGN_EXPORT IPtr<TSourceModule> openSourceModule(const QString& FileName, const QString& FormFileName,
                                                       const IPtr<IDesigner>& Designer);
