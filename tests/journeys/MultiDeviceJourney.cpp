@@ -306,6 +306,11 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     IPtr<IComponentDesignSurface> surface = Supports<IComponentDesignSurface>(componentRoot->DesignSurface());
     auto* base = dynamic_cast<TDesignSurface*>(surface.get());
     ASSERT_TRUE(surface && base);
+    // A device that joins while the form is in front gets it at once.
+    PreviewPeerProcess late(port.port(), QStringLiteral("journey-pw"), {QStringLiteral("--name"), QStringLiteral("Late phone")});
+    ASSERT_TRUE(late.waitForLine(QStringLiteral("connected"))) << qPrintable(late.lines().join(u'\n'));
+    ASSERT_TRUE(late.waitUntil([&] { return newestFormText(late).contains("object Rectangle1: TRectangle"); }))
+        << qPrintable(late.lines().join(u'\n'));
     IPtr<IItem> item = surface->GetItem(root->GetRootComponent()->FindComponent(QStringLiteral("Rectangle1")));
     ASSERT_TRUE(item);
     const QPoint inside = item->ItemToClient(QPoint(2, 2));

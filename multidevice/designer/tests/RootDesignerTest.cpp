@@ -6,6 +6,8 @@
 #include "mdformdesigner/ZuvFormContainer.h"
 #include "mdformdesigner/ZuvFormHostWrappers.h"
 
+#include "hostdesign/SourceModules.h"
+
 namespace {
 
 using namespace rootfixture;
@@ -429,6 +431,12 @@ TEST_F(RootDesignerTest, DormancyActivationAndMissingLinks)
     EXPECT_EQ(module->activations, 1);
     EXPECT_EQ(module->notified, 1);
     EXPECT_EQ(ActiveRoot(), static_cast<IRoot*>(&r));
+    // The module services' current module follows the root in front: its
+    // form editor hands out this root's designer.
+    const IPtr<kx::TSourceModule> current = kx::currentSourceModule();
+    ASSERT_TRUE(current && current->FormEditor());
+    EXPECT_EQ(current->FormFileName(), QStringLiteral("/src/Unit1.zuv"));
+    EXPECT_EQ(current->FormEditor()->GetFormDesigner().get(), static_cast<IDesigner*>(&r));
     r.GoDormant();
     EXPECT_TRUE(r.IsDormant());
     EXPECT_FALSE(r.HostForm()->GetVisible());
@@ -456,6 +464,9 @@ TEST_F(RootDesignerTest, DormancyActivationAndMissingLinks)
     EXPECT_EQ(asked[0].text, QStringLiteral("Module 'Unit1' links to module 'Unit9' which cannot be found in the current "
                                             "project.  Do you wish to remove/redirect the links to another module?"));
     EXPECT_EQ(asked[0].helpContext, 25030);
+    // Closed, the root is no module's any more.
+    root->Close();
+    EXPECT_FALSE(kx::currentSourceModule());
 }
 
 TEST_F(RootDesignerTest, TileStyleFromTheFirstFolderThatHoldsIt)

@@ -17,6 +17,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // An IDesignNotification whose operations do nothing.
 class HOSTDESIGN_EXPORT TEmptyDesignNotification : public TInterfacedObject, public IDesignNotification {
 public:
@@ -62,7 +64,10 @@ public:
     QString GetFileName() override { return FFileName; }
     int AddNotifier(const IPtr<IOTAFormNotifier>& Notifier) override;
     void RemoveNotifier(int Index) override;
-    IPtr<IDesigner> GetFormDesigner() override { return FDesigner; }
+    IPtr<IDesigner> GetFormDesigner() override { return FDesignerLookup ? FDesignerLookup() : FDesigner; }
+    // The designer looked up when asked, for a designer the editor must
+    // not keep alive.
+    void SetDesignerLookup(std::function<IPtr<IDesigner>()> Lookup) { FDesignerLookup = std::move(Lookup); }
     // What the host tells the form's notifiers.
     void FormActivated();
     void ComponentRenamed(TComponent* Component, const QString& OldName, const QString& NewName);
@@ -71,6 +76,7 @@ public:
 private:
     QString FFileName;
     IPtr<IDesigner> FDesigner;
+    std::function<IPtr<IDesigner>()> FDesignerLookup;
     QList<QPair<int, IPtr<IOTAFormNotifier>>> FNotifiers;
     int FNext = 0;
 };
