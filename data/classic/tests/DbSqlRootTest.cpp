@@ -69,6 +69,8 @@ kinds:Dataset=id, label
 Item:Definition=Root=objs
 Item:Name=name
 Item:Attrs=name=Name:1:+E,body=Body:1:+E
+Joined:Objects=Q:O:0M::Broken:Broken
+Broken:Definition=Dataset=SELECT nothing FROM nowhere
 Item:Attrs:P=Shout=Shout:2
 Item:Shout:Template=`@body`!
 Item:Attrs:Q=Pieces=Pieces:3
@@ -226,6 +228,14 @@ TEST_F(DbSqlRootTest, IdentityUserNameAndServerComments)
 
 TEST_F(DbSqlRootTest, DefinitionErrorsNameTheClassAndTheItem)
 {
+    // A set whose query the server refuses: the engine's error, and the
+    // tree stays whole.
+    TEObject* a = object("Joined", "a");
+    ASSERT_NE(a, nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_TRUE(sqlFailure([&] { childNames(a); }).contains(QStringLiteral("nowhere")));
+    EXPECT_EQ(childNames(set("Joined")), (QStringList{"a", "c"}));
+
     TEObjectDefs* defs = root->ObjectDefs();
     const struct {
         const char* objectClass;
