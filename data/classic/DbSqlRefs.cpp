@@ -2,6 +2,7 @@
 // columns, path references and method references (see DbSql.h).
 #include "classicdbbrowser/DbSql.h"
 
+#include "classicdbbrowser/DbSqlDialects.h"
 #include "classicdbbrowser/DbSqlObjects.h"
 #include "classicdbbrowser/ExplMisc.h"
 #include "classicdbbrowser/RudCtrl.h"
@@ -249,6 +250,7 @@ TEObjectRef* MakeRef(TEObjectRefs* list, const QString& item)
 
 void initialization()
 {
+    RegisterDialects();
     ExplDb::RegisterObjectRef(MakeRef<TDbSQLObjectRef>, QLatin1Char('Q'));
     ExplDb::RegisterObjectRef(MakeRef<TDbTableRef>, QLatin1Char('T'));
     ExplDb::RegisterObjectRef(MakeRef<TDbPathRef>, QLatin1Char('P'));
@@ -257,6 +259,7 @@ void initialization()
 
 void finalization()
 {
+    UnregisterDialects();
     for (QChar code : {QLatin1Char('Q'), QLatin1Char('T'), QLatin1Char('P'), QLatin1Char('M')})
         ExplDb::RegisterObjectRef(nullptr, code);
 }
