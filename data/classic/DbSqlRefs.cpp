@@ -8,6 +8,7 @@
 #include "classicdbbrowser/RudCtrl.h"
 
 #include "rtl/CodePages.h"
+#include "vqe/Session.h"
 
 namespace DbSql {
 
@@ -260,6 +261,10 @@ void initialization()
 void finalization()
 {
     UnregisterDialects();
+    // The SQL roots' connections (Firebird's through Qt's driver) close
+    // while the drivers are loaded, not when the process ends.
+    if (TSession* session = CurrentSession())
+        session->DropConnections();
     for (QChar code : {QLatin1Char('Q'), QLatin1Char('T'), QLatin1Char('P'), QLatin1Char('M')})
         ExplDb::RegisterObjectRef(nullptr, code);
 }

@@ -90,8 +90,6 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
     }
     databases->Release();
     ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
-    // The engine's connections close while Qt's SQL drivers are loaded.
-    ResetSession();
     if (!firebird)
         GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) could not make the embedded database";
 }
