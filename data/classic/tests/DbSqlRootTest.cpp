@@ -76,6 +76,8 @@ Item:Shout:Template=`@body`!
 Item:Attrs:Q=Pieces=Pieces:3
 Item:Pieces:Template=SELECT piece FROM parts WHERE owner = `:name` ORDER BY seq
 Item:EAttrs=Text,New,Delete,Modify,Rename
+Item:Actions="Touch":;
+Item:"Touch":Text=UPDATE objs SET body = 'touched' WHERE name = `NQ`
 Item:Text:Get=ITEM `N` `=body`
 Item:Text:RE=ITEM ([^ ]+) (.*)
 Item:Text:Set=*N=1,body=2
@@ -311,6 +313,23 @@ TEST_F(DbSqlRootTest, AFailedCreateRollsBackTheDropAndLeavesTheObjectDirty)
     b->Properties()->ByName(QStringLiteral("body"))->SetText(1, QStringLiteral("good"));
     b->Save();
     EXPECT_EQ(sqlite("SELECT name, body FROM objs WHERE name LIKE 'b%';"), QStringList{QStringLiteral("b2|good")});
+}
+
+TEST_F(DbSqlRootTest, UserActionsRunTheirTextForTheObject)
+{
+    TEObject* c = object("Item", "c");
+    ASSERT_NE(c, nullptr);
+    auto* def = static_cast<DbSql::TDbSQLObjectDef*>(c->ObjectDef());
+    DbExplIF::TEAction* touch = def->Actions()->ByText(QStringLiteral("Touch"));
+    EXPECT_EQ(static_cast<DbSql::TDbSQLAction*>(touch)->StmtDelimit(), QLatin1Char(';'));
+    EXPECT_TRUE(def->DefaultAttrs().contains(eaCustom));
+    EXPECT_EQ(touch->EnabledState(c), enEnabled);
+    touch->Execute(c);
+    EXPECT_EQ(sqlite("SELECT body FROM objs WHERE name = 'c';"), QStringList{QStringLiteral("touched")});
+    // Not while the object has unsaved edits.
+    c->Properties()->ByName(QStringLiteral("body"))->SetText(1, QStringLiteral("edited"));
+    EXPECT_EQ(touch->EnabledState(c), enDisabled);
+    EXPECT_EQ(classictest::raised([&] { touch->Execute(c); }), QStringLiteral("Operation not supported"));
 }
 
 TEST_F(DbSqlRootTest, SavingIsRefusedWhileATransactionIsOpen)
