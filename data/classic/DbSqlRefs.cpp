@@ -183,9 +183,23 @@ void TDbPathRef::DescribeRef()
         SqlRootOf(this)->GetReferenceDesc(this, QStringLiteral("reference attrs"), pairs_);
 }
 
+namespace {
+
+// The node at the path, or none when a step names nothing.
+TExploreObject* FindPath(TExploreObject* source, const QString& path)
+{
+    try {
+        return source->Find(path);
+    } catch (const DbExplIF::ERuDError&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
 TEObjectSet* TDbPathRef::GetTargets(TExploreObject* source)
 {
-    auto* set = dynamic_cast<TEObjectSet*>(source->Find(setPath_));
+    auto* set = dynamic_cast<TEObjectSet*>(FindPath(source, setPath_));
     if (!set)
         RuDErrorCxt(DbExplIF::Res::SErrorMapping,
                     QStringLiteral("No set for ") + source->Name() + QStringLiteral(": ") + setPath_);
@@ -197,7 +211,7 @@ TExploreObject* TDbPathRef::GetTarget(TExploreObject* source)
     Describe();
     if (targetPath_.isEmpty())
         return TDbSQLObjectRef::GetTarget(source);
-    TExploreObject* target = source->Find(targetPath_);
+    TExploreObject* target = FindPath(source, targetPath_);
     if (!target)
         RuDErrorCxt(DbExplIF::Res::SErrorMapping,
                     QStringLiteral("No target for ") + source->Name() + QStringLiteral(": ") + targetPath_);
@@ -216,7 +230,7 @@ bool TDbPathRef::IsTarget(TExploreObject* source, TExploreObject* target)
 {
     Describe();
     if (!targetPath_.isEmpty())
-        return source->Find(targetPath_) == target;
+        return FindPath(source, targetPath_) == target;
     return ExplDb::TDbObjectRef::KeysEqual(pairs_, source, target);
 }
 

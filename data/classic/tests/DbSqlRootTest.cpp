@@ -69,7 +69,9 @@ kinds:Dataset=id, label
 Item:Definition=Root=objs
 Item:Name=name
 Item:Attrs=name=Name:1:+E,body=Body:1:+E
-Joined:Objects=Q:O:0M::Broken:Broken
+Joined:Objects=Q:O:0M::Broken:Broken,P:R:01::Same:Item,P:R:01::Lost:Item:^>Nowhere
+Joined:Reference:"Same"=name=name
+Joined:Reference:"Lost"=name=name
 Broken:Definition=Dataset=SELECT nothing FROM nowhere
 Item:Attrs:P=Shout=Shout:2
 Item:Shout:Template=`@body`!
@@ -330,6 +332,20 @@ TEST_F(DbSqlRootTest, UserActionsRunTheirTextForTheObject)
     c->Properties()->ByName(QStringLiteral("body"))->SetText(1, QStringLiteral("edited"));
     EXPECT_EQ(touch->EnabledState(c), enDisabled);
     EXPECT_EQ(classictest::raised([&] { touch->Execute(c); }), QStringLiteral("Operation not supported"));
+}
+
+TEST_F(DbSqlRootTest, PathReferencesFindTheirTargetsByKeyPairs)
+{
+    TEObject* a = object("Joined", "a");
+    ASSERT_NE(a, nullptr);
+    TEObjectRef* same = a->ObjectDef()->ObjectRefs()->ByTitle(QStringLiteral("Same"));
+    EXPECT_EQ(same->GetTargets(a), set("Item"));
+    EXPECT_FALSE(same->IsNil(a));
+    EXPECT_TRUE(same->IsTarget(a, object("Item", "a")));
+    EXPECT_FALSE(same->IsTarget(a, object("Item", "b")));
+    EXPECT_EQ(same->GetTarget(a), object("Item", "a"));
+    TEObjectRef* lost = a->ObjectDef()->ObjectRefs()->ByTitle(QStringLiteral("Lost"));
+    EXPECT_EQ(classictest::raised([&] { lost->GetTargets(a); }), QStringLiteral("Mapping error: No set for a: ^>Nowhere"));
 }
 
 TEST_F(DbSqlRootTest, SavingIsRefusedWhileATransactionIsOpen)
