@@ -173,6 +173,13 @@ void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project)
     ohcSetBaseOption(Project, QStringLiteral("UWP_Artwork"), QStringLiteral("$(KPX)/bin/Artwork/Windows/UWP"));
 }
 
+namespace hoststr {
+const QString sPathArtworkiPhone = QStringLiteral("$(KPX)\\bin\\Artwork\\iOS\\iPhone");
+const QString sPathArtworkiPad = QStringLiteral("$(KPX)\\bin\\Artwork\\iOS\\iPad");
+const QString sPathAndroidArtwork = QStringLiteral("$(KPX)\\bin\\Artwork\\Android");
+const QString sPathUWPArtwork = QStringLiteral("$(KPX)\\bin\\Artwork\\Windows\\UWP");
+} // namespace hoststr
+
 QString MakeUniqueModuleName(const QString& Base, const QString& UnitExtension, const QString& FormExtension)
 {
     const QDir dir(StartupDirectory());

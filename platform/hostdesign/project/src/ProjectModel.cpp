@@ -100,7 +100,9 @@ HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
     using namespace kx::detail;
     if (queryChains<TConfigurableProject, IOTAProject, IOTAProjectPlatforms, ICustomProject>(this, iid, obj) == S_OK)
         return S_OK;
-    if (withConfigurations_ && queryChains<TConfigurableProject, IProjectBuildConfigurations>(this, iid, obj) == S_OK) return S_OK;
+    if (withConfigurations_
+        && queryChains<TConfigurableProject, IProjectBuildConfigurations, IOTAProjectOptionsConfigurations>(this, iid, obj) == S_OK)
+        return S_OK;
     if (offersVersionInfo_ && queryChains<TConfigurableProject, IProjectVersionInfo>(this, iid, obj) == S_OK) return S_OK;
     if (offersCodeManager_ && queryChains<TConfigurableProject, ICodeManagerProject>(this, iid, obj) == S_OK) return S_OK;
     if (offersModuleUpdater_ && queryChains<TConfigurableProject, IModuleUpdater>(this, iid, obj) == S_OK) return S_OK;
@@ -121,6 +123,38 @@ void TConfigurableProject::SetSupported(const QString& Platform, bool Value)
 {
     if (Value && !platforms_.contains(Platform)) platforms_.append(Platform);
     if (!Value) platforms_.removeAll(Platform);
+}
+
+void TConfigurableProject::SetPlatformSupported(const QString& Platform, bool Value)
+{
+    if (!flagOrder_.contains(Platform)) flagOrder_.append(Platform);
+    if (supportedFlags_.contains(Platform) && supportedFlags_.value(Platform) == Value) return;
+    supportedFlags_.insert(Platform, Value);
+    modified_ = true;
+}
+
+void TConfigurableProject::SetPlatformEnabled(const QString& Platform, bool Value)
+{
+    if (!flagOrder_.contains(Platform)) flagOrder_.append(Platform);
+    if (enabledFlags_.contains(Platform) && enabledFlags_.value(Platform) == Value) return;
+    enabledFlags_.insert(Platform, Value);
+    modified_ = true;
+}
+
+QStringList TConfigurableProject::PlatformsSupported() const
+{
+    QStringList r;
+    for (const QString& p : flagOrder_)
+        if (supportedFlags_.value(p)) r.append(p);
+    return r;
+}
+
+QStringList TConfigurableProject::PlatformsEnabled() const
+{
+    QStringList r;
+    for (const QString& p : flagOrder_)
+        if (enabledFlags_.value(p)) r.append(p);
+    return r;
 }
 
 void TConfigurableProject::SetProfile(const QString& Platform, const QString& Value)

@@ -127,6 +127,15 @@ ORNITHHOSTCORE_EXPORT void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project)
 // The macOS application icon beside it: the option "Icns_MainIcns".
 ORNITHHOSTCORE_EXPORT void AddInitialOrnithIcns(const IPtr<IOTAProject>& Project);
 
+// The folders of the default artwork that ships with the IDE, below its
+// installation folder "$(KPX)"; a setting names a file as "<folder>\<file>".
+namespace hoststr {
+ORNITHHOSTCORE_EXPORT extern const QString sPathArtworkiPhone;
+ORNITHHOSTCORE_EXPORT extern const QString sPathArtworkiPad;
+ORNITHHOSTCORE_EXPORT extern const QString sPathAndroidArtwork;
+ORNITHHOSTCORE_EXPORT extern const QString sPathUWPArtwork;
+} // namespace hoststr
+
 // A module name of the start-up folder from Base and the first free number
 // for which neither the unit (UnitExtension) nor the form (FormExtension)
 // file exists or is open; answers the unit's file name.
