@@ -125,37 +125,38 @@ void TConfigurableProject::SetSupported(const QString& Platform, bool Value)
     if (!Value) platforms_.removeAll(Platform);
 }
 
+namespace {
+// A per-platform flag; the order in which platforms were first set.
+bool setPlatformFlag(QHash<QString, bool>& Flags, QStringList& Order, const QString& Platform, bool Value)
+{
+    if (!Order.contains(Platform)) Order.append(Platform);
+    if (Flags.contains(Platform) && Flags.value(Platform) == Value) return false;
+    Flags.insert(Platform, Value);
+    return true;
+}
+
+QStringList platformsFlagged(const QHash<QString, bool>& Flags, const QStringList& Order)
+{
+    QStringList r;
+    for (const QString& p : Order)
+        if (Flags.value(p)) r.append(p);
+    return r;
+}
+} // namespace
+
 void TConfigurableProject::SetPlatformSupported(const QString& Platform, bool Value)
 {
-    if (!flagOrder_.contains(Platform)) flagOrder_.append(Platform);
-    if (supportedFlags_.contains(Platform) && supportedFlags_.value(Platform) == Value) return;
-    supportedFlags_.insert(Platform, Value);
-    modified_ = true;
+    if (setPlatformFlag(supportedFlags_, supportedOrder_, Platform, Value)) modified_ = true;
 }
 
 void TConfigurableProject::SetPlatformEnabled(const QString& Platform, bool Value)
 {
-    if (!flagOrder_.contains(Platform)) flagOrder_.append(Platform);
-    if (enabledFlags_.contains(Platform) && enabledFlags_.value(Platform) == Value) return;
-    enabledFlags_.insert(Platform, Value);
-    modified_ = true;
+    if (setPlatformFlag(enabledFlags_, enabledOrder_, Platform, Value)) modified_ = true;
 }
 
-QStringList TConfigurableProject::PlatformsSupported() const
-{
-    QStringList r;
-    for (const QString& p : flagOrder_)
-        if (supportedFlags_.value(p)) r.append(p);
-    return r;
-}
+QStringList TConfigurableProject::PlatformsSupported() const { return platformsFlagged(supportedFlags_, supportedOrder_); }
 
-QStringList TConfigurableProject::PlatformsEnabled() const
-{
-    QStringList r;
-    for (const QString& p : flagOrder_)
-        if (enabledFlags_.value(p)) r.append(p);
-    return r;
-}
+QStringList TConfigurableProject::PlatformsEnabled() const { return platformsFlagged(enabledFlags_, enabledOrder_); }
 
 void TConfigurableProject::SetProfile(const QString& Platform, const QString& Value)
 {

@@ -371,7 +371,7 @@ private:
     QStringList platforms_;
     QHash<QString, QString> profiles_, sdks_;
     QHash<QString, bool> supportedFlags_, enabledFlags_;
-    QStringList flagOrder_;
+    QStringList supportedOrder_, enabledOrder_;
     bool modified_ = false;
     bool supportMSBuild_ = true;
     TProjectDocument msbuild_;
