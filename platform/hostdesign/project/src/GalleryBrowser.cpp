@@ -1,6 +1,7 @@
 // The host's gallery browser.
 #include "hostdesign/GalleryBrowser.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -14,6 +15,8 @@ TGalleryBrowseDlg::TGalleryBrowseDlg(QWidget* Parent) : QWidget(Parent)
     CopyOption = new QRadioButton(QStringLiteral("&Copy"), this);
     InheritOption = new QRadioButton(QStringLiteral("&Inherit"), this);
     UseOption = new QRadioButton(QStringLiteral("&Use"), this);
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* b : {CopyOption, InheritOption, UseOption}) group->addButton(b);
     CopyOption->setChecked(true);
     auto* options = new QHBoxLayout;
     options->addWidget(CopyOption);
@@ -25,8 +28,9 @@ TGalleryBrowseDlg::TGalleryBrowseDlg(QWidget* Parent) : QWidget(Parent)
     layout->addWidget(ItemList, 1);
     layout->addWidget(DescriptionLabel);
     layout->addLayout(options);
-    connect(ItemList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* Current) {
-        DescriptionLabel->setText(Current ? Current->toolTip() : QString());
+    connect(ItemList, &QListWidget::itemSelectionChanged, this, [this] {
+        QListWidgetItem* current = ItemList->currentItem();
+        DescriptionLabel->setText(current ? current->toolTip() : QString());
         if (OnItemSelected) OnItemSelected();
     });
     connect(ItemList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
@@ -69,8 +73,11 @@ bool TGalleryBrowseDlg::SelectItem(const QString& ItemId)
 {
     for (int i = 0; i < ItemList->count(); ++i)
         if (ItemList->item(i)->data(Qt::UserRole).toString().compare(ItemId, Qt::CaseInsensitive) == 0) {
-            ItemList->setCurrentRow(i);
-            ItemList->item(i)->setSelected(true);
+            {
+                const QSignalBlocker block(ItemList);
+                ItemList->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+            }
+            emit ItemList->itemSelectionChanged();
             return true;
         }
     return false;
