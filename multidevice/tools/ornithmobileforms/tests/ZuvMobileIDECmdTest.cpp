@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -366,6 +368,65 @@ TEST_F(ZuvMobileIDECmdTest, TheBlankAnd3DItemsMakeTheirProjectsWithoutADialog)
     ASSERT_TRUE(hd);
     EXPECT_FALSE(dynamic_cast<TPascalMobileProject3DCreator*>(hd));
     EXPECT_TRUE(dynamic_cast<TPascalMobileProject3DCreator*>(made_[1].get()));
+}
+
+QString zmCompileAndRun(const QString& Dir, const QString& Main)
+{
+    QProcess fpc;
+    fpc.setWorkingDirectory(Dir);
+    fpc.start(QStandardPaths::findExecutable(QStringLiteral("fpc")),
+              {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir, QDir(Dir).filePath(Main)});
+    if (!fpc.waitForFinished(120000) || fpc.exitCode() != 0)
+        return QStringLiteral("fpc failed: ") + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
+    QProcess run;
+    run.start(QDir(Dir).filePath(QFileInfo(Main).completeBaseName()));
+    if (!run.waitForFinished(20000)) return QStringLiteral("hangs");
+    return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+}
+
+void zmWrite(const QString& Path, const QByteArray& Text)
+{
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(Path);
+    f.write(Text);
+}
+
+TEST_F(ZuvMobileIDECmdTest, TheUnitsOfEachKindAndTheProgramCompileOverTheZuvStubs)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty()) GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
+    const QDir stubs(qEnvironmentVariable("KX_ZUV_STUBS"));
+    ASSERT_TRUE(stubs.exists(QStringLiteral("ZUV.Forms3D.pas"))) << "KX_ZUV_STUBS: " << qPrintable(stubs.path());
+    QTemporaryDir build;
+    const QDir d(build.path());
+    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files)) QFile::copy(stubs.filePath(f), d.filePath(f));
+    // An empty resource file stands for each form file and the program's.
+    QByteArray res(32, '\0');
+    res[4] = 0x20;
+    res[8] = res[9] = res[12] = res[13] = char(0xFF);
+    struct Case {
+        const char* unit;
+        int kind;
+    } cases[] = {{"MobileHD", NewZuvTypeHD}, {"MobileHRH", NewZuvTypeHRH}, {"Mobile3D", NewZuvType3D}};
+    for (const Case& c : cases) {
+        TNewMobileForm item;
+        item.FNewZuvMobileAppType = c.kind;
+        item.FileName = d.filePath(QString::fromLatin1(c.unit) + QStringLiteral(".pas"));
+        const IPtr<IOTAModuleCreator> made = item.GetModuleCreator();
+        auto* creator = dynamic_cast<TPascalMobileFormCreator*>(made.get());
+        ASSERT_TRUE(creator);
+        zmWrite(item.FileName, creator->GetSource()->GetSource().toUtf8());
+        zmWrite(d.filePath(QString::fromLatin1(c.unit) + QStringLiteral(".zuv")), res);
+    }
+    EXPECT_EQ(zmCompileAndRun(build.path(), QStringLiteral("ZuvMobileHarness.pas")),
+              QStringLiteral("TForm1<TForm TFormHRH1<TForm TForm3D1<TForm3D<TForm"));
+
+    // The program, with the form unit the host adds to its uses clause.
+    IPtr<TPascalMobileProjectCreator> project(new TPascalMobileProjectCreator(d.filePath(QStringLiteral("Mobile.oproj"))));
+    QString program = project->NewProjectSource(QStringLiteral("Mobile"));
+    program.replace(QStringLiteral("  ZUV.Forms;"), QStringLiteral("  ZUV.Forms, MobileHD;"));
+    zmWrite(d.filePath(QStringLiteral("Mobile.opr")), program.toUtf8());
+    zmWrite(d.filePath(QStringLiteral("Mobile.res")), res);
+    EXPECT_EQ(zmCompileAndRun(build.path(), QStringLiteral("Mobile.opr")), QStringLiteral("run"));
 }
 
 } // namespace
