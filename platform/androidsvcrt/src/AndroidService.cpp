@@ -24,12 +24,24 @@ TPropInfo handler(const char* Name, QString T::*Member)
     return p;
 }
 
+template <class T>
+TPropInfo oldCreateOrder()
+{
+    TPropInfo p;
+    p.Name = "OldCreateOrder";
+    p.Kind = pkBoolean;
+    p.Get = [](TPersistent& o) { return QVariant(dynamic_cast<T&>(o).OldCreateOrder); };
+    p.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<T&>(o).OldCreateOrder = v.toBool(); };
+    p.Default = false;
+    return p;
+}
+
 TPersistentClassInfo& serviceInfo()
 {
     static TPersistentClassInfo info = [] {
         TPersistentClassInfo c;
         c.ClassName = "TAndroidService";
-        c.Properties = {handler("OnStartCommand", &TAndroidService::OnStartCommand), handler("OnBind", &TAndroidService::OnBind),
+        c.Properties = {oldCreateOrder<TAndroidService>(), handler("OnStartCommand", &TAndroidService::OnStartCommand), handler("OnBind", &TAndroidService::OnBind),
                         handler("OnUnBind", &TAndroidService::OnUnBind), handler("OnRebind", &TAndroidService::OnRebind),
                         handler("OnTaskRemoved", &TAndroidService::OnTaskRemoved)};
         c.Create = [](TComponent* owner) -> TComponent* { return new TAndroidService(owner); };
@@ -43,7 +55,7 @@ TPersistentClassInfo& intentServiceInfo()
     static TPersistentClassInfo info = [] {
         TPersistentClassInfo c;
         c.ClassName = "TAndroidIntentService";
-        c.Properties = {handler("OnHandleIntent", &TAndroidIntentService::OnHandleIntent)};
+        c.Properties = {oldCreateOrder<TAndroidIntentService>(), handler("OnHandleIntent", &TAndroidIntentService::OnHandleIntent)};
         c.Create = [](TComponent* owner) -> TComponent* { return new TAndroidIntentService(owner); };
         return c;
     }();

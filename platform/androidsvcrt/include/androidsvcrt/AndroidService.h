@@ -16,12 +16,15 @@ class ANDROIDSVCRT_EXPORT TAndroidService : public Zuv::TDataModule {
 public:
     explicit TAndroidService(TComponent* owner = nullptr) : Zuv::TDataModule(owner) {}
     // The handlers' names of the service's events.
+    // Whether OnCreate runs before the module's components are made.
+    bool OldCreateOrder = false;
     QString OnStartCommand, OnBind, OnUnBind, OnRebind, OnTaskRemoved;
 };
 
 class ANDROIDSVCRT_EXPORT TAndroidIntentService : public Zuv::TDataModule {
 public:
     explicit TAndroidIntentService(TComponent* owner = nullptr) : Zuv::TDataModule(owner) {}
+    bool OldCreateOrder = false;
     QString OnHandleIntent;
 };
 
