@@ -204,6 +204,16 @@ void TAndroidServiceProjectCreator::CreateDefaultModule(TNewProjectModules& Modu
     releaseTemplate();
 }
 
+QString TAndroidServiceProjectCreator::GetPersonality() { return sOrnithPersonality; }
+
+void TAndroidServiceProjectCreator::CreateDefaultModule(const IPtr<IInterface>& Module)
+{
+    SetInitialOptions(Supports<IOTAProject>(Module));
+    TNewProjectModules modules;
+    CreateDefaultModule(modules);
+    CreateProjectModules(modules, Module);
+}
+
 void TAndroidServiceProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& Project)
 {
     if (!Project) return;

@@ -141,6 +141,16 @@ void TPascalMobileProjectCreator::CreateDefaultModule(TNewProjectModules& Module
     item->CreateForm(true, Module);
 }
 
+QString TPascalMobileProjectCreator::GetPersonality() { return sOrnithPersonality; }
+
+void TPascalMobileProjectCreator::CreateDefaultModule(const IPtr<IInterface>& Module)
+{
+    SetInitialOptions(Supports<IOTAProject>(Module));
+    TNewProjectModules modules;
+    CreateDefaultModule(modules);
+    CreateProjectModules(modules, Module);
+}
+
 QStringList TPascalMobileProjectCreator::GetSupportedPlatforms() const { return MobileProjectPlatforms(); }
 QString TPascalMobileProjectCreator::PreferredPlatform() const { return MobilePreferredPlatform(); }
 void TPascalMobileProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& Project) { SetInitialMobileOptions(Project); }

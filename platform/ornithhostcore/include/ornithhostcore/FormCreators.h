@@ -72,6 +72,11 @@ struct ORNITHHOSTCORE_EXPORT TNewProjectModules {
     QList<Entry> Entries;
 };
 
+// The host makes the modules of a new project's default module: each
+// entry's creator runs through the host's module creation with the project
+// as the module's owner, so that the module joins the project.
+ORNITHHOSTCORE_EXPORT void CreateProjectModules(const TNewProjectModules& Modules, const IPtr<IInterface>& Project);
+
 // The New item base of forms: the frameworks it serves, the form it makes
 // for an ancestor, and the blank-form operation (null when the item has
 // none).  CreateForm adds the form to a project's modules.

@@ -114,8 +114,14 @@ public:
     QString FServiceName;
 };
 
-class ORNITHANDROIDSVC_EXPORT TAndroidServiceProjectCreator : public TPascalProjectCreator {
+class ORNITHANDROIDSVC_EXPORT TAndroidServiceProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
 public:
+    KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
+    // What the host asks once the project exists: its settings and its
+    // data module, made through the host's module creation.
+    QString GetPersonality() override;
+    bool GetShowSource() override { return true; }
+    void CreateDefaultModule(const IPtr<IInterface>& Module) override;
     // Loads the template (once, until the default module exists).
     TAndroidServiceProjectCreator(const QString& FileName, int AndroidServiceType);
     // Raises EInvalidIdent when the name is not an identifier.

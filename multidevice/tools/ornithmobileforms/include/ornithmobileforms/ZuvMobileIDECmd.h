@@ -86,9 +86,15 @@ protected:
 
 // Project creators: a ZUV application for the multi-device platforms, its
 // program from IOSIDECMD entry 1 and its first form of the creator's kind.
-class ORNITHMOBILEFORMS_EXPORT TPascalMobileProjectCreator : public TPascalProjectCreator {
+class ORNITHMOBILEFORMS_EXPORT TPascalMobileProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
 public:
+    KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     explicit TPascalMobileProjectCreator(const QString& FileName);
+    // What the host asks once the project exists: its initial settings and
+    // its default modules, made through the host's module creation.
+    QString GetPersonality() override;
+    bool GetShowSource() override { return true; }
+    void CreateDefaultModule(const IPtr<IInterface>& Module) override;
     // A creator for "default.opr" of the start-up folder that makes no form.
     static IPtr<TPascalMobileProjectCreator> CreateDefault();
     bool IsDefaultProject() const { return FIsDefaultProj; }
