@@ -167,7 +167,8 @@ IPtr<IOTAFile> TAndroidServiceDataModuleCreator::GetFormFile()
 IPtr<ISourceCreator> TNewDMService::CreateFormModule(const QString& Ancestor)
 {
     const QString unit = MakeUniqueModuleName(QStringLiteral("Unit"), QStringLiteral(".pas"), QStringLiteral(".zuv"));
-    IPtr<IOTAModuleCreator> c(new TAndroidServiceDataModuleCreator(FServiceName, unit, FServiceName, Ancestor));
+    // The module's form is the data module object its form text makes.
+    IPtr<IOTAModuleCreator> c(new TAndroidServiceDataModuleCreator(FServiceName, unit, FServiceName + QStringLiteral("DM"), Ancestor));
     return IPtr<ISourceCreator>(new TSourceModule(c, activeProject(), QString()));
 }
 

@@ -176,6 +176,7 @@ TEST_F(AndroidServicesIDECmdTest, EachTypeGivesItsAncestorAndSetting)
             EXPECT_TRUE(modules.Entries.last().Flag);
             EXPECT_EQ(dm->AncestorIdent(), QString::fromLatin1(c.ancestor));
             EXPECT_EQ(dm->ServiceName(), QStringLiteral("Calibrate"));
+            EXPECT_EQ(dm->FormIdent(), QStringLiteral("CalibrateDM")) << "the object of its form text";
             EXPECT_EQ(dm->FormFileExtension(), QStringLiteral(".zuv"));
         }
         EXPECT_TRUE(ServiceTemplate(0).isEmpty()) << "released once the module exists";
