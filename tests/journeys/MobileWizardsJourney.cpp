@@ -4,30 +4,39 @@
 // dialog and gets a multi-device project with its program, its first form
 // and its platforms, then picks "Remote Service" in the service dialog and
 // gets a library project whose data module descends from TAndroidService.
+// The Help menu's "Mobile Help Wizard" shows the Android help index from the
+// local help folder in the walk-through window, and opens nothing outside.
 #include "JourneyHost.h"
 
 #include "hostcore/Settings.h"
 #include "hostdesign/Gallery.h"
+#include "hostdesign/MenuWizards.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
+#include "loom/Shell.h"
 
 #include <QFile>
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace journeys {
 namespace {
 
-// Runs a gallery item whose dialog the user answers by clicking Choice and
-// then OK; answers the project the item made active.
+// Runs a gallery item whose dialog the user answers by clicking Choice (a
+// radio button's name) and then OK; answers the project the item made
+// active.
 IPtr<IOTAProject> runItem(const QString& Id, const QString& Choice)
 {
     kx::DialogScript::clearAsked();
     kx::DialogAnswer answer;
-    answer.press = QStringList{Choice, QStringLiteral("FinishButton")};
+    answer.press = QStringList{Choice, QStringLiteral("OK")};
     kx::DialogScript::push(answer);
     const std::unique_ptr<TGalleryItem> item = CreateNewItem(Id);
     if (!item) {
@@ -96,6 +105,33 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     QStringList serviceForms;
     for (int i = 0; i < serviceModules->GetModuleCount(); ++i) serviceForms << serviceModules->GetModuleInfo(i).FormName;
     EXPECT_TRUE(serviceForms.contains(name + QStringLiteral("DM"))) << qPrintable(serviceForms.join(u' '));
+}
+
+TEST(Journey, TheMobileHelpWizardShowsTheLocalHelpIndex)
+{
+    // The IDE's local help folder, as its identity names it.
+    QTemporaryDir help;
+    QDir().mkpath(help.filePath(QStringLiteral("android/en")));
+    QFile page(help.filePath(QStringLiteral("android/en/index.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>Set up Android</title></head><body><a href=\"https://example.org/\">SDK</a></body></html>");
+    page.close();
+    AppIniFile()->WriteString(QStringLiteral("Identity"), QStringLiteral("DEPLOYMENTWIZARDPATH"), help.path());
+
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    kx::clearShellOpened();
+    ASSERT_TRUE(host.click(kx::menuWizardItemName(QStringLiteral("VNTL.HelpMobileWizard"))));
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->findChild<QLineEdit*>(QStringLiteral("ebURL"))) window = w;
+    ASSERT_TRUE(window) << "the walk-through window";
+    for (int i = 0; i < 5; ++i) host.idle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("ebURL"))->text().endsWith(QStringLiteral("android/en/index.html")));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Set up Android"));
+    EXPECT_TRUE(kx::shellOpened().isEmpty());
+    AppIniFile()->EraseSection(QStringLiteral("Identity"));
 }
 
 } // namespace
