@@ -45,6 +45,9 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TAbstractLayer3D>("TAbstractLayer3D", "TControl3D"),
             catalogEntry<TCamera>("TCamera", "TControl3D"),
             catalogEntry<TViewport3D>("TViewport3D", "TControl"),
+            catalogEntry<TCustomGestureCollectionItem>("TCustomGestureCollectionItem", nullptr),
+            catalogEntry<TCustomGestureManager>("TCustomGestureManager", nullptr),
+            catalogEntry<TGestureManager>("TGestureManager", "TCustomGestureManager"),
         };
 #define ZUV_CATALOG_ENTRY(Name, Base) l.push_back(catalogEntry<Name>(#Name, catalogBaseName(#Base)));
 #define ZUV_CATALOG_EFFECT(Name) l.push_back(catalogEntry<Name>(#Name, "TEffect"));
@@ -137,6 +140,19 @@ const std::type_info* CatalogType(TPersistentClass cls)
     for (size_t i = 0; i < c.classes.size(); ++i)
         if (&c.classes[i] == cls) return c.types[i];
     return nullptr;
+}
+
+} // namespace Zuv
+
+namespace Zuv {
+
+TGestureManager::TDesignerHook TGestureManager::FDesignerHook;
+
+bool TGestureManager::AddCustomGesture(TCustomGestureCollectionItem* gesture)
+{
+    if (!FDesignerHook || !gesture) return false;
+    FDesignerHook(gesture);
+    return true;
 }
 
 } // namespace Zuv

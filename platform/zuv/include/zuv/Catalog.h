@@ -156,8 +156,6 @@
     X(TPrintDialog, TCommonDialog)                                                                                     \
     X(TPageSetupDialog, TCommonDialog)                                                                                 \
     X(TPrinterSetupDialog, TCommonDialog)                                                                              \
-    X(TCustomGestureManager, LoomComponent)                                                                             \
-    X(TGestureManager, TCustomGestureManager)                                                                          \
     X(TMaterialBook, TZuvObject)                                                                                       \
     X(TMaterialSource, TZuvObject)                                                                                     \
     X(TColorMaterialSource, TMaterialSource)                                                                           \
@@ -278,6 +276,30 @@ ZUV_EFFECT_CLASSES(ZUV_DECLARE_EFFECT_CLASS)
 #undef ZUV_DECLARE_ANIMATION_CLASS
 #undef ZUV_DECLARE_EFFECT_CLASS
 #undef ZUV_DECLARE_PLAIN_CLASS
+
+// ---- gestures ----------------------------------------------------------------------------------------------
+
+// A custom gesture of a gesture manager.
+class ZUV_EXPORT TCustomGestureCollectionItem : public LoomPersistent {
+public:
+    QString GestureName;
+    int GestureID = 0;
+};
+
+class ZUV_EXPORT TCustomGestureManager : public LoomComponent {
+public:
+    using LoomComponent::LoomComponent;
+};
+
+// At design time the manager hands its custom gestures to the designer hook.
+class ZUV_EXPORT TGestureManager : public TCustomGestureManager {
+public:
+    using TCustomGestureManager::TCustomGestureManager;
+    using TDesignerHook = std::function<void(TCustomGestureCollectionItem* gesture)>;
+    static TDesignerHook FDesignerHook;
+    // Passes the gesture to the hook when one is set; answers whether it did.
+    bool AddCustomGesture(TCustomGestureCollectionItem* gesture);
+};
 
 // The catalogue's class of that name (case-insensitive), whichever group is
 // active; null when it has none.  RegisterZuvClasses registers them all.
