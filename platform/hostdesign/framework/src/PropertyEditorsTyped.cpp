@@ -19,6 +19,8 @@ TPropertyEditorClassInfo typedEditorClass(const char* name)
 
 const TPropertyEditorClassInfo TComponentProperty::Class = typedEditorClass<TComponentProperty>("TComponentProperty");
 const TPropertyEditorClassInfo TShortCutProperty::Class = typedEditorClass<TShortCutProperty>("TShortCutProperty");
+const TPropertyEditorClassInfo TStringListProperty::Class = typedEditorClass<TStringListProperty>("TStringListProperty");
+const TPropertyEditorClassInfo TFilterProperty::Class = typedEditorClass<TFilterProperty>("TFilterProperty");
 
 // ---- TComponentProperty -----------------------------------------------------------------------------------
 

@@ -441,6 +441,21 @@ public:
     void SetValue(const QString& value) override;
 };
 
+// The host's editor of string lists (TStrings sub-objects): a class row.
+class HOSTDESIGN_EXPORT TStringListProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+    static const TPropertyEditorClassInfo Class;
+};
+
+// The host's editor of file-dialog filters ("Text|*.txt|All|*.*"): a
+// string row.
+class HOSTDESIGN_EXPORT TFilterProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    static const TPropertyEditorClassInfo Class;
+};
+
 // Hands proc one row for each published property that every selected
 // instance has (of the same kind), in the first instance's order: the
 // editor registered for the property (DesignRegistry.h) or that of its
