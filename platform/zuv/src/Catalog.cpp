@@ -45,6 +45,9 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TAbstractLayer3D>("TAbstractLayer3D", "TControl3D"),
             catalogEntry<TCamera>("TCamera", "TControl3D"),
             catalogEntry<TViewport3D>("TViewport3D", "TControl"),
+            catalogEntry<TCustomActionList>("TCustomActionList", nullptr),
+            catalogEntry<TActionList>("TActionList", "TCustomActionList"),
+            catalogEntry<TCustomAction>("TCustomAction", nullptr),
             catalogEntry<TCustomGestureCollectionItem>("TCustomGestureCollectionItem", nullptr),
             catalogEntry<TCustomGestureManager>("TCustomGestureManager", nullptr),
             catalogEntry<TGestureManager>("TGestureManager", "TCustomGestureManager"),
@@ -153,6 +156,25 @@ bool TGestureManager::AddCustomGesture(TCustomGestureCollectionItem* gesture)
     if (!FDesignerHook || !gesture) return false;
     FDesignerHook(gesture);
     return true;
+}
+
+} // namespace Zuv
+
+namespace Zuv {
+
+QList<TCustomAction*> TCustomActionList::Actions() const
+{
+    QList<TCustomAction*> out;
+    // The actions of the list's owner that joined the list, in creation order.
+    if (TComponent* owner = Owner())
+        for (TComponent* c : owner->ComponentList())
+            if (auto* a = dynamic_cast<TCustomAction*>(c); a && a->ActionList == this) out << a;
+    return out;
+}
+
+void TCustomActionList::AddAction(TCustomAction* action)
+{
+    if (action) action->ActionList = this;
 }
 
 } // namespace Zuv

@@ -13,6 +13,8 @@
 #include "loom/Classes.h"
 #include "rtl/Export.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -24,8 +26,6 @@
     X(TMainMenu, TZuvObject)                                                                                           \
     X(TCustomPopupMenu, TZuvObject)                                                                                    \
     X(TPopupMenu, TCustomPopupMenu)                                                                                    \
-    X(TCustomActionList, LoomComponent)                                                                                 \
-    X(TActionList, TCustomActionList)                                                                                  \
     X(TCustomImageList, LoomComponent)                                                                                  \
     X(TImageList, TCustomImageList)                                                                                    \
     X(TLang, TZuvObject)                                                                                               \
@@ -196,7 +196,6 @@
     X(TLayer3D, TCustomLayer3D)                                                                                        \
     X(TTextLayer3D, TCustomLayer3D)                                                                                    \
     /* actions */                                                                                                      \
-    X(TCustomAction, LoomComponent)                                                                                     \
     X(TAction, TCustomAction)                                                                                          \
     X(TControlAction, TCustomAction)                                                                                   \
     X(TValueRangeAction, TCustomAction)                                                                                \
@@ -256,6 +255,30 @@ namespace Zuv {
 using LoomComponent = ::TComponent;
 using LoomPersistent = ::TPersistent;
 
+// Actions and their lists: what an action shows, and the list it is in.
+class TCustomActionList;
+class ZUV_EXPORT TCustomAction : public LoomComponent {
+public:
+    using LoomComponent::LoomComponent;
+    QString Category;
+    QString Text;
+    // A short and a long hint, separated by "|".
+    QString Hint;
+    int ImageIndex = -1;
+    QPointer<TCustomActionList> ActionList;
+};
+class ZUV_EXPORT TCustomActionList : public LoomComponent {
+public:
+    using LoomComponent::LoomComponent;
+    // The actions of the list's owner that joined the list, in creation order.
+    QList<TCustomAction*> Actions() const;
+    void AddAction(TCustomAction* action);
+};
+class ZUV_EXPORT TActionList : public TCustomActionList {
+public:
+    using TCustomActionList::TCustomActionList;
+};
+
 #define ZUV_DECLARE_PLAIN_CLASS(Name, Base)                                                                            \
     class ZUV_EXPORT Name : public Base {                                                                              \
     public:                                                                                                            \
@@ -284,6 +307,8 @@ class ZUV_EXPORT TCustomGestureCollectionItem : public LoomPersistent {
 public:
     QString GestureName;
     int GestureID = 0;
+    // The unit that declares the gesture (for the form's uses list).
+    QString UnitName;
 };
 
 class ZUV_EXPORT TCustomGestureManager : public LoomComponent {

@@ -147,6 +147,14 @@ HOSTDESIGN_EXPORT void RegisterActionClasses(const QString& category, const std:
                                              TPersistentClass resource);
 // The offered action classes, in registration order.
 HOSTDESIGN_EXPORT QList<TActionClassEntry> RegisteredActionClasses();
+// Takes the classes' offers away (under every category) and unregisters
+// them from the class registry; a class not offered is passed over.
+HOSTDESIGN_EXPORT void UnregisterActionClasses(const std::vector<TComponentClassEntry>& classes);
+
+// The class every persistent class counts as descending from, for
+// bindings: a binding for it fits an owner of any class, after every
+// binding of a nearer class.  It is no class of the class registry.
+HOSTDESIGN_EXPORT TPersistentClass PersistentClass();
 
 // componentClass null: any owner; propertyName empty: any property.
 HOSTDESIGN_EXPORT kx::RegistrationId RegisterPropertyEditor(const QString& propertyType, TPersistentClass componentClass,
@@ -193,6 +201,10 @@ namespace kx {
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addComponents(const QString& page,
                                                                  const std::vector<TComponentClassEntry>& classes);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addNoIcon(const std::vector<TComponentClassEntry>& classes);
+// Loom's RegisterActions (through the host's hook), held by a handle.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addActions(const QString& category,
+                                                              const std::vector<TComponentClassEntry>& classes,
+                                                              TPersistentClass resource);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPropertyEditor(const QString& propertyType, TPersistentClass componentClass,
                                                                      const QString& propertyName, TPropertyEditorClass editor);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addComponentEditor(TPersistentClass componentClass, TComponentEditorClass editor);
