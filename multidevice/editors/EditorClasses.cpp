@@ -95,6 +95,3 @@ QHash<QString, QString>& TGestureSelectionEditor::GestureUnits()
     static QHash<QString, QString> units;
     return units;
 }
-
-#include "mdcontroleditors/ZuvEditorMultiView.h"
-MDCE_DEFINE_COMPONENT_EDITOR(TMultiViewEditor)

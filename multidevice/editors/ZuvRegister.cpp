@@ -332,7 +332,9 @@ void Register()
     selectionEditor(K(TLight), &TLightSelectionEditor::Class);
 
     palette(srWinX, {C(TWindowsStore)});
-    GroupDescendentsWith(K(TWindowsStore), K(TControl));
+    // The group TControl belongs to (not a group of TControl's own, which
+    // would take the controls out of the library's group).
+    GroupDescendentsWith(K(TWindowsStore), ClassGroupOf(K(TControl)));
 
     // The library's application window is the host's main window, and its
     // application object learns that the host's application is there.

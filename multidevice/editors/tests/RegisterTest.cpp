@@ -127,6 +127,9 @@ TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActio
         {"string", "TButton", "StyleLookup", "TStyleLookupPropertyButton"},
         {"string", "TLabel", "StyleLookup", "TStyleLookupProperty"},
     };
+    // The library's classes stay in its one group.
+    EXPECT_EQ(GetClass(QStringLiteral("TRectangle")), FindZuvClass(QStringLiteral("TRectangle")));
+    EXPECT_EQ(ClassGroupOf(FindZuvClass(QStringLiteral("TWindowsStore"))), ZuvObjectClass());
     for (const Case& c : cases) {
         TPropertyEditorClass e = GetEditorClass(QString::fromLatin1(c.type), FindZuvClass(QString::fromLatin1(c.owner)),
                                                 QString::fromLatin1(c.name));

@@ -45,6 +45,7 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TAbstractLayer3D>("TAbstractLayer3D", "TControl3D"),
             catalogEntry<TCamera>("TCamera", "TControl3D"),
             catalogEntry<TViewport3D>("TViewport3D", "TControl"),
+            catalogEntry<TMultiView>("TMultiView", "TStyledControl"),
             catalogEntry<TCustomActionList>("TCustomActionList", nullptr),
             catalogEntry<TActionList>("TActionList", "TCustomActionList"),
             catalogEntry<TCustomAction>("TCustomAction", nullptr),
@@ -175,6 +176,56 @@ QList<TCustomAction*> TCustomActionList::Actions() const
 void TCustomActionList::AddAction(TCustomAction* action)
 {
     if (action) action->ActionList = this;
+}
+
+} // namespace Zuv
+
+namespace Zuv {
+
+namespace {
+
+class TModePresentation : public TMultiViewPresentation {
+public:
+    TModePresentation(QString name, bool showHide) : name_(std::move(name)), showHide_(showHide) {}
+    QString DisplayName() const override { return name_; }
+    bool CanShowHideInDesignTime() const override { return showHide_; }
+
+private:
+    QString name_;
+    bool showHide_;
+};
+
+} // namespace
+
+TMultiView::TMultiView(TComponent* owner) : TStyledControl(owner) {}
+
+TMultiView::~TMultiView() = default;
+
+void TMultiView::SetMode(TMultiViewMode mode)
+{
+    mode_ = mode;
+    makePresenter();
+}
+
+void TMultiView::Loaded()
+{
+    TStyledControl::Loaded();
+    makePresenter();
+}
+
+void TMultiView::makePresenter()
+{
+    // The platform behaviour on this desktop is the docked panel's.
+    switch (mode_) {
+    case TMultiViewMode::PlatformBehaviour:
+    case TMultiViewMode::Panel: presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Docked Panel"), false); break;
+    case TMultiViewMode::Popover: presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Popover"), true); break;
+    case TMultiViewMode::Drawer: presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Drawer"), true); break;
+    case TMultiViewMode::Custom: presenter_.reset(); break;
+    case TMultiViewMode::NavigationPane:
+        presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Navigation Pane"), true);
+        break;
+    }
 }
 
 } // namespace Zuv

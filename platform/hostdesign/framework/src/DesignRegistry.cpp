@@ -77,7 +77,8 @@ QString className(TPersistentClass cls) { return cls ? QString::fromUtf8(cls->Cl
 int distance(TPersistentClass from, TPersistentClass to)
 {
     if (to && to == PersistentClass()) {
-        // Beyond the end of every chain.
+        // Beyond the end of every chain; no owner is no persistent.
+        if (!from) return -1;
         int steps = 0;
         for (TPersistentClass c = from; c; c = c->Parent) ++steps;
         return steps;

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // X(class, base): the plain classes, each after its base.
 #define ZUV_PLAIN_CLASSES(X)                                                                                           \
@@ -98,7 +99,6 @@
     X(TStringGrid, TCustomGrid)                                                                                        \
     X(THeader, TStyledControl)                                                                                         \
     X(TTabControl, TStyledControl)                                                                                     \
-    X(TMultiView, TStyledControl)                                                                                      \
     X(TComboColorBox, TStyledControl)                                                                                  \
     /* plain controls */                                                                                               \
     X(TMediaPlayerControl, TControl)                                                                                   \
@@ -254,6 +254,36 @@ namespace Zuv {
 // Loom's bases of the classes outside the library's tree.
 using LoomComponent = ::TComponent;
 using LoomPersistent = ::TPersistent;
+
+// A master pane shown as a drawer, popover, docked panel or navigation
+// pane.  The presenter of the mode is made when the mode is set or the
+// control is loaded; before that there is none.
+enum class TMultiViewMode { PlatformBehaviour, Panel, Popover, Drawer, Custom, NavigationPane };
+class ZUV_EXPORT TMultiViewPresentation {
+public:
+    virtual ~TMultiViewPresentation() = default;
+    virtual QString DisplayName() const = 0;
+    // The designer may show and hide the master pane in this mode.
+    virtual bool CanShowHideInDesignTime() const = 0;
+};
+class ZUV_EXPORT TMultiView : public TStyledControl {
+public:
+    explicit TMultiView(TComponent* owner = nullptr);
+    ~TMultiView() override;
+    TMultiViewMode Mode() const { return mode_; }
+    void SetMode(TMultiViewMode mode);
+    TMultiViewPresentation* Presenter() const { return presenter_.get(); }
+    bool IsShowed() const { return showed_; }
+    void ShowMaster() { showed_ = true; }
+    void HideMaster() { showed_ = false; }
+    void Loaded() override;
+
+private:
+    void makePresenter();
+    TMultiViewMode mode_ = TMultiViewMode::PlatformBehaviour;
+    std::unique_ptr<TMultiViewPresentation> presenter_;
+    bool showed_ = false;
+};
 
 // Actions and their lists: what an action shows, and the list it is in.
 class TCustomActionList;
