@@ -18,6 +18,7 @@
 #include "mdcontroleditors/Export.h"
 
 #include "hostdesign/PropertyEditors.h"
+#include "zuv/DesignHooks.h"
 
 class MDCONTROLEDITORS_EXPORT TCustomSyntheticProperty : public TBasePropertyEditor,
                                                          public IProperty,
@@ -55,10 +56,6 @@ public:
     bool ValueAvailable() final { return true; }
 };
 
-namespace Zuv {
-class TBitmap;
-}
-#include "zuv/DesignHooks.h"
 
 // The behaviour service that gives presented controls their overlay icon
 // at design time: the package's picture PRESENTATIONICON, none when the
