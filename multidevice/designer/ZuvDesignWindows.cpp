@@ -1,6 +1,8 @@
 #include "mdformdesigner/ZuvDesignWindows.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "mdformdesigner/ZuvEditors.h"
+#include "rtl/MemoryStream.h"
 #include "loom/ExceptionHandler.h"
 
 #include <QApplication>
@@ -118,6 +120,40 @@ QString TZuvDesignWindow::UniqueName(TComponent* component)
     if (!FDesigner || !component) return {};
     TPersistentClass cls = ClassOf(*component);
     return FDesigner->UniqueName(cls ? QString::fromUtf8(cls->ClassName) : QString());
+}
+
+void TZuvDesignWindow::CopyComponents(TComponent* root, const IPtr<IDesignerSelections>& components)
+{
+    QByteArray out;
+    for (int i = 0; components && i < components->GetCount(); ++i)
+        if (auto* c = dynamic_cast<TComponent*>(components->Get(i))) {
+            out += "TPF0";
+            WriteComponent(out, *c, root);
+        }
+    out += '\0';
+    TMemoryStream stream;
+    stream.Write(out.constData(), out.size());
+    stream.SetPosition(0);
+    ZuvEditors::CopyStreamToClipboard(stream);
+}
+
+void TZuvDesignWindow::PasteComponents(TComponent* owner, TComponent* parent, const IPtr<IDesignerSelections>& components)
+{
+    if (!owner) return;
+    std::vector<std::unique_ptr<TComponent>> read;
+    {
+        // Stream and reader are gone before an error reaches the caller.
+        std::unique_ptr<TMemoryStream> stream = ZuvEditors::GetClipboardStream();
+        read = ZuvEditors::ReadComponentStream(stream->ToByteArray());
+    }
+    for (std::unique_ptr<TComponent>& c : read) {
+        if (!c->Name().isEmpty() && owner->FindComponent(c->Name())) c->SetName(UniqueName(c.get()));
+        TComponent* pasted = c.release();
+        pasted->setParent(owner);
+        if (auto* object = dynamic_cast<TZuvObject*>(pasted))
+            if (auto* zuvParent = dynamic_cast<TZuvObject*>(parent)) object->SetParent(zuvParent);
+        if (components) components->Add(pasted);
+    }
 }
 
 void TZuvDesignWindow::DesignerOpened(const IPtr<IDesigner>& designer, bool)

@@ -6,7 +6,13 @@
 #include "hostdesign/ComponentRoot.h"
 #include "loom/ExceptionHandler.h"
 
+#include "zuv/Registration.h"
+#include "zuv/Shapes.h"
+
 #include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <stdexcept>
 
@@ -89,6 +95,50 @@ TEST(ZuvDesignWindows, AnApplicationExceptionTakesEveryStayOnTopDesignWindowDown
     kx::HandleException(std::runtime_error("after"));
     EXPECT_EQ(handled.size(), 2) << "the handler it found is back";
     kx::applicationExceptionHandler() = std::move(before);
+}
+
+TEST(ZuvDesignWindows, ASecondPasteIntoTheSameOwnerGetsFreshNamesAndAMalformedOneInsertsNothing)
+{
+    Zuv::RegisterZuvClasses();
+    {
+        Zuv::TForm source, target;
+        source.SetName(QStringLiteral("Form1"));
+        target.SetName(QStringLiteral("Form2"));
+        auto* r = new Zuv::TRectangle(&source);
+        r->SetName(QStringLiteral("Rectangle1"));
+        r->SetParent(&source);
+        auto* t = new Zuv::TText(&source);
+        t->SetName(QStringLiteral("Text1"));
+        t->SetParent(&source);
+        TZuvDesignWindow window;
+        window.SetDesigner(designerOf(&target));
+        EXPECT_FALSE(window.ClipboardComponents());
+        IPtr<IDesignerSelections> copied(new TDesignerSelections);
+        copied->Add(r);
+        copied->Add(t);
+        window.CopyComponents(&source, copied);
+
+        IPtr<IDesignerSelections> first(new TDesignerSelections), second(new TDesignerSelections);
+        window.PasteComponents(&target, &target, first);
+        window.PasteComponents(&target, &target, second);
+        ASSERT_EQ(first->GetCount(), 2);
+        ASSERT_EQ(second->GetCount(), 2);
+        auto name = [](const IPtr<IDesignerSelections>& s, int i) { return dynamic_cast<TComponent*>(s->Get(i))->Name(); };
+        EXPECT_EQ(name(first, 0), QStringLiteral("Rectangle1")); // the stored names where free
+        EXPECT_EQ(name(first, 1), QStringLiteral("Text1"));
+        EXPECT_EQ(name(second, 0), QStringLiteral("Rectangle2")); // fresh ones the second time
+        EXPECT_EQ(name(second, 1), QStringLiteral("Text2"));
+        EXPECT_EQ(target.ComponentCount(), 4);
+        EXPECT_EQ(dynamic_cast<TZuvObject*>(second->Get(0))->Parent(), &target);
+
+        // Malformed text on the clipboard: the reader's error, nothing inserted.
+        QGuiApplication::clipboard()->setText(QStringLiteral("object Ghost1: TNoSuchClass\r\nend\r\n"));
+        IPtr<IDesignerSelections> none(new TDesignerSelections);
+        EXPECT_ANY_THROW(window.PasteComponents(&target, &target, none));
+        EXPECT_EQ(none->GetCount(), 0);
+        EXPECT_EQ(target.ComponentCount(), 4);
+    }
+    Zuv::UnregisterZuvClasses();
 }
 
 } // namespace

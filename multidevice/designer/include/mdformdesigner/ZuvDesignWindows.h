@@ -34,6 +34,17 @@ public:
 
     // A unique name for a component from the class name (by the designer).
     virtual QString UniqueName(TComponent* component);
+
+    // The window keeps no clipboard of its own.
+    bool ClipboardComponents() const { return false; }
+    // Puts the components (in selection order, written for `root`) on the
+    // clipboard in the component format.
+    void CopyComponents(TComponent* root, const IPtr<IDesignerSelections>& components);
+    // Reads the clipboard's components into `owner` under `parent` and
+    // adds each to `components`.  A name `owner` already holds gets a fresh
+    // one (UniqueName).  All or nothing: a reading error (malformed text,
+    // an unknown class) reaches the caller and inserts nothing.
+    void PasteComponents(TComponent* owner, TComponent* parent, const IPtr<IDesignerSelections>& components);
     virtual void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) {}
     virtual void ItemInserted(const IPtr<IDesigner>&, TPersistent*) {}
     virtual void SelectionChanged(const IPtr<IDesigner>&, const IPtr<IDesignerSelections>&) {}
@@ -67,7 +78,7 @@ MDFORMDESIGNER_EXPORT IPtr<IComponentDesigner> ActiveComponentDesigner();
 class MDFORMDESIGNER_EXPORT TExceptionWatcher {
 public:
     TExceptionWatcher();
-    ~TExceptionWatcher();
+    virtual ~TExceptionWatcher();
     virtual void HandleAppException(const std::exception& e);
     static TExceptionWatcher* Instance();
 
