@@ -131,7 +131,7 @@ TEST_F(RootDesignerTest, BadStreamsOpenNothing)
     }();
     const Row rows[] = {
         {binary.left(binary.size() - 9), {}},
-        {"object F: TForm\r\n  object B: TButton\r\n  end\r\nend\r\n", QStringLiteral("Class TButton not found")},
+        {"object F: TForm\r\n  object B: TBitBtn\r\n  end\r\nend\r\n", QStringLiteral("Class TBitBtn not found")},
         {"object D: TDataModule\r\nend\r\n", QStringLiteral("ZUV datamodules not supported")},
         // A name the stream cannot keep: it could not be saved again.
         {QByteArray("object F") + QByteArray(120, '\xdc') + "orm1: TForm\r\nend\r\n", {}},
