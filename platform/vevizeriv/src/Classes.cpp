@@ -2,6 +2,7 @@
 #include "vevizeriv/Classes.h"
 
 #include "vevizeriv/SqlExpr.h"
+#include "vevizeriv/SqlMonitor.h"
 
 #include <deque>
 #include <mutex>
@@ -130,6 +131,31 @@ void buildClasses()
     addClass<TSQLStoredProc>("TSQLStoredProc", &custom,
                              {stringProp<D>("StoredProcName", &D::CommandText), stringProp<D>("PackageName", &D::PackageName)});
     addClass<TSqlServerMethod>("TSqlServerMethod", &custom, {stringProp<D>("ServerMethodName", &D::CommandText)});
+
+    using M = TSQLMonitor;
+    TPropInfo monitored = prop(
+        "SQLConnection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<M>(o).SQLConnection()); },
+        [](TPersistent& o, const QVariant& v) { as<M>(o).SetSQLConnection(dynamic_cast<C*>(v.value<QObject*>())); });
+    monitored.TypeName = "TSQLConnection";
+    TPropInfo onTrace = stringProp<M>("OnTrace", &M::OnTraceHandler);
+    onTrace.IsEvent = true;
+    onTrace.TypeName = "TTraceEvent";
+    TPropInfo onLogTrace = stringProp<M>("OnLogTrace", &M::OnLogTraceHandler);
+    onLogTrace.IsEvent = true;
+    onLogTrace.TypeName = "TTraceLogEvent";
+    addClass<M>("TSQLMonitor", nullptr,
+                {prop(
+                     "Active", pkBoolean, [](TPersistent& o) { return QVariant(as<M>(o).Active()); },
+                     [](TPersistent& o, const QVariant& v) { as<M>(o).SetActive(v.toBool()); }, false),
+                 prop(
+                     "AutoSave", pkBoolean, [](TPersistent& o) { return QVariant(as<M>(o).AutoSave); },
+                     [](TPersistent& o, const QVariant& v) { as<M>(o).AutoSave = v.toBool(); }, false),
+                 stringProp<M>("FileName", &M::FileName),
+                 prop(
+                     "MaxTraceCount", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<M>(o).MaxTraceCount)); },
+                     [](TPersistent& o, const QVariant& v) { as<M>(o).MaxTraceCount = int(v.toLongLong()); },
+                     QVariant::fromValue(qint64(-1))),
+                 monitored, onLogTrace, onTrace});
 }
 
 const std::type_info& typeOf(const QByteArray& name)
@@ -139,6 +165,7 @@ const std::type_info& typeOf(const QByteArray& name)
     if (name == "TSQLStoredProc") return typeid(TSQLStoredProc);
     if (name == "TSQLTable") return typeid(TSQLTable);
     if (name == "TSqlServerMethod") return typeid(TSqlServerMethod);
+    if (name == "TSQLMonitor") return typeid(TSQLMonitor);
     return typeid(TSQLDataSet);
 }
 

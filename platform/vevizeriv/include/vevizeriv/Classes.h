@@ -1,6 +1,6 @@
 // The veVizeriv components in the class registry (loom/Classes.h):
-// TSQLConnection, TSQLDataSet, TSQLQuery, TSQLTable, TSQLStoredProc and
-// TSqlServerMethod, with their published properties, so that they are read
+// TSQLConnection, TSQLDataSet, TSQLQuery, TSQLTable, TSQLStoredProc,
+// TSqlServerMethod and TSQLMonitor, with their published properties, so that they are read
 // from and written to the binary object stream like any other component.
 //
 //   TSQLConnection      ConnectionName, DriverName, LoginPrompt, Params,
@@ -13,6 +13,8 @@
 //   TSQLTable           TableName, IndexName, IndexFieldNames
 //   TSQLStoredProc      StoredProcName, PackageName
 //   TSqlServerMethod    ServerMethodName
+//   TSQLMonitor         Active, AutoSave, FileName, MaxTraceCount,
+//                       SQLConnection, OnLogTrace, OnTrace (handler names)
 //
 // Params read from a stream count as loaded: the connection opens with
 // them rather than with the registry file's entry.  A connection streamed

@@ -35,6 +35,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace vevizeriv {
@@ -156,6 +157,12 @@ public:
     // reads them afresh, unmodified.
     void ResetConnectionData();
 
+    // Handlers told each statement text the connection sends to the engine
+    // (catalog queries included; bound values are not part of the text).
+    // The id removes the handler again.
+    int AddTraceHandler(std::function<void(const QString& sql)> handler);
+    void RemoveTraceHandler(int id);
+
 private:
     void doConnect();
     void doDisconnect();
@@ -166,6 +173,8 @@ private:
     std::unique_ptr<vevizeriv::Backend> backend_;
     std::unique_ptr<TPersistent> paramsObject_;
     std::unique_ptr<TConnectionData> connectionData_;
+    std::map<int, std::function<void(const QString&)>> traceHandlers_;
+    int nextTraceHandler_ = 0;
 };
 
 // The table a query reads: the name after the FROM of a SELECT, as written
