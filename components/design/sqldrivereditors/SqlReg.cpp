@@ -4,6 +4,7 @@
 
 #include "sqldrivereditors/SQLProxyDesigner.h"
 #include "sqldrivereditors/SqlDataSetEditors.h"
+#include "sqldrivereditors/SqlMonitorEditors.h"
 #include "sqldrivereditors/SqlPropertyEditors.h"
 
 #include "hostcore/RegistrationList.h"
@@ -16,6 +17,7 @@
 #include "vevizeriv/ConnectionAdmin.h"
 #include "vevizeriv/ConnectionFactory.h"
 #include "vevizeriv/SqlExpr.h"
+#include "vevizeriv/SqlMonitor.h"
 
 #include <QDir>
 #include <QUuid>
@@ -274,13 +276,24 @@ void Register()
     const TPersistentClass customDataSet = dataSet ? dataSet->Parent : nullptr;
     const QString string = QStringLiteral("string");
     const TPersistentClass table = FindVEVizerivClass(QStringLiteral("TSQLTable"));
+    const TPersistentClass serverMethod = FindVEVizerivClass(QStringLiteral("TSqlServerMethod"));
+    const TPersistentClass monitor = FindVEVizerivClass(QStringLiteral("TSQLMonitor"));
+    gRegistrations << kx::addComponents(srSQL, {{connection, &typeid(TSQLConnection)},
+                                                {dataSet, &typeid(TSQLDataSet)},
+                                                {query, &typeid(TSQLQuery)},
+                                                {storedProc, &typeid(TSQLStoredProc)},
+                                                {table, &typeid(TSQLTable)},
+                                                {serverMethod, &typeid(TSqlServerMethod)}})
+                   << kx::addComponents(srSQL, {{monitor, &typeid(TSQLMonitor)}})
+                   << kx::addPropertyEditor(string, monitor, QStringLiteral("FileName"), &TSQLMonitorFileNameProperty::Class)
+                   << kx::addSelectionEditor(monitor, &TSQLMonitorSelectionEditor::Class);
     gRegistrations << kx::addPropertyEditor(string, connection, QStringLiteral("DriverName"), &TSQLDriversProperty::Class)
                    << kx::addPropertyEditor(string, connection, QStringLiteral("ConnectionName"), &TSQLConnectionsProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("CommandText"), &TSQLEditProperty::Class)
                    << kx::addPropertyEditor(string, table, QStringLiteral("TableName"), &TSQLTableNameProperty::Class)
                    << kx::addPropertyEditor(string, storedProc, QStringLiteral("StoredProcName"), &TSQLStoredProcNameProperty::Class)
-                   << kx::addPropertyEditor(string, FindVEVizerivClass(QStringLiteral("TSqlServerMethod")),
-                                            QStringLiteral("ServerMethodName"), &TSQLServerMethodNameProperty::Class)
+                   << kx::addPropertyEditor(string, serverMethod, QStringLiteral("ServerMethodName"),
+                                            &TSQLServerMethodNameProperty::Class)
                    << kx::addPropertyEditor(string, storedProc, QStringLiteral("PackageName"), &TSQLPackageNameProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("RudCommandType"), &TSQLRudCommandTypeProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SchemaName"), &TSQLSchemaNameProperty::Class)

@@ -266,7 +266,14 @@ void UnregisterVEVizerivClasses()
 {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    if (r.count == 0 || --r.count > 0) return;
+    if (r.count == 0) return;
+    if (--r.count > 0) {
+        // A palette taking its classes away takes them from the class
+        // registry too; the other users still stream them.
+        for (TPersistentClassInfo& c : r.classes)
+            if (c.Create && GetClass(QString::fromUtf8(c.ClassName)) != &c) RegisterClass(&c, typeOf(c.ClassName));
+        return;
+    }
     for (auto it = r.classes.rbegin(); it != r.classes.rend(); ++it)
         if (it->Create) UnRegisterClass(&*it);
 }

@@ -21,7 +21,9 @@
 // without Params loads its entry when it opens.
 //
 // Registration is counted: each RegisterVEVizerivClasses is matched by one
-// UnregisterVEVizerivClasses, and the classes go with the last.
+// UnregisterVEVizerivClasses, and the classes go with the last; one that
+// leaves others holding them registers again any class taken away in the
+// meantime (a palette taking its classes away).
 #pragma once
 
 #include "loom/Classes.h"
