@@ -4,6 +4,7 @@
 
 #include "sqldrivereditors/SQLProxyDesigner.h"
 #include "sqldrivereditors/SqlDataSetEditors.h"
+#include "sqldrivereditors/SqlFieldLink.h"
 #include "sqldrivereditors/SqlMonitorEditors.h"
 #include "sqldrivereditors/SqlPropertyEditors.h"
 
@@ -299,7 +300,8 @@ void Register()
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SchemaName"), &TSQLSchemaNameProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SortFieldNames"), &TSQLSortFieldsNameProperty::Class)
                    << kx::addPropertyEditor(string, table, QStringLiteral("IndexName"), &TSQLIndexNameProperty::Class)
-                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexFieldNames"), &TIdxColNamesProperty::Class);
+                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexFieldNames"), &TIdxColNamesProperty::Class)
+                   << kx::addPropertyEditor(string, table, QStringLiteral("MasterFields"), &TSQLTableFieldLinkProperty::Class);
     gRegistrations << kx::addComponentEditor(connection, &TSQLConnectionEditor::Class)
                    << kx::addComponentEditor(dataSet, &TSqlDataSetEditor::Class)
                    << kx::addComponentEditor(storedProc, &TSqlStoredProcEditor::Class)

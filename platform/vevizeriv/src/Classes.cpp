@@ -127,7 +127,16 @@ void buildClasses()
                      [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexName(v.toString()); }, QString()),
                  prop(
                      "IndexFieldNames", pkString, [](TPersistent& o) { return QVariant(as<T>(o).IndexFieldNames()); },
-                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexFieldNames(v.toString()); }, QString())});
+                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexFieldNames(v.toString()); }, QString()),
+                 stringProp<T>("MasterFields", &T::MasterFields),
+                 []() {
+                     TPropInfo p = prop(
+                         "MasterSource", pkComponent,
+                         [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<T>(o).MasterSource()); },
+                         [](TPersistent& o, const QVariant& v) { as<T>(o).SetMasterSource(dynamic_cast<TDataSource*>(v.value<QObject*>())); });
+                     p.TypeName = "TDataSource";
+                     return p;
+                 }()});
     addClass<TSQLStoredProc>("TSQLStoredProc", &custom,
                              {stringProp<D>("StoredProcName", &D::CommandText), stringProp<D>("PackageName", &D::PackageName)});
     addClass<TSqlServerMethod>("TSqlServerMethod", &custom, {stringProp<D>("ServerMethodName", &D::CommandText)});

@@ -10,7 +10,8 @@
 //                       MaxBlobSize
 //   TSQLDataSet         CommandType, CommandText
 //   TSQLQuery           SQL
-//   TSQLTable           TableName, IndexName, IndexFieldNames
+//   TSQLTable           TableName, IndexName, IndexFieldNames,
+//                       MasterFields, MasterSource
 //   TSQLStoredProc      StoredProcName, PackageName
 //   TSqlServerMethod    ServerMethodName
 //   TSQLMonitor         Active, AutoSave, FileName, MaxTraceCount,

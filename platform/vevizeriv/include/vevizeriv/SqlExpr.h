@@ -26,11 +26,13 @@
 #include "data/DataSet.h"
 #include "data/Params.h"
 #include "loom/Component.h"
+#include "loom/DataSource.h"
 #include "rtl/StringList.h"
 #include "vevizeriv/ConnectionData.h"
 #include "vevizeriv/Export.h"
 #include "vevizeriv/MetaData.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -223,6 +225,9 @@ public:
     virtual QStringList GetKeyFieldNames();
     // The connection's quote character for names ("\"" while it is closed).
     QString QuoteChar() const;
+    // The provider-support answer: whether the data set speaks SQL (its
+    // links are by fields, not by index); every veVizeriv data set does.
+    virtual bool PSIsSQLBased() const { return true; }
     // Runs the command and reads its rows on demand (a query's on a
     // forward-only cursor); the cursor must go before the connection closes.
     std::unique_ptr<vevizeriv::RowCursor> OpenCursor();
@@ -260,12 +265,24 @@ public:
     QString IndexFieldNames() const { return indexFieldNames_; }
     void SetIndexFieldNames(const QString& names);
 
+    // The master of a master-detail link: the data source whose data set
+    // gives the values of MasterFields (";"-separated), matched with the
+    // table's IndexFieldNames or the fields of IndexName.  Kept for the
+    // form; rows are not filtered by it here.
+    TDataSource* MasterSource() const { return masterSource_; }
+    void SetMasterSource(TDataSource* source) { masterSource_ = source; }
+    QString MasterFields;
+    // The table's indexes and their fields (";"-separated) as the database
+    // describes them (connects when needed).
+    std::vector<std::pair<QString, QString>> IndexDefs();
+
 protected:
     QString orderBy() const override;
 
 private:
     QString indexName_;
     QString indexFieldNames_;
+    QPointer<TDataSource> masterSource_;
 };
 
 class VEVIZERIV_EXPORT TSQLStoredProc : public TSQLDataSet {
