@@ -11,6 +11,7 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdbdesign/ProxyModules.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ListEditors.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Dialogs.h"
@@ -290,6 +291,7 @@ void Register()
                    << kx::addSelectionEditor(monitor, &TSQLMonitorSelectionEditor::Class);
     gRegistrations << kx::addPropertyEditor(string, connection, QStringLiteral("DriverName"), &TSQLDriversProperty::Class)
                    << kx::addPropertyEditor(string, connection, QStringLiteral("ConnectionName"), &TSQLConnectionsProperty::Class)
+                   << kx::addPropertyEditor(QStringLiteral("TStrings"), connection, QStringLiteral("Params"), &TValueListProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("CommandText"), &TSQLEditProperty::Class)
                    << kx::addPropertyEditor(string, table, QStringLiteral("TableName"), &TSQLTableNameProperty::Class)
                    << kx::addPropertyEditor(string, storedProc, QStringLiteral("StoredProcName"), &TSQLStoredProcNameProperty::Class)

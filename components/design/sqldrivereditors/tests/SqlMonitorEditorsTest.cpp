@@ -5,6 +5,7 @@
 #include "sqldrivereditors/SqlReg.h"
 
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ListEditors.h"
 #include "hostdesign/ObjectInspector.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
@@ -13,6 +14,8 @@
 #include "vevizeriv/SqlMonitor.h"
 
 #include <QDir>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -126,4 +129,61 @@ TEST_F(SqlMonitorEditorsTest, OnlyAMonitorWithATraceHandlerNeedsTheMultiTierUnit
         second->OnLogTraceHandler = c.secondLogTrace;
         EXPECT_EQ(units(), c.units) << c.firstTrace.toStdString() << c.secondLogTrace.toStdString();
     }
+}
+
+TEST_F(SqlMonitorEditorsTest, TheConnectionsParamsAreEditedAsKeysAndValuesWithThePasswordMasked)
+{
+    auto* connection = new TSQLConnection(&root);
+    connection->SetName(QStringLiteral("SQLConnection1"));
+    connection->Params.Assign(QStringList{"Database=/data/shop.db", "User_Name=Zoë", "Password=s3cr%t=x"});
+    TInspectorRows rows;
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(connection);
+    rows.SetSelection(IPtr<IPropListBoxSelection>(new TComponentPropInspSelection(designer, selection)));
+    const int row = rows.Find(QStringLiteral("Params"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(rows.Attributes(row), (TPropertyAttributes{paDialog, paRevertable}));
+
+    struct Case {
+        const char* what;
+        std::function<void(QTableWidget*)> edit;
+        const char* button;
+        QStringList stored;
+    } cases[] = {
+        {"cancel", [](QTableWidget* t) { t->item(0, 1)->setText("/elsewhere.db"); }, "CancelButton",
+         {"Database=/data/shop.db", "User_Name=Zoë", "Password=s3cr%t=x"}},
+        {"edit a value, keep the mask", [](QTableWidget* t) { t->item(0, 1)->setText("/data/other.db"); }, "OkButton",
+         {"Database=/data/other.db", "User_Name=Zoë", "Password=s3cr%t=x"}},
+        {"add a row, delete one, drop an empty key",
+         [](QTableWidget* t) {
+             auto* form = t->window();
+             t->setCurrentCell(1, 0);
+             form->findChild<QPushButton*>("DeleteButton")->click();
+             t->setCurrentCell(1, 0);
+             form->findChild<QPushButton*>("InsertButton")->click();
+             t->item(2, 0)->setText("HostName");
+             t->item(2, 1)->setText("db.example");
+             form->findChild<QPushButton*>("InsertButton")->click();
+         },
+         "OkButton", {"Database=/data/other.db", "Password=s3cr%t=x", "HostName=db.example"}},
+        {"a new password", [](QTableWidget* t) { t->item(1, 1)->setText("n3w"); }, "OkButton",
+         {"Database=/data/other.db", "Password=n3w", "HostName=db.example"}},
+    };
+    for (const Case& c : cases) {
+        QString shownPassword;
+        kx::DialogAnswer answer;
+        answer.onForm = [&](QWidget* form) {
+            auto* table = form->findChild<QTableWidget*>("ValueTable");
+            ASSERT_TRUE(table);
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (table->item(r, 0)->text() == "Password") shownPassword = table->item(r, 1)->text();
+            c.edit(table);
+        };
+        answer.press = {QString::fromLatin1(c.button)};
+        kx::DialogScript::push(answer);
+        rows.Edit(row);
+        EXPECT_EQ(connection->Params.toQStringList(), c.stored) << c.what;
+        EXPECT_EQ(shownPassword, TValueListEditDlg::Mask) << c.what;
+    }
+    EXPECT_TRUE(designer->IsModified());
 }
