@@ -5,6 +5,7 @@
 #include "sqldrivereditors/SQLProxyDesigner.h"
 #include "sqldrivereditors/SqlDataSetEditors.h"
 #include "sqldrivereditors/SqlFieldLink.h"
+#include "sqldrivereditors/SqlParamsEditors.h"
 #include "sqldrivereditors/SqlMonitorEditors.h"
 #include "sqldrivereditors/SqlPropertyEditors.h"
 
@@ -292,6 +293,7 @@ void Register()
     gRegistrations << kx::addPropertyEditor(string, connection, QStringLiteral("DriverName"), &TSQLDriversProperty::Class)
                    << kx::addPropertyEditor(string, connection, QStringLiteral("ConnectionName"), &TSQLConnectionsProperty::Class)
                    << kx::addPropertyEditor(QStringLiteral("TStrings"), connection, QStringLiteral("Params"), &TValueListProperty::Class)
+                   << kx::addPropertyEditor(QStringLiteral("TParams"), nullptr, QString(), &TQueryParamsProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("CommandText"), &TSQLEditProperty::Class)
                    << kx::addPropertyEditor(string, table, QStringLiteral("TableName"), &TSQLTableNameProperty::Class)
                    << kx::addPropertyEditor(string, storedProc, QStringLiteral("StoredProcName"), &TSQLStoredProcNameProperty::Class)

@@ -4,6 +4,8 @@
 #include "vevizeriv/SqlExpr.h"
 #include "vevizeriv/SqlMonitor.h"
 
+#include "rtl/ObjectStream.h"
+
 #include <deque>
 #include <mutex>
 
@@ -98,10 +100,15 @@ void buildClasses()
         "SQLConnection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<D>(o).SQLConnection); },
         [](TPersistent& o, const QVariant& v) { as<D>(o).SQLConnection = dynamic_cast<C*>(v.value<QObject*>()); });
     connection.TypeName = "TSQLConnection";
+    TPropInfo paramsProp;
+    paramsProp.Name = "Params";
+    paramsProp.Kind = pkClass;
+    paramsProp.TypeName = "TParams";
+    paramsProp.Object = [](TPersistent& o) { return as<D>(o).ParamsObject(); };
     // The data sets' common properties; the base itself is not registered.
     const TPersistentClassInfo& custom = addClass<D>(
         "TCustomSQLDataSet", nullptr,
-        {connection, stringProp<D>("SchemaName", &D::SchemaName), stringProp<D>("SortFieldNames", &D::SortFieldNames),
+        {connection, paramsProp, stringProp<D>("SchemaName", &D::SchemaName), stringProp<D>("SortFieldNames", &D::SortFieldNames),
          stringProp<D>("RudCommandType", &D::RudCommandType),
          prop(
              "MaxBlobSize", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<D>(o).MaxBlobSize)); },
@@ -207,6 +214,47 @@ void TLinesObject::DefineProperties(TFiler& filer)
         !lines.isEmpty());
 }
 
+TParamsObject::~TParamsObject() = default;
+
+void TParamsObject::DefineProperties(TFiler& filer)
+{
+    filer.DefineProperty(
+        "Items",
+        [this](TReader& reader) {
+            struct Item {
+                QString name;
+                qint64 type, direction;
+            };
+            std::vector<Item> read;
+            reader.ReadListBegin();
+            while (!reader.EndOfList()) {
+                reader.ReadListBegin();
+                Item item{reader.ReadString(), reader.ReadInteger(), reader.ReadInteger()};
+                reader.ReadListEnd();
+                if (item.type < 0 || item.type > 255 || FieldTypeName(TFieldType(item.type)).isEmpty()
+                    || item.direction < ptUnknown || item.direction > ptResult)
+                    throw EReadError(QStringLiteral("Invalid parameter \"%1\"").arg(item.name));
+                read.push_back(std::move(item));
+            }
+            reader.ReadListEnd();
+            params_.Clear();
+            for (const Item& item : read) params_.CreateParam(TFieldType(item.type), item.name, TParamType(item.direction));
+        },
+        [this](TWriter& writer) {
+            writer.WriteListBegin();
+            for (int i = 0; i < params_.Count(); ++i) {
+                const TParam& p = *params_.Items(i);
+                writer.WriteListBegin();
+                writer.WriteString(p.Name());
+                writer.WriteInteger(p.DataType);
+                writer.WriteInteger(p.ParamType);
+                writer.WriteListEnd();
+            }
+            writer.WriteListEnd();
+        },
+        params_.Count() > 0);
+}
+
 void DefineDesignInfo(TFiler& filer, qint32& info)
 {
     const auto left = qint16(quint32(info) & 0xFFFF);
@@ -236,6 +284,12 @@ TPersistent* TSQLConnection::ParamsObject()
                                                            Params.Assign(lines);
                                                            ParamsLoaded = true;
                                                        });
+    return paramsObject_.get();
+}
+
+TPersistent* TSQLDataSet::ParamsObject()
+{
+    if (!paramsObject_) paramsObject_ = std::make_unique<TParamsObject>(Params);
     return paramsObject_.get();
 }
 

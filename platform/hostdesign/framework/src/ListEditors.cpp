@@ -1,10 +1,13 @@
 #include "hostdesign/ListEditors.h"
 
 #include "loom/Dialogs.h"
+#include "loom/Classes.h"
 #include "rtl/Filer.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -155,4 +158,116 @@ void TValueListProperty::Edit()
     if (ShowModalForm(&dialog) != mrOk) return;
     WriteStringsLines(*strings, dialog.Lines());
     if (Designer()) Designer()->Modified();
+}
+
+TCollectionEditorDlg::TCollectionEditorDlg(const QString& caption, TCollectionAccess access, TColOptions options,
+                                           std::function<void()> changed)
+    : access_(std::move(access)), changed_(std::move(changed))
+{
+    setObjectName(QStringLiteral("CollectionEditor"));
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    auto make = [this, buttons](const QString& text, const char* name, bool shown) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setVisible(shown);
+        if (shown) buttons->addWidget(b);
+        return b;
+    };
+    AddButton = make(QStringLiteral("&Add New"), "AddButton", options & coAdd);
+    DeleteButton = make(QStringLiteral("&Delete Selected"), "DeleteButton", options & coDelete);
+    MoveUpButton = make(QStringLiteral("Move &Up"), "MoveUpButton", options & coMove);
+    MoveDownButton = make(QStringLiteral("Move Do&wn"), "MoveDownButton", options & coMove);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    ItemList = new QListWidget(this);
+    ItemList->setObjectName(QStringLiteral("ItemList"));
+    layout->addWidget(ItemList);
+    CloseButton = new QPushButton(QStringLiteral("Close"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    layout->addWidget(CloseButton);
+    // A button of an option left out does nothing even when clicked.
+    connect(AddButton, &QPushButton::clicked, this, [this, options] {
+        if (!(options & coAdd)) return;
+        access_.Add();
+        changed_();
+        fill(access_.Count() - 1);
+    });
+    connect(DeleteButton, &QPushButton::clicked, this, [this, options] {
+        const int i = ItemList->currentRow();
+        if (!(options & coDelete) || i < 0) return;
+        access_.Delete(i);
+        changed_();
+        fill(qMin(i, access_.Count() - 1));
+    });
+    auto move = [this, options](int by) {
+        const int i = ItemList->currentRow();
+        if (!(options & coMove) || i < 0 || i + by < 0 || i + by >= access_.Count()) return;
+        access_.Move(i, i + by);
+        changed_();
+        fill(i + by);
+    };
+    connect(MoveUpButton, &QPushButton::clicked, this, [move] { move(-1); });
+    connect(MoveDownButton, &QPushButton::clicked, this, [move] { move(1); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { done(mrOk); });
+    fill(0);
+}
+
+TCollectionEditorDlg::~TCollectionEditorDlg() = default;
+
+void TCollectionEditorDlg::fill(int current)
+{
+    ItemList->clear();
+    for (int i = 0; i < access_.Count(); ++i) ItemList->addItem(access_.Caption(i));
+    if (current >= 0 && current < ItemList->count()) ItemList->setCurrentRow(current);
+}
+
+const TPropertyEditorClassInfo TCollectionProperty::Class{
+    QStringLiteral("TCollectionProperty"),
+    [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new TCollectionProperty(d, n); }};
+
+TPropertyAttributes TCollectionProperty::GetAttributes() { return {paDialog, paReadOnly}; }
+
+QString TCollectionProperty::GetValue()
+{
+    const TPropInfo* info = GetPropInfo();
+    return QStringLiteral("(%1)").arg(info && !info->TypeName.isEmpty() ? QString::fromUtf8(info->TypeName) : QStringLiteral("TCollection"));
+}
+
+TPersistent* TCollectionProperty::EditedObject()
+{
+    const TPropInfo* info = GetPropInfo();
+    TPersistent* instance = GetComponent(0);
+    return info && info->Object && instance ? info->Object(*instance) : nullptr;
+}
+
+TCollectionAccess TCollectionProperty::Access(TPersistent& object)
+{
+    auto* collection = dynamic_cast<TCollection*>(&object);
+    if (!collection) throw EPropertyError(QStringLiteral("The property is no collection"));
+    TCollectionAccess a;
+    a.Count = [collection] { return collection->Count(); };
+    a.Caption = [collection](int i) {
+        TPersistentClass cls = nullptr;
+        if (TCollectionItem* item = collection->Items(i)) cls = ClassOf(*item);
+        return QStringLiteral("%1 - %2").arg(i).arg(cls ? QString::fromUtf8(cls->ClassName) : QStringLiteral("TCollectionItem"));
+    };
+    a.Add = [collection] { collection->Add(); };
+    a.Delete = [collection](int i) { collection->Delete(i); };
+    a.Move = [collection](int from, int to) { collection->Move(from, to); };
+    return a;
+}
+
+void TCollectionProperty::Edit()
+{
+    TPersistent* object = EditedObject();
+    if (!object) return;
+    TComponent* owner = dynamic_cast<TComponent*>(GetComponent(0));
+    const QString caption = QStringLiteral("Editing %1%2").arg(owner ? owner->Name() + u'.' : QString(), GetName());
+    TCollectionEditorDlg dialog(caption, Access(*object), GetColOptions(), [this] {
+        if (Designer()) Designer()->Modified();
+    });
+    ShowModalForm(&dialog);
 }

@@ -6,8 +6,8 @@
 //   TSQLConnection      ConnectionName, DriverName, LoginPrompt, Params,
 //                       TableScope
 //   every data set      SQLConnection (by the component's name),
-//                       SchemaName, SortFieldNames, RudCommandType,
-//                       MaxBlobSize
+//                       Params (names, types, directions), SchemaName,
+//                       SortFieldNames, RudCommandType, MaxBlobSize
 //   TSQLDataSet         CommandType, CommandText
 //   TSQLQuery           SQL
 //   TSQLTable           TableName, IndexName, IndexFieldNames,
@@ -45,6 +45,23 @@ public:
 private:
     std::function<QStringList()> get_;
     std::function<void(const QStringList&)> set_;
+};
+
+class TParams;
+
+// A data set's parameters published as a sub-object: streams them as
+// "Items", a list of name, field type and direction per parameter (values
+// are not kept).  A damaged list raises EReadError and leaves the
+// parameters as they were.
+class VEVIZERIV_EXPORT TParamsObject : public TPersistent {
+public:
+    explicit TParamsObject(TParams& params) : params_(params) {}
+    ~TParamsObject() override;
+    TParams& Params() const { return params_; }
+    void DefineProperties(TFiler& filer) override;
+
+private:
+    TParams& params_;
 };
 
 // A data component's design position (left in the low 16 bits, top in the

@@ -220,6 +220,8 @@ public:
     void FetchParams();
 
     void DefineProperties(TFiler& filer) override;
+    // Params as the published sub-object "Params" (its "Items").
+    TPersistent* ParamsObject();
     // The key fields of the table the command reads (a table command's
     // table, a query's single table); none for the others.
     virtual QStringList GetKeyFieldNames();
@@ -235,6 +237,7 @@ public:
 protected:
     void InternalOpen() override;
     QString statement() const;
+    std::unique_ptr<TPersistent> paramsObject_;
     // The ORDER BY list of a table command (quoted names); empty: none.
     virtual QString orderBy() const { return {}; }
 };
