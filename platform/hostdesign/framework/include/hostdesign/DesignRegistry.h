@@ -63,17 +63,33 @@ struct TSelectionEditorClassInfo {
     std::function<TBaseSelectionEditor*(const IPtr<IDesigner>& designer)> Create;
 };
 class TCustomModule;
+class TSprig;
 // Custom modules and structure-view node classes are kept as records; a
 // custom module's record makes the module for a root
-// (hostdesign/ComponentDesigner.h).
+// (hostdesign/ComponentDesigner.h), a node class's record the node for an
+// item (hostdesign/Sprigs.h) and names the record of its base node class.
 struct TDesignRecordClassInfo {
     using TCreateModule = std::function<TCustomModule*(TComponent* root, const IPtr<IDesigner>& designer)>;
+    using TCreateSprig = std::function<TSprig*(TPersistent* item)>;
     TDesignRecordClassInfo(QString className, TCreateModule createModule = {})
         : ClassName(std::move(className)), CreateModule(std::move(createModule))
     {
     }
+    TDesignRecordClassInfo(QString className, const TDesignRecordClassInfo* parent, TCreateSprig createSprig)
+        : ClassName(std::move(className)), Parent(parent), CreateSprig(std::move(createSprig))
+    {
+    }
     QString ClassName;
     TCreateModule CreateModule;
+    const TDesignRecordClassInfo* Parent = nullptr;
+    TCreateSprig CreateSprig;
+    // This record or one of its bases is `base`.
+    bool InheritsFrom(const TDesignRecordClassInfo* base) const
+    {
+        for (const TDesignRecordClassInfo* r = this; r; r = r->Parent)
+            if (r == base) return true;
+        return false;
+    }
 };
 using TPropertyEditorClass = const TPropertyEditorClassInfo*;
 using TComponentEditorClass = const TComponentEditorClassInfo*;
