@@ -6,6 +6,7 @@
 #include "sqldrivereditors/SqlDataSetEditors.h"
 #include "sqldrivereditors/SqlFieldLink.h"
 #include "sqldrivereditors/SqlParamsEditors.h"
+#include "sqldrivereditors/SqlSprigs.h"
 #include "sqldrivereditors/SqlMonitorEditors.h"
 #include "sqldrivereditors/SqlPropertyEditors.h"
 
@@ -289,6 +290,7 @@ void Register()
                                                 {serverMethod, &typeid(TSqlServerMethod)}})
                    << kx::addComponents(srSQL, {{monitor, &typeid(TSQLMonitor)}})
                    << kx::addPropertyEditor(string, monitor, QStringLiteral("FileName"), &TSQLMonitorFileNameProperty::Class)
+                   << kx::addSprigType(monitor, &TSQLMonitorSprig::Class)
                    << kx::addSelectionEditor(monitor, &TSQLMonitorSelectionEditor::Class);
     gRegistrations << kx::addPropertyEditor(string, connection, QStringLiteral("DriverName"), &TSQLDriversProperty::Class)
                    << kx::addPropertyEditor(string, connection, QStringLiteral("ConnectionName"), &TSQLConnectionsProperty::Class)
@@ -318,7 +320,12 @@ void Register()
                 << RegisterDatabaseCategory(query, {QStringLiteral("DataSource"), QStringLiteral("Max*"), QStringLiteral("Param*"),
                                                     QStringLiteral("SQL*")});
     gRegistrations << kx::addSelectionEditor(customDataSet, &TCustomSQLDataSetSelectionEditor::Class)
-                   << kx::addSelectionEditor(connection, &TSQLConnectionSelectionEditor::Class);
+                   << kx::addSelectionEditor(connection, &TSQLConnectionSelectionEditor::Class)
+                   << kx::addSprigType(connection, &TSQLConnectionSprig::Class)
+                   << kx::addSprigType(dataSet, &TSqlDataSetSprig::Class)
+                   << kx::addSprigType(query, &TSQLQuerySprig::Class)
+                   << kx::addSprigType(table, &TSQLTableSprig::Class)
+                   << kx::addSprigType(storedProc, &TSQLStoredProcSprig::Class);
 }
 
 void finalization()
