@@ -147,6 +147,24 @@ void buildClasses()
     addClass<TSQLStoredProc>("TSQLStoredProc", &custom,
                              {stringProp<D>("StoredProcName", &D::CommandText), stringProp<D>("PackageName", &D::PackageName)});
     addClass<TSqlServerMethod>("TSqlServerMethod", &custom, {stringProp<D>("ServerMethodName", &D::CommandText)});
+    const TPersistentClassInfo& internal = addClass<TInternalSQLDataSet>(
+        "TInternalSQLDataSet", &custom, {commandType, stringProp<D>("CommandText", &D::CommandText)});
+    using S = TSimpleDataSet;
+    TPropInfo simpleConnection = prop(
+        "Connection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<S>(o).Connection()); },
+        [](TPersistent& o, const QVariant& v) { as<S>(o).SetConnection(dynamic_cast<C*>(v.value<QObject*>())); });
+    simpleConnection.TypeName = "TSQLConnection";
+    TPropInfo internalSet;
+    internalSet.Name = "DataSet";
+    internalSet.Kind = pkClass;
+    internalSet.TypeName = internal.ClassName;
+    internalSet.Object = [](TPersistent& o) -> TPersistent* { return as<S>(o).DataSet(); };
+    addClass<S>("TSimpleDataSet", nullptr,
+                {simpleConnection, internalSet,
+                 prop(
+                     "PacketRecords", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<S>(o).PacketRecords)); },
+                     [](TPersistent& o, const QVariant& v) { as<S>(o).PacketRecords = int(v.toLongLong()); },
+                     QVariant::fromValue(qint64(100)))});
 
     using M = TSQLMonitor;
     TPropInfo monitored = prop(
@@ -182,6 +200,8 @@ const std::type_info& typeOf(const QByteArray& name)
     if (name == "TSQLTable") return typeid(TSQLTable);
     if (name == "TSqlServerMethod") return typeid(TSqlServerMethod);
     if (name == "TSQLMonitor") return typeid(TSQLMonitor);
+    if (name == "TInternalSQLDataSet") return typeid(TInternalSQLDataSet);
+    if (name == "TSimpleDataSet") return typeid(TSimpleDataSet);
     return typeid(TSQLDataSet);
 }
 
@@ -294,6 +314,12 @@ TPersistent* TSQLDataSet::ParamsObject()
 }
 
 void TSQLDataSet::DefineProperties(TFiler& filer)
+{
+    TComponent::DefineProperties(filer);
+    DefineDesignInfo(filer, DesignInfo);
+}
+
+void TSimpleDataSet::DefineProperties(TFiler& filer)
 {
     TComponent::DefineProperties(filer);
     DefineDesignInfo(filer, DesignInfo);

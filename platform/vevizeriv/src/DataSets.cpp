@@ -7,6 +7,21 @@
 
 TSQLDataSet::~TSQLDataSet() = default;
 
+TInternalSQLDataSet::~TInternalSQLDataSet() = default;
+
+TSimpleDataSet::TSimpleDataSet(TComponent* owner) : TComponent(owner), dataSet_(std::make_unique<TInternalSQLDataSet>())
+{
+    dataSet_->SetName(QStringLiteral("InternalDataSet"));
+    SetProvider(std::make_unique<TSQLDataSetProvider>(dataSet_.get()));
+}
+
+TSimpleDataSet::~TSimpleDataSet()
+{
+    // The provider's cursor goes before the data set it reads.
+    Close();
+    SetProvider(nullptr);
+}
+
 namespace {
 
 TSQLConnection& connectionOf(TSQLConnection* c)

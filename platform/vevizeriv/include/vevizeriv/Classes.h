@@ -14,6 +14,8 @@
 //                       MasterFields, MasterSource
 //   TSQLStoredProc      StoredProcName, PackageName
 //   TSqlServerMethod    ServerMethodName
+//   TSimpleDataSet      Connection, DataSet (its TInternalSQLDataSet:
+//                       CommandType, CommandText, ...), PacketRecords
 //   TSQLMonitor         Active, AutoSave, FileName, MaxTraceCount,
 //                       SQLConnection, OnLogTrace, OnTrace (handler names)
 //

@@ -330,6 +330,31 @@ private:
     std::unique_ptr<vevizeriv::RowCursor> cursor_;
 };
 
+// The SQL data set inside a simple data set (TSimpleDataSet::DataSet): the
+// command whose rows the simple data set holds.
+class VEVIZERIV_EXPORT TInternalSQLDataSet : public TSQLDataSet {
+public:
+    using TSQLDataSet::TSQLDataSet;
+    ~TInternalSQLDataSet() override;
+};
+
+// A client data set over a command of its own: its internal SQL data set
+// (published as the sub-object "DataSet") on Connection; opening it reads
+// the command's rows, PacketRecords at a time.
+class VEVIZERIV_EXPORT TSimpleDataSet : public TComponent, public TClientDataSet {
+public:
+    explicit TSimpleDataSet(TComponent* owner = nullptr);
+    ~TSimpleDataSet() override;
+    TSQLConnection* Connection() const { return dataSet_->SQLConnection; }
+    void SetConnection(TSQLConnection* connection) { dataSet_->SQLConnection = connection; }
+    TInternalSQLDataSet* DataSet() const { return dataSet_.get(); }
+    qint32 DesignInfo = 0;
+    void DefineProperties(TFiler& filer) override;
+
+private:
+    std::unique_ptr<TInternalSQLDataSet> dataSet_;
+};
+
 // A transaction on a connection: Commit or Rollback end it; one still open
 // when the object goes is rolled back.
 class VEVIZERIV_EXPORT TVEVizerivTransaction {
