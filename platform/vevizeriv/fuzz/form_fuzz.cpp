@@ -1,7 +1,7 @@
 // Any bytes as a form holding veVizeriv components (a binary stream, or
 // form text when it starts with "object"): read into a data module; a form
 // that reads is written and read again to the same stream.  Only the
-// reader's errors may come out.
+// reader's and the writer's errors may come out.
 #include "vevizeriv/Classes.h"
 #include "vevizeriv/SqlExpr.h"
 
@@ -55,7 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Exception&) {
             return 0;
         }
-        written = WriteRootComponent(module);
+        try {
+            written = WriteRootComponent(module);
+        } catch (const EFilerError&) {
+            // A name read as 8-bit text may grow past the stream's
+            // short-string limit once written as UTF-8: the writer's error.
+            return 0;
+        }
     }
     TFuzzModule again;
     ReadRootComponent(written, 0, &again); // what was written reads back
