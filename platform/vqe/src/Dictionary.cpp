@@ -414,3 +414,49 @@ void TDrStore::Unrelate(const QString& rel, TDrObjId source, TDrObjId destinatio
     d->exec(QStringLiteral("DELETE FROM %1 WHERE REL = ? AND SRCID = ? AND SRCVER = ? AND DSTID = ? AND DSTVER = ?").arg(d->t("LINKS")),
             {rel, source.ObjId, source.Version, destination.ObjId, destination.Version});
 }
+
+void DrCheckExpression(const QList<TDrFieldDesc>& fields, int kind, const QString& fieldName, const QString& expression)
+{
+    auto db = OpenDb(QStringLiteral(":memory:"));
+    // The engine's own function for the current date and time.
+    sqlite3_create_function(db.get(), "getdate", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }, nullptr, nullptr);
+    auto quoted = [](const QString& name) { return QStringLiteral("\"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\""))); };
+    QStringList columns;
+    QSet<QString> seen;
+    auto add = [&](const QString& name) {
+        if (!name.isEmpty() && !seen.contains(name.toUpper())) {
+            seen.insert(name.toUpper());
+            columns << quoted(name);
+        }
+    };
+    for (const TDrFieldDesc& f : fields)
+        add(f.Name);
+    if (kind == drExprField) {
+        add(fieldName.isEmpty() ? QStringLiteral("x") : fieldName);
+        add(QStringLiteral("value"));
+    }
+    auto refuse = [&](const QString& why) {
+        QList<TDBError> stack;
+        stack.append(TDBError{VqeErr::SqlError, 0, QStringLiteral("Invalid expression: %1").arg(expression)});
+        stack.append(TDBError{VqeErr::SqlError, 0, why});
+        throw EDBEngineError(stack);
+    };
+    if (!columns.isEmpty()) {
+        const QByteArray create = QStringLiteral("CREATE TABLE x (%1)").arg(columns.join(QStringLiteral(", "))).toUtf8();
+        if (sqlite3_exec(db.get(), create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            refuse(QString::fromUtf8(sqlite3_errmsg(db.get())));
+    }
+    const QString sql = kind == drExprDefault || columns.isEmpty() ? QStringLiteral("SELECT (%1)").arg(expression)
+                                                                   : QStringLiteral("SELECT (%1) FROM x").arg(expression);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db.get(), text.constData(), int(text.size()), &st, &tail);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK)
+        refuse(QString::fromUtf8(sqlite3_errmsg(db.get())));
+    // One expression, not a statement list.
+    if (tail && !QByteArray(tail).trimmed().isEmpty())
+        refuse(QStringLiteral("text after the expression"));
+}

@@ -138,3 +138,22 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// The engine's SQL-to-expression check: kinds of expression.
+inline constexpr int drExprField = 0;    // a field constraint
+inline constexpr int drExprRecord = 1;   // a record (table) constraint
+inline constexpr int drExprDefault = 2;  // a default value
+
+struct VQE_EXPORT TDrFieldDesc {
+    QString Name;
+    int LogType = 0;
+};
+
+// Checks that an SQL expression compiles over the given fields: it is
+// prepared, never run, as "SELECT (<expression>) FROM" a private in-memory
+// table of the fields' columns (a default is prepared without the table).
+// A field constraint also sees its field as "value", the name a server
+// rule's variable takes once its at-sign is blanked; getdate() is the
+// engine's current date and time.  Refusals raise
+// EDBEngineError (VqeErr::SqlError).
+VQE_EXPORT void DrCheckExpression(const QList<TDrFieldDesc>& fields, int kind, const QString& fieldName, const QString& expression);
