@@ -110,6 +110,16 @@ void WrapTemplate(TERootMethods& methods, const QString& name,
     });
 }
 
+// Reads the template token that follows and expands it on the object as
+// an item of its own.
+QString ExpandedToken(TERootCall& call)
+{
+    call.expander->SkipBlanks();
+    const QString token = call.expander->GetToken();
+    auto* node = dynamic_cast<TEObjects*>(call.object);
+    return node && !token.isEmpty() ? node->ExpandTemplates(QLatin1Char('`') + token + QLatin1Char('`')) : QString();
+}
+
 } // namespace
 
 // ---- Quillite ------------------------------------------------------------------------------
@@ -271,6 +281,24 @@ void TDbOracle::GetPublishedMethods(TERootMethods& methods) const
         return rules::OracleTypeText(type, TextOf(call.object, QStringLiteral("Precision")),
                                      TextOf(call.object, QStringLiteral("Scale")));
     });
+    // A package body is named after its package.
+    WrapTemplate(methods, QStringLiteral("EDEFAULTNAME"), [](TERoot&, TERootCall& call, const QString& name) {
+        if (call.object->ObjectClass().compare(QLatin1String("PackageBody"), Qt::CaseInsensitive) == 0 && call.object->Name().isEmpty())
+            return QStringLiteral("Package1");
+        return name;
+    });
+    // "PUBLIC SYNONYM name" for a public synonym, " SYNONYM owner.name" otherwise.
+    methods.insert(QStringLiteral("ESYNONYMNAME"), [](TERoot&, TERootCall& call) {
+        const QString full = ExpandedToken(call);
+        QList<rules::TNamePart> parts;
+        try {
+            parts = rules::SplitParts(full);
+        } catch (const Exception&) {
+        }
+        const bool isPublic = parts.size() == 2 && parts.first().text.compare(QLatin1String("PUBLIC"), Qt::CaseInsensitive) == 0;
+        call.expander->SetExpansion(isPublic ? QStringLiteral("PUBLIC SYNONYM %1").arg(parts.last().text)
+                                             : QStringLiteral(" SYNONYM %1").arg(full));
+    });
     methods.insert(QStringLiteral("PSTRIPWHEN"), [](TERoot&, TERootCall& call) {
         StripProperty(call.property, rules::StripWhenPattern);
     });
@@ -324,6 +352,17 @@ void TDbSQLServer::GetPublishedMethods(TERootMethods& methods) const
         return rules::SqlServerTypeText(text, IntOf(type, QStringLiteral("type")).value_or(0),
                                         IntOf(type, QStringLiteral("Length")), IntOf(type, QStringLiteral("Precision")),
                                         IntOf(type, QStringLiteral("Scale")));
+    });
+    // Acts as the object's owner while its statements run: "setuser" and
+    // the owner as a quoted value; nothing for the user's own objects.
+    methods.insert(QStringLiteral("ESETUSER"), [](TERoot& root, TERootCall& call) {
+        const QString owner = ExpandedToken(call);
+        if (owner == static_cast<TDbSQL&>(root).GetUserName()) {
+            call.expander->SetExpansion(QString());
+            return;
+        }
+        call.expander->SetExpansion(owner.isEmpty() ? QStringLiteral("setuser ")
+                                                    : QStringLiteral("setuser '%1'").arg(QString(owner).replace(u'\'', QStringLiteral("''"))));
     });
     // The columns of a key, 1 to its column count, numbered by the key's
     // column-number properties.

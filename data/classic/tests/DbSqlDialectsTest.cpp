@@ -32,6 +32,10 @@ QString DialectDefinitions()
 Root:UserName=SELECT 'SCOTT'
 Table:Definition=Root=tabs
 Table:Name=OWNER,NAME
+Table:Attrs:P=SetUser=SetUser:2,Synonym=Synonym:2,DefaultName=DefaultName:2
+Table:SetUser:Template=`ESetUser N0`
+Table:Synonym:Template=CREATE `ESynonymName N`
+Table:DefaultName:Template=`EDefaultName`
 Column:Definition=Dataset=SELECT NAME, FieldType, Length, Scale, "Default" FROM cols
 Column:Name=NAME
 Column:Attrs=FieldType=FieldType:1::::VM=QType
@@ -77,7 +81,7 @@ protected:
         file = dir.filePath(QStringLiteral("catalog.sqlite"));
         kxtest::RunSqliteShell(
             file, "CREATE TABLE tabs (OWNER VARCHAR(32), NAME VARCHAR(64));\n"
-                  "INSERT INTO tabs VALUES ('SCOTT', 'EMP');\n"
+                  "INSERT INTO tabs VALUES ('SCOTT', 'EMP'), ('PUBLIC', 'DUAL'), ('O''Neil', 'T');\n"
                   "CREATE TABLE cols (NAME VARCHAR(32), FieldType INTEGER, Length INTEGER, Scale INTEGER,"
                   " \"Default\" VARCHAR(64));\n"
                   "INSERT INTO cols VALUES ('PRICE', 7, 2, -2, 'DEFAULT 0'), ('QTY', 8, 4, 0, NULL);\n"
@@ -213,6 +217,35 @@ TEST_F(DbSqlDialectsTest, KeyAndIndexColumnsAreNumberedAsEachServerNumbersThem)
         TEObjectSet* columns = key->GetOSet(QStringLiteral("KeyColumn"));
         ASSERT_NE(columns, nullptr) << c.driver;
         EXPECT_EQ(rows(columns, c.properties), c.expected) << c.driver;
+    }
+}
+
+TEST_F(DbSqlDialectsTest, OwnersAndSynonymsAreWrittenByTheirDialectsTemplates)
+{
+    const struct {
+        const char* driver;
+        const char* owner;
+        const char* property;
+        const char* text;
+    } cases[] = {
+        {"MSSQL", "SCOTT", "SetUser", ""},
+        {"SYBASE", "PUBLIC", "SetUser", "setuser 'PUBLIC'"},
+        {"MSSQL", "O'Neil", "SetUser", "setuser 'O''Neil'"},
+        {"ORACLE", "PUBLIC", "Synonym", "CREATE PUBLIC SYNONYM DUAL"},
+        {"ORACLE", "SCOTT", "Synonym", "CREATE  SYNONYM SCOTT.EMP"},
+        {"ORACLE", "SCOTT", "DefaultName", "SCOTT.EMP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.owner + " " + c.property);
+        DbSql::TDbSQL* dialect = root(c.driver);
+        TEObjectSet* tables = dialect->GetOSet(QStringLiteral("Table"));
+        ASSERT_NE(tables, nullptr);
+        TExploreObject* table = nullptr;
+        for (int i = 0; i < tables->Children()->Count(); ++i)
+            if (TExploreObject* child = tables->Children()->Items(i); child->NameDisplayText(QStringLiteral("OWNER")) == QString::fromUtf8(c.owner))
+                table = child;
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->NameDisplayText(QString::fromLatin1(c.property)), QString::fromUtf8(c.text));
     }
 }
 

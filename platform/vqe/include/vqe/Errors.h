@@ -24,6 +24,8 @@ inline constexpr int NoTable = 0x2109;          // no such table
 inline constexpr int Transaction = 0x210A;      // a transaction is (not) active
 inline constexpr int ReadOnly = 0x210B;         // the data set or database is read-only
 inline constexpr int NotSupported = 0x210C;     // the driver cannot do this
+inline constexpr int ExchangeFile = 0x210D;     // a damaged dictionary exchange file
+inline constexpr int Dictionary = 0x210E;       // no such dictionary, type, object or relationship
 inline constexpr int PasswordRequired = 10498;  // a password is needed to open the object
 } // namespace VqeErr
 
