@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mdformdesigner/Export.h"
+#include "mdformdesigner/ZuvSurfaceItems.h"
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignSurface.h"
@@ -96,6 +97,14 @@ public:
     // The class the user draws next (the palette's choice); none: drawing
     // makes nothing.
     TPersistentClass CurrentClass = nullptr;
+    // The icons of non-visual components, in the order they were made.
+    const QList<IPtr<IComponentIcon>>& Icons() const { return icons_; }
+    // The first icon of Component; null without one.
+    IPtr<IComponentIcon> IconOf(TComponent* Component) const;
+    // The item of an icon's component: its parent is the root item when
+    // the icon is drawn in the container, else the item of the object it
+    // is drawn in.
+    IPtr<IItem> IconItem(const IPtr<IComponentIcon>& Icon);
     // The shift state the surface reports: always empty.
     Zuv::TShiftState ShiftState() { return {}; }
     // The selection changed: the handles go to its one item (none for
@@ -114,11 +123,15 @@ public:
     QPoint ScreenToClient(const QPoint& point) override;
     IPtr<IItem> FindNextItem(const IPtr<IItem>& Item, bool Forward) override;
     IPtr<IItem> ItemAtPoint(const QPoint& ClientPoint) override;
-    // Icons first (none yet), the container answers the root item, a root
+    // Icons first, the container answers the root item, a root
     // that is no ZUV object its own item, then the custom module's item
     // provider, then the factory.  A freed component answers the root item.
     IPtr<IItem> GetItem(TPersistent* Object) override;
     void ApplyDesignerOptions(const TDesignerOptions& options) override;
+    // Icons, their names, then the grab handles to the front.
+    void BringToFront() override;
+    void SyncIcons() override;
+    void UpdateIcons() override;
     void InstanceRemoved(TPersistent* Object) override;
     void InstanceInserted(TComponent* Component) override;
     int GetShiftState() override { return 0; }
@@ -156,6 +169,10 @@ protected:
 
 private:
     TZuvObject* outermostForm() const;
+    // An icon for Component when the icon maker finds one due.
+    void makeIconIfDue(TComponent* Component, bool Show);
+    // Icons for the components Owner owns, entering modifiable frames.
+    void makeIcons(TComponent* Owner);
 
     QPointer<TCommonCustomForm> form_;
     QPointer<TZuvObject> container_;
@@ -167,6 +184,7 @@ private:
     bool mouseDown_ = false;
     bool toolPress_ = false;
     kx::RegistrationHandle notification_;
+    QList<IPtr<IComponentIcon>> icons_;
 };
 
 // Makes the surface of a root; the root designer calls it once per root.

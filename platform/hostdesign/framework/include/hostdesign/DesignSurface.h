@@ -58,6 +58,13 @@ struct IItem : IInterface {
     virtual void FlipChildren(bool AllLevels) = 0;
 };
 
+// What the item of a component shown as an icon adds: whether the icon is
+// shown.
+struct IComponentItem : IInterface {
+    KX_INTERFACE(IComponentItem, IInterface, "{1E5B7C93-8A24-4F60-B3D1-9C7E2A4F6D08}");
+    virtual bool GetVisible() = 0;
+};
+
 // The drag image of an item (none is drawn here).
 struct IDragImage : IInterface {
     KX_INTERFACE(IDragImage, IInterface, "{8E2B6D41-0C7A-4F93-B5E1-6A9D3C0F2B74}");
