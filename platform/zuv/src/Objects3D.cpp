@@ -23,6 +23,28 @@ QPointF TContext3D::WorldToScreen(TProjection projection, const QVector3D& point
     return {(x + 1) / 2 * width_, (1 - y) / 2 * height_};
 }
 
+TRay3D TContext3D::ScreenToRay(TProjection projection, const QPointF& point) const
+{
+    if (width_ <= 0 || height_ <= 0) return {};
+    if (projection == TProjection::Screen) return {QVector3D(float(point.x()), float(point.y()), -1000.0f), {0, 0, 1}};
+    const float x = float(point.x() / width_ * 2 - 1), y = float(1 - point.y() / height_ * 2);
+    const QMatrix4x4 inverse = (projection_ * view_).inverted();
+    const QVector4D nearClip = inverse * QVector4D(x, y, -1, 1), farClip = inverse * QVector4D(x, y, 1, 1);
+    if (nearClip.w() == 0 || farClip.w() == 0) return {};
+    const QVector3D nearPoint = nearClip.toVector3DAffine(), farPoint = farClip.toVector3DAffine();
+    return {nearPoint, (farPoint - nearPoint).normalized()};
+}
+
+bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal, QVector3D& Hit)
+{
+    const double along = QVector3D::dotProduct(Ray.Dir, PlaneNormal);
+    if (std::abs(along) < 1e-6) return false;
+    const double t = QVector3D::dotProduct(PlanePos - Ray.Pos, PlaneNormal) / along;
+    if (t < 0 || !std::isfinite(t)) return false;
+    Hit = Ray.Pos + Ray.Dir * float(t);
+    return true;
+}
+
 TControl3D::TControl3D(TComponent* owner) : TZuvObject(owner) {}
 
 QMatrix4x4 TControl3D::LocalMatrix() const

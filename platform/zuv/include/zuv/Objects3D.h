@@ -27,6 +27,18 @@ class TViewport3D;
 enum class TProjection { Camera,
                          Screen };
 
+// A ray: where it starts and where it goes (normalised).
+struct TRay3D {
+    QVector3D Pos;
+    QVector3D Dir;
+};
+
+// Where the ray meets the plane through PlanePos with normal PlaneNormal:
+// false when the ray runs along the plane or the plane lies behind its
+// start (Hit then unchanged).
+ZUV_EXPORT bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal,
+                                      QVector3D& Hit);
+
 // What a viewport gives its objects: the view and projection and the
 // conversion of a world point to the viewport's pixels.
 class ZUV_EXPORT TContext3D {
@@ -38,6 +50,11 @@ public:
     const QMatrix4x4& Projection() const { return projection_; }
     // The world point in the viewport's pixels.
     QPointF WorldToScreen(TProjection projection, const QVector3D& point) const;
+    // The ray from the eye through a pixel of the viewport, in the world:
+    // from the near plane away from the camera; under screen projection
+    // straight into the screen (+Z) from the pixel.  A zero-sized
+    // viewport gives a ray without direction.
+    TRay3D ScreenToRay(TProjection projection, const QPointF& point) const;
 
 private:
     double width_, height_;
@@ -81,6 +98,33 @@ public:
     const TContext3D* Context() const;
     // The screen rectangle of the projected box; empty without a context.
     QRectF GetScreenBounds() const;
+    // Points and directions between the object's coordinates and the
+    // world's.
+    QVector3D LocalToAbsolute3D(const QVector3D& point) const { return AbsoluteMatrix().map(point); }
+    QVector3D AbsoluteToLocal3D(const QVector3D& point) const { return AbsoluteMatrix().inverted().map(point); }
+    QVector3D LocalToAbsoluteDirection(const QVector3D& dir) const { return AbsoluteMatrix().mapVector(dir); }
+    QVector3D AbsoluteToLocalDirection(const QVector3D& dir) const
+    {
+        return AbsoluteMatrix().inverted().mapVector(dir);
+    }
+    // The mouse in 3D: the pixel and the ray through it, both in this
+    // object's coordinates.  Nothing by default.
+    virtual void MouseDown3D(TMouseButton Button, TShiftState Shift, double X, double Y, const TRay3D& Ray)
+    {
+        (void)Button, (void)Shift, (void)X, (void)Y, (void)Ray;
+    }
+    virtual void MouseMove3D(TShiftState Shift, double X, double Y, const TRay3D& Ray)
+    {
+        (void)Shift, (void)X, (void)Y, (void)Ray;
+    }
+    virtual void MouseUp3D(TMouseButton Button, TShiftState Shift, double X, double Y, const TRay3D& Ray)
+    {
+        (void)Button, (void)Shift, (void)X, (void)Y, (void)Ray;
+    }
+    // Keeps the mouse after a press until the release.
+    bool AutoCapture = false;
+    bool Locked = false;
+    double Opacity = 1;
     // Whether other objects may be put into this one.
     bool AcceptsControls = false;
     bool Visible = true;
