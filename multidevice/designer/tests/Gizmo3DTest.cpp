@@ -1,0 +1,350 @@
+// The 3D gizmo: selection points dragged along scripted mouse paths land
+// where glm's ray-plane intersections put them; rotation points turn by
+// the angle between their axis and the mouse; the box moves on the
+// horizontal plane with Ctrl and at constant depth without; the gizmo's
+// sizes, the points' sizes and places, and the layer's spheres.
+#include "mdformdesigner/ZuvGrabHandles3D.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include "zuv/Forms.h"
+
+#include <gtest/gtest.h>
+
+#define GLM_FORCE_RADIANS
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/intersect.hpp>
+
+#include <cmath>
+
+using namespace ZuvSurface;
+
+namespace {
+
+glm::mat4 glmLocal(const glm::vec3& position, const glm::vec3& degrees)
+{
+    glm::mat4 m(1.0f);
+    m = glm::translate(m, position);
+    m = glm::rotate(m, glm::radians(degrees.z), glm::vec3(0, 0, 1));
+    m = glm::rotate(m, glm::radians(degrees.y), glm::vec3(0, 1, 0));
+    m = glm::rotate(m, glm::radians(degrees.x), glm::vec3(1, 0, 0));
+    return m;
+}
+
+QVector3D q(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+
+void expectNear(const QVector3D& a, const QVector3D& b, const char* what)
+{
+    EXPECT_NEAR(a.x(), b.x(), 1e-3) << what;
+    EXPECT_NEAR(a.y(), b.y(), 1e-3) << what;
+    EXPECT_NEAR(a.z(), b.z(), 1e-3) << what;
+}
+
+// A ray given in world coordinates as the point receives it: in its own.
+Zuv::TRay3D localRay(const Zuv::TControl3D& object, const glm::vec3& pos, const glm::vec3& dir)
+{
+    return {object.AbsoluteToLocal3D(q(pos)), object.AbsoluteToLocalDirection(q(dir))};
+}
+
+TEST(SelectionPoints, AMovePointFollowsAScriptedPathAsGlmCastsIt)
+{
+    struct Path {
+        const char* name;
+        glm::vec3 parentPos, parentTurn, point, plane;
+    } paths[] = {
+        {"floor plane, plain parent", {2, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}},
+        {"depth plane, turned parent", {2, 1, -1}, {0, 30, 0}, {0.5f, 0, 0}, {0, 0, 1}},
+        {"side plane, parent turned twice", {-1, 2, 3}, {20, 0, 45}, {0, 0.5f, 0.5f}, {1, 0, 0}},
+    };
+    const glm::vec3 eye(3, 6, 9);
+    const glm::vec3 targets[] = {{0, 0, 0}, {1, 0.5f, 0.2f}, {1.5f, 0.2f, -0.4f}, {0.4f, -0.3f, 0.6f}};
+    for (const Path& p : paths) {
+        Zuv::TDummy parent;
+        parent.Position = q(p.parentPos);
+        parent.RotationAngle = q(p.parentTurn);
+        TSelectionPoint3D point;
+        point.SetParent(&parent);
+        point.Position = q(p.point);
+        point.WorkPlane = q(p.plane);
+        int tracks = 0, changes = 0;
+        point.OnTrack = [&](TSelectionPoint3D*) { ++tracks; };
+        point.OnChange = [&](TSelectionPoint3D*) { ++changes; };
+
+        // glm: the plane through the point with its work plane turned
+        // like the parent; hits moved back into the parent.
+        const glm::mat4 parentWorld = glmLocal(p.parentPos, p.parentTurn);
+        glm::vec3 expected = p.point;
+        const glm::vec3 planePos = glm::vec3(parentWorld * glm::vec4(p.point, 1));
+        glm::vec3 normal = glm::normalize(glm::mat3(parentWorld) * p.plane);
+        if (glm::dot(normal, targets[0] - eye) > 0) normal = -normal;
+        auto castHit = [&](const glm::vec3& target) {
+            float distance = 0;
+            const glm::vec3 dir = glm::normalize(target - eye);
+            EXPECT_TRUE(glm::intersectRayPlane(eye, dir, planePos, normal, distance)) << p.name;
+            return glm::vec3(glm::inverse(parentWorld) * glm::vec4(eye + dir * distance, 1));
+        };
+        point.MouseDown3D(Zuv::TMouseButton::Left, 0, 0, 0, localRay(point, eye, targets[0] - eye));
+        glm::vec3 last = castHit(targets[0]);
+        for (size_t i = 1; i < std::size(targets); ++i) {
+            point.MouseMove3D(0, 0, 0, localRay(point, eye, targets[i] - eye));
+            const glm::vec3 hit = castHit(targets[i]);
+            expected += hit - last;
+            last = hit;
+            expectNear(point.Position, q(expected), p.name);
+        }
+        EXPECT_EQ(tracks, 3) << p.name;
+        EXPECT_TRUE(point.Pressed());
+        point.MouseUp3D(Zuv::TMouseButton::Left, 0, 0, 0, {});
+        EXPECT_EQ(changes, 1) << p.name;
+        EXPECT_FALSE(point.Pressed());
+    }
+}
+
+TEST(SelectionPoints, ARayAlongThePlaneOrWithoutDirectionMovesNothing)
+{
+    TSelectionPoint3D point;
+    point.Position = {1, 0, 0};
+    int tracks = 0;
+    point.OnTrack = [&](TSelectionPoint3D*) { ++tracks; };
+    // Not pressed: nothing.
+    point.MouseMove3D(0, 0, 0, {{0, 5, 0}, {0, -1, 0}});
+    point.MouseDown3D(Zuv::TMouseButton::Right, 0, 0, 0, {{0, 5, 0}, {0, -1, 0}});
+    EXPECT_FALSE(point.Pressed());
+    point.MouseDown3D(Zuv::TMouseButton::Left, 0, 0, 0, {{0, 5, 0}, {0, -1, 0}});
+    for (const Zuv::TRay3D& ray : {Zuv::TRay3D{{0, 5, 0}, {1, 0, 0}}, Zuv::TRay3D{{0, 5, 0}, {0, 0, 0}},
+                                   Zuv::TRay3D{{0, 5, 0}, {0, 1, 0}}}) {
+        point.MouseMove3D(0, 0, 0, ray);
+        EXPECT_EQ(point.Position, QVector3D(1, 0, 0));
+    }
+    EXPECT_EQ(tracks, 0);
+}
+
+TEST(SelectionPoints, ARotationPointTurnsToTheMouseOnItsPlane)
+{
+    struct Case {
+        QVector3D plane, hit;
+        double angle;
+        QVector3D position;
+    } cases[] = {
+        // Floor: the angle from +X, negative towards -Z.
+        {{0, 1, 0}, {0, 0, -1}, -90, {0, 0, -2}},
+        {{0, 1, 0}, {0, 0, 1}, 90, {0, 0, 2}},
+        {{0, 1, 0}, {-1, 0, 0}, -180, {-2, 0, 0}},
+        // Depth plane: from +X, negative towards +Y.
+        {{0, 0, 1}, {0, 1, 0}, -90, {0, 2, 0}},
+        {{0, 0, 1}, {1, -1, 0}, 45, {std::sqrt(2.0f), -std::sqrt(2.0f), 0}},
+        // Side plane: from +Y; the point stays on its own X axis.
+        {{1, 0, 0}, {0, 0, 1}, -90, {2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TSelectionPoint3D point;
+        point.Kind = TSelectionPointKind::spRotation;
+        point.WorkPlane = c.plane;
+        point.Position = {2, 0, 0};
+        // Rays straight onto the plane through the point's place.
+        const QVector3D planePos = point.Position;
+        const QVector3D start = planePos + c.plane * 5;
+        point.MouseDown3D(Zuv::TMouseButton::Left, 0, 0, 0, {start - point.Position, -c.plane});
+        // The hit is taken where the ray meets the plane: aim at the hit
+        // point on the plane through the point.
+        const QVector3D onPlane = c.hit + (QVector3D::dotProduct(planePos, c.plane)) * c.plane;
+        point.MouseMove3D(0, 0, 0, {start - point.Position, (onPlane - start).normalized()});
+        EXPECT_NEAR(point.Angle(), c.angle, 1e-3) << c.plane.x() << c.plane.y() << c.plane.z();
+        expectNear(point.Position, c.position, "position");
+    }
+}
+
+struct Scene {
+    Scene()
+    {
+        form.SetClientSize(400, 300);
+        viewport.SetParent(&form);
+        viewport.SetBounds(0, 0, 400, 300);
+        cube.SetParent(&viewport);
+        cube.Width = 4;
+        cube.Height = 2;
+        cube.Depth = 1;
+        cube.Position = {1, 0, 0};
+    }
+    Zuv::TForm form;
+    Zuv::TViewport3D viewport{&form};
+    Zuv::TDummy cube{&form};
+};
+
+TEST(Gizmo3D, SizesFollowTheCameraButNotUnderAScreenProjection)
+{
+    Scene scene;
+    TGizmo3D gizmo;
+    gizmo.Show(&scene.cube);
+    const Zuv::TContext3D* context = scene.viewport.GetContext();
+    ASSERT_TRUE(context);
+    const double diagonal = (context->Projection()(0, 0) + context->Projection()(1, 1)) / 2;
+    const double distance = (QVector3D(1, 0, 0) - QVector3D(0, 0, 20)).length();
+    const double k = distance * 0.15 / diagonal * 500 / 350;
+    EXPECT_NEAR(GizmoSizes().Point, 0.25 * k, 1e-5);
+    EXPECT_NEAR(GizmoSizes().Rotation, 0.5 * k, 1e-5);
+    EXPECT_NEAR(GizmoSizes().Offset, k, 1e-5);
+    // Farther away, larger.
+    scene.cube.Position = {1, 0, -30};
+    gizmo.Show(&scene.cube);
+    EXPECT_GT(GizmoSizes().Point, 0.25 * k * 2);
+    for (float z : {0.0f, -30.0f, 15.0f}) {
+        scene.cube.Projection = Zuv::TProjection::Screen;
+        scene.cube.Position = {100, 80, z};
+        gizmo.Show(&scene.cube);
+        EXPECT_EQ(GizmoSizes().Point, 7);
+        EXPECT_EQ(GizmoSizes().Rotation, 12);
+        EXPECT_EQ(GizmoSizes().Offset, 20);
+    }
+}
+
+TEST(Gizmo3D, PointsSitOnTheBoxScaledBackAndStayFiniteAtScaleZero)
+{
+    Scene scene;
+    scene.cube.Scale = {2, 0, 1};
+    TGizmo3D gizmo;
+    gizmo.Show(&scene.cube);
+    const float s = float(GizmoSizes().Point), r = float(GizmoSizes().Rotation), o = float(GizmoSizes().Offset);
+    const QVector3D S(2, 0.001f, 1);
+    EXPECT_EQ(gizmo.Box()->Scale, QVector3D(2, 0, 1));
+    struct Expect {
+        TGizmo3D::TResize which;
+        QVector3D position, size;
+    } expects[] = {
+        {TGizmo3D::ResizeXZ, {2, -1 - s / (2 * S.y()), 0.5f}, {s / S.x(), 0.01f, s / S.z()}},
+        {TGizmo3D::ResizeXY, {2, -1, 0.5f + s / 2}, {s / S.x(), s / S.y(), 0.01f}},
+        {TGizmo3D::ResizeYZ, {2 + s / 4, -1, 0.5f}, {0.01f, s / S.y(), s / S.z()}},
+        {TGizmo3D::ResizeXZInv, {-2, 1 + s / (2 * S.y()), -0.5f}, {s / S.x(), 0.01f, s / S.z()}},
+        {TGizmo3D::ResizeXYInv, {-2, 1, -0.5f - s / 2}, {s / S.x(), s / S.y(), 0.01f}},
+        {TGizmo3D::ResizeYZInv, {-2 - s / 4, 1, -0.5f}, {0.01f, s / S.y(), s / S.z()}},
+    };
+    for (const Expect& e : expects) {
+        TSelectionPoint3D* p = gizmo.Resize(e.which);
+        expectNear(p->Position, e.position, "position");
+        expectNear(QVector3D(float(p->Width), float(p->Height), float(p->Depth)), e.size, "size");
+        EXPECT_TRUE(std::isfinite(p->Position.y()) && std::isfinite(p->Height));
+    }
+    expectNear(gizmo.Rotate(TGizmo3D::RotateX)->Position, {0, 0, -(0.5f + o)}, "rotate x");
+    expectNear(gizmo.Rotate(TGizmo3D::RotateY)->Position, {2 + o / 2, 0, 0}, "rotate y");
+    expectNear(gizmo.Rotate(TGizmo3D::RotateZ)->Position, {0, -(1 + o / S.y()), 0}, "rotate z");
+    EXPECT_NEAR(gizmo.Rotate(TGizmo3D::RotateZ)->Width, r / 2, 1e-5);
+    // Until a box drag says otherwise the front corner's face points show.
+    EXPECT_FALSE(gizmo.Resize(TGizmo3D::ResizeLT)->Visible);
+    EXPECT_FALSE(gizmo.Resize(TGizmo3D::ResizeRB)->Visible);
+    EXPECT_TRUE(gizmo.RotateParent()->Visible);
+    EXPECT_EQ(gizmo.Resize(TGizmo3D::ResizeXY)->RenderKind, TSelectionPointRenderKind::sprCube);
+}
+
+TEST(Gizmo3D, ALayerShowsItsCornerAndFacePointsAsSpheresAndNoRotationPoints)
+{
+    Scene scene;
+    Zuv::TAbstractLayer3D layer(&scene.form);
+    layer.SetParent(&scene.viewport);
+    layer.Width = 4;
+    layer.Height = 2;
+    TGizmo3D gizmo;
+    gizmo.Show(&layer);
+    EXPECT_FALSE(gizmo.RotateParent()->Visible);
+    for (int i = 0; i < TGizmo3D::ResizeCount; ++i) {
+        const auto which = TGizmo3D::TResize(i);
+        const bool shown = which == TGizmo3D::ResizeLT || which == TGizmo3D::ResizeRB ||
+                           which == TGizmo3D::ResizeXY || which == TGizmo3D::ResizeXYInv;
+        EXPECT_EQ(gizmo.Resize(which)->Visible, shown) << i;
+        if (shown) EXPECT_EQ(gizmo.Resize(which)->RenderKind, TSelectionPointRenderKind::sprSphere) << i;
+    }
+    expectNear(gizmo.Resize(TGizmo3D::ResizeLT)->Position, {-2, -1, 0}, "LT");
+    expectNear(gizmo.Resize(TGizmo3D::ResizeRB)->Position, {2, 1, 0}, "RB");
+    // Hidden again without a selection.
+    gizmo.Show(nullptr);
+    EXPECT_FALSE(gizmo.Box()->Visible);
+    EXPECT_EQ(gizmo.Box()->Parent(), nullptr);
+    EXPECT_TRUE(gizmo.Box()->Locked);
+}
+
+TEST(Gizmo3D, TheBoxMovesOnTheFloorWithCtrlAndAtConstantDepthWithout)
+{
+    Scene scene;
+    TGizmo3D gizmo;
+    int modified = 0;
+    gizmo.OnModified = [&] { ++modified; };
+    gizmo.Show(&scene.cube);
+    const QVector3D eye(0, 10, 20);
+    auto towards = [&](const QVector3D& target) { return Zuv::TRay3D{eye, (target - eye).normalized()}; };
+    struct Case {
+        Zuv::TShiftState shift;
+        QVector3D from, to, moved;
+    } cases[] = {
+        // Without Ctrl: the plane z = the box's depth.
+        {0, {1, 0, 0}, {3, 1, 0}, {3, 1, 0}},
+        // With Ctrl: the plane y = the box's height.
+        {Zuv::ssCtrl, {3, 1, 0}, {3, 1, -4}, {3, 1, -4}},
+    };
+    for (const Case& c : cases) {
+        gizmo.BoxMouseDown(Zuv::TMouseButton::Left, towards(c.from));
+        EXPECT_TRUE(gizmo.Dragging());
+        gizmo.BoxMouseMove(c.shift, towards(c.to));
+        expectNear(scene.cube.Position, c.moved, "moved");
+        expectNear(gizmo.Box()->Position, c.moved, "box");
+        // A ray along the plane moves nothing.
+        gizmo.BoxMouseMove(c.shift, {c.moved + QVector3D(0, 0, 0), c.shift ? QVector3D(1, 0, 0) : QVector3D(0, 1, 0)});
+        expectNear(scene.cube.Position, c.moved, "still");
+        gizmo.BoxMouseUp();
+        EXPECT_FALSE(gizmo.Dragging());
+    }
+    EXPECT_EQ(modified, 2);
+}
+
+TEST(Gizmo3D, DraggingAFacePointSizesTheBoxAndTheObject)
+{
+    Scene scene;
+    TGizmo3D gizmo;
+    int modified = 0;
+    gizmo.OnModified = [&] { ++modified; };
+    gizmo.Show(&scene.cube);
+    const float s = float(GizmoSizes().Point);
+    TSelectionPoint3D* xy = gizmo.Resize(TGizmo3D::ResizeXY);
+    // The XY point (on the front face) is dragged on its depth plane
+    // from (2, -1) to (3, -2): width 6, height 4, the depth kept.
+    const QVector3D start = gizmo.Box()->LocalToAbsolute3D(xy->Position);
+    const QVector3D eye = start + QVector3D(0, 0, 10);
+    xy->MouseDown3D(Zuv::TMouseButton::Left, 0, 0, 0,
+                    {xy->AbsoluteToLocal3D(eye), xy->AbsoluteToLocalDirection((start - eye).normalized())});
+    const QVector3D target = start + QVector3D(1, -1, 0);
+    xy->MouseMove3D(0, 0, 0, {xy->AbsoluteToLocal3D(eye), xy->AbsoluteToLocalDirection((target - eye).normalized())});
+    EXPECT_TRUE(gizmo.Dragging());
+    EXPECT_NEAR(scene.cube.Width, 6, 1e-3);
+    EXPECT_NEAR(scene.cube.Height, 4, 1e-3);
+    EXPECT_NEAR(scene.cube.Depth, 1, 1e-3);
+    EXPECT_NEAR(gizmo.Box()->Width, 6, 1e-3);
+    // The point is placed again on the grown box.
+    expectNear(xy->Position, {3, -2, 0.5f + s / 2}, "placed again");
+    xy->MouseUp3D(Zuv::TMouseButton::Left, 0, 0, 0, {});
+    EXPECT_FALSE(gizmo.Dragging());
+    EXPECT_EQ(modified, 1);
+}
+
+TEST(Gizmo3D, TurningTheYPointTurnsTheObject)
+{
+    Scene scene;
+    TGizmo3D gizmo;
+    gizmo.Show(&scene.cube);
+    TSelectionPoint3D* y = gizmo.Rotate(TGizmo3D::RotateY);
+    // The mouse goes round from the point's side to the back (-Z).
+    const QVector3D centre = gizmo.RotateParent()->LocalToAbsolute3D({0, 0, 0});
+    const QVector3D eye = centre + QVector3D(0, 10, 0);
+    const QVector3D pointAt = gizmo.RotateParent()->LocalToAbsolute3D(y->Position);
+    y->MouseDown3D(Zuv::TMouseButton::Left, 0, 0, 0,
+                   {y->AbsoluteToLocal3D(eye), y->AbsoluteToLocalDirection((pointAt - eye).normalized())});
+    const QVector3D back = centre + QVector3D(0, 0, -3);
+    y->MouseMove3D(0, 0, 0, {y->AbsoluteToLocal3D(eye), y->AbsoluteToLocalDirection((back - eye).normalized())});
+    EXPECT_NEAR(y->Angle(), -90, 1e-2);
+    EXPECT_NEAR(scene.cube.RotationAngle.y(), 90, 1e-2);
+    EXPECT_NEAR(gizmo.RotateParent()->RotationAngle.y(), 90, 1e-2);
+    // The object's +X side now faces the mouse.
+    const QVector3D side = scene.cube.LocalToAbsolute3D({1, 0, 0}) - scene.cube.LocalToAbsolute3D({0, 0, 0});
+    expectNear(side, {0, 0, -1}, "side");
+}
+
+} // namespace
