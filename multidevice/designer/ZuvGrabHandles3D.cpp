@@ -90,6 +90,62 @@ void TSelectionPoint3D::MouseUp3D(Zuv::TMouseButton, Zuv::TShiftState, double, d
     pressed_ = false;
 }
 
+namespace {
+constexpr quint32 kPointRed = 0xFFFF0000, kPointBlue = 0xFF00BFFF, kGizmoNavy = 0xFF000080, kFaceBlue = 0xFF00A3FF;
+} // namespace
+
+const Zuv::TMeshData3D& SelectionSphere()
+{
+    static const Zuv::TMeshData3D sphere = [] {
+        Zuv::TMeshData3D m;
+        constexpr int kBands = 8, kSegments = 12;
+        // Rows of latitude from -90 degrees, each with a seam vertex, then
+        // the north pole once per segment.
+        for (int row = 0; row < kBands; ++row) {
+            const double lat = qDegreesToRadians(-90.0 + 22.5 * row);
+            for (int j = 0; j <= kSegments; ++j) {
+                const double lon = qDegreesToRadians(30.0 * j);
+                m.Vertices.emplace_back(float(0.5 * std::cos(lat) * std::cos(lon)), float(0.5 * std::sin(lat)),
+                                        float(0.5 * std::cos(lat) * std::sin(lon)));
+            }
+        }
+        for (int j = 0; j < kSegments; ++j) m.Vertices.emplace_back(0.0f, 0.5f, 0.0f);
+        auto at = [](int row, int j) { return row * (kSegments + 1) + j; };
+        for (int j = 0; j < kSegments; ++j) m.Indices.insert(m.Indices.end(), {at(0, j), at(1, j + 1), at(1, j)});
+        for (int row = 1; row + 1 < kBands; ++row)
+            for (int j = 0; j < kSegments; ++j)
+                m.Indices.insert(m.Indices.end(), {at(row, j), at(row, j + 1), at(row + 1, j + 1), at(row, j),
+                                                   at(row + 1, j + 1), at(row + 1, j)});
+        const int pole = kBands * (kSegments + 1);
+        for (int j = 0; j < kSegments; ++j)
+            m.Indices.insert(m.Indices.end(), {at(kBands - 1, j), pole + j, at(kBands - 1, j + 1)});
+        return m;
+    }();
+    return sphere;
+}
+
+void TSelectionPoint3D::Render(Zuv::TContext3D& Context)
+{
+    const quint32 fill = IsMouseOver ? kPointRed : kPointBlue;
+    const double opacity = AbsoluteOpacity();
+    const float w = float(Width), h = float(Height), d = float(Depth);
+    if (RenderKind == TSelectionPointRenderKind::sprCube) {
+        Context.FillCube({0, 0, 0}, {w, h, d}, opacity, fill);
+        Context.DrawCube({0, 0, 0}, {w + 0.01f, h + 0.01f, d + 0.01f}, opacity, kGizmoNavy);
+        return;
+    }
+    const QMatrix4x4 absolute = Context.CurrentMatrix();
+    QMatrix4x4 outer = absolute;
+    outer.scale(1.15f * w, 1.15f * h, 0.5f * w);
+    Context.SetMatrix(outer);
+    Context.DrawMesh(SelectionSphere(), opacity, kGizmoNavy);
+    QMatrix4x4 inner = absolute;
+    inner.scale(w, h, 0.8f * w);
+    Context.SetMatrix(inner);
+    Context.DrawMesh(SelectionSphere(), opacity, fill);
+    Context.SetMatrix(absolute);
+}
+
 // ---- sizes --------------------------------------------------------------------------------------------
 
 TGizmoSizes& GizmoSizes()
@@ -179,6 +235,7 @@ TGizmo3D::TGizmo3D(QObject* Tag)
     const double s = GizmoSizes().Point, r = GizmoSizes().Rotation;
     box_ = toolObject(new TGrabHandle3D(this), Tag);
     box_->Opacity = 0.7;
+    box_->OnRender = [this](Zuv::TControl3D*, Zuv::TContext3D& context) { renderBox(context); };
     for (int i = 0; i < ResizeCount; ++i) {
         auto* point = toolObject(new TSelectionPoint3D, Tag);
         point->SetParent(box_);
@@ -331,6 +388,37 @@ void TGizmo3D::Layout()
         box->Position = c->Position;
         rotateParent_->Position = c->Position;
     }
+}
+
+void TGizmo3D::renderBox(Zuv::TContext3D& Context)
+{
+    TGrabHandle3D* box = box_.data();
+    if (!box || dynamic_cast<Zuv::TAbstractLayer3D*>(control_.data())) return;
+    const float W = float(box->Width), H = float(box->Height), D = float(box->Depth);
+    const float o = float(GizmoSizes().Offset);
+    const QVector3D S = EffectiveScale(box->Scale);
+    Context.DrawLine({W / 2, 0, 0}, {W / 2 + o / S.x(), 0, 0}, 1, kGizmoNavy);
+    Context.DrawLine({0, -H / 2, 0}, {0, -H / 2 - o / S.y(), 0}, 1, kGizmoNavy);
+    Context.DrawLine({0, 0, -D / 2}, {0, 0, -D / 2 - o / S.z()}, 1, kGizmoNavy);
+    auto active = [this](TResize which) {
+        TSelectionPoint3D* p = resize_[which].data();
+        return p && (p->Pressed() || p->IsMouseOver);
+    };
+    struct Face {
+        TResize point;
+        QVector3D centre, size;
+        bool drawn;
+    };
+    const Face faces[] = {
+        {ResizeXY, {0, 0, (D + 0.01f) / 2}, {W + 0.01f, H + 0.01f, 0.001f}, D > 0.001f},
+        {ResizeXYInv, {0, 0, -(D + 0.01f) / 2}, {W + 0.01f, H + 0.01f, 0.001f}, D > 0.001f},
+        {ResizeXZ, {0, -(H + 0.01f) / 2, 0}, {W + 0.01f, 0.001f, D + 0.01f}, W > 0.001f},
+        {ResizeXZInv, {0, (H + 0.01f) / 2, 0}, {W + 0.01f, 0.001f, D + 0.01f}, W > 0.001f},
+        {ResizeYZ, {(W + 0.01f) / 2, 0, 0}, {0.001f, H + 0.01f, D + 0.01f}, H > 0.001f},
+        {ResizeYZInv, {-(W + 0.01f) / 2, 0, 0}, {0.001f, H + 0.01f, D + 0.01f}, H > 0.001f},
+    };
+    for (const Face& f : faces)
+        if (f.drawn && active(f.point)) Context.FillCube(f.centre, f.size, 0.3, kFaceBlue);
 }
 
 void TGizmo3D::resizeTracked(TResize Which)

@@ -347,4 +347,117 @@ TEST(Gizmo3D, TurningTheYPointTurnsTheObject)
     expectNear(side, {0, 0, -1}, "side");
 }
 
+using Record = Zuv::TDrawRecord3D;
+
+TEST(SelectionPoints, ACubePointIsBlueOrRedUnderTheMouseInANavyWireCube)
+{
+    Zuv::TContext3D context(400, 300, QMatrix4x4(), 45);
+    Zuv::TDummy parent;
+    parent.Opacity = 0.5;
+    TSelectionPoint3D point;
+    point.SetParent(&parent);
+    point.Width = 0.2;
+    point.Height = 0.3;
+    point.Depth = 0.01;
+    for (bool over : {false, true}) {
+        context.ClearRecords();
+        point.IsMouseOver = over;
+        point.Render(context);
+        ASSERT_EQ(context.Records().size(), 2u);
+        const Record& fill = context.Records()[0];
+        const Record& wire = context.Records()[1];
+        EXPECT_EQ(fill.Kind, Record::FillCube);
+        EXPECT_EQ(fill.Color, over ? 0xFFFF0000u : 0xFF00BFFFu);
+        EXPECT_EQ(fill.Opacity, 0.5);
+        expectNear(fill.B, {0.2f, 0.3f, 0.01f}, "fill size");
+        EXPECT_EQ(wire.Kind, Record::WireCube);
+        EXPECT_EQ(wire.Color, 0xFF000080u);
+        expectNear(wire.B, {0.21f, 0.31f, 0.02f}, "wire size");
+    }
+}
+
+TEST(SelectionPoints, ASpherePointIsTheSphereMeshDrawnTwiceScaled)
+{
+    const Zuv::TMeshData3D& sphere = SelectionSphere();
+    EXPECT_EQ(sphere.Vertices.size(), 116u);
+    EXPECT_EQ(sphere.Indices.size(), 504u);
+    for (const QVector3D& v : sphere.Vertices) EXPECT_NEAR(v.length(), 0.5, 1e-5);
+    for (int i : sphere.Indices) EXPECT_TRUE(i >= 0 && i < 116);
+    EXPECT_EQ(sphere.Vertices.back(), QVector3D(0, 0.5f, 0));
+
+    Zuv::TContext3D context(400, 300, QMatrix4x4(), 45);
+    TSelectionPoint3D point;
+    point.RenderKind = TSelectionPointRenderKind::sprSphere;
+    point.Width = 2;
+    point.Height = 4;
+    QMatrix4x4 absolute;
+    absolute.translate(1, 2, 3);
+    context.SetMatrix(absolute);
+    point.Render(context);
+    ASSERT_EQ(context.Records().size(), 2u);
+    struct Expect {
+        quint32 color;
+        QVector3D scale;
+    } expects[] = {{0xFF000080u, {2.3f, 4.6f, 1}}, {0xFF00BFFFu, {2, 4, 1.6f}}};
+    for (int i = 0; i < 2; ++i) {
+        const Record& r = context.Records()[size_t(i)];
+        EXPECT_EQ(r.Kind, Record::Mesh);
+        EXPECT_EQ(r.Vertices, 116);
+        EXPECT_EQ(r.Indices, 504);
+        EXPECT_EQ(r.Color, expects[i].color);
+        expectNear(r.Matrix.map({1, 1, 1}), QVector3D(1, 2, 3) + expects[i].scale, "scaled");
+    }
+    EXPECT_EQ(context.CurrentMatrix(), absolute);
+}
+
+TEST(Gizmo3D, TheBoxDrawsLinesToTheRotationPointsAndTheFaceUnderTheMouse)
+{
+    struct Case {
+        const char* name;
+        double depth;
+        TGizmo3D::TResize over;
+        bool face;
+        QVector3D centre;
+    } cases[] = {
+        {"front face", 1, TGizmo3D::ResizeXY, true, {0, 0, 0.505f}},
+        {"back face", 1, TGizmo3D::ResizeXYInv, true, {0, 0, -0.505f}},
+        {"flat: no front face", 0, TGizmo3D::ResizeXY, false, {}},
+        {"flat: the floor face still", 0, TGizmo3D::ResizeXZ, true, {0, -1.005f, 0}},
+        {"side face", 1, TGizmo3D::ResizeYZInv, true, {-2.005f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.cube.Depth = c.depth;
+        TGizmo3D gizmo;
+        gizmo.Show(&scene.cube);
+        gizmo.Resize(c.over)->IsMouseOver = true;
+        Zuv::TContext3D context(400, 300, QMatrix4x4(), 45);
+        scene.viewport.RenderTo(context);
+        std::vector<Record> lines, faces;
+        for (const Record& r : context.Records()) {
+            if (r.Kind == Record::Line) lines.push_back(r);
+            if (r.Kind == Record::FillCube && r.Color == 0xFF00A3FFu) faces.push_back(r);
+        }
+        const float o = float(GizmoSizes().Offset);
+        ASSERT_EQ(lines.size(), 3u) << c.name;
+        expectNear(lines[0].A, {2, 0, 0}, c.name);
+        expectNear(lines[0].B, {2 + o, 0, 0}, c.name);
+        expectNear(lines[2].B, {0, 0, float(-c.depth / 2) - o}, c.name);
+        ASSERT_EQ(faces.size(), c.face ? 1u : 0u) << c.name;
+        if (c.face) {
+            expectNear(faces[0].A, c.centre, c.name);
+            EXPECT_EQ(faces[0].Opacity, 0.3) << c.name;
+        }
+    }
+    // A layer's box draws nothing of its own.
+    Scene scene;
+    Zuv::TAbstractLayer3D layer(&scene.form);
+    layer.SetParent(&scene.viewport);
+    TGizmo3D gizmo;
+    gizmo.Show(&layer);
+    Zuv::TContext3D context(400, 300, QMatrix4x4(), 45);
+    gizmo.Box()->Render(context);
+    EXPECT_TRUE(context.Records().empty());
+}
+
 } // namespace

@@ -35,6 +35,27 @@ TRay3D TContext3D::ScreenToRay(TProjection projection, const QPointF& point) con
     return {nearPoint, (farPoint - nearPoint).normalized()};
 }
 
+void TContext3D::DrawLine(const QVector3D& from, const QVector3D& to, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::Line, matrix_, from, to, color, opacity});
+}
+
+void TContext3D::FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::FillCube, matrix_, centre, size, color, opacity});
+}
+
+void TContext3D::DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::WireCube, matrix_, centre, size, color, opacity});
+}
+
+void TContext3D::DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::Mesh, matrix_, {}, {}, color, opacity, int(mesh.Vertices.size()),
+                        int(mesh.Indices.size())});
+}
+
 bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal, QVector3D& Hit)
 {
     const double along = QVector3D::dotProduct(Ray.Dir, PlaneNormal);
@@ -144,6 +165,34 @@ QRectF TControl3D::GetScreenBounds() const
     }
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
+
+double TControl3D::AbsoluteOpacity() const
+{
+    double opacity = Opacity;
+    for (TZuvObject* p = Parent(); p; p = p->Parent()) {
+        auto* parent = dynamic_cast<TControl3D*>(p);
+        if (!parent) break;
+        opacity *= parent->Opacity;
+    }
+    return opacity;
+}
+
+namespace {
+
+void renderTree(TZuvObject* object, TContext3D& context)
+{
+    for (int i = 0; i < object->ChildrenCount(); ++i) {
+        auto* child = dynamic_cast<TControl3D*>(object->Children(i));
+        if (!child || !child->Visible) continue;
+        context.SetMatrix(child->AbsoluteMatrix());
+        child->Render(context);
+        renderTree(child, context);
+    }
+}
+
+} // namespace
+
+void TViewport3D::RenderTo(TContext3D& Context) { renderTree(this, Context); }
 
 TViewport3D::TViewport3D(TComponent* owner) : TControl(owner), designCamera_(std::make_unique<TCamera>()) {}
 

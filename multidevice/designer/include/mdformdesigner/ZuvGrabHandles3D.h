@@ -42,12 +42,19 @@ public:
     void MouseMove3D(Zuv::TShiftState Shift, double X, double Y, const Zuv::TRay3D& Ray) override;
     void MouseUp3D(Zuv::TMouseButton Button, Zuv::TShiftState Shift, double X, double Y,
                    const Zuv::TRay3D& Ray) override;
+    // A cube (red under the mouse, else deep sky blue) in a navy wire
+    // cube, or a sphere in a navy sphere.
+    void Render(Zuv::TContext3D& Context) override;
 
 private:
     bool pressed_ = false;
     Zuv::TRay3D oldRay_; // absolute
     double angle_ = 0;
 };
+
+// The sphere the points are drawn as: radius 0.5, 8 bands of latitude from
+// the south pole, 12 segments of longitude, closed at both poles.
+MDFORMDESIGNER_EXPORT const Zuv::TMeshData3D& SelectionSphere();
 
 // The sizes of every gizmo of the process (point, rotation point, the
 // rotation points' distance from the box), rewritten by every layout.
@@ -126,6 +133,8 @@ public:
     void BoxMouseUp();
 
 private:
+    // The lines towards the rotation points and the face under the mouse.
+    void renderBox(Zuv::TContext3D& Context);
     void resizeTracked(TResize Which);
     void rotateTracked(TRotate Which);
     void ended();

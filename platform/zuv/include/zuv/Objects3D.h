@@ -17,7 +17,9 @@
 #include <QPointer>
 #include <QVector3D>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Zuv {
 
@@ -39,8 +41,31 @@ struct TRay3D {
 ZUV_EXPORT bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal,
                                       QVector3D& Hit);
 
-// What a viewport gives its objects: the view and projection and the
-// conversion of a world point to the viewport's pixels.
+// One thing a 3D object drew, as the context keeps it: lines from A to B,
+// boxes about A of size B (filled or as wires), meshes of so many vertices
+// and indices; each with the context's matrix at the time.
+struct TDrawRecord3D {
+    enum TKind { Line,
+                 FillCube,
+                 WireCube,
+                 Mesh };
+    TKind Kind;
+    QMatrix4x4 Matrix;
+    QVector3D A, B;
+    quint32 Color; // $AARRGGBB
+    double Opacity;
+    int Vertices = 0, Indices = 0;
+};
+
+// A mesh: points, and triangles as triples of indices into them.
+struct TMeshData3D {
+    std::vector<QVector3D> Vertices;
+    std::vector<int> Indices;
+};
+
+// What a viewport gives its objects: the view and projection, the
+// conversion of a world point to the viewport's pixels, and the drawing
+// of lines, boxes and meshes, which it records.
 class ZUV_EXPORT TContext3D {
 public:
     TContext3D(double width, double height, const QMatrix4x4& view, double angleOfView);
@@ -56,10 +81,23 @@ public:
     // viewport gives a ray without direction.
     TRay3D ScreenToRay(TProjection projection, const QPointF& point) const;
 
+    // The matrix the next drawings are made under (an object's absolute
+    // matrix while it renders).
+    void SetMatrix(const QMatrix4x4& matrix) { matrix_ = matrix; }
+    const QMatrix4x4& CurrentMatrix() const { return matrix_; }
+    void DrawLine(const QVector3D& from, const QVector3D& to, double opacity, quint32 color);
+    void FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
+    void DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
+    void DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color);
+    const std::vector<TDrawRecord3D>& Records() const { return records_; }
+    void ClearRecords() { records_.clear(); }
+
 private:
     double width_, height_;
     QMatrix4x4 view_;
     QMatrix4x4 projection_;
+    QMatrix4x4 matrix_;
+    std::vector<TDrawRecord3D> records_;
 };
 
 // A viewport of 3D objects: answered by TViewport3D.
@@ -121,6 +159,17 @@ public:
     {
         (void)Button, (void)Shift, (void)X, (void)Y, (void)Ray;
     }
+    // Draws the object into the context, whose matrix is the object's
+    // absolute one: OnRender when set, else nothing of its own.
+    virtual void Render(TContext3D& Context)
+    {
+        if (OnRender) OnRender(this, Context);
+    }
+    std::function<void(TControl3D*, TContext3D&)> OnRender;
+    // The opacity through the 3D parents.
+    double AbsoluteOpacity() const;
+    // Set while the mouse is over the object.
+    bool IsMouseOver = false;
     // Keeps the mouse after a press until the release.
     bool AutoCapture = false;
     bool Locked = false;
@@ -191,6 +240,9 @@ public:
     const TContext3D* GetContext() override;
     // A world point in screen coordinates.
     QPointF WorldToScreen(TProjection projection, const QVector3D& point);
+    // Renders the visible 3D objects below the viewport, parents first,
+    // each under its absolute matrix.
+    void RenderTo(TContext3D& Context);
 
 private:
     std::unique_ptr<TCamera> designCamera_;
