@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Zuv {
 
@@ -48,6 +49,12 @@ void TContext3D::FillCube(const QVector3D& centre, const QVector3D& size, double
 void TContext3D::DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color)
 {
     records_.push_back({TDrawRecord3D::WireCube, matrix_, centre, size, color, opacity});
+}
+
+void TContext3D::DrawLines(const TMeshData3D& lines, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::Lines, matrix_, {}, {}, color, opacity, int(lines.Vertices.size()),
+                        int(lines.Indices.size())});
 }
 
 void TContext3D::DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color)
@@ -192,7 +199,12 @@ void renderTree(TZuvObject* object, TContext3D& context)
 
 } // namespace
 
-void TViewport3D::RenderTo(TContext3D& Context) { renderTree(this, Context); }
+void TViewport3D::RenderTo(TContext3D& Context)
+{
+    TContext3D* const outer = std::exchange(rendering_, &Context);
+    renderTree(this, Context);
+    rendering_ = outer;
+}
 
 TViewport3D::TViewport3D(TComponent* owner) : TControl(owner), designCamera_(std::make_unique<TCamera>()) {}
 

@@ -11,11 +11,15 @@
 #include "hostdesign/DesignSurface.h"
 #include "zuv/Controls.h"
 #include "zuv/Forms.h"
+#include "zuv/Graphics.h"
+#include "zuv/Objects3D.h"
 
 #include <QList>
 #include <QPointer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // What the designer's other parts ask of the surface: the ZUV form that
 // shows the root and the surface host (the root designer).
@@ -148,8 +152,16 @@ public:
     // size the selection.
     bool IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message) override;
     void UpdateBorder() override {}
-    void PaintGrid() override {}
-    void DrawSelectionMarks(TZuvObject*) override {}
+    // The grid of a 2D form with the display grid on: a tile of ten by ten
+    // grid steps with a dot at each step, repeated over the client area
+    // of the canvas the form is painting on.
+    void PaintGrid() override;
+    // Corner marks of 4 screen pixels on a 2D control, a dashed outline
+    // around a 3D object (a flat one for a layer) in the context its
+    // viewport is rendering into.
+    void DrawSelectionMarks(TZuvObject* object) override;
+    // The grid's tile as last built.
+    const Zuv::TBitmap& GridImage() const { return gridImage_; }
     bool IsSelected(TPersistent* instance) override;
     bool IsView() override;
     bool GetHasFixedSize() override;
@@ -185,7 +197,17 @@ private:
     bool toolPress_ = false;
     kx::RegistrationHandle notification_;
     QList<IPtr<IComponentIcon>> icons_;
+    Zuv::TBitmap gridImage_;
 };
+
+// The dashes of an edge from P to Q with dash length L: the edge cut into
+// n + 1 equal parts, n = trunc(|Q - P| / L) div 2, the first half of each
+// part drawn; pairs of points, in order.
+MDFORMDESIGNER_EXPORT std::vector<std::pair<QVector3D, QVector3D>> DashedEdge(const QVector3D& P, const QVector3D& Q,
+                                                                             double L);
+// The dashes of the twelve edges of the box about Centre, as one line
+// buffer (pairs of indices).
+MDFORMDESIGNER_EXPORT Zuv::TMeshData3D DashedBox(const QVector3D& Centre, const QVector3D& Size, double L);
 
 // Makes the surface of a root; the root designer calls it once per root.
 MDFORMDESIGNER_EXPORT IPtr<IComponentDesignSurface> GetZuvDesignSurface(const IPtr<IHostForm>& form,

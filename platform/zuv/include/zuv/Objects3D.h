@@ -48,7 +48,8 @@ struct TDrawRecord3D {
     enum TKind { Line,
                  FillCube,
                  WireCube,
-                 Mesh };
+                 Mesh,
+                 Lines };
     TKind Kind;
     QMatrix4x4 Matrix;
     QVector3D A, B;
@@ -89,6 +90,8 @@ public:
     void FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
     void DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
     void DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color);
+    // Line segments: pairs of indices into the vertices.
+    void DrawLines(const TMeshData3D& lines, double opacity, quint32 color);
     const std::vector<TDrawRecord3D>& Records() const { return records_; }
     void ClearRecords() { records_.clear(); }
 
@@ -243,10 +246,13 @@ public:
     // Renders the visible 3D objects below the viewport, parents first,
     // each under its absolute matrix.
     void RenderTo(TContext3D& Context);
+    // The context RenderTo is drawing into; null while it is not.
+    TContext3D* RenderingContext() const { return rendering_; }
 
 private:
     std::unique_ptr<TCamera> designCamera_;
     std::unique_ptr<TContext3D> context_;
+    TContext3D* rendering_ = nullptr;
 };
 
 } // namespace Zuv
