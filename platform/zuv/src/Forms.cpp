@@ -12,7 +12,6 @@
 #include <QWheelEvent>
 
 #include <atomic>
-#include <functional>
 #include <utility>
 
 namespace Zuv {
@@ -261,22 +260,7 @@ void TCustomForm::PaintTo(TCanvas& canvas)
     canvas.FillRect(TRectF(0, 0, ClientWidth(), ClientHeight()), 0, 0, Opacity);
     for (int i = 0; i < ChildrenCount(); ++i)
         if (auto* c = dynamic_cast<TControl*>(Children(i))) c->PaintTree(canvas, base, Opacity);
-    if (designer_) {
-        designer_->PaintGrid();
-        // The designer marks every designed control, parents first.
-        std::function<void(TZuvObject*)> mark = [&](TZuvObject* object) {
-            for (int i = 0; i < object->ChildrenCount(); ++i) {
-                auto* c = dynamic_cast<TControl*>(object->Children(i));
-                if (!c || !c->Visible) continue;
-                if (c->IsDesigning()) {
-                    canvas.SetMatrix(base);
-                    designer_->DrawSelectionMarks(c);
-                }
-                mark(c);
-            }
-        };
-        if (IsDesigning()) mark(this);
-    }
+    if (designer_) designer_->PaintGrid();
     canvas.SetMatrix(base);
     canvas_ = outer;
 }
