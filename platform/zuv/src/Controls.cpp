@@ -37,6 +37,7 @@ TCustomForm* formOf(const TZuvObject* object)
 
 TControl::TControl(TComponent* owner) : TZuvObject(owner)
 {
+    Size.Owner = this;
     // Only aligned controls take part in the parent's layout.
     Position.OnChange = [this] {
         if (aligning_ || align_ == TAlignLayout::None) return;
