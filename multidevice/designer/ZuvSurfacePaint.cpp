@@ -5,6 +5,7 @@
 
 #include "mdformdesigner/ZuvGrabHandles3D.h"
 
+#include "hostdesign/DesignerDevices.h"
 #include "zuv/Objects3D.h"
 
 #include <cmath>
@@ -124,6 +125,35 @@ void TZuvDesignSurface::DrawSelectionMarks(TZuvObject* object)
         context->DrawLines(DashedBox({0, 0, 0}, {w + 0.01f, h + 0.01f, d + 0.01f}, dash), 1, kBlack);
     }
     context->SetMatrix(outer);
+}
+
+void TZuvDesignSurface::Decorate(QObject* context)
+{
+    (void)context;
+    IPtr<IViewDesignSupport> view = Supports<IViewDesignSupport>(outermostForm());
+    IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices();
+    if (!view || !services) return;
+    const QImage mask = view->GetViewMask();
+    if (mask.isNull()) return;
+    IPtr<IOTADesignerDevice> device = services->GetDevice(view->GetDeviceName());
+    if (!device) return;
+    const TOTADeviceLayout layout = device->GetLayout(TOTADeviceOrientation(view->GetOrientation()));
+    auto* container = dynamic_cast<Zuv::TCustomForm*>(container_.data());
+    Zuv::TCanvas* canvas = container ? container->Canvas() : nullptr;
+    if (!canvas) return;
+    const int w = mask.width(), h = mask.height();
+    const Zuv::TRectF target(0, 0, container->ClientWidth(), container->ClientHeight());
+    const QTransform outer = canvas->Matrix();
+    canvas->SetMatrix(QTransform());
+    Zuv::TBitmap picture;
+    picture.SetImage(mask);
+    canvas->DrawBitmap(picture, Zuv::TRectF(0, 0, w, h), target, 1);
+    const QImage background = view->GetViewBackground();
+    if (!background.isNull()) {
+        picture.SetImage(background);
+        canvas->DrawBitmap(picture, Zuv::TRectF(layout.Left, layout.Top, w, h), target, 1);
+    }
+    canvas->SetMatrix(outer);
 }
 
 } // namespace ZuvSurface

@@ -5,6 +5,7 @@
 
 #include "kxtest/QtPrinters.h"
 
+#include "hostdesign/DesignerDevices.h"
 #include "zuv/Objects3D.h"
 
 using namespace ZuvSurface;
@@ -141,6 +142,77 @@ TEST_F(SurfacePaint, ThreeDObjectsGetDashedOutlinesInTheViewportsContext)
     self->DrawSelectionMarks(flat);
     EXPECT_EQ(context.Records().size(), 2u);
     GizmoSizes() = {};
+}
+
+// The designed form's view: a device, its mask and its picture.
+class TDeviceView : public TInterfacedObject, public IViewDesignSupport {
+public:
+    KX_INTERFACES(IViewDesignSupport)
+    int GetOrientation() override { return doLandscapeLeft; }
+    QString GetDeviceName() override { return device; }
+    bool GetIsView() override { return true; }
+    int GetOSFamily() override { return 3; }
+    bool GetHasFixedSize() override { return true; }
+    QImage GetViewBackground() override { return background; }
+    QImage GetViewMask() override { return mask; }
+    void Rotate() override {}
+    void ToggleBackground() override {}
+    void SetMasterStyle(int) override {}
+    int GetMasterStyle() override { return 0; }
+    QString device = QStringLiteral("Slate");
+    QImage mask, background;
+};
+
+TEST_F(SurfacePaint, AFormInADeviceIsFramedByItsMaskAndTheScreenPartOfItsPicture)
+{
+    gridSize(8, false);
+    IPtr<TDeviceView> view(new TDeviceView);
+    // A half-transparent red mask of the screen's size; a picture whose
+    // screen part (at 30, 20 in landscape) is blue and the rest green.
+    view->mask = QImage(40, 30, QImage::Format_ARGB32);
+    view->mask.fill(QColor(255, 0, 0, 128));
+    view->background = QImage(120, 90, QImage::Format_ARGB32);
+    view->background.fill(Qt::green);
+    for (int x = 30; x < 70; ++x)
+        for (int y = 20; y < 50; ++y) view->background.setPixel(x, y, qRgb(0, 0, 255));
+    form.SetController(IPtr<IInterface>(static_cast<IViewDesignSupport*>(view.get())));
+    kx::clearDesignerDevices();
+    IPtr<IOTADesignerDevice> slate =
+        kx::makeDesignerDevice(QStringLiteral("Slate"), QStringLiteral("Slate"), TOTADeviceFormFactor(0), TOTAOSFamily(3), true);
+    TOTADeviceLayout landscape;
+    landscape.Enabled = true;
+    landscape.Left = 30;
+    landscape.Top = 20;
+    landscape.Width = 40;
+    landscape.Height = 30;
+    Supports<IOTADesignerDeviceEditor>(slate)->SetLayout(doLandscapeLeft, landscape);
+    kx::changeDesignerDevice(slate);
+
+    struct Case {
+        const char* name;
+        QString device;
+        bool withBackground;
+        QRgb expected;
+    } cases[] = {
+        {"mask, then the screen part of the picture", QStringLiteral("Slate"), true, 0xFF0000FFu},
+        {"the mask alone", QStringLiteral("Slate"), false, 0xFFFF7F7Fu},
+        {"a device the service does not know", QStringLiteral("Unknown"), true, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        view->device = c.device;
+        const QImage saved = view->background;
+        if (!c.withBackground) view->background = QImage();
+        const QImage image = paint();
+        view->background = saved;
+        for (const QPoint& at : {QPoint(1, 1), QPoint(200, 150), QPoint(398, 298)}) {
+            const QRgb p = image.pixel(at);
+            EXPECT_NEAR(qRed(p), qRed(c.expected), 2) << c.name;
+            EXPECT_NEAR(qGreen(p), qGreen(c.expected), 2) << c.name;
+            EXPECT_NEAR(qBlue(p), qBlue(c.expected), 2) << c.name;
+        }
+    }
+    form.SetController({});
+    kx::clearDesignerDevices();
 }
 
 } // namespace

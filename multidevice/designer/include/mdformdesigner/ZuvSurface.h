@@ -174,7 +174,12 @@ public:
     TComponent* GetRoot() override { return RootComponent(); }
     void FormFamilyChanged(const QString&, const QString&, const QString&) override {}
     void SelectComponent(TPersistent* instance) override;
-    void Decorate(QObject*) override {}
+    // The device frame of a form shown in a device: the view's mask, then
+    // the screen part of its background (from the device layout's left
+    // and top), over the container form's client area.  Nothing without
+    // a view, a mask, the device service or a device of the view's name.
+    // A 3D form's context is not drawn into (there are no 3D forms yet).
+    void Decorate(QObject* context) override;
 
 protected:
     IPtr<IItem> MakeItem(TPersistent* Object) override;
