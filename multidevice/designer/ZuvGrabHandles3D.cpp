@@ -248,6 +248,8 @@ TGizmo3D::TGizmo3D(QObject* Tag)
         resize_[size_t(i)] = point;
     }
     rotateParent_ = toolObject(new Zuv::TDummy, Tag);
+    // It only carries the rotation points.
+    rotateParent_->HitTest = false;
     const QVector3D rotateSize[RotateCount] = {
         {float(r / 3), float(r), float(r / 3)}, {float(r / 3), float(r / 3), float(r)}, {float(r), float(r / 3), float(r / 3)}};
     for (int i = 0; i < RotateCount; ++i) {

@@ -460,4 +460,36 @@ TEST(Gizmo3D, TheBoxDrawsLinesToTheRotationPointsAndTheFaceUnderTheMouse)
     EXPECT_TRUE(context.Records().empty());
 }
 
+TEST(Gizmo3D, TheViewportsMouseDragsTheBoxAndTheObjectFollowsThePointer)
+{
+    Scene scene;
+    TGizmo3D gizmo;
+    int modified = 0;
+    gizmo.OnModified = [&] { ++modified; };
+    gizmo.Show(&scene.cube);
+    Zuv::TViewport3D& viewport = scene.viewport;
+    const QPointF from = viewport.GetContext()->WorldToScreen(Zuv::TProjection::Camera, {1, 0, 0});
+    // The box lies over the object: a press on it is the box's.
+    EXPECT_EQ(viewport.ObjectAtPixel(from), gizmo.Box());
+    EXPECT_EQ(viewport.ObjectAtPixel({2, 2}), nullptr);
+    viewport.MouseDown(Zuv::TMouseButton::Left, 0, from.x(), from.y());
+    EXPECT_EQ(viewport.Captured3D(), gizmo.Box());
+    EXPECT_TRUE(gizmo.Dragging());
+    const QPointF to = from + QPointF(40, -25);
+    viewport.MouseMove(0, to.x(), to.y());
+    viewport.MouseUp(Zuv::TMouseButton::Left, 0, to.x(), to.y());
+    EXPECT_EQ(viewport.Captured3D(), nullptr);
+    EXPECT_EQ(modified, 1);
+    // At constant depth, right under the pointer.
+    EXPECT_NEAR(scene.cube.Position.z(), 0, 1e-4);
+    const QPointF now = viewport.GetContext()->WorldToScreen(Zuv::TProjection::Camera, scene.cube.Position);
+    EXPECT_NEAR(now.x(), to.x(), 0.05);
+    EXPECT_NEAR(now.y(), to.y(), 0.05);
+    // The object under the mouse is marked as such.
+    viewport.MouseMove(0, now.x(), now.y());
+    EXPECT_TRUE(gizmo.Box()->IsMouseOver);
+    viewport.MouseMove(0, 2, 2);
+    EXPECT_FALSE(gizmo.Box()->IsMouseOver);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace Zuv {
@@ -217,6 +218,104 @@ HResult TViewport3D::QueryInterface(const TGUID& iid, void** obj)
         return S_OK;
     }
     return TControl::QueryInterface(iid, obj);
+}
+
+namespace {
+
+// Where the ray (in the object's coordinates) enters the object's box; a
+// negative answer when it misses.
+double boxEntry(const TControl3D& object, const TRay3D& ray)
+{
+    const QVector3D half(float(object.Width / 2), float(object.Height / 2), float(object.Depth / 2));
+    double near = -1e30, far = 1e30;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double origin = ray.Pos[axis], dir = ray.Dir[axis], h = std::max(half[axis], 0.005f);
+        if (std::abs(dir) < 1e-12) {
+            if (origin < -h || origin > h) return -1;
+            continue;
+        }
+        double t1 = (-h - origin) / dir, t2 = (h - origin) / dir;
+        if (t1 > t2) std::swap(t1, t2);
+        near = std::max(near, t1);
+        far = std::min(far, t2);
+        if (near > far || far < 0) return -1;
+    }
+    return std::max(near, 0.0);
+}
+
+TRay3D toLocal(const TControl3D& object, const TRay3D& ray)
+{
+    return {object.AbsoluteToLocal3D(ray.Pos), object.AbsoluteToLocalDirection(ray.Dir)};
+}
+
+} // namespace
+
+TControl3D* TViewport3D::ObjectAtPixel(const QPointF& pixel)
+{
+    const TContext3D* context = GetContext();
+    if (!context) return nullptr;
+    TControl3D* best = nullptr;
+    double bestDistance = 0;
+    std::function<void(TZuvObject*)> visit = [&](TZuvObject* parent) {
+        for (int i = 0; i < parent->ChildrenCount(); ++i) {
+            auto* child = dynamic_cast<TControl3D*>(parent->Children(i));
+            if (!child || !child->Visible) continue;
+            const TRay3D world = context->ScreenToRay(child->Projection, pixel);
+            if (world.Dir.isNull() || !child->HitTest) {
+                visit(child);
+                continue;
+            }
+            const TRay3D local = toLocal(*child, world);
+            const double entry = boxEntry(*child, local);
+            if (entry >= 0) {
+                const double distance = (child->LocalToAbsolute3D(local.Pos + local.Dir * float(entry)) - world.Pos).length();
+                if (!best || distance <= bestDistance) {
+                    best = child;
+                    bestDistance = distance;
+                }
+            }
+            visit(child);
+        }
+    };
+    visit(this);
+    return best;
+}
+
+void TViewport3D::MouseDown(TMouseButton button, TShiftState shift, double x, double y)
+{
+    TControl::MouseDown(button, shift, x, y);
+    // Each context is made anew: the object is found first.
+    TControl3D* target = ObjectAtPixel({x, y});
+    const TContext3D* context = GetContext();
+    if (!context || !target) return;
+    if (target->AutoCapture) captured3D_ = target;
+    target->MouseDown3D(button, shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+}
+
+void TViewport3D::MouseMove(TShiftState shift, double x, double y)
+{
+    TControl::MouseMove(shift, x, y);
+    TControl3D* over = ObjectAtPixel({x, y});
+    const TContext3D* context = GetContext();
+    if (!context) return;
+    if (over != over3D_.data()) {
+        if (over3D_) over3D_->IsMouseOver = false;
+        over3D_ = over;
+        if (over) over->IsMouseOver = true;
+    }
+    TControl3D* target = captured3D_ ? captured3D_.data() : over;
+    if (target)
+        target->MouseMove3D(shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+}
+
+void TViewport3D::MouseUp(TMouseButton button, TShiftState shift, double x, double y)
+{
+    TControl::MouseUp(button, shift, x, y);
+    TControl3D* target = captured3D_ ? captured3D_.data() : ObjectAtPixel({x, y});
+    const TContext3D* context = GetContext();
+    captured3D_ = nullptr;
+    if (context && target)
+        target->MouseUp3D(button, shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
 }
 
 const TContext3D* TViewport3D::GetContext()

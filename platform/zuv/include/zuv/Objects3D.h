@@ -173,6 +173,8 @@ public:
     double AbsoluteOpacity() const;
     // Set while the mouse is over the object.
     bool IsMouseOver = false;
+    // Whether the mouse finds the object (its children are found either way).
+    bool HitTest = true;
     // Keeps the mouse after a press until the release.
     bool AutoCapture = false;
     bool Locked = false;
@@ -248,11 +250,23 @@ public:
     void RenderTo(TContext3D& Context);
     // The context RenderTo is drawing into; null while it is not.
     TContext3D* RenderingContext() const { return rendering_; }
+    // The nearest visible 3D object whose box the ray through the pixel
+    // (viewport coordinates) meets; null for none.
+    TControl3D* ObjectAtPixel(const QPointF& pixel);
+    // The mouse in the viewport goes to the 3D object under it (or to the
+    // one that captured it on a press), as a ray in that object's
+    // coordinates; the object under the mouse is marked.
+    void MouseDown(TMouseButton button, TShiftState shift, double x, double y) override;
+    void MouseMove(TShiftState shift, double x, double y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, double x, double y) override;
+    TControl3D* Captured3D() const { return captured3D_.data(); }
 
 private:
     std::unique_ptr<TCamera> designCamera_;
     std::unique_ptr<TContext3D> context_;
     TContext3D* rendering_ = nullptr;
+    QPointer<TControl3D> captured3D_;
+    QPointer<TControl3D> over3D_;
 };
 
 } // namespace Zuv
