@@ -543,7 +543,9 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
         if (p == surface_.RootComponent()) continue;
         IPtr<IItem> item = surface_.GetItem(p);
         if (!item || !surface_.ValidateModification(item)) continue;
-        TDesignTarget target = surface_.TargetOf(item);
+        // A component is kept as it is; other objects through TargetOf.
+        auto* component = dynamic_cast<TComponent*>(p);
+        TDesignTarget target = component ? TDesignTarget{component, p, true} : surface_.TargetOf(item);
         if (!target) continue;
         const QRect from = item->GetBoundsRect();
         QRect to = sizing ? QRect(from.topLeft(), QSize(std::max(0, from.width() + step.x()),
