@@ -322,11 +322,18 @@ TExploreObjectClass TEObjectSet::StaticClass()
 
 TEObjectSet::TEObjectSet(TEObjects* owner, TEObjectRef* ref) : TEObjects(owner), ref_(ref)
 {
-    SetName(ref->Title());
-    if (ref->RefType() == rfContains || ref->RefType() == rfOwns || ref->RefType() == rfHasPart)
-        ForceState(owner->State() == esNew ? esNew : esOld);
-    if (root_ && root_->OnSetCreate())
-        root_->OnSetCreate()(this);
+    try {
+        SetName(ref->Title());
+        if (ref->RefType() == rfContains || ref->RefType() == rfOwns || ref->RefType() == rfHasPart)
+            ForceState(owner->State() == esNew ? esNew : esOld);
+        if (root_ && root_->OnSetCreate())
+            root_->OnSetCreate()(this);
+    } catch (...) {
+        // The target type could not be described: the set never was, so
+        // its owner must not keep it.
+        SetOwner(nullptr);
+        throw;
+    }
 }
 
 TECategory TEObjectSet::GetObjectCategory() const

@@ -189,18 +189,27 @@ void TExploreList::SetStates(TEDirtyState state)
 
 void TExploreList::SortObject(TExploreObject* object, bool notify)
 {
-    const qsizetype at = items_.indexOf(object);
+    // A loading list adds at its end: found there without a search.
+    const qsizetype at = !items_.isEmpty() && items_.last() == object ? items_.size() - 1 : items_.indexOf(object);
     if (at < 0)
         return;
     items_.removeAt(at);
+    // The others are in order: after the last one that does not sort after
+    // it, found by halving, so that a set of thousands loads in n log n.
     qsizetype insertAt = 0;
     try {
-        for (qsizetype i = items_.size() - 1; i >= 0; --i) {
-            if (onCompare_(object, items_.at(i)) >= 0) {
-                insertAt = i + 1;
-                break;
-            }
+        qsizetype low = 0;
+        qsizetype high = items_.size();
+        if (high > 0 && onCompare_(object, items_.at(high - 1)) >= 0)
+            low = high;
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (onCompare_(object, items_.at(middle)) >= 0)
+                low = middle + 1;
+            else
+                high = middle;
         }
+        insertAt = low;
     } catch (const Exception&) {
         insertAt = 0;
     }

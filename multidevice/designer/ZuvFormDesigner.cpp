@@ -1,5 +1,6 @@
 // The ZUV form designer's registration and its file hooks.
 #include "mdformdesigner/ZuvFormDesigner.h"
+#include "mdformdesigner/ZuvSprigs.h"
 
 #include "MdFormDesignerLog.h"
 #include "mdformdesigner/ZuvDesignPreviewBehavior.h"
@@ -44,20 +45,11 @@ const char kNoCaption[] = "<%s without caption>";
 
 const TDesignRecordClassInfo kZuvIDEActions{QStringLiteral("TZuvIDEActions"), {}};
 
-const QStringList kSprigNames{QStringLiteral("TControlSprig"),           QStringLiteral("TControl3DSprig"),
-                              QStringLiteral("TZuvObjectSprig"),         QStringLiteral("TCustomLayer3DSprig"),
-                              QStringLiteral("TFrameSprig"),             QStringLiteral("TZuvControlRootSprig"),
-                              QStringLiteral("TCommonCustomFormRootSprig"), QStringLiteral("TDataModuleRootSprig")};
-
-const std::vector<TDesignRecordClassInfo>& sprigRecords()
-{
-    static const std::vector<TDesignRecordClassInfo> records = [] {
-        std::vector<TDesignRecordClassInfo> r;
-        for (const QString& n : kSprigNames) r.push_back({n, {}});
-        return r;
-    }();
-    return records;
-}
+// The structure-view node classes the designer registers.
+const TDesignRecordClassInfo* const kSprigClasses[] = {
+    &TControlSprig::Class,        &TControl3DSprig::Class,      &TZuvObjectSprig::Class,
+    &TCustomLayer3DSprig::Class,  &TFrameSprig::Class,          &TZuvControlRootSprig::Class,
+    &TCommonCustomFormRootSprig::Class, &TDataModuleRootSprig::Class};
 
 bool ownsInstanceOf(TComponent* component, TPersistentClass cls, int depth = 0)
 {
@@ -359,8 +351,8 @@ TDesignRecordClassInfo const* ZuvIDEActionsClass() { return &kZuvIDEActions; }
 
 TSprigClass SprigRecord(const QString& Name)
 {
-    for (const TDesignRecordClassInfo& r : sprigRecords())
-        if (r.ClassName == Name) return &r;
+    for (const TDesignRecordClassInfo* r : kSprigClasses)
+        if (r->ClassName == Name) return r;
     return nullptr;
 }
 

@@ -6,10 +6,14 @@
 // creator, opens in the designer of ".zuv" files: its root designer comes
 // up with the form inside the device container, shown in the module's
 // embedded form designer, editable and reachable by the source updaters;
-// its design surface selects and moves a control, undoably.
+// its design surface selects and moves a control, undoably.  With a
+// preview app connected over app tethering, each change of the designed
+// form reaches the app through the mirror hub and the live preview.
 #include "JourneyHost.h"
 
+#include "hostcore/Cryptutils.h"
 #include "hostcore/PackageLoader.h"
+#include "hostcore/Settings.h"
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignSurface.h"
@@ -17,11 +21,15 @@
 #include "hostdesign/FormDesigner.h"
 #include "hostdesign/FrameworkServices.h"
 #include "hostdesign/ModuleCreation.h"
+#include "hostdesign/OptionsDialog.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/WizardCallbacks.h"
+#include "kxtest/Ports.h"
+#include "previewpeer/PreviewPeerProcess.h"
 #include "rtl/ObjectStream.h"
 
 #include <QDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +80,18 @@ public:
     void FormCreated(const IPtr<IInterface>&) override { ++created; }
     int created = 0;
 };
+
+// The designer of ".zuv" files brings up the root of the module's form
+// file and shows it; null when it makes none.
+IPtr<IRoot> openInDesigner(const IPtr<IOTAModule>& module, const QString& formFile, const IPtr<TZuvFormCreator>& creator)
+{
+    const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
+    if (root) {
+        root->Open();
+        root->Show();
+    }
+    return root;
+}
 
 void expectOneFrameworkAndOneDesigner(const char* when)
 {
@@ -131,12 +151,8 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     ASSERT_TRUE(files);
     EXPECT_EQ(files->GetFormName(), QStringLiteral("PhoneForm"));
     const QString formFile = files->GetFileName().left(files->GetFileName().lastIndexOf(u'.')) + QStringLiteral(".zuv");
-    const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(
-        IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())),
-        {}, {});
+    const IPtr<IRoot> root = openInDesigner(module, formFile, creator);
     ASSERT_TRUE(root);
-    root->Open();
-    root->Show();
     TComponent* form = root->GetRootComponent();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->Name(), QStringLiteral("PhoneForm"));
@@ -215,6 +231,103 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     EXPECT_FALSE(designerView->ActiveDesigner());
     CloseFormDesignerEditor(formFile);
     EXPECT_EQ(host.app().warnings(), QStringList());
+}
+
+// The text of the newest form a preview app wrote; empty before the first.
+QByteArray newestFormText(PreviewPeerProcess& peer)
+{
+    const int n = int(peer.linesStartingWith(QStringLiteral("form")).size());
+    return n == 0 ? QByteArray() : ObjectBinaryToText(peer.form(n));
+}
+
+TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
+{
+    // The host's settings: discovery on a port of this test, a password.
+    kxtest::ReservedPort port;
+    ASSERT_GT(port.port(), 0);
+    auto& settings = kx::SettingsStore::instance();
+    settings.setValue(rkBaseRegKey + QStringLiteral("\\Tethering"), QStringLiteral("DiscoveryPort"),
+                      kx::SettingsValue::integerValue(port.port()));
+    settings.setValue(rkBaseRegKey + QStringLiteral("\\LivePreview"), QStringLiteral("LivePreviewServicePassword"),
+                      kx::SettingsValue::string(Cryptutils::EncryptPassword(QStringLiteral("journey-pw"))));
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    const QString report = host.app().report(false);
+    EXPECT_TRUE(report.contains(QStringLiteral("\nechorelay: "))) << qPrintable(report);
+    EXPECT_TRUE(report.contains(QStringLiteral("\ndevicepreview: "))) << qPrintable(report);
+
+    // View > Broadcast to devices, after its separator; off and on again.
+    TMenuItem* separator = host.menuItem(QStringLiteral("miLivePreviewSeparator"));
+    TMenuItem* toggle = host.menuItem(QStringLiteral("miToggleLivePreviewBroadcast"));
+    ASSERT_TRUE(separator && toggle);
+    EXPECT_EQ(separator->Parent(), host.menuItem(QStringLiteral("ViewsMenu")));
+    EXPECT_EQ(toggle->Caption(), QStringLiteral("Broadcast to devices"));
+    auto broadcast = [&] {
+        return settings.value(rkBaseRegKey + QStringLiteral("\\LivePreview"), QStringLiteral("LivePreviewBroadcast"))
+            .value_or(kx::SettingsValue{})
+            .integer;
+    };
+    EXPECT_EQ(broadcast(), 1);
+    EXPECT_TRUE(host.click(QStringLiteral("miToggleLivePreviewBroadcast")));
+    EXPECT_EQ(broadcast(), 0);
+    EXPECT_TRUE(host.click(QStringLiteral("miToggleLivePreviewBroadcast")));
+    EXPECT_EQ(broadcast(), 1);
+
+    // A preview app joins; a wrong password does not.
+    PreviewPeerProcess phone(port.port(), QStringLiteral("journey-pw"), {QStringLiteral("--name"), QStringLiteral("Journey phone")});
+    PreviewPeerProcess stranger(port.port(), QStringLiteral("guess"));
+    ASSERT_TRUE(phone.waitForLine(QStringLiteral("connected"))) << qPrintable(phone.lines().join(u'\n'));
+    ASSERT_TRUE(stranger.waitForLine(QStringLiteral("refused")));
+    // Tools > Options > Glassview Live Preview lists the phone (once the
+    // server has read its description); Cancel.
+    QStringList listed;
+    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& state) -> TModalResult {
+        TPropertySheet* page = state.ShowPage(QStringLiteral("User Interface.Form Designer.Glassview Live Preview"));
+        auto* list = page && page->PageWidget() ? page->PageWidget()->findChild<QTreeWidget*>() : nullptr;
+        if (!list) return mrCancel;
+        phone.waitUntil([&] { return list->topLevelItemCount() > 0; });
+        for (int i = 0; i < list->topLevelItemCount(); ++i) listed << list->topLevelItem(i)->text(0);
+        return mrCancel;
+    });
+    EXPECT_TRUE(host.click(QStringLiteral("ToolsOptionsItem")));
+    kx::setOptionsDialogRunner({});
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Journey phone")});
+
+    // A multi-device form in its designer; moving its rectangle changes it.
+    IPtr<TZuvFormCreator> creator(new TZuvFormCreator);
+    IPtr<IOTAModule> module = kx::hostModuleCreation()->CreateModule(IPtr<IOTACreator>(creator.get()));
+    ASSERT_TRUE(module);
+    auto files = Supports<IOTAModuleFiles>(module);
+    const QString formFile = files->GetFileName().left(files->GetFileName().lastIndexOf(u'.')) + QStringLiteral(".zuv");
+    const IPtr<IRoot> root = openInDesigner(module, formFile, creator);
+    ASSERT_TRUE(root);
+    auto* componentRoot = dynamic_cast<TComponentRoot*>(root.get());
+    ASSERT_TRUE(componentRoot);
+    IPtr<IComponentDesignSurface> surface = Supports<IComponentDesignSurface>(componentRoot->DesignSurface());
+    auto* base = dynamic_cast<TDesignSurface*>(surface.get());
+    ASSERT_TRUE(surface && base);
+    // A device that joins while the form is in front gets it at once.
+    PreviewPeerProcess late(port.port(), QStringLiteral("journey-pw"), {QStringLiteral("--name"), QStringLiteral("Late phone")});
+    ASSERT_TRUE(late.waitForLine(QStringLiteral("connected"))) << qPrintable(late.lines().join(u'\n'));
+    ASSERT_TRUE(late.waitUntil([&] { return newestFormText(late).contains("object Rectangle1: TRectangle"); }))
+        << qPrintable(late.lines().join(u'\n'));
+    IPtr<IItem> item = surface->GetItem(root->GetRootComponent()->FindComponent(QStringLiteral("Rectangle1")));
+    ASSERT_TRUE(item);
+    const QPoint inside = item->ItemToClient(QPoint(2, 2));
+    base->InputHandler().MouseDown(surface->ItemAtPoint(inside), 0, inside, false, 0, 0);
+    base->InputHandler().MouseMove(0, inside + QPoint(9, 5));
+    base->InputHandler().MouseUp(0, inside + QPoint(41, 33));
+    ASSERT_TRUE(phone.waitUntil([&] { return !newestFormText(phone).isEmpty(); }))
+        << qPrintable(phone.lines().join(u'\n'));
+    const QByteArray text = newestFormText(phone);
+    EXPECT_TRUE(text.startsWith("object PhoneForm: TForm\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("object Rectangle1: TRectangle")) << text.constData();
+    // Delete the rectangle: the app's form has it no more.
+    auto edit = Supports<IEditHandler>(root.get());
+    edit->EditAction(eaSelectAll);
+    edit->EditAction(eaDelete);
+    ASSERT_TRUE(phone.waitUntil([&] { return !newestFormText(phone).contains("Rectangle1"); }));
+    root->Close();
 }
 
 } // namespace

@@ -96,7 +96,8 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
 
     // Each service with its package.
     EXPECT_EQ(section(report, QStringLiteral("Services:")),
-              (QStringList{QStringLiteral("TIDEVisualizationService (graphviewservice)"),
+              (QStringList{QStringLiteral("TMirrorHub (echorelay)"),
+                           QStringLiteral("TIDEVisualizationService (graphviewservice)"),
                            QStringLiteral("TCodeTemplateManager (snippetmanager)"),
                            QStringLiteral("TDataExplorerIDEService (dbviewhost)"),
                            QStringLiteral("TCodeFormatterServices (modelbridge)"),

@@ -337,22 +337,28 @@ int TMLDOM::FindAttrByName(const IPtr<IDOMNode>& Node, const QString& Name, IPtr
     return Node ? Node->FindAttribute(Name, AttrNode) : -1;
 }
 
-IPtr<IDOMNode> TMLDOM::NextSibling(const IPtr<IDOMNode>& Node)
+namespace {
+
+// The sibling Offset places from Node in its parent's children, or null.
+IPtr<IDOMNode> siblingOf(const IPtr<IDOMNode>& Node, int Offset)
 {
-    if (!Node || !Node->ParentNode() || !Node->ParentNode()->Get_Children()) return nullptr;
-    return Node->ParentNode()->Get_Children()->value(Node->Get_ChildIndex() + 1);
+    IDOMNode* const parent = Node ? Node->ParentPtr() : nullptr;
+    const TDOMNodeList* const children = parent ? parent->Get_Children() : nullptr;
+    if (!children) return nullptr;
+    const qsizetype at = qsizetype(Node->Get_ChildIndex()) + Offset;
+    return at >= 0 ? children->value(at) : nullptr;
 }
 
-IPtr<IDOMNode> TMLDOM::PreviousSibling(const IPtr<IDOMNode>& Node)
-{
-    if (!Node || !Node->ParentNode() || !Node->ParentNode()->Get_Children() || Node->Get_ChildIndex() <= 0) return nullptr;
-    return Node->ParentNode()->Get_Children()->value(Node->Get_ChildIndex() - 1);
-}
+} // namespace
+
+IPtr<IDOMNode> TMLDOM::NextSibling(const IPtr<IDOMNode>& Node) { return siblingOf(Node, 1); }
+
+IPtr<IDOMNode> TMLDOM::PreviousSibling(const IPtr<IDOMNode>& Node) { return siblingOf(Node, -1); }
 
 bool TMLDOM::IsASPChild(const IPtr<IDOMNode>& Node) const
 {
-    for (IPtr<IDOMNode> n = Node ? Node->ParentNode() : nullptr; n && n.get() != FRoot.get(); n = n->ParentNode())
-        if (n->Name().contains(QLatin1Char(':'))) return true;
+    for (IDOMNode* n = Node ? Node->ParentPtr() : nullptr; n && n != FRoot.get(); n = n->ParentPtr())
+        if (n->NameRef().contains(QLatin1Char(':'))) return true;
     return false;
 }
 

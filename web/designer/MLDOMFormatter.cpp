@@ -10,8 +10,6 @@ bool named(IDOMNode* Node, QStringView Name)
     return Node && Node->NameRef().compare(Name, Qt::CaseInsensitive) == 0;
 }
 
-bool named(const IPtr<IDOMNode>& Node, QStringView Name) { return named(Node.get(), Name); }
-
 const QStringList& blockKinds()
 {
     static const QStringList kinds{QStringLiteral("block"), QStringLiteral("flow")};
@@ -64,9 +62,9 @@ const THTMLFormatter::SchemaAnswer& THTMLFormatter::schemaAnswer(IDOMNode* Node)
         for (int i = head; i >= 0; i = FSchemaAnswers[std::size_t(i)].Next)
             if (FSchemaAnswers[std::size_t(i)].Name == name) return FSchemaAnswers[std::size_t(i)].Answer;
     SchemaEntry scratch;
-    SchemaEntry& e = keep ? scratch : FOtherAnswer;
-    e = SchemaEntry();
-    SchemaAnswer& a = e.Answer;
+    SchemaEntry* const e = keep ? &scratch : &FOtherAnswer;
+    *e = SchemaEntry();
+    SchemaAnswer& a = e->Answer;
     if (m) {
         a.Tag = m->GetTagFromHashList(name);
         a.BlockOrFlow = hasEntity(a.Tag, blockKinds());
@@ -78,11 +76,11 @@ const THTMLFormatter::SchemaAnswer& THTMLFormatter::schemaAnswer(IDOMNode* Node)
     a.ScriptOrStyle = named(Node, u"script") || named(Node, u"style");
     a.TD = named(Node, u"td");
     a.Prefixed = name.contains(u':');
-    if (!keep) return a;
-    e.Name = name;
-    e.Next = head;
+    if (!keep) return FOtherAnswer.Answer;
+    scratch.Name = name;
+    scratch.Next = head;
     head = int(FSchemaAnswers.size());
-    FSchemaAnswers.push_back(std::move(e));
+    FSchemaAnswers.push_back(std::move(scratch));
     return FSchemaAnswers.back().Answer;
 }
 

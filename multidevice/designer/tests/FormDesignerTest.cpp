@@ -328,10 +328,10 @@ TEST(ZuvFormDesignerTest, RootsFromStreams)
     const QByteArray truncated = written.left(written.size() - 9);
     EXPECT_THROW(ReadZuvRoot(truncated), EReadError);
     try {
-        ReadZuvRoot("object F: TForm\r\n  object B: TButton\r\n  end\r\nend\r\n");
+        ReadZuvRoot("object F: TForm\r\n  object B: TBitBtn\r\n  end\r\nend\r\n");
         ADD_FAILURE() << "a Loom control in a ZUV form was read";
     } catch (const EClassNotFound& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Class TButton not found"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Class TBitBtn not found"));
     }
     try {
         ReadZuvRoot("object D: TDataModule\r\n  object T: TTimer\r\n  end\r\nend\r\n");

@@ -6,6 +6,8 @@
 #include "mdformdesigner/ZuvFormContainer.h"
 #include "mdformdesigner/ZuvFormHostWrappers.h"
 
+#include "hostdesign/SourceModules.h"
+
 namespace {
 
 using namespace rootfixture;
@@ -129,7 +131,7 @@ TEST_F(RootDesignerTest, BadStreamsOpenNothing)
     }();
     const Row rows[] = {
         {binary.left(binary.size() - 9), {}},
-        {"object F: TForm\r\n  object B: TButton\r\n  end\r\nend\r\n", QStringLiteral("Class TButton not found")},
+        {"object F: TForm\r\n  object B: TBitBtn\r\n  end\r\nend\r\n", QStringLiteral("Class TBitBtn not found")},
         {"object D: TDataModule\r\nend\r\n", QStringLiteral("ZUV datamodules not supported")},
         // A name the stream cannot keep: it could not be saved again.
         {QByteArray("object F") + QByteArray(120, '\xdc') + "orm1: TForm\r\nend\r\n", {}},
@@ -429,6 +431,12 @@ TEST_F(RootDesignerTest, DormancyActivationAndMissingLinks)
     EXPECT_EQ(module->activations, 1);
     EXPECT_EQ(module->notified, 1);
     EXPECT_EQ(ActiveRoot(), static_cast<IRoot*>(&r));
+    // The module services' current module follows the root in front: its
+    // form editor hands out this root's designer.
+    const IPtr<kx::TSourceModule> current = kx::currentSourceModule();
+    ASSERT_TRUE(current && current->FormEditor());
+    EXPECT_EQ(current->FormFileName(), QStringLiteral("/src/Unit1.zuv"));
+    EXPECT_EQ(current->FormEditor()->GetFormDesigner().get(), static_cast<IDesigner*>(&r));
     r.GoDormant();
     EXPECT_TRUE(r.IsDormant());
     EXPECT_FALSE(r.HostForm()->GetVisible());
@@ -456,6 +464,9 @@ TEST_F(RootDesignerTest, DormancyActivationAndMissingLinks)
     EXPECT_EQ(asked[0].text, QStringLiteral("Module 'Unit1' links to module 'Unit9' which cannot be found in the current "
                                             "project.  Do you wish to remove/redirect the links to another module?"));
     EXPECT_EQ(asked[0].helpContext, 25030);
+    // Closed, the root is no module's any more.
+    root->Close();
+    EXPECT_FALSE(kx::currentSourceModule());
 }
 
 TEST_F(RootDesignerTest, TileStyleFromTheFirstFolderThatHoldsIt)

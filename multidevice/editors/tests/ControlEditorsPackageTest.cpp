@@ -4,7 +4,20 @@
 
 #include "kxtest/HostReport.h"
 
+#include <QFile>
+
 namespace {
+
+// The registrations in the order the package makes them, one report line
+// each ("<kind>: <name>").
+QStringList goldenRegistrations()
+{
+    QFile file(QStringLiteral(MDCE_TEST_DIR "/golden/registrations.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& l : lines) l.prepend(QStringLiteral("  "));
+    return lines;
+}
 
 TEST(ControlEditorsPackage, TheHostLoadsItAfterTheFormDesignerAndReportsIt)
 {
@@ -19,6 +32,25 @@ TEST(ControlEditorsPackage, TheHostLoadsItAfterTheFormDesignerAndReportsIt)
     EXPECT_TRUE(r.packageLines(QStringLiteral("mdcontroleditors")).contains(QStringLiteral("  requires: mdformdesigner")))
         << qPrintable(r.out);
     EXPECT_FALSE(r.err.contains(QStringLiteral("mdcontroleditors"))) << qPrintable(r.err);
+}
+
+TEST(ControlEditorsPackage, TheHostReportListsEveryRegistrationInTheOrderOfTheTable)
+{
+    const QStringList golden = goldenRegistrations();
+    ASSERT_EQ(golden.size(), 474) << "the golden table is missing or cut";
+    const kxtest::HostReport r = kxtest::runHostReport({});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    QStringList lines = r.packageLines(QStringLiteral("mdcontroleditors"));
+    lines.removeAll(QStringLiteral("  requires: mdformdesigner"));
+    EXPECT_EQ(lines, golden);
+    // Spot checks of the table's edge cases, readable on their own.
+    EXPECT_EQ(lines.count(QStringLiteral("  component: 3D Shapes.TPlane")), 1); // the second call adds none
+    EXPECT_TRUE(lines.contains(QStringLiteral("  component: TCalendarEdit")));   // no palette entry
+    EXPECT_TRUE(lines.contains(QStringLiteral("  component: TMaterialBook")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  property editor: TAlphaColor TFontColorForState.*: TColorForStateProperty")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  property editor: TAlphaColor TPersistent.*: TAlphaColorProperty")));
+    EXPECT_EQ(lines.last(), QStringLiteral("  property editor: string TCustomButton.StyleLookup: TStyleLookupPropertyButton"));
 }
 
 } // namespace

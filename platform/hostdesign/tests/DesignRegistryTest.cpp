@@ -178,6 +178,35 @@ TEST(DesignRegistry, TheHookRegistersClassesAddsPaletteEntriesAndChainsTheReplac
     SetRegisterComponentsHook(std::move(before));
 }
 
+TEST(DesignRegistry, ABindingForEveryPersistentFitsAnyOwnerAfterTheNearerOnes)
+{
+    const TPropertyEditorClassInfo ePersistent{QStringLiteral("TPersistentColorProperty"), {}};
+    kx::RegistrationList regs;
+    regs << kx::addPropertyEditor("TDrColor", nullptr, "", &eAny)
+         << kx::addPropertyEditor("TDrColor", PersistentClass(), "", &ePersistent)
+         << kx::addPropertyEditor("TDrColor", &gMiddle, "", &eMiddle);
+    EXPECT_EQ(GetEditorClass("TDrColor", &gOther, "Fill"), &ePersistent);  // beats "any owner"
+    EXPECT_EQ(GetEditorClass("TDrColor", &gLeaf, "Fill"), &eMiddle);       // a nearer class wins
+    EXPECT_EQ(GetEditorClass("TDrColor", nullptr, "Fill"), &eAny);         // no owner at all
+    EXPECT_EQ(GetClass(QStringLiteral("TPersistent")), nullptr);           // no class of the registry
+}
+
+TEST(DesignRegistry, ActionsHeldByAHandleGoWithItWithoutALeftOverRecord)
+{
+    kx::RegistrationHandle hook = kx::installDesignRegistry();
+    {
+        kx::PackageScope scope(QStringLiteral("drhandles"));
+        kx::RegistrationHandle actions =
+            kx::addActions(QStringLiteral("File"), {{&gLeaf, &typeid(TThing)}, {&gMiddle, &typeid(TThing)}}, &gOther);
+        EXPECT_EQ(RegisteredActionClasses().size(), 2);
+        EXPECT_THROW((void)kx::addActions(QStringLiteral("Edit"), {{nullptr, nullptr}}, nullptr), EDesignRegistrationError);
+        actions.reset();
+        EXPECT_TRUE(RegisteredActionClasses().isEmpty());
+        EXPECT_EQ(GetClass(QStringLiteral("TDrLeaf")), nullptr);
+    }
+    EXPECT_TRUE(kx::removeRegistrationsOf(QStringLiteral("drhandles")).isEmpty());
+}
+
 TEST(DesignRegistry, ActionClassesAreOfferedInOrderCreditedToTheirPackageAndGoWithIt)
 {
     QStringList seenByOuter;

@@ -2,6 +2,7 @@
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include "kxtest/QtPrinters.h"
@@ -217,6 +218,56 @@ TEST(PlatformsTest, KnownSetAndFlagsSetByTestsAndPackagesAddUnknownOnes)
     EXPECT_FALSE(win->IsSDKRequiredToRun());
     EXPECT_TRUE(win->IsAvailable(QStringLiteral("Ornith.Personality")));
     EXPECT_FALSE(win->IsAvailable(QStringLiteral("Corvane.Personality")));
+}
+
+TEST(PlatformsTest, AvailabilityByPersonalityAndPlatformsAddedToAProject)
+{
+    kx::clearRegistrations();
+    kx::setKnownPlatforms({QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("Android")});
+    PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {QStringLiteral("Win32"), QStringLiteral("Android")});
+    struct Case {
+        const char* platform;
+        QString personality;
+        bool available;
+    } cases[] = {{"Android", sOrnithPersonality, true},     {"Win32", QStringLiteral("ornith.personality"), true},
+                 {"Win64", sOrnithPersonality, false},      {"Android", sCorvanePersonality, false},
+                 {"", sOrnithPersonality, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PlatformManager().PlatformAvailable(QString::fromLatin1(c.platform), c.personality), c.available) << c.platform;
+
+    IPtr<TConfigurableProject> project(new TConfigurableProject(QStringLiteral("P")));
+    project->SetPlatforms({QStringLiteral("Win32")});
+    EXPECT_TRUE(PlatformManager().AddPlatformToProject(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())), QStringLiteral("Android")));
+    EXPECT_TRUE(project->GetModified());
+    EXPECT_TRUE(PlatformManager().AddPlatformToProject(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())), QStringLiteral("Android"))) << "already there";
+    EXPECT_EQ(project->GetSupportedPlatforms(), (QStringList{QStringLiteral("Win32"), QStringLiteral("Android")}));
+    for (TBuildConfiguration* c : project->Configurations())
+        EXPECT_TRUE(c->Platforms().contains(QStringLiteral("Android"))) << c->Name().toStdString();
+    EXPECT_FALSE(PlatformManager().AddPlatformToProject(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())), QString()));
+    EXPECT_FALSE(PlatformManager().AddPlatformToProject({}, QStringLiteral("Android")));
+    PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {});
+}
+
+TEST(PlatformsTest, OptionsConfigurationsKeepTwoFlagsPerPlatform)
+{
+    IPtr<TConfigurableProject> project(new TConfigurableProject(QStringLiteral("P")));
+    auto configs = Supports<IOTAProjectOptionsConfigurations>(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())));
+    ASSERT_TRUE(configs);
+    EXPECT_EQ(configs->BaseConfiguration(), project->Configuration(QStringLiteral("Base")));
+    EXPECT_FALSE(configs->GetPlatformSupported(QStringLiteral("Android"))) << "never set";
+    configs->SetPlatformSupported(QStringLiteral("Android"), true);
+    configs->SetPlatformSupported(QStringLiteral("WinNX32"), false);
+    configs->SetPlatformEnabled(QStringLiteral("Win32"), true);
+    EXPECT_TRUE(project->GetModified());
+    EXPECT_TRUE(configs->GetPlatformSupported(QStringLiteral("Android")));
+    EXPECT_FALSE(configs->GetPlatformEnabled(QStringLiteral("Android"))) << "the flags are apart";
+    EXPECT_FALSE(configs->GetPlatformSupported(QStringLiteral("WinNX32")));
+    EXPECT_EQ(project->PlatformsSupported(), QStringList{QStringLiteral("Android")});
+    EXPECT_EQ(project->PlatformsEnabled(), QStringList{QStringLiteral("Win32")});
+    EXPECT_TRUE(project->GetSupportedPlatforms().isEmpty()) << "the flags add no platform";
+
+    IPtr<TConfigurableProject> bare(new TConfigurableProject(QStringLiteral("Q"), false));
+    EXPECT_FALSE(Supports<IOTAProjectOptionsConfigurations>(IPtr<IInterface>(static_cast<IOTAProject*>(bare.get())))) << "offered with the configurations";
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // artwork.
 #include "ornithhostcore/FormCreators.h"
 
+#include "hostdesign/ModuleCreation.h"
+
 #include "hostcore/Registrations.h"
 #include "hostdesign/FrameworkServices.h"
 #include "hostcore/Folders.h"
@@ -49,6 +51,38 @@ QString TPascalFormCreator::NewImplSource(const QString& ModuleIdent, const QStr
     if (ancestor_.isEmpty() && !AncestorIdent.isEmpty()) ancestor_ = AncestorIdent;
     IPtr<IOTAFile> f = GetSource();
     return f ? f->GetSource() : QString();
+}
+
+namespace {
+// A module creator whose module belongs to a project.
+class TOwnedModuleCreator : public TInterfacedObject, public IOTAModuleCreator {
+public:
+    KX_INTERFACES(IOTAModuleCreator)
+    TOwnedModuleCreator(IPtr<IOTAModuleCreator> Inner, IPtr<IInterface> Owner) : inner_(std::move(Inner)), owner_(std::move(Owner)) {}
+    QString GetCreatorType() override { return inner_->GetCreatorType(); }
+    bool GetExisting() override { return inner_->GetExisting(); }
+    QString GetFileSystem() override { return inner_->GetFileSystem(); }
+    IPtr<IInterface> GetOwner() override { return owner_; }
+    bool GetUnnamed() override { return inner_->GetUnnamed(); }
+    QString GetAncestorName() override { return inner_->GetAncestorName(); }
+    QString GetImplFileName() override { return inner_->GetImplFileName(); }
+    QString GetIntfFileName() override { return inner_->GetIntfFileName(); }
+    QString GetFormName() override { return inner_->GetFormName(); }
+    QString NewImplSource(const QString& M, const QString& F, const QString& A) override { return inner_->NewImplSource(M, F, A); }
+
+private:
+    IPtr<IOTAModuleCreator> inner_;
+    IPtr<IInterface> owner_;
+};
+} // namespace
+
+void CreateProjectModules(const TNewProjectModules& Modules, const IPtr<IInterface>& Project)
+{
+    const auto creation = kx::hostModuleCreation();
+    if (!creation) return;
+    for (const TNewProjectModules::Entry& e : Modules.Entries)
+        if (const IPtr<IOTAModuleCreator> c = e.Module ? e.Module->GetCreator() : IPtr<IOTAModuleCreator>())
+            creation->CreateModule(IPtr<IOTACreator>(new TOwnedModuleCreator(c, Project)));
 }
 
 void TNewPascalFormItem::CreateForm(bool Flag, TNewProjectModules& Module)
@@ -172,6 +206,13 @@ void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project)
     if (!Project) return;
     ohcSetBaseOption(Project, QStringLiteral("UWP_Artwork"), QStringLiteral("$(KPX)/bin/Artwork/Windows/UWP"));
 }
+
+namespace hoststr {
+const QString sPathArtworkiPhone = QStringLiteral("$(KPX)\\bin\\Artwork\\iOS\\iPhone");
+const QString sPathArtworkiPad = QStringLiteral("$(KPX)\\bin\\Artwork\\iOS\\iPad");
+const QString sPathAndroidArtwork = QStringLiteral("$(KPX)\\bin\\Artwork\\Android");
+const QString sPathUWPArtwork = QStringLiteral("$(KPX)\\bin\\Artwork\\Windows\\UWP");
+} // namespace hoststr
 
 QString MakeUniqueModuleName(const QString& Base, const QString& UnitExtension, const QString& FormExtension)
 {

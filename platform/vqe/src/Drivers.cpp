@@ -1,5 +1,6 @@
 #include "Drivers.h"
 
+#include "FirebirdBackend.h"
 #include "OdbcBackend.h"
 #include "SqliteBackend.h"
 
@@ -41,10 +42,13 @@ const QList<VqeDriver>& BuiltInDrivers()
          {{"TYPE", "SERVER", "The driver's kind"}, LangDriver},
          {{"DATABASE NAME", "", "The SQLite database file"}, UserName, OpenMode, LangDriver, SchemaCacheDir},
          ""},
+        {"QUILLITE",
+         {{"TYPE", "SERVER", "The driver's kind"}, LangDriver},
+         {{"DATABASE NAME", "", "The database: a file's path (embedded) or host/port:file (a server)"}, UserName, Password, OpenMode, LangDriver, SqlQryMode, MaxRows},
+         ""},
         {"MSACCESS",
          {{"TYPE", "SERVER", "The driver's kind"}, LangDriver},
-         {{"DATABASE NAME", "", "The Access database file (.mdb)"}, UserName, Password,
-          {"SYSTEM DATABASE", "", "The Access system database (.mdw)"}, OpenMode, LangDriver},
+         {{"DATABASE NAME", "", "The Access database file (.mdb)"}, UserName, Password, {"SYSTEM DATABASE", "", "The Access system database (.mdw)"}, OpenMode, LangDriver},
          "the Access database engine"},
         {"ORACLE",
          {{"TYPE", "SERVER", "The driver's kind"},
@@ -126,6 +130,8 @@ std::unique_ptr<TVqeBackend> CreateBackend(const QString& driver, bool odbc)
         return std::make_unique<StandardBackend>();
     if (driver.compare(u"SQLITE", Qt::CaseInsensitive) == 0)
         return std::make_unique<SqliteBackend>();
+    if (driver.compare(u"QUILLITE", Qt::CaseInsensitive) == 0)
+        return CreateFirebirdBackend();
     if (const VqeDriver* d = FindBuiltInDriver(driver))
         throw EDBEngineError(VqeErr::NoClient,
                              QStringLiteral("Cannot load the %1 driver: the %2 is not installed on this system")

@@ -1,5 +1,7 @@
 #include "OdbcBackend.h"
 
+#include "QtSqlBackend.h"
+
 #include "vqe/Errors.h"
 
 #include <QAtomicInt>
@@ -40,37 +42,6 @@ QList<OdbcDataSource> enumerate(SQLUSMALLINT first)
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return sources;
 }
-
-TFieldType typeOf(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::Bool: return ftBoolean;
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UInt: return ftInteger;
-    case QMetaType::LongLong: case QMetaType::ULongLong: return ftLargeint;
-    case QMetaType::Double: case QMetaType::Float: return ftFloat;
-    case QMetaType::QDate: return ftDate;
-    case QMetaType::QTime: return ftTime;
-    case QMetaType::QDateTime: return ftDateTime;
-    case QMetaType::QByteArray: return ftBlob;
-    default: return ftString;
-    }
-}
-
-Variant toVariant(const QVariant& v)
-{
-    if (v.isNull())
-        return Variant::null();
-    switch (v.metaType().id()) {
-    case QMetaType::Bool: return Variant(v.toBool());
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: return Variant(static_cast<long long>(v.toLongLong()));
-    case QMetaType::Double: case QMetaType::Float: return Variant(v.toDouble());
-    case QMetaType::QByteArray: return Variant(QString::fromLatin1(v.toByteArray()));
-    default: return Variant(v.toString());
-    }
-}
-
-QAtomicInt counter;
 
 // The driver manager's catalog calls on Qt's connection handle, limited to
 // the connection's current catalog (a MariaDB server otherwise lists every
@@ -124,16 +95,8 @@ private:
     QByteArray catalog_;
 };
 
-class OdbcBackend : public TVqeBackend {
+class OdbcBackend : public QtSqlBackend {
 public:
-    ~OdbcBackend() override
-    {
-        if (!connection_.isEmpty()) {
-            { QSqlDatabase::database(connection_, false).close(); }
-            QSqlDatabase::removeDatabase(connection_);
-        }
-    }
-
     void Open(const QMap<QString, QString>& params) override
     {
         // Drivers load and unload unixODBC's installer library; kept loaded,
@@ -142,8 +105,7 @@ public:
         (void)installer;
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
             throw EDBEngineError(VqeErr::NoClient, QStringLiteral("Qt's ODBC driver (libqt6sql6-odbc) is not installed"));
-        connection_ = QStringLiteral("vqe-odbc-%1").arg(counter.fetchAndAddRelaxed(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connection_);
+        QSqlDatabase db = AddConnection(QStringLiteral("QODBC"), QStringLiteral("odbc"));
         // Qt's driver puts "DSN=" before the name; the parameters' values
         // cannot add attributes of their own to the connection string.
         const QString dsn = params.value(QStringLiteral("ODBC DSN"));
@@ -163,71 +125,6 @@ public:
                 TDBError{VqeErr::CannotOpen, e.nativeErrorCode().toInt(), e.text()}});
         }
     }
-
-    QSqlDatabase db() const { return QSqlDatabase::database(connection_, false); }
-
-    [[noreturn]] void fail(const QSqlError& e, const QString& what) const
-    {
-        throw EDBEngineError(QList<TDBError>{TDBError{VqeErr::SqlError, e.nativeErrorCode().toInt(), what},
-                                             TDBError{VqeErr::SqlError, e.nativeErrorCode().toInt(), e.text()}});
-    }
-
-    TVqeResult Execute(const QString& sql) override
-    {
-        QSqlQuery q(db());
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            fail(q.lastError(), QStringLiteral("The statement failed: %1").arg(sql.left(200)));
-        TVqeResult r;
-        r.HasRows = q.isSelect();
-        if (!r.HasRows) {
-            r.RowsAffected = q.numRowsAffected();
-            return r;
-        }
-        const QSqlRecord rec = q.record();
-        for (int c = 0; c < rec.count(); ++c)
-            r.Fields.emplace_back(rec.fieldName(c), typeOf(rec.field(c).metaType()), std::max(0, rec.field(c).length()));
-        while (q.next()) {
-            std::vector<Variant> row;
-            for (int c = 0; c < rec.count(); ++c)
-                row.push_back(toVariant(q.value(c)));
-            r.Rows.push_back(std::move(row));
-        }
-        return r;
-    }
-
-    void Prepare(const QString& sql) override
-    {
-        QSqlQuery q(db());
-        if (!q.prepare(sql))
-            fail(q.lastError(), QStringLiteral("Invalid statement: %1").arg(sql.left(200)));
-    }
-
-    void StartTransaction(TTransIsolation) override
-    {
-        if (inTransaction_)
-            throw EDBEngineError(VqeErr::Transaction, QStringLiteral("A transaction is already active"));
-        if (!db().transaction())
-            fail(db().lastError(), QStringLiteral("Cannot start a transaction"));
-        inTransaction_ = true;
-    }
-    void Commit() override
-    {
-        if (!inTransaction_)
-            throw EDBEngineError(VqeErr::Transaction, QStringLiteral("No transaction is active"));
-        inTransaction_ = false;
-        if (!db().commit())
-            fail(db().lastError(), QStringLiteral("Cannot commit"));
-    }
-    void Rollback() override
-    {
-        if (!inTransaction_)
-            throw EDBEngineError(VqeErr::Transaction, QStringLiteral("No transaction is active"));
-        inTransaction_ = false;
-        if (!db().rollback())
-            fail(db().lastError(), QStringLiteral("Cannot roll back"));
-    }
-    bool InTransaction() const override { return inTransaction_; }
 
     QList<TVqeTableInfo> Tables(bool systemTables) override
     {
@@ -331,15 +228,6 @@ public:
         }
         return indexes;
     }
-
-    TVqeResult OpenTable(const QString& table) override
-    {
-        return Execute(QStringLiteral("SELECT * FROM ") + db().driver()->escapeIdentifier(table, QSqlDriver::TableName));
-    }
-
-private:
-    QString connection_;
-    bool inTransaction_ = false;
 };
 
 } // namespace

@@ -71,9 +71,11 @@ HRESULT TWebBrowserEx::LoadFromStream(QIODevice* stream)
     return LoadFromBytes(stream->readAll());
 }
 
-HRESULT TWebBrowserEx::LoadFromString(const QString& html)
+HRESULT TWebBrowserEx::LoadFromString(const QString& html) { return loadString(html, QStringLiteral("about:blank")); }
+
+HRESULT TWebBrowserEx::loadString(const QString& html, const QString& url)
 {
-    startLoad(QStringLiteral("about:blank"));
+    startLoad(url);
     auto doc = THTMLDocument::create();
     doc->setDialect(doc_->dialect());
     QString error;
@@ -164,8 +166,8 @@ void TWebBrowserEx::Navigate(const QString& url)
     const QString text = decodeLocalFile(file.readAll());
     const QString before = baseURL_;
     if (baseURL_.isEmpty()) baseURL_ = QFileInfo(file.fileName()).absolutePath();
-    LoadFromString(text);
-    location_ = local.toString();
+    // Document complete reports the page's own address.
+    loadString(text, local.toString());
     if (before.isEmpty()) baseURL_ = QFileInfo(file.fileName()).absolutePath();
 }
 

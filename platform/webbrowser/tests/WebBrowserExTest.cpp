@@ -80,7 +80,11 @@ TEST(WebBrowserEx, NavigationIsLocalOnly)
     b.OnNavigateError = [&](TWebBrowserEx*, const QString& url, int status, bool&) {
         events << QString("error %1 %2").arg(url).arg(status);
     };
-    b.OnDocumentComplete = [&](TWebBrowserEx*, const QString&) { events << "complete"; };
+    QString completed;
+    b.OnDocumentComplete = [&](TWebBrowserEx*, const QString& url) {
+        events << "complete";
+        completed = url;
+    };
     b.OnDownloadComplete = [&](TWebBrowserEx*) { events << "download"; };
 
     for (const char* remote : {"http://example.invalid/x.html", "https://example.invalid/", "ftp://h/f"}) {
@@ -98,6 +102,8 @@ TEST(WebBrowserEx, NavigationIsLocalOnly)
     ASSERT_TRUE(waitFor([&] { return events.contains("complete"); }));
     EXPECT_EQ(b.Document()->title(), "Help");
     EXPECT_EQ(events.mid(1), QStringList({"download", "complete"}));
+    EXPECT_EQ(completed, QUrl::fromLocalFile(dir.filePath("page.html")).toString()) << "the page's own address";
+    EXPECT_EQ(b.LocationURL(), completed);
     // Relative addresses resolve against the page's folder, to local files only.
     EXPECT_EQ(b.ResolveLocal("pic.png"), QUrl::fromLocalFile(dir.filePath("pic.png")));
     EXPECT_TRUE(b.ResolveLocal("http://example.invalid/pic.png").isEmpty());

@@ -1,6 +1,8 @@
 // The published properties of the ZUV classes and their registration.
 #include "zuv/Registration.h"
 
+#include "zuv/Catalog.h"
+
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
 
@@ -456,13 +458,17 @@ int gRegistrations = 0;
 void RegisterZuvClasses()
 {
     std::lock_guard guard(gRegistrationLock);
-    if (gRegistrations++ == 0) registry().registerAll();
+    if (gRegistrations++ == 0) {
+        registry().registerAll();
+        RegisterCatalogClasses();
+    }
 }
 
 void UnregisterZuvClasses()
 {
     std::lock_guard guard(gRegistrationLock);
     if (gRegistrations == 0 || --gRegistrations > 0) return;
+    UnregisterCatalogClasses();
     // The group's class last: unregistering it ends the group.
     for (auto it = registry().classes.rbegin(); it != registry().classes.rend(); ++it) UnRegisterClass(&*it);
 }
@@ -473,7 +479,7 @@ TPersistentClass FindZuvClass(const QString& className)
 {
     for (const TPersistentClassInfo& c : registry().classes)
         if (QString::fromUtf8(c.ClassName).compare(className, Qt::CaseInsensitive) == 0) return &c;
-    return nullptr;
+    return FindCatalogClass(className);
 }
 
 TZuvClassGroupScope::TZuvClassGroupScope() : previous_(ActivateClassGroup(ZuvObjectClass())) {}

@@ -1,6 +1,7 @@
 // The ZUV library stand-in: devices, behaviour services, style streaming
 // and the style manager.
 #include "zuv/Behaviors.h"
+#include "zuv/DesignHooks.h"
 
 #include <mutex>
 
@@ -115,6 +116,7 @@ bool TBehaviorServices::SupportsBehaviorService(const TGUID& service, QObject* c
 
 IPtr<IInterface> TBehaviorServices::GetBehaviorService(const TGUID& service, QObject* context)
 {
+    if (IPtr<IInterface> added = Zuv::AddedBehaviorService(service)) return added;
     QList<IPtr<IBehaviorListener>> listeners;
     {
         std::lock_guard g(gLock);

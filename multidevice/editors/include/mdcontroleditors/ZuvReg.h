@@ -18,6 +18,7 @@
 #include "mdcontroleditors/Export.h"
 
 #include "hostdesign/PropertyEditors.h"
+#include "zuv/DesignHooks.h"
 
 class MDCONTROLEDITORS_EXPORT TCustomSyntheticProperty : public TBasePropertyEditor,
                                                          public IProperty,
@@ -54,3 +55,25 @@ public:
     void Revert() final {}
     bool ValueAvailable() final { return true; }
 };
+
+
+// The behaviour service that gives presented controls their overlay icon
+// at design time: the package's picture PRESENTATIONICON, none when the
+// package carries none.  The caller owns the bitmap.
+class MDCONTROLEDITORS_EXPORT TPresentedControlBehavior : public TInterfacedObject, public Zuv::IPresentedControlBehavior {
+public:
+    KX_INTERFACES(Zuv::IPresentedControlBehavior)
+    Zuv::TBitmap* GetOverlayIcon() override;
+};
+
+namespace ZuvReg {
+// The package's registration: the palette, the editors, the property
+// categories, the actions and the hooks, in one fixed order.  It catches
+// nothing: a failing call ends it and what was registered before stays.
+MDCONTROLEDITORS_EXPORT void Register();
+// Adds the overlay-icon service and the styled presentation proxies;
+// finalization takes them away again with everything Register installed,
+// putting back what was there before.
+MDCONTROLEDITORS_EXPORT void initialization();
+MDCONTROLEDITORS_EXPORT void finalization();
+} // namespace ZuvReg

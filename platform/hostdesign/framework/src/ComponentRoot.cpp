@@ -2,6 +2,8 @@
 #include "hostdesign/ComponentRoot.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/SourceModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ObjectStream.h"
@@ -15,6 +17,40 @@ namespace {
 Q_LOGGING_CATEGORY(lcRoots, "kx.hostdesign.roots")
 
 IRoot* gActiveRoot = nullptr;
+
+// The source modules the host keeps for open roots whose module is not
+// one of its own: the module services' current module follows the root
+// in front, as it follows an editor.  A kept module looks its root's
+// designer up while the root lives and does not keep it alive.
+QHash<IRoot*, IPtr<kx::TSourceModule>>& rootModules()
+{
+    static auto* modules = new QHash<IRoot*, IPtr<kx::TSourceModule>>;
+    return *modules;
+}
+
+IPtr<kx::TSourceModule> sourceModuleOf(IRoot* Root)
+{
+    const IPtr<IInterface> module = Root->GetModule();
+    if (auto* own = dynamic_cast<kx::TSourceModule*>(module.get())) return IPtr<kx::TSourceModule>(own);
+    IPtr<kx::TSourceModule>& kept = rootModules()[Root];
+    if (!kept) {
+        const auto files = Supports<IOTAModuleFiles>(module);
+        const QString unit = files ? files->GetFileName() : Root->GetFileName();
+        kept = IPtr<kx::TSourceModule>(new kx::TSourceModule(unit, Root->GetFileName()));
+        if (kx::TFormEditor* editor = kept->FormEditor())
+            editor->SetDesignerLookup([Root]() -> IPtr<IDesigner> {
+                auto* const internal = rootModules().contains(Root) ? dynamic_cast<IInternalRoot*>(Root) : nullptr;
+                return internal ? internal->GetRootDesigner() : IPtr<IDesigner>();
+            });
+    }
+    return kept;
+}
+
+// A closing root's kept module closes with it (and stops being current).
+void forgetRootModule(IRoot* Root)
+{
+    if (const IPtr<kx::TSourceModule> kept = rootModules().take(Root)) kept->Close();
+}
 // The open roots, in the order they opened.
 QList<TComponentRoot*> gOpenRoots;
 
@@ -32,10 +68,12 @@ QString classNameOf(TComponent* c)
 }
 
 std::mutex gNotificationsLock;
+// Lives as long as the process: a package's handle may take its listener
+// away at exit, after function-local statics are gone.
 QList<IPtr<IDesignNotification>>& notifications()
 {
-    static QList<IPtr<IDesignNotification>> list;
-    return list;
+    static auto* list = new QList<IPtr<IDesignNotification>>;
+    return *list;
 }
 
 } // namespace
@@ -79,7 +117,11 @@ bool InternalEmbeddedDesigner()
     const QVariant value = options ? options->GetOptionValue(QStringLiteral("InternalEmbeddedDesigner")) : QVariant();
     return !value.isValid() || value.toBool();
 }
-void ActivateRoot(IRoot* Root) { gActiveRoot = Root; }
+void ActivateRoot(IRoot* Root)
+{
+    gActiveRoot = Root;
+    if (Root) kx::setCurrentSourceModule(sourceModuleOf(Root));
+}
 
 TComponentRoot::TComponentRoot(const IPtr<IComponentDesigner>& Designer, const IPtr<IInterface>& Module,
                                QString FileName, bool Existing, std::optional<TDatedStream> RootStream,
@@ -107,6 +149,7 @@ TComponentRoot::~TComponentRoot()
 {
     listAsModuleDesigner(false);
     if (gActiveRoot == static_cast<IRoot*>(this)) gActiveRoot = nullptr;
+    forgetRootModule(this);
 }
 
 IPtr<IDesignEnvironment> TComponentRoot::Environment() const
@@ -197,6 +240,7 @@ void TComponentRoot::Close()
     }
     listAsModuleDesigner(false);
     if (gActiveRoot == static_cast<IRoot*>(this)) gActiveRoot = nullptr;
+    forgetRootModule(this);
     ClearSelection();
     CloseDesignerForm();
     DestroyRoot();

@@ -76,6 +76,13 @@ QString className(TPersistentClass cls) { return cls ? QString::fromUtf8(cls->Cl
 // How many steps up the class chain `from` reaches `to`; -1 when never.
 int distance(TPersistentClass from, TPersistentClass to)
 {
+    if (to && to == PersistentClass()) {
+        // Beyond the end of every chain; no owner is no persistent.
+        if (!from) return -1;
+        int steps = 0;
+        for (TPersistentClass c = from; c; c = c->Parent) ++steps;
+        return steps;
+    }
     int d = 0;
     for (TPersistentClass c = from; c; c = c->Parent, ++d)
         if (c == to) return d;
@@ -217,6 +224,34 @@ QList<TActionClassEntry> RegisteredActionClasses()
     QList<TActionClassEntry> out;
     for (const ActionItem& a : registry().actions) out << a.entry;
     return out;
+}
+
+void UnregisterActionClasses(const std::vector<TComponentClassEntry>& classes)
+{
+    for (const TComponentClassEntry& e : classes) {
+        if (!e.Class) continue;
+        std::vector<kx::RegistrationId> ids;
+        for (const ActionItem& a : registry().actions)
+            if (a.entry.Class == e.Class) ids.push_back(a.id);
+        if (ids.empty()) continue;
+        auto& actions = registry().actions;
+        for (kx::RegistrationId id : ids) {
+            actions.erase(std::remove_if(actions.begin(), actions.end(), [id](const ActionItem& a) { return a.id == id; }),
+                          actions.end());
+            kx::forgetRegistration(id);
+        }
+        if (GetClass(className(e.Class)) == e.Class) UnRegisterClass(e.Class);
+    }
+}
+
+TPersistentClass PersistentClass()
+{
+    static const TPersistentClassInfo persistent = [] {
+        TPersistentClassInfo c;
+        c.ClassName = "TPersistent";
+        return c;
+    }();
+    return &persistent;
 }
 
 void RegisterNoIcon(const std::vector<TComponentClassEntry>& classes)
@@ -404,6 +439,14 @@ RegistrationHandle addComponents(const QString& page, const std::vector<TCompone
     checkComponents("RegisterComponents", &page, classes);
     RegisterComponents(page, classes);
     return RegistrationHandle([classes] { UnregisterComponents(classes); });
+}
+
+RegistrationHandle addActions(const QString& category, const std::vector<TComponentClassEntry>& classes,
+                              TPersistentClass resource)
+{
+    checkComponents("RegisterActions", nullptr, classes);
+    RegisterActions(category, classes, resource);
+    return RegistrationHandle([classes] { UnregisterActionClasses(classes); });
 }
 
 RegistrationHandle addNoIcon(const std::vector<TComponentClassEntry>& classes)

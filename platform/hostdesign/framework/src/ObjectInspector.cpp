@@ -1,6 +1,11 @@
 // The Object Inspector's services, its rows model and its window.
 #include "hostdesign/ObjectInspector.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
 #include "hostcontrols/InspListBox.h"
 #include "rtl/Exceptions.h"
 
@@ -272,4 +277,93 @@ void TObjectInspector::CommitValue()
         error_->setText(errorText());
     }
     fill();
+}
+
+// ---- drawing and drop-downs ------------------------------------------------------------------------------
+
+namespace {
+
+QImage blankCell(const QSize& size, bool selected)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
+    image.fill(selected ? QColor(0x33, 0x99, 0xFF) : QColor(Qt::white));
+    return image;
+}
+
+void drawText(QImage& image, const QString& text, bool selected)
+{
+    QPainter p(&image);
+    p.setPen(selected ? Qt::white : Qt::black);
+    p.drawText(image.rect().adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+}
+
+} // namespace
+
+QImage TInspectorRows::DrawName(int index, const QSize& size, bool selected) const
+{
+    QImage image = blankCell(size, selected);
+    const IPtr<IProperty>& property = At(index).Property;
+    if (IPtr<ICustomPropertyDrawing> drawing = Supports<ICustomPropertyDrawing>(property)) {
+        QPainter p(&image);
+        drawing->PropDrawName(p, image.rect(), selected);
+    } else {
+        drawText(image, Name(index), selected);
+    }
+    return image;
+}
+
+QImage TInspectorRows::DrawValue(int index, const QSize& size, bool selected) const
+{
+    QImage image = blankCell(size, selected);
+    const IPtr<IProperty>& property = At(index).Property;
+    if (IPtr<ICustomPropertyDrawing> drawing = Supports<ICustomPropertyDrawing>(property)) {
+        QPainter p(&image);
+        drawing->PropDrawValue(p, image.rect(), selected);
+    } else {
+        drawText(image, Value(index), selected);
+    }
+    return image;
+}
+
+std::vector<TInspectorRows::DropDownEntry> TInspectorRows::DropDown(int index, int width) const
+{
+    std::vector<DropDownEntry> entries;
+    if (!Attributes(index).contains(paValueList)) return entries;
+    const IPtr<IProperty>& property = At(index).Property;
+    IPtr<ICustomPropertyListDrawing> drawing = Supports<ICustomPropertyListDrawing>(property);
+    // Measures need a painter; a one-pixel image carries the font.
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    for (const QString& value : Values(index)) {
+        DropDownEntry e;
+        e.Value = value;
+        int w = 0, h = 0;
+        {
+            QPainter p(&probe);
+            const QFontMetrics metrics = p.fontMetrics();
+            w = std::max(width, metrics.horizontalAdvance(value) + 4);
+            h = metrics.height() + 2;
+            if (drawing) {
+                drawing->ListMeasureWidth(value, p, w);
+                drawing->ListMeasureHeight(value, p, h);
+            }
+        }
+        // A measure out of reason is kept to what a screen can show.
+        e.Size = QSize(std::clamp(w, 1, 4096), std::clamp(h, 1, 1024));
+        e.Image = blankCell(e.Size, false);
+        if (drawing) {
+            QPainter p(&e.Image);
+            drawing->ListDrawValue(value, p, e.Image.rect(), false);
+        } else {
+            drawText(e.Image, value, false);
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+void TInspectorRows::PickDropDown(int index, int entry)
+{
+    const QStringList values = Values(index);
+    if (entry < 0 || entry >= values.size()) return;
+    SetValue(index, values.at(entry));
 }

@@ -19,6 +19,8 @@ TPropertyEditorClassInfo typedEditorClass(const char* name)
 
 const TPropertyEditorClassInfo TComponentProperty::Class = typedEditorClass<TComponentProperty>("TComponentProperty");
 const TPropertyEditorClassInfo TShortCutProperty::Class = typedEditorClass<TShortCutProperty>("TShortCutProperty");
+const TPropertyEditorClassInfo TStringListProperty::Class = typedEditorClass<TStringListProperty>("TStringListProperty");
+const TPropertyEditorClassInfo TFilterProperty::Class = typedEditorClass<TFilterProperty>("TFilterProperty");
 
 // ---- TComponentProperty -----------------------------------------------------------------------------------
 
@@ -118,4 +120,48 @@ void TShortCutProperty::SetValue(const QString& value)
     for (int i = 0; i < PropCount(); ++i)
         if (TPersistent* instance = GetComponent(i)) info->Set(*instance, QVariant(qint64(shortCut)));
     if (Designer()) Designer()->Modified();
+}
+
+// ---- design menu items ----------------------------------------------------------------------------------
+
+TDesignMenuItem::~TDesignMenuItem()
+{
+    for (const IPtr<TDesignMenuItem>& item : items_) item->parent_ = nullptr;
+}
+
+void TDesignMenuItem::SetChecked(bool value)
+{
+    checked_ = value;
+    if (!value || !radio_ || !parent_) return;
+    for (const IPtr<TDesignMenuItem>& sibling : parent_->items_)
+        if (sibling.get() != this && sibling->radio_ && sibling->group_ == group_) sibling->checked_ = false;
+}
+
+IPtr<IMenuItem> TDesignMenuItem::AddItem(const QString& caption, int tag, bool checked, bool radioItem, int groupIndex,
+                                         TClickEvent onClick)
+{
+    IPtr<TDesignMenuItem> item(new TDesignMenuItem(caption));
+    item->tag_ = tag;
+    item->radio_ = radioItem;
+    item->group_ = groupIndex;
+    item->onClick_ = std::move(onClick);
+    item->parent_ = this;
+    items_.push_back(item);
+    item->SetChecked(checked);
+    return IPtr<IMenuItem>(item.get());
+}
+
+IPtr<IMenuItem> TDesignMenuItem::GetItem(int index)
+{
+    if (index < 0 || index >= GetCount()) return {};
+    return IPtr<IMenuItem>(items_[size_t(index)].get());
+}
+
+void TDesignMenuItem::Click()
+{
+    if (!enabled_ || !onClick_) return;
+    // The handler may drop the menu: keep this entry alive while it runs.
+    IPtr<IMenuItem> self(this);
+    TClickEvent handler = onClick_;
+    handler(self);
 }

@@ -81,8 +81,20 @@ void TSourceModule::Renamed(const QString& NewName)
     FFileName = NewName;
 }
 
+namespace {
+IPtr<TSourceModule>& current()
+{
+    static auto* module = new IPtr<TSourceModule>;
+    return *module;
+}
+} // namespace
+
+IPtr<TSourceModule> currentSourceModule() { return current(); }
+void setCurrentSourceModule(const IPtr<TSourceModule>& Module) { current() = Module; }
+
 void TSourceModule::Close()
 {
+    if (current().get() == this) current() = nullptr;
     const auto now = std::exchange(FNotifiers, {});
     for (const auto& n : now) n.second->Destroyed();
 }

@@ -1,4 +1,6 @@
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/MainMenu.h"
+#include "hostdesign/MenuWizards.h"
 #include "hostdesign/RegistrationHandles.h"
 
 #include "hostcore/Registrations.h"
@@ -117,10 +119,53 @@ void UnregisterFieldAddress(void* address)
     }
 }
 
+namespace kx {
+QString menuWizardItemName(const QString& WizardId)
+{
+    QString name = QStringLiteral("HelpWizard");
+    for (const QChar c : WizardId)
+        if (c.unicode() < 128 && (c.isLetter() || c.isDigit())) name += c;
+    return name;
+}
+} // namespace kx
+
+namespace {
+// The Help menu items of menu wizards, by wizard index.
+QHash<int, QPointer<TMenuItem>>& menuWizardItems()
+{
+    static QHash<int, QPointer<TMenuItem>> h;
+    return h;
+}
+
+void addMenuWizardItem(int Index, const IPtr<IOTAWizard>& Wizard)
+{
+    const auto menuWizard = Supports<IOTAMenuWizard>(Wizard);
+    TMainMenu* menu = menuWizard ? kx::HostMainMenu() : nullptr;
+    TMenuItem* help = menu ? menu->FindItem(QStringLiteral("HelpMenu")) : nullptr;
+    if (!help) return;
+    auto* item = new TMenuItem(menu->Owner() ? menu->Owner() : menu);
+    item->SetName(kx::menuWizardItemName(menuWizard->GetIDString()));
+    item->SetCaption(menuWizard->GetMenuText());
+    // The item holds the wizard only by its index: it goes with it.
+    item->OnClick = [Index](TComponent*) {
+        if (const IPtr<IOTAWizard> w = wizards().Get(Index)) w->Execute();
+    };
+    help->Add(item);
+    menuWizardItems().insert(Index, item);
+}
+
+void removeMenuWizardItem(int Index)
+{
+    const QPointer<TMenuItem> item = menuWizardItems().take(Index);
+    delete item.data();
+}
+} // namespace
+
 int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard)
 {
     if (!wizard) return -1;
     const int i = wizards().Add(wizard);
+    addMenuWizardItem(i, wizard);
     const kx::RegistrationId id =
         kx::recordRegistration(QStringLiteral("wizard"), wizardName(wizard), [i] { RemovePackageWizard(i); });
     std::lock_guard g(gRegistryLock);
@@ -143,6 +188,7 @@ void RemovePackageWizard(int index)
 {
     const IPtr<IOTAWizard> w = wizards().Get(index);
     if (!wizards().Remove(index)) return;
+    removeMenuWizardItem(index);
     kx::RegistrationId id = 0;
     {
         std::lock_guard g(gRegistryLock);

@@ -274,6 +274,25 @@ void TPlatformManager::SetAvailablePlatforms(const QString& personality, const Q
     if (!platforms.isEmpty()) d->available.append({personality, platforms});
 }
 
+bool TPlatformManager::PlatformAvailable(const QString& platform, const QString& personality) const
+{
+    return !platform.isEmpty() && AvailablePlatforms(personality).contains(platform);
+}
+
+bool TPlatformManager::AddPlatformToProject(const IPtr<IInterface>& project, const QString& platform)
+{
+    const auto platforms = Supports<IOTAProjectPlatforms>(project);
+    if (!platforms || platform.isEmpty()) return false;
+    if (!platforms->GetSupported(platform)) {
+        platforms->SetSupported(platform, true);
+        if (const auto p = Supports<IOTAProject>(project)) p->MarkModified();
+    }
+    if (const auto configs = Supports<IProjectBuildConfigurations>(project))
+        for (TBuildConfiguration* c : configs->Configurations())
+            if (c) c->PlatformConfiguration(platform);
+    return true;
+}
+
 QStringList TPlatformManager::AllPlatforms() const
 {
     std::lock_guard g(d->m);

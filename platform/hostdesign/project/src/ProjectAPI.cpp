@@ -2,6 +2,7 @@
 // project manager's update bracket.  The project objects themselves are
 // TConfigurableProject (ProjectModel.cpp).
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/AndroidServicesAPI.h"
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
@@ -20,9 +21,40 @@ std::function<bool(const IPtr<IOTAProject>&)>& activationHeld()
     return *held;
 }
 
-class TProjectGroup : public TInterfacedObject, public IOTAProjectGroup {
+class TAndroidServiceList : public TInterfacedObject, public IOTAAndroidServiceList {
 public:
-    KX_INTERFACES(IOTAProjectGroup)
+    KX_INTERFACES(IOTAAndroidServiceList)
+    void Add(const IPtr<IOTAProject>& Service) override
+    {
+        if (Service && !items_.contains(Service)) items_.append(Service);
+    }
+    int Count() override { return int(items_.size()); }
+    IPtr<IOTAProject> Item(int Index) override { return Index >= 0 && Index < items_.size() ? items_[Index] : IPtr<IOTAProject>(); }
+    void Remove(const IPtr<IOTAProject>& Service) override { items_.removeAll(Service); }
+    QList<IPtr<IOTAProject>> items_;
+};
+
+class TProjectGroup : public TInterfacedObject, public IOTAProjectGroup, public IOTAAndroidServiceRegistry {
+public:
+    KX_INTERFACES(IOTAProjectGroup, IOTAAndroidServiceRegistry)
+    IPtr<IOTAAndroidServiceList> GetServices(const IPtr<IOTAProject>& Application) override
+    {
+        IPtr<TAndroidServiceList> copy(new TAndroidServiceList);
+        std::lock_guard g(m_);
+        for (const auto& [app, list] : services_)
+            if (app == Application) copy->items_ = list;
+        return IPtr<IOTAAndroidServiceList>(copy.get());
+    }
+    void SetServices(const IPtr<IOTAProject>& Application, const IPtr<IOTAAndroidServiceList>& Services) override
+    {
+        if (!Application) return;
+        QList<IPtr<IOTAProject>> list;
+        for (int i = 0; Services && i < Services->Count(); ++i)
+            if (const IPtr<IOTAProject> p = Services->Item(i)) list.append(p);
+        std::lock_guard g(m_);
+        services_.removeIf([&](const auto& e) { return e.first == Application; });
+        if (!list.isEmpty()) services_.append({Application, list});
+    }
     int GetProjectCount() override
     {
         std::lock_guard g(m_);
@@ -66,6 +98,8 @@ public:
     {
         std::lock_guard g(m_);
         if (!projects_.removeOne(p)) return false;
+        // An application that leaves the group takes its services' list along.
+        services_.removeIf([&](const auto& e) { return e.first == p; });
         if (active_ == p) active_ = projects_.isEmpty() ? IPtr<IOTAProject>() : projects_.last();
         return true;
     }
@@ -80,6 +114,7 @@ private:
     QList<IPtr<IOTAProject>> projects_;
     IPtr<IOTAProject> active_;
     std::atomic<bool> addNext_{true};
+    QList<QPair<IPtr<IOTAProject>, QList<IPtr<IOTAProject>>>> services_;
 };
 
 std::mutex gProjectsLock;
@@ -243,6 +278,8 @@ void TProjectGroup::RemoveProject(const IPtr<IOTAProject>& Project)
 {
     kx::closeProject(Project);
 }
+
+IPtr<IOTAAndroidServiceList> NewAndroidServiceList() { return IPtr<IOTAAndroidServiceList>(new TAndroidServiceList); }
 
 namespace kx {
 

@@ -100,7 +100,9 @@ HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
     using namespace kx::detail;
     if (queryChains<TConfigurableProject, IOTAProject, IOTAProjectPlatforms, ICustomProject>(this, iid, obj) == S_OK)
         return S_OK;
-    if (withConfigurations_ && queryChains<TConfigurableProject, IProjectBuildConfigurations>(this, iid, obj) == S_OK) return S_OK;
+    if (withConfigurations_
+        && queryChains<TConfigurableProject, IProjectBuildConfigurations, IOTAProjectOptionsConfigurations>(this, iid, obj) == S_OK)
+        return S_OK;
     if (offersVersionInfo_ && queryChains<TConfigurableProject, IProjectVersionInfo>(this, iid, obj) == S_OK) return S_OK;
     if (offersCodeManager_ && queryChains<TConfigurableProject, ICodeManagerProject>(this, iid, obj) == S_OK) return S_OK;
     if (offersModuleUpdater_ && queryChains<TConfigurableProject, IModuleUpdater>(this, iid, obj) == S_OK) return S_OK;
@@ -122,6 +124,39 @@ void TConfigurableProject::SetSupported(const QString& Platform, bool Value)
     if (Value && !platforms_.contains(Platform)) platforms_.append(Platform);
     if (!Value) platforms_.removeAll(Platform);
 }
+
+namespace {
+// A per-platform flag; the order in which platforms were first set.
+bool setPlatformFlag(QHash<QString, bool>& Flags, QStringList& Order, const QString& Platform, bool Value)
+{
+    if (!Order.contains(Platform)) Order.append(Platform);
+    if (Flags.contains(Platform) && Flags.value(Platform) == Value) return false;
+    Flags.insert(Platform, Value);
+    return true;
+}
+
+QStringList platformsFlagged(const QHash<QString, bool>& Flags, const QStringList& Order)
+{
+    QStringList r;
+    for (const QString& p : Order)
+        if (Flags.value(p)) r.append(p);
+    return r;
+}
+} // namespace
+
+void TConfigurableProject::SetPlatformSupported(const QString& Platform, bool Value)
+{
+    if (setPlatformFlag(supportedFlags_, supportedOrder_, Platform, Value)) modified_ = true;
+}
+
+void TConfigurableProject::SetPlatformEnabled(const QString& Platform, bool Value)
+{
+    if (setPlatformFlag(enabledFlags_, enabledOrder_, Platform, Value)) modified_ = true;
+}
+
+QStringList TConfigurableProject::PlatformsSupported() const { return platformsFlagged(supportedFlags_, supportedOrder_); }
+
+QStringList TConfigurableProject::PlatformsEnabled() const { return platformsFlagged(enabledFlags_, enabledOrder_); }
 
 void TConfigurableProject::SetProfile(const QString& Platform, const QString& Value)
 {

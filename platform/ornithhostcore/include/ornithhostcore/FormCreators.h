@@ -72,6 +72,11 @@ struct ORNITHHOSTCORE_EXPORT TNewProjectModules {
     QList<Entry> Entries;
 };
 
+// The host makes the modules of a new project's default module: each
+// entry's creator runs through the host's module creation with the project
+// as the module's owner, so that the module joins the project.
+ORNITHHOSTCORE_EXPORT void CreateProjectModules(const TNewProjectModules& Modules, const IPtr<IInterface>& Project);
+
 // The New item base of forms: the frameworks it serves, the form it makes
 // for an ancestor, and the blank-form operation (null when the item has
 // none).  CreateForm adds the form to a project's modules.
@@ -126,6 +131,15 @@ ORNITHHOSTCORE_EXPORT void AddInitialOrnithIcon(const IPtr<IOTAProject>& Project
 ORNITHHOSTCORE_EXPORT void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project);
 // The macOS application icon beside it: the option "Icns_MainIcns".
 ORNITHHOSTCORE_EXPORT void AddInitialOrnithIcns(const IPtr<IOTAProject>& Project);
+
+// The folders of the default artwork that ships with the IDE, below its
+// installation folder "$(KPX)"; a setting names a file as "<folder>\<file>".
+namespace hoststr {
+ORNITHHOSTCORE_EXPORT extern const QString sPathArtworkiPhone;
+ORNITHHOSTCORE_EXPORT extern const QString sPathArtworkiPad;
+ORNITHHOSTCORE_EXPORT extern const QString sPathAndroidArtwork;
+ORNITHHOSTCORE_EXPORT extern const QString sPathUWPArtwork;
+} // namespace hoststr
 
 // A module name of the start-up folder from Base and the first free number
 // for which neither the unit (UnitExtension) nor the form (FormExtension)

@@ -224,6 +224,9 @@ private:
     void loadFrames();
     void documentChanged();
     void setDocument(THTMLDocument::Ptr doc);
+    // Loads markup as the document of that address (what document complete
+    // reports).
+    HRESULT loadString(const QString& html, const QString& url);
 
     THTMLDocument::Ptr doc_;
     TUndoManager undo_;

@@ -68,6 +68,11 @@ public:
     // Removing a listener that is not there does nothing.
     void RemoveBehaviorListener(const IPtr<IBehaviorListener>& listener);
     int ListenerCount() const;
+    // Services added by interface id answer before the listeners; adding
+    // one under an id that has one replaces it.  Removing an id without
+    // a service does nothing.
+    void AddBehaviorService(const TGUID& service, const IPtr<IInterface>& implementation);
+    void RemoveBehaviorService(const TGUID& service);
     // Asks the listeners, newest first; the first that has the service answers.
     bool SupportsBehaviorService(const TGUID& service, QObject* context);
     IPtr<IInterface> GetBehaviorService(const TGUID& service, QObject* context);

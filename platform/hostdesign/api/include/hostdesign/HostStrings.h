@@ -15,3 +15,19 @@ inline const QString sHostDocumentationHost = QStringLiteral("docs.kestrix.examp
 // chosen (appended to a file dialog's filters).
 inline const QString sAddToProjectTitle = QStringLiteral("Add to Project");
 inline const QString sAnyFileFilter = QStringLiteral("Any file (*.*)|*.*");
+
+// Palette pages of the host that design packages put components on.
+inline const QString srStandard = QStringLiteral("Standard");
+inline const QString srAdditional = QStringLiteral("Additional");
+inline const QString srCommonControls = QStringLiteral("Common Controls");
+inline const QString srSystem = QStringLiteral("System");
+inline const QString srWinX = QStringLiteral("WinX");
+
+// Categories of the action-list editor.
+inline const QString SFileCategory = QStringLiteral("File");
+inline const QString SWindowCategory = QStringLiteral("Window");
+inline const QString SViewCategory = QStringLiteral("View");
+inline const QString SEditCategory = QStringLiteral("Edit");
+inline const QString STabCategory = QStringLiteral("Tab");
+inline const QString SPhoneCategory = QStringLiteral("Phone");
+inline const QString SMediaLibraryCategory = QStringLiteral("Media Library");

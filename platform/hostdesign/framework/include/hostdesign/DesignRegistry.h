@@ -63,17 +63,33 @@ struct TSelectionEditorClassInfo {
     std::function<TBaseSelectionEditor*(const IPtr<IDesigner>& designer)> Create;
 };
 class TCustomModule;
+class TSprig;
 // Custom modules and structure-view node classes are kept as records; a
 // custom module's record makes the module for a root
-// (hostdesign/ComponentDesigner.h).
+// (hostdesign/ComponentDesigner.h), a node class's record the node for an
+// item (hostdesign/Sprigs.h) and names the record of its base node class.
 struct TDesignRecordClassInfo {
     using TCreateModule = std::function<TCustomModule*(TComponent* root, const IPtr<IDesigner>& designer)>;
+    using TCreateSprig = std::function<TSprig*(TPersistent* item)>;
     TDesignRecordClassInfo(QString className, TCreateModule createModule = {})
         : ClassName(std::move(className)), CreateModule(std::move(createModule))
     {
     }
+    TDesignRecordClassInfo(QString className, const TDesignRecordClassInfo* parent, TCreateSprig createSprig)
+        : ClassName(std::move(className)), Parent(parent), CreateSprig(std::move(createSprig))
+    {
+    }
     QString ClassName;
     TCreateModule CreateModule;
+    const TDesignRecordClassInfo* Parent = nullptr;
+    TCreateSprig CreateSprig;
+    // This record or one of its bases is `base`.
+    bool InheritsFrom(const TDesignRecordClassInfo* base) const
+    {
+        for (const TDesignRecordClassInfo* r = this; r; r = r->Parent)
+            if (r == base) return true;
+        return false;
+    }
 };
 using TPropertyEditorClass = const TPropertyEditorClassInfo*;
 using TComponentEditorClass = const TComponentEditorClassInfo*;
@@ -131,6 +147,14 @@ HOSTDESIGN_EXPORT void RegisterActionClasses(const QString& category, const std:
                                              TPersistentClass resource);
 // The offered action classes, in registration order.
 HOSTDESIGN_EXPORT QList<TActionClassEntry> RegisteredActionClasses();
+// Takes the classes' offers away (under every category) and unregisters
+// them from the class registry; a class not offered is passed over.
+HOSTDESIGN_EXPORT void UnregisterActionClasses(const std::vector<TComponentClassEntry>& classes);
+
+// The class every persistent class counts as descending from, for
+// bindings: a binding for it fits an owner of any class, after every
+// binding of a nearer class.  It is no class of the class registry.
+HOSTDESIGN_EXPORT TPersistentClass PersistentClass();
 
 // componentClass null: any owner; propertyName empty: any property.
 HOSTDESIGN_EXPORT kx::RegistrationId RegisterPropertyEditor(const QString& propertyType, TPersistentClass componentClass,
@@ -177,6 +201,10 @@ namespace kx {
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addComponents(const QString& page,
                                                                  const std::vector<TComponentClassEntry>& classes);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addNoIcon(const std::vector<TComponentClassEntry>& classes);
+// Loom's RegisterActions (through the host's hook), held by a handle.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addActions(const QString& category,
+                                                              const std::vector<TComponentClassEntry>& classes,
+                                                              TPersistentClass resource);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPropertyEditor(const QString& propertyType, TPersistentClass componentClass,
                                                                      const QString& propertyName, TPropertyEditorClass editor);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addComponentEditor(TPersistentClass componentClass, TComponentEditorClass editor);

@@ -16,6 +16,8 @@
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -122,6 +124,23 @@ public:
     void SetValue(int index, const QString& value);
     // The row's editor's Edit (a dialog, or the next value of a list).
     void Edit(int index);
+
+    // The row's name and value cells drawn into an image of the size, as
+    // the inspector paints them: the editor's own drawing when it has
+    // ICustomPropertyDrawing, else the text.
+    QImage DrawName(int index, const QSize& size, bool selected = false) const;
+    QImage DrawValue(int index, const QSize& size, bool selected = false) const;
+    // The drop-down of a row with a value list: one entry per value, sized
+    // and drawn by the editor's ICustomPropertyListDrawing when it has one
+    // (at least `width` wide); empty for other rows.
+    struct DropDownEntry {
+        QString Value;
+        QSize Size;
+        QImage Image;
+    };
+    std::vector<DropDownEntry> DropDown(int index, int width) const;
+    // A person picked an entry of the row's drop-down: its value is set.
+    void PickDropDown(int index, int entry);
 
 private:
     void insertSubRows(int index);

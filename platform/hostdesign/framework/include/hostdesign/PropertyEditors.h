@@ -26,6 +26,9 @@
 
 #include <QPointer>
 #include <QString>
+
+class QPainter;
+class QRect;
 #include <QStringList>
 
 #include <functional>
@@ -153,6 +156,23 @@ struct IWideProperty10 : IWideProperty {
 struct IPropertyKind : IInterface {
     KX_INTERFACE(IPropertyKind, IInterface, "{DC38E982-F69D-40BB-B99D-F14EE83CD448}");
     virtual TTypeKind GetKind() = 0;
+};
+
+// Editors that paint their row themselves (a colour swatch, a preview):
+// the inspector hands them the row's name and value cells.
+struct ICustomPropertyDrawing : IInterface {
+    KX_INTERFACE(ICustomPropertyDrawing, IInterface, "{6C1F2A84-93D5-4E0B-8A37-C2E19B5D7F40}");
+    virtual void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) = 0;
+    virtual void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) = 0;
+};
+
+// Editors that measure and paint the entries of their value list's
+// drop-down; `width` and `height` come in with the inspector's own measure.
+struct ICustomPropertyListDrawing : IInterface {
+    KX_INTERFACE(ICustomPropertyListDrawing, IInterface, "{0A7E5C19-2B64-4D83-9F1E-6D8C3B2A5E71}");
+    virtual void ListMeasureWidth(const QString& value, QPainter& canvas, int& width) = 0;
+    virtual void ListMeasureHeight(const QString& value, QPainter& canvas, int& height) = 0;
+    virtual void ListDrawValue(const QString& value, QPainter& canvas, const QRect& rect, bool selected) = 0;
 };
 
 // ---- selections and the designer --------------------------------------------------------------------------
@@ -441,6 +461,21 @@ public:
     void SetValue(const QString& value) override;
 };
 
+// The host's editor of string lists (TStrings sub-objects): a class row.
+class HOSTDESIGN_EXPORT TStringListProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+    static const TPropertyEditorClassInfo Class;
+};
+
+// The host's editor of file-dialog filters ("Text|*.txt|All|*.*"): a
+// string row.
+class HOSTDESIGN_EXPORT TFilterProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    static const TPropertyEditorClassInfo Class;
+};
+
 // Hands proc one row for each published property that every selected
 // instance has (of the same kind), in the first instance's order: the
 // editor registered for the property (DesignRegistry.h) or that of its
@@ -461,6 +496,52 @@ struct IMenuItem : IInterface {
     virtual void SetVisible(bool value) = 0;
     virtual bool GetChecked() = 0;
     virtual void SetChecked(bool value) = 0;
+    virtual int GetTag() = 0;
+    // A radio entry: checking it unchecks the other radio entries of its
+    // group among its siblings.
+    virtual bool GetRadioItem() = 0;
+    virtual int GetGroupIndex() = 0;
+    // Sub-entries, in order; a new one comes at the end.
+    using TClickEvent = std::function<void(const IPtr<IMenuItem>& sender)>;
+    virtual IPtr<IMenuItem> AddItem(const QString& caption, int tag, bool checked, bool radioItem, int groupIndex,
+                                    TClickEvent onClick) = 0;
+    virtual int GetCount() = 0;
+    virtual IPtr<IMenuItem> GetItem(int index) = 0;
+    // Runs the click handler (a person chose the entry).
+    virtual void Click() = 0;
+};
+
+// The host's menu entry of a designer's context menu, as editors prepare
+// it; shown by the menu that holds it.
+class HOSTDESIGN_EXPORT TDesignMenuItem : public TInterfacedObject, public IMenuItem {
+public:
+    KX_INTERFACES(IMenuItem)
+    explicit TDesignMenuItem(QString caption = {}) : caption_(std::move(caption)) {}
+    ~TDesignMenuItem() override;
+    QString GetCaption() override { return caption_; }
+    void SetCaption(const QString& caption) override { caption_ = caption; }
+    bool GetEnabled() override { return enabled_; }
+    void SetEnabled(bool value) override { enabled_ = value; }
+    bool GetVisible() override { return visible_; }
+    void SetVisible(bool value) override { visible_ = value; }
+    bool GetChecked() override { return checked_; }
+    void SetChecked(bool value) override;
+    int GetTag() override { return tag_; }
+    bool GetRadioItem() override { return radio_; }
+    int GetGroupIndex() override { return group_; }
+    IPtr<IMenuItem> AddItem(const QString& caption, int tag, bool checked, bool radioItem, int groupIndex,
+                            TClickEvent onClick) override;
+    int GetCount() override { return int(items_.size()); }
+    IPtr<IMenuItem> GetItem(int index) override;
+    void Click() override;
+
+private:
+    QString caption_;
+    bool enabled_ = true, visible_ = true, checked_ = false, radio_ = false;
+    int tag_ = 0, group_ = 0;
+    TClickEvent onClick_;
+    TDesignMenuItem* parent_ = nullptr;
+    std::vector<IPtr<TDesignMenuItem>> items_;
 };
 
 struct IComponentEditor : IInterface {

@@ -17,6 +17,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // An IDesignNotification whose operations do nothing.
 class HOSTDESIGN_EXPORT TEmptyDesignNotification : public TInterfacedObject, public IDesignNotification {
 public:
@@ -62,7 +64,10 @@ public:
     QString GetFileName() override { return FFileName; }
     int AddNotifier(const IPtr<IOTAFormNotifier>& Notifier) override;
     void RemoveNotifier(int Index) override;
-    IPtr<IDesigner> GetFormDesigner() override { return FDesigner; }
+    IPtr<IDesigner> GetFormDesigner() override { return FDesignerLookup ? FDesignerLookup() : FDesigner; }
+    // The designer looked up when asked, for a designer the editor must
+    // not keep alive.
+    void SetDesignerLookup(std::function<IPtr<IDesigner>()> Lookup) { FDesignerLookup = std::move(Lookup); }
     // What the host tells the form's notifiers.
     void FormActivated();
     void ComponentRenamed(TComponent* Component, const QString& OldName, const QString& NewName);
@@ -71,6 +76,7 @@ public:
 private:
     QString FFileName;
     IPtr<IDesigner> FDesigner;
+    std::function<IPtr<IDesigner>()> FDesignerLookup;
     QList<QPair<int, IPtr<IOTAFormNotifier>>> FNotifiers;
     int FNext = 0;
 };
@@ -106,6 +112,13 @@ private:
     QList<QPair<int, IPtr<IOTAModuleNotifier>>> FNotifiers;
     int FNext = 0;
 };
+
+// The module services' current module: the source module whose editor the
+// host shows in front (its file editors are ModuleFileEditors); null when
+// none.  The host sets it when a module's editor comes to the front; a
+// module that closes stops being current.
+HOSTDESIGN_EXPORT IPtr<TSourceModule> currentSourceModule();
+HOSTDESIGN_EXPORT void setCurrentSourceModule(const IPtr<TSourceModule>& Module);
 
 // Makes the module and hands it to the module-handler gauntlet.
 HOSTDESIGN_EXPORT IPtr<TSourceModule> openSourceModule(const QString& FileName, const QString& FormFileName,

@@ -225,6 +225,14 @@ public:
     // removes it again).
     QStringList AvailablePlatforms(const QString& personality) const;
     void SetAvailablePlatforms(const QString& personality, const QStringList& platforms);
+    // Whether the installed IDE offers the platform for the personality
+    // (one of AvailablePlatforms).
+    bool PlatformAvailable(const QString& platform, const QString& personality) const;
+    // Adds the platform to a project: it joins the project's platforms
+    // (IOTAProjectPlatforms) and every build configuration gets its
+    // platform configuration.  False (nothing changed) for a null or
+    // unnamed one, or a project without platforms; true when it was there.
+    bool AddPlatformToProject(const IPtr<IInterface>& project, const QString& platform);
 
     // Compilers and environment-options pages by platform and personality
     // (personalities compared without regard to case).  Registering again

@@ -159,6 +159,20 @@ struct IProjectBuildConfigurations : IInterface {
     virtual bool GetRemoteDebugSymbols(const QString& Configuration, const QString& Platform) = 0;
 };
 
+// The project's options configurations, as the project options dialog
+// keeps its platforms: per platform a supported flag (the project can
+// target it) and an enabled flag (it is switched on in the project), and
+// the base configuration whose platform configurations hold the values of
+// each platform.  A flag never set reads false.
+struct IOTAProjectOptionsConfigurations : IInterface {
+    KX_INTERFACE(IOTAProjectOptionsConfigurations, IInterface, "{EFF82948-60EC-4F7A-891F-0F7F69C4E247}");
+    virtual TBuildConfiguration* BaseConfiguration() = 0;
+    virtual bool GetPlatformSupported(const QString& Platform) = 0;
+    virtual void SetPlatformSupported(const QString& Platform, bool Value) = 0;
+    virtual bool GetPlatformEnabled(const QString& Platform) = 0;
+    virtual void SetPlatformEnabled(const QString& Platform, bool Value) = 0;
+};
+
 struct IProjectVersionInfo : IInterface {
     KX_INTERFACE(IProjectVersionInfo, IInterface, "{A83C5E21-96F4-4B0D-B7E2-3F1C8D5A6E04}");
     virtual bool GetIncludeVersionInfo() = 0;
@@ -220,6 +234,7 @@ class HOSTDESIGN_EXPORT TConfigurableProject : public TInterfacedObject,
                                         public IOTADocumentModule,
                                         public ICustomProject,
                                         public IProjectBuildConfigurations,
+                                        public IOTAProjectOptionsConfigurations,
                                         public IProjectVersionInfo,
                                         public ICodeManagerProject,
                                         public IModuleUpdater,
@@ -278,6 +293,15 @@ public:
     TBuildConfiguration* Configuration(const QString& name) override;
     bool IsPlatformAvailable(const QString& platform) override { return platforms_.contains(platform); }
     bool GetRemoteDebugSymbols(const QString& Configuration, const QString& Platform) override;
+    // IOTAProjectOptionsConfigurations (offered with the configurations);
+    // a change marks the project modified.
+    bool GetPlatformSupported(const QString& Platform) override { return supportedFlags_.value(Platform); }
+    void SetPlatformSupported(const QString& Platform, bool Value) override;
+    bool GetPlatformEnabled(const QString& Platform) override { return enabledFlags_.value(Platform); }
+    void SetPlatformEnabled(const QString& Platform, bool Value) override;
+    // The platforms of each flag set true, in the order first set.
+    QStringList PlatformsSupported() const;
+    QStringList PlatformsEnabled() const;
     // IProjectVersionInfo
     bool GetIncludeVersionInfo() override { return includeVersionInfo_; }
     // ICodeManagerProject
@@ -346,6 +370,8 @@ private:
     QString platform_, configuration_ = QStringLiteral("Debug");
     QStringList platforms_;
     QHash<QString, QString> profiles_, sdks_;
+    QHash<QString, bool> supportedFlags_, enabledFlags_;
+    QStringList supportedOrder_, enabledOrder_;
     bool modified_ = false;
     bool supportMSBuild_ = true;
     TProjectDocument msbuild_;

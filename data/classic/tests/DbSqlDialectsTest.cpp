@@ -1,0 +1,219 @@
+// The SQL server dialects over catalogs kept in a SQLite file: each dialect
+// root reads tables shaped as its server's catalog, so that its name rules,
+// system objects, type texts, key and index columns and load handlers run
+// on real rows.
+#include "classicdbbrowser/DbSqlDialects.h"
+#include "classicdbbrowser/DbSqlObjects.h"
+
+#include "classicdbbrowser/RudCtrl.h"
+
+#include "kxtest/SqliteShell.h"
+#include "rtl/Exceptions.h"
+#include "vqe/Session.h"
+
+#include "ClassicUnits.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace DbExplIF;
+using namespace ExplDx;
+using classictest::childNames;
+
+namespace {
+
+// Every dialect reads the same catalog shapes; its own handlers are bound
+// where it has them.
+QString DialectDefinitions()
+{
+    const char* const common = R"([%1 Properties]
+%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type
+Root:UserName=SELECT 'SCOTT'
+Table:Definition=Root=tabs
+Table:Name=OWNER,NAME
+Column:Definition=Dataset=SELECT NAME, FieldType, Length, Scale, "Default" FROM cols
+Column:Name=NAME
+Column:Attrs=FieldType=FieldType:1::::VM=QType
+Column:Attrs:P=Physical=Physical:2
+Column:Physical:Template=`EPhysicalType`
+QType:Values=Closed,7=SMALLINT:SMALLINT,8=INTEGER:INTEGER,27=NUMERIC:NUMERIC
+Type:Definition=Root=types
+Type:Category=Type
+Type:Name=NAME
+Key:Definition=Root=keys
+Key:Name=NAME
+)";
+    const char* const keyColumns = R"(Key:Objects=M:O:0M::Columns:KeyColumn:%1
+KeyColumn:Definition=Dataset=SELECT %2 WHERE 0=1
+KeyColumn:Name=ItemNo
+)";
+    const QString sqlServer = QString::fromLatin1(keyColumns).arg(QStringLiteral("GetKeyColumns"), QStringLiteral("0 AS ItemNo, 0 AS ColNo"));
+    const struct {
+        const char* driver;
+        QString extra;
+    } drivers[] = {
+        {"QUILLITE", QStringLiteral("Column:OnAfterLoad=ColumnLoaded\n")},
+        {"ORACLE", QString()},
+        {"MSSQL", sqlServer},
+        {"SYBASE", sqlServer},
+        {"INFORMIX", QString::fromLatin1(keyColumns).arg(QStringLiteral("GetIndexColumns"), QStringLiteral("0 AS ItemNo, 0 AS ColNo, 0 AS Descending"))},
+        {"DB2", QString::fromLatin1(keyColumns).arg(QStringLiteral("GetIndexColumns"), QStringLiteral("0 AS ItemNo, '' AS ColName, '' AS Descending"))},
+    };
+    QString text;
+    for (const auto& d : drivers)
+        text += QString::fromLatin1(common).arg(QString::fromLatin1(d.driver)) + d.extra;
+    return text;
+}
+
+class DbSqlDialectsTest : public ::testing::Test {
+protected:
+    classictest::DatabaseUnits units{false};
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        classictest::IsolateSession(dir);
+        DbSql::initialization();
+        file = dir.filePath(QStringLiteral("catalog.sqlite"));
+        kxtest::RunSqliteShell(
+            file, "CREATE TABLE tabs (OWNER VARCHAR(32), NAME VARCHAR(64));\n"
+                  "INSERT INTO tabs VALUES ('SCOTT', 'EMP');\n"
+                  "CREATE TABLE cols (NAME VARCHAR(32), FieldType INTEGER, Length INTEGER, Scale INTEGER,"
+                  " \"Default\" VARCHAR(64));\n"
+                  "INSERT INTO cols VALUES ('PRICE', 7, 2, -2, 'DEFAULT 0'), ('QTY', 8, 4, 0, NULL);\n"
+                  "CREATE TABLE types (NAME VARCHAR(32));\n"
+                  "INSERT INTO types VALUES ('RDB$1'), ('MONEY');\n"
+                  "CREATE TABLE keys (NAME VARCHAR(32), keycnt INTEGER, fkey1 INTEGER, fkey2 INTEGER,"
+                  " fokey1 INTEGER, fokey2 INTEGER, part1 INTEGER, part2 INTEGER, part3 INTEGER,"
+                  " COLNAMES VARCHAR(64), COLCOUNT INTEGER);\n"
+                  "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n");
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(QStringLiteral("C"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
+        RudCtrl::MDManager()->LoadFromText(DialectDefinitions());
+    }
+    void TearDown() override
+    {
+        for (DbSql::TDbSQL* root : roots)
+            root->Release();
+        DbSql::finalization();
+        ResetSession();
+    }
+    // A node of the dialect registered for the driver, on the catalog.
+    DbSql::TDbSQL* root(const char* driver)
+    {
+        ExplDb::TDb* db = ExplDb::DbExplorerClass(QString::fromLatin1(driver))(nullptr);
+        db->SetName(QStringLiteral("C"));
+        db->SetDriverName(QString::fromLatin1(driver));
+        db->SetMode(cfmSession);
+        auto* sql = dynamic_cast<DbSql::TDbSQL*>(db);
+        roots << sql;
+        return sql;
+    }
+    static TEObject* object(DbSql::TDbSQL* root, const char* cls, const char* name)
+    {
+        TEObjectSet* set = root->GetOSet(QString::fromLatin1(cls));
+        return set ? dynamic_cast<TEObject*>(set->Children()->FindByName(QString::fromLatin1(name))) : nullptr;
+    }
+    static QStringList rows(TExploreObject* set, const QStringList& properties)
+    {
+        QStringList lines;
+        for (TExploreObject* child : set->Children()->RawItems()) {
+            QStringList values;
+            for (const QString& p : properties)
+                values << child->NameDisplayText(p);
+            lines << values.join(QLatin1Char(' '));
+        }
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    QList<DbSql::TDbSQL*> roots;
+};
+
+TEST_F(DbSqlDialectsTest, EachDriverNameMakesItsDialect)
+{
+    const struct {
+        const char* driver;
+        TExploreObjectClass cls;
+    } cases[] = {
+        {"QUILLITE", DbSql::TDbQuillite::StaticClass()},
+        {"ORACLE", DbSql::TDbOracle::StaticClass()},
+        {"MSSQL", DbSql::TDbMSSQL::StaticClass()},
+        {"SYBASE", DbSql::TDbSybase::StaticClass()},
+        {"INFORMIX", DbSql::TDbInformix::StaticClass()},
+        {"DB2", DbSql::TDbDB2::StaticClass()},
+    };
+    for (const auto& c : cases) {
+        DbSql::TDbSQL* dialect = root(c.driver);
+        ASSERT_NE(dialect, nullptr) << c.driver;
+        EXPECT_EQ(dialect->ClassType(), c.cls) << c.driver;
+        EXPECT_TRUE(dialect->InheritsFrom(DbSql::TDbSQL::StaticClass())) << c.driver;
+    }
+    EXPECT_TRUE(root("MSSQL")->InheritsFrom(DbSql::TDbSQLServer::StaticClass()));
+}
+
+TEST_F(DbSqlDialectsTest, NamesAreSplitAndWrittenByTheDialectsRules)
+{
+    const struct {
+        const char* driver;
+        bool typed;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"ORACLE", true, "scott.emp", "SCOTT.EMP"},
+        {"ORACLE", false, "scott.emp", "\"scott\".\"emp\""},
+        {"ORACLE", true, "scott.\"my emp\"", "SCOTT.\"my emp\""},
+        {"ORACLE", true, "scott._x", "SCOTT.\"_X\""},
+        {"ORACLE", true, "emp", "SCOTT.EMP"},
+        {"DB2", true, "joe.\"Say \"\"hi\"\"\"", "JOE.\"Say \"\"hi\"\"\""},
+        {"INFORMIX", true, "Joe.Orders", "joe.orders"},
+        {"INFORMIX", true, "\"Joe2\".Orders", "\"Joe2\".orders"},
+        {"QUILLITE", false, "scott.emp", "SCOTT.EMP"},
+    };
+    for (const auto& c : cases) {
+        DbSql::TDbSQL* dialect = root(c.driver);
+        TEObjectDef* table = dialect->ObjectDefs()->GetObjectDef(QStringLiteral("Table"));
+        EXPECT_EQ(table->GetQualifiedName(c.typed, true, QString::fromUtf8(c.name)), QString::fromUtf8(c.expected))
+            << c.driver << " " << c.name;
+    }
+}
+
+TEST_F(DbSqlDialectsTest, QuilliteColumnsAreCleanedOnLoadingAndTypedFromTheirCodes)
+{
+    DbSql::TDbSQL* quillite = root("QUILLITE");
+    TEObject* price = object(quillite, "Column", "PRICE");
+    ASSERT_NE(price, nullptr);
+    // A SMALLINT of catalog scale -2 shows as NUMERIC(4, 2).
+    EXPECT_EQ(price->NameDisplayText(QStringLiteral("Scale")), QStringLiteral("2"));
+    EXPECT_EQ(price->NameDisplayText(QStringLiteral("Default")), QStringLiteral("0"));
+    EXPECT_EQ(price->NameDisplayText(QStringLiteral("Physical")), QStringLiteral("NUMERIC(4, 2)"));
+    EXPECT_EQ(object(quillite, "Column", "QTY")->NameDisplayText(QStringLiteral("Physical")), QStringLiteral("INTEGER"));
+    // Names compare without regard to case; RDB$ and a digit is a system type.
+    EXPECT_EQ(object(quillite, "Column", "price"), price);
+    EXPECT_TRUE(object(quillite, "Type", "RDB$1")->IsSystemObject());
+    EXPECT_FALSE(object(quillite, "Type", "MONEY")->IsSystemObject());
+}
+
+TEST_F(DbSqlDialectsTest, KeyAndIndexColumnsAreNumberedAsEachServerNumbersThem)
+{
+    const struct {
+        const char* driver;
+        QStringList properties;
+        QStringList expected;
+    } cases[] = {
+        {"MSSQL", {"ItemNo", "ColNo"}, {"1 3", "2 1"}},
+        {"SYBASE", {"ItemNo", "ColNo"}, {"1 5", "2 4"}},
+        {"INFORMIX", {"ItemNo", "ColNo", "Descending"}, {"1 2 1", "2 3 -1"}},
+        {"DB2", {"ItemNo", "ColName", "Descending"}, {"0 A +", "1 B -"}},
+    };
+    for (const auto& c : cases) {
+        TEObject* key = object(root(c.driver), "Key", "PK");
+        ASSERT_NE(key, nullptr) << c.driver;
+        TEObjectSet* columns = key->GetOSet(QStringLiteral("KeyColumn"));
+        ASSERT_NE(columns, nullptr) << c.driver;
+        EXPECT_EQ(rows(columns, c.properties), c.expected) << c.driver;
+    }
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// An embedded Firebird database explored through the QUILLITE dialect and
+// the definitions that ship with the package: its lists against what
+// isql-fb lists on the same file, column types from the catalog's codes,
+// and a table created and dropped inside the dialect's own transaction.
+#include "classicdbbrowser/DbSqlDialects.h"
+
+#include "classicdbbrowser/RudCtrl.h"
+
+#include "vqe/Session.h"
+
+#include "ClassicUnits.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace DbExplIF;
+using namespace ExplDx;
+using classictest::childNames;
+
+namespace {
+
+class DbSqlQuilliteTest : public ::testing::Test {
+protected:
+    classictest::DatabaseUnits units{false};
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        classictest::IsolateSession(dir);
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
+        qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
+        isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+        if (isql.isEmpty())
+            GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+        file = dir.filePath(QStringLiteral("shop.fdb"));
+        const QString made = run(QStringLiteral(
+                                     "CREATE DATABASE '%1' USER 'SYSDBA';\n"
+                                     "CREATE DOMAIN MONEY AS NUMERIC(9, 2);\n"
+                                     "CREATE GENERATOR GEN_CUSTOMER;\n"
+                                     "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), PRICE NUMERIC(4, 2) DEFAULT 0,"
+                                     " BALANCE MONEY);\n"
+                                     "CREATE TABLE ORDERS (ID INTEGER, CUSTOMER INTEGER);\n"
+                                     "CREATE VIEW BIG AS SELECT ID FROM CUSTOMERS WHERE ID > 10;\nCOMMIT;\nQUIT;\n")
+                                     .arg(file)
+                                     .toUtf8(),
+                                 {});
+        if (!QFileInfo::exists(file))
+            GTEST_SKIP() << "Firebird: the embedded engine cannot make a database: " << made.toStdString();
+        // isql-fb reads the file before the explorer holds it.
+        tables = rows(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                                     " AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+        columns = rows(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                      "'CUSTOMERS' ORDER BY RDB$FIELD_POSITION"));
+        DbSql::initialization();
+        RudCtrl::MDManager()->Load();
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                           {QStringLiteral("DATABASE NAME=") + file, QStringLiteral("USER NAME=SYSDBA")});
+        Session().SetConfigMode(cmAll);
+        databases = new ExplDb::TDatabases(nullptr);
+    }
+    void TearDown() override
+    {
+        if (databases) {
+            databases->Release();
+            DbSql::finalization();
+        }
+        ResetSession();
+    }
+    QString run(const QByteArray& script, const QStringList& args) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(isql, QStringList{QStringLiteral("-q")} + args);
+        p.write(script);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        return QString::fromUtf8(p.readAll());
+    }
+    QStringList rows(const QString& sql) const
+    {
+        QStringList out;
+        const QString text = run(QStringLiteral("SET HEADING OFF;\n%1;\nQUIT;\n").arg(sql).toUtf8(),
+                                 {file, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                out << line.trimmed();
+        return out;
+    }
+    TEObjects* node(const QString& path) { return dynamic_cast<TEObjects*>(databases->Find(path)); }
+
+    QTemporaryDir dir;
+    QString isql;
+    QString file;
+    QStringList tables;
+    QStringList columns;
+    ExplDb::TDatabases* databases = nullptr;
+};
+
+TEST_F(DbSqlQuilliteTest, ListsWhatIsqlListsWithTypesFromTheCatalogCodes)
+{
+    auto* fb = dynamic_cast<DbSql::TDbQuillite*>(databases->Children()->FindByName(QStringLiteral("Fb")));
+    ASSERT_NE(fb, nullptr);
+    fb->Open();
+    fb->Properties()->Count();
+    EXPECT_EQ(fb->IdentityText(), QStringLiteral("QUILLITE 3"));
+    EXPECT_EQ(childNames(node(QStringLiteral("Fb/Tables"))), tables);
+    EXPECT_EQ(childNames(node(QStringLiteral("Fb/Tables/CUSTOMERS/Columns"))), columns);
+    EXPECT_EQ(childNames(node(QStringLiteral("Fb/Views"))), QStringList{QStringLiteral("BIG")});
+    EXPECT_EQ(childNames(node(QStringLiteral("Fb/Domains"))), QStringList{QStringLiteral("MONEY")});
+    EXPECT_EQ(childNames(node(QStringLiteral("Fb/Generators"))), QStringList{QStringLiteral("GEN_CUSTOMER")});
+
+    TEObjects* price = node(QStringLiteral("Fb/Tables/CUSTOMERS/Columns/PRICE"));
+    ASSERT_NE(price, nullptr);
+    // A SMALLINT of catalog scale -2: NUMERIC(4, 2); its default stripped.
+    EXPECT_EQ(price->NameDisplayText(QStringLiteral("Type")), QStringLiteral("NUMERIC(4, 2)"));
+    EXPECT_EQ(price->NameDisplayText(QStringLiteral("Default")), QStringLiteral("0"));
+    EXPECT_EQ(node(QStringLiteral("Fb/Tables/CUSTOMERS/Columns/NAME"))->NameDisplayText(QStringLiteral("Type")),
+              QStringLiteral("VARCHAR"));
+    // Names compare without regard to case.
+    EXPECT_EQ(node(QStringLiteral("Fb/Tables/customers")), node(QStringLiteral("Fb/Tables/CUSTOMERS")));
+}
+
+TEST_F(DbSqlQuilliteTest, ATableIsCreatedAndDroppedInsideTheDialectsTransaction)
+{
+    TEObjects* list = node(QStringLiteral("Fb/Tables"));
+    ASSERT_NE(list, nullptr);
+    // Quillite names are upper case; a blank keeps the name in quotes.
+    TExploreObject* made = list->New(QStringLiteral("new table"));
+    made->EndModifying();
+    EXPECT_EQ(made->Name(), QStringLiteral("NEW TABLE"));
+    EXPECT_EQ(made->GetObjectText(2), QStringLiteral("CREATE TABLE \"NEW TABLE\" (ID INTEGER)"));
+    made->Save();
+    auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Fb")));
+    EXPECT_FALSE(fb->Database()->InTransaction());
+    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW TABLE'")),
+              QStringLiteral("1"));
+    made->Delete();
+    list->Save();
+    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW TABLE'")),
+              QStringLiteral("0"));
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "mdformdesigner/ZuvDesignWindows.h"
+
+#include "hostdesign/ComponentRoot.h"
+#include "mdformdesigner/ZuvEditors.h"
+#include "rtl/MemoryStream.h"
+#include "loom/ExceptionHandler.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <memory>
+
+namespace {
+
+QList<TZuvDesignWindow*>& windows()
+{
+    static QList<TZuvDesignWindow*> list;
+    return list;
+}
+
+std::unique_ptr<TExceptionWatcher>& watcher()
+{
+    static std::unique_ptr<TExceptionWatcher> w;
+    return w;
+}
+
+// Hands the design notifications to the window while it lives.
+class TWindowNotifications : public TInterfacedObject, public IDesignNotification {
+public:
+    KX_INTERFACES(IDesignNotification)
+    explicit TWindowNotifications(TZuvDesignWindow* window) : window_(window) {}
+    void ItemDeleted(const IPtr<IDesigner>& d, TPersistent* item) override
+    {
+        if (window_) window_->ItemDeleted(d, item);
+    }
+    void ItemInserted(const IPtr<IDesigner>& d, TPersistent* item) override
+    {
+        if (window_) window_->ItemInserted(d, item);
+    }
+    void ItemsModified(const IPtr<IDesigner>& d) override
+    {
+        if (window_) window_->ItemsModified(d);
+    }
+    void SelectionChanged(const IPtr<IDesigner>& d, const IPtr<IDesignerSelections>& s) override
+    {
+        if (window_) window_->SelectionChanged(d, s);
+    }
+    void DesignerOpened(const IPtr<IDesigner>& d, bool resurrecting) override
+    {
+        if (window_) window_->DesignerOpened(d, resurrecting);
+    }
+    void DesignerClosed(const IPtr<IDesigner>& d, bool goingDormant) override
+    {
+        if (window_) window_->DesignerClosed(d, goingDormant);
+    }
+
+private:
+    QPointer<TZuvDesignWindow> window_;
+};
+
+} // namespace
+
+IPtr<IComponentDesigner> ActiveComponentDesigner()
+{
+    IPtr<IDesignerList> list = Designers();
+    for (int i = 0; list && i < list->Count(); ++i)
+        if (IPtr<IComponentDesigner> d = list->Get(i); d && d->Active()) return d;
+    return {};
+}
+
+TZuvDesignWindow::TZuvDesignWindow(TComponent* owner) : Zuv::TForm(owner)
+{
+    FComponentDesigner = ActiveComponentDesigner();
+    notifications_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TWindowNotifications(this)));
+    place();
+    windows().append(this);
+    if (!watcher()) watcher() = std::make_unique<TExceptionWatcher>();
+}
+
+TZuvDesignWindow::~TZuvDesignWindow()
+{
+    windows().removeOne(this);
+    // The IDE's main window comes forward, also while other design
+    // windows stay open.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(w)) {
+            main->raise();
+            main->activateWindow();
+            break;
+        }
+    FDesigner = nullptr;
+    FComponentDesigner = nullptr;
+    notifications_.reset();
+}
+
+void TZuvDesignWindow::place()
+{
+    Left = 200;
+    Top = 200;
+    if (!FComponentDesigner) return;
+    // The main window's bottom edge is the first row below it.
+    if (IPtr<IDesignEnvironment> env = FComponentDesigner->GetEnvironment()) {
+        const QRect main = env->GetMainWindowRect();
+        Top = main.y() + main.height() + 2;
+    }
+}
+
+void TZuvDesignWindow::SetDesigner(const IPtr<IDesigner>& value)
+{
+    if (value == FDesigner) return;
+    FDesigner = value;
+    if (value && !FComponentDesigner) {
+        FComponentDesigner = ActiveComponentDesigner();
+        place();
+    }
+}
+
+QString TZuvDesignWindow::UniqueName(TComponent* component)
+{
+    if (!FDesigner || !component) return {};
+    TPersistentClass cls = ClassOf(*component);
+    return FDesigner->UniqueName(cls ? QString::fromUtf8(cls->ClassName) : QString());
+}
+
+void TZuvDesignWindow::CopyComponents(TComponent* root, const IPtr<IDesignerSelections>& components)
+{
+    QByteArray out;
+    for (int i = 0; components && i < components->GetCount(); ++i)
+        if (auto* c = dynamic_cast<TComponent*>(components->Get(i))) {
+            out += "TPF0";
+            WriteComponent(out, *c, root);
+        }
+    out += '\0';
+    TMemoryStream stream;
+    stream.Write(out.constData(), out.size());
+    stream.SetPosition(0);
+    ZuvEditors::CopyStreamToClipboard(stream);
+}
+
+void TZuvDesignWindow::PasteComponents(TComponent* owner, TComponent* parent, const IPtr<IDesignerSelections>& components)
+{
+    if (!owner) return;
+    std::vector<std::unique_ptr<TComponent>> read;
+    {
+        // Stream and reader are gone before an error reaches the caller.
+        std::unique_ptr<TMemoryStream> stream = ZuvEditors::GetClipboardStream();
+        read = ZuvEditors::ReadComponentStream(stream->ToByteArray());
+    }
+    for (std::unique_ptr<TComponent>& c : read) {
+        if (!c->Name().isEmpty() && owner->FindComponent(c->Name())) c->SetName(UniqueName(c.get()));
+        TComponent* pasted = c.release();
+        pasted->setParent(owner);
+        if (auto* object = dynamic_cast<TZuvObject*>(pasted))
+            if (auto* zuvParent = dynamic_cast<TZuvObject*>(parent)) object->SetParent(zuvParent);
+        if (components) components->Add(pasted);
+    }
+}
+
+void TZuvDesignWindow::DesignerOpened(const IPtr<IDesigner>& designer, bool)
+{
+    FDesigner = designer;
+    FComponentDesigner = ActiveComponentDesigner();
+}
+
+void TZuvDesignWindow::DesignerClosed(const IPtr<IDesigner>& designer, bool)
+{
+    if (designer == FDesigner) {
+        FDesigner = nullptr;
+        FComponentDesigner = nullptr;
+    } else if (!FDesigner) {
+        FComponentDesigner = nullptr;
+    }
+    // Another designer closed: the window stays bound.
+}
+
+void TZuvDesignWindow::WindowHide()
+{
+    if (!showing_) return;
+    Hide();
+    showing_ = false;
+}
+
+void TZuvDesignWindow::WindowShow()
+{
+    if (showing_) return;
+    Show();
+    showing_ = true;
+}
+
+QList<TZuvDesignWindow*> TZuvDesignWindow::Windows() { return windows(); }
+
+TExceptionWatcher::TExceptionWatcher()
+{
+    previous_ = kx::applicationExceptionHandler();
+    kx::applicationExceptionHandler() = [this](const std::exception& e) { HandleAppException(e); };
+}
+
+TExceptionWatcher::~TExceptionWatcher() { kx::applicationExceptionHandler() = std::move(previous_); }
+
+void TExceptionWatcher::HandleAppException(const std::exception& e)
+{
+    for (TZuvDesignWindow* w : windows()) w->StayOnTop = false;
+    // The error itself goes where it went before.
+    if (previous_) previous_(e);
+}
+
+TExceptionWatcher* TExceptionWatcher::Instance() { return watcher().get(); }
+
+namespace ZuvDesignWindows {
+void finalization() { watcher().reset(); }
+} // namespace ZuvDesignWindows

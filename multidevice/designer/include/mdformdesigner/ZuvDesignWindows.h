@@ -1,0 +1,91 @@
+// The ZUV form every ZUV-built design dialog derives from: it follows the
+// form designer being edited (bound at construction to the active
+// component designer, on a design notification that a designer opened, or
+// when a caller sets its designer; unbound when its own designer closes),
+// places itself below the IDE's main window, and brings the main window
+// forward when it goes.  TExceptionWatcher keeps stay-on-top design windows
+// from hiding error messages: on an application exception they become
+// normal windows.
+#pragma once
+
+#include "mdformdesigner/Export.h"
+
+#include "hostcore/Registrations.h"
+#include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/PropertyEditors.h"
+#include "zuv/Forms.h"
+
+#include <QList>
+
+#include <exception>
+#include <functional>
+
+class MDFORMDESIGNER_EXPORT TZuvDesignWindow : public Zuv::TForm {
+public:
+    explicit TZuvDesignWindow(TComponent* owner = nullptr);
+    ~TZuvDesignWindow() override;
+
+    bool Active() const { return FActive; }
+    const IPtr<IDesigner>& Designer() const { return FDesigner; }
+    void SetDesigner(const IPtr<IDesigner>& value);
+    const IPtr<IComponentDesigner>& ComponentDesigner() const { return FComponentDesigner; }
+    // Kept above other windows; an application exception clears it.
+    bool StayOnTop = false;
+
+    // A unique name for a component from the class name (by the designer).
+    virtual QString UniqueName(TComponent* component);
+
+    // The window keeps no clipboard of its own.
+    bool ClipboardComponents() const { return false; }
+    // Puts the components (in selection order, written for `root`) on the
+    // clipboard in the component format.
+    void CopyComponents(TComponent* root, const IPtr<IDesignerSelections>& components);
+    // Reads the clipboard's components into `owner` under `parent` and
+    // adds each to `components`.  A name `owner` already holds gets a fresh
+    // one (UniqueName).  All or nothing: a reading error (malformed text,
+    // an unknown class) reaches the caller and inserts nothing.
+    void PasteComponents(TComponent* owner, TComponent* parent, const IPtr<IDesignerSelections>& components);
+    virtual void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) {}
+    virtual void ItemInserted(const IPtr<IDesigner>&, TPersistent*) {}
+    virtual void SelectionChanged(const IPtr<IDesigner>&, const IPtr<IDesignerSelections>&) {}
+    virtual void DesignerOpened(const IPtr<IDesigner>& designer, bool resurrecting);
+    virtual void DesignerClosed(const IPtr<IDesigner>& designer, bool goingDormant);
+    virtual void ItemsModified(const IPtr<IDesigner>&) {}
+    virtual void WindowHide();
+    virtual void WindowShow();
+    bool IsShowing() const { return showing_; }
+
+    // The live design windows, in the order they were made.
+    static QList<TZuvDesignWindow*> Windows();
+
+private:
+    void place();
+
+    bool FActive = false;
+    IPtr<IDesigner> FDesigner;
+    IPtr<IComponentDesigner> FComponentDesigner;
+    kx::RegistrationHandle notifications_;
+    bool showing_ = false;
+};
+
+// The host's active component designer: the first of the host's list that
+// answers Active; null when none.
+MDFORMDESIGNER_EXPORT IPtr<IComponentDesigner> ActiveComponentDesigner();
+
+// One per process, made by the first design window; installed as the
+// application's exception handler in front of the one it found, which
+// still handles the error.
+class MDFORMDESIGNER_EXPORT TExceptionWatcher {
+public:
+    TExceptionWatcher();
+    virtual ~TExceptionWatcher();
+    virtual void HandleAppException(const std::exception& e);
+    static TExceptionWatcher* Instance();
+
+private:
+    std::function<void(const std::exception&)> previous_;
+};
+
+namespace ZuvDesignWindows {
+MDFORMDESIGNER_EXPORT void finalization();
+}

@@ -1,0 +1,189 @@
+// The registration in process: its palette, editors and actions in the
+// host's registry, the hooks it installs and what the unit's finalization
+// puts back, and a registration call that raises in the middle.
+#include "mdcontroleditors/ZuvActnRes.h"
+#include "mdcontroleditors/ZuvCommonEditors.h"
+#include "mdcontroleditors/ZuvReg.h"
+
+#include "hostcore/Registrations.h"
+#include "hostdesign/DesignRegistry.h"
+#include "hostdesign/PropertyCategories.h"
+#include "loom/Component.h"
+#include "zuv/DesignHooks.h"
+#include "zuv/Registration.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Zuv;
+
+const TPresentationProxyClassInfo kNativeEdit{QStringLiteral("TNativeEditProxy")};
+const TPresentationProxyClassInfo kNativeDefault{QStringLiteral("TNativeDefaultProxy")};
+
+class RegisterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterZuvClasses();
+        designRegistry_ = kx::installDesignRegistry();
+    }
+    void TearDown() override
+    {
+        designRegistry_.reset();
+        UnregisterZuvClasses();
+    }
+    kx::RegistrationHandle designRegistry_;
+};
+
+TEST_F(RegisterTest, FinalizationTakesEveryHookServiceAndProxyAwayAndPutsBackWhatWasThere)
+{
+    // What a process had before the package came.
+    TPresentationProxyFactory& factory = TPresentationProxyFactory::Current();
+    factory.Register(QStringLiteral("TEdit"), TControlType::Platform, &kNativeEdit);
+    factory.Register(QStringLiteral("default-native"), &kNativeDefault);
+    const int proxiesBefore = factory.Count();
+    bool oldGestureHookRan = false;
+    TGestureManager::FDesignerHook = [&](TCustomGestureCollectionItem*) { oldGestureHookRan = true; };
+    RegisterApplicationHWNDProc([] { return quintptr(7); });
+    Zuv::TApplication app;
+    SetApplication(&app);
+    app.HostApplicationAssigned = [] { return false; };
+
+    for (int round = 0; round < 2; ++round) {
+        {
+            kx::PackageScope scope(QStringLiteral("mdcontroleditors"));
+            ZuvReg::initialization();
+            ZuvReg::Register();
+        }
+        // Inside: the styled proxies, the overlay service and the hooks.
+        EXPECT_EQ(factory.Find(QStringLiteral("TEdit"), TControlType::Platform)->ClassName,
+                  QStringLiteral("TStyledPresentationProxy<ZUV.Edit.Style.TStyledEdit>"));
+        EXPECT_EQ(factory.Find(QStringLiteral("default-native"))->ClassName, QStringLiteral("TStyledPresentationProxy"));
+        EXPECT_NE(factory.Find(QStringLiteral("TCalendar"), TControlType::Platform), nullptr);
+        EXPECT_TRUE(TBehaviorServices::Current().SupportsBehaviorService(IPresentedControlBehavior::IID, nullptr));
+        IPtr<IPresentedControlBehavior> icon = Supports<IPresentedControlBehavior>(
+            TBehaviorServices::Current().GetBehaviorService(IPresentedControlBehavior::IID, nullptr));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->GetOverlayIcon(), nullptr); // the package carries no picture
+        icon = nullptr;
+        EXPECT_EQ(ApplicationHWND(), quintptr(::Application()));
+        EXPECT_EQ(app.HasHostApplication(), ::Application() != nullptr);
+        TCustomGestureCollectionItem gesture;
+        gesture.GestureName = QStringLiteral("Swirl");
+        gesture.UnitName = QStringLiteral("SwirlGestures");
+        TGestureManager manager;
+        EXPECT_TRUE(manager.AddCustomGesture(&gesture));
+        EXPECT_EQ(TGestureSelectionEditor::GestureUnits().value(QStringLiteral("Swirl")), QStringLiteral("SwirlGestures"));
+        EXPECT_FALSE(oldGestureHookRan);
+        EXPECT_FALSE(kx::registrationsOf(QStringLiteral("mdcontroleditors")).isEmpty());
+
+        ZuvReg::finalization();
+
+        // Outside again: nothing of the package is left behind.
+        EXPECT_TRUE(kx::registrationsOf(QStringLiteral("mdcontroleditors")).isEmpty());
+        EXPECT_EQ(factory.Find(QStringLiteral("TEdit"), TControlType::Platform), &kNativeEdit);
+        EXPECT_EQ(factory.Find(QStringLiteral("default-native")), &kNativeDefault);
+        EXPECT_EQ(factory.Find(QStringLiteral("TCalendar"), TControlType::Platform), nullptr);
+        EXPECT_EQ(factory.Count(), proxiesBefore);
+        EXPECT_FALSE(TBehaviorServices::Current().SupportsBehaviorService(IPresentedControlBehavior::IID, nullptr));
+        EXPECT_EQ(ApplicationHWND(), quintptr(7));
+        EXPECT_FALSE(app.HasHostApplication());
+        EXPECT_TRUE(manager.AddCustomGesture(&gesture));
+        EXPECT_TRUE(oldGestureHookRan);
+        oldGestureHookRan = false;
+        EXPECT_TRUE(PalettePages().isEmpty());
+        EXPECT_TRUE(RegisteredActionClasses().isEmpty());
+        EXPECT_FALSE(IsPropertyInCategory(sVisualCategoryName, QStringLiteral("TButton"), QStringLiteral("OnShow")));
+    }
+    TGestureManager::FDesignerHook = nullptr;
+    RegisterApplicationHWNDProc({});
+    factory.Unregister(QStringLiteral("TEdit"), TControlType::Platform);
+    factory.Unregister(QStringLiteral("default-native"));
+}
+
+TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActionsDefaults)
+{
+    {
+        kx::PackageScope scope(QStringLiteral("mdcontroleditors"));
+        ZuvReg::initialization();
+        ZuvReg::Register();
+    }
+    TZuvClassGroupScope group;
+    struct Case {
+        const char* type;
+        const char* owner;
+        const char* name;
+        const char* editor;
+    } cases[] = {
+        {"TAlphaColor", "TFontColorForState", "Color", "TColorForStateProperty"}, // the class-specific binding
+        {"TAlphaColor", "TRectangle", "Color", "TAlphaColorProperty"},            // a ZUV object
+        {"TAlphaColor", "TBrush", "Color", "TAlphaColorProperty"},                // any other persistent
+        {"Single", "TFont", "Size", "TFontSizeProperty"},                         // the more specific binding
+        {"Single", "TFont", "Family", ""},
+        {"Single", "TPosition", "X", "TZuvFloatProperty"},
+        {"Single", "TButton", "Opacity", "TZuvFloatProperty"},
+        {"Single", "TCustomBitmapItem", "Scale", "TBitmapScaleProperty"},
+        {"string", "TButton", "StyleLookup", "TStyleLookupPropertyButton"},
+        {"string", "TLabel", "StyleLookup", "TStyleLookupProperty"},
+    };
+    // The library's classes stay in its one group.
+    EXPECT_EQ(GetClass(QStringLiteral("TRectangle")), FindZuvClass(QStringLiteral("TRectangle")));
+    EXPECT_EQ(ClassGroupOf(FindZuvClass(QStringLiteral("TWindowsStore"))), ZuvObjectClass());
+    for (const Case& c : cases) {
+        TPropertyEditorClass e = GetEditorClass(QString::fromLatin1(c.type), FindZuvClass(QString::fromLatin1(c.owner)),
+                                                QString::fromLatin1(c.name));
+        EXPECT_EQ(e ? e->ClassName : QString(), QString::fromLatin1(c.editor)) << c.type << " " << c.owner << "." << c.name;
+    }
+    EXPECT_EQ(GetComponentEditorClass(FindZuvClass(QStringLiteral("TSaveDialog")))->ClassName,
+              QStringLiteral("TCommonDialogEditor"));
+    EXPECT_EQ(FindPaletteEntry(QStringLiteral("TClearingEdit")).Page, QString());
+    ASSERT_NE(FindPaletteEntry(QStringLiteral("TClearingEdit")).Class, nullptr);
+    // The standard actions module gives the file actions their defaults.
+    const QList<TActionClassEntry> offered = RegisteredActionClasses();
+    const auto exit = std::find_if(offered.begin(), offered.end(),
+                                   [](const TActionClassEntry& e) { return e.Class->ClassName == "TFileExit"; });
+    ASSERT_NE(exit, offered.end());
+    ASSERT_NE(exit->Resource, nullptr);
+    std::unique_ptr<TComponent> module(exit->Resource->Create(nullptr));
+    auto* actions = dynamic_cast<TStandardActions*>(module.get());
+    ASSERT_NE(actions, nullptr);
+    TCustomAction* fileExit = actions->DefaultOf(exit->Class);
+    ASSERT_NE(fileExit, nullptr);
+    EXPECT_EQ(fileExit->Category, QStringLiteral("File"));
+    EXPECT_EQ(fileExit->ImageIndex, 43);
+    EXPECT_EQ(fileExit->Hint, QStringLiteral("Quit|Quits the application"));
+    TCustomAction* view = actions->DefaultOf(FindZuvClass(QStringLiteral("TViewAction")));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Text, QStringLiteral("ViewAction1"));
+    EXPECT_EQ(actions->ActionList->Actions().size(), 6);
+    module.reset();
+    ZuvReg::finalization();
+}
+
+TEST_F(RegisterTest, ACallThatRaisesInTheMiddleEndsRegisterAndTheEarlierRegistrationsStay)
+{
+    // The host's palette refuses the effects page.
+    TRegisterComponentsHook inner = SetRegisterComponentsHook({});
+    TRegisterComponentsHook failing = [&inner](const QString& page, const std::vector<TComponentClassEntry>& classes) {
+        if (page == QStringLiteral("Effects")) throw EDesignRegistrationError(QStringLiteral("no room on Effects"));
+        inner(page, classes);
+    };
+    SetRegisterComponentsHook(failing);
+    {
+        kx::PackageScope scope(QStringLiteral("mdcontroleditors"));
+        ZuvReg::initialization();
+        EXPECT_THROW(ZuvReg::Register(), EDesignRegistrationError);
+    }
+    EXPECT_NE(FindPaletteEntry(QStringLiteral("TColorListBox")).Class, nullptr); // before the effects
+    EXPECT_EQ(FindPaletteEntry(QStringLiteral("TViewport3D")).Class, nullptr);   // after them
+    EXPECT_NE(GetComponentEditorClass(FindZuvClass(QStringLiteral("TSwitch"))), nullptr);
+    EXPECT_EQ(GetComponentEditorClass(FindZuvClass(QStringLiteral("TActionList"))), nullptr);
+    // The host's lookups are back in the group they were in.
+    EXPECT_EQ(ActiveClassGroup(), nullptr);
+    ZuvReg::finalization();
+    EXPECT_TRUE(kx::registrationsOf(QStringLiteral("mdcontroleditors")).isEmpty());
+    SetRegisterComponentsHook(std::move(inner));
+}
+
+} // namespace

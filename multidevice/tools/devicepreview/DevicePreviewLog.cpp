@@ -1,0 +1,3 @@
+#include "DevicePreviewLog.h"
+
+Q_LOGGING_CATEGORY(lcDevicePreview, "kx.devicepreview")

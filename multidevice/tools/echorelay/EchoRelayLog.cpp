@@ -1,0 +1,3 @@
+#include "EchoRelayLog.h"
+
+Q_LOGGING_CATEGORY(lcEchoRelay, "kx.echorelay")

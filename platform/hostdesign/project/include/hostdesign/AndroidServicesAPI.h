@@ -1,0 +1,30 @@
+// The Android services of application projects: the main project group
+// keeps, per application project, the list of service projects (library
+// projects that run an Android service) the application carries.  Ask the
+// group for IOTAAndroidServiceRegistry.  A list handed out is a copy; a
+// changed list counts once it is stored back.  The lists hold the projects
+// themselves, so that a renamed service stays in them.
+#pragma once
+
+#include "hostdesign/ProjectAPI.h"
+
+struct IOTAAndroidServiceList : IInterface {
+    KX_INTERFACE(IOTAAndroidServiceList, IInterface, "{3E7B0C52-9D41-4A68-B2F5-16C8D0E4A973}");
+    // A project that is listed already is not added again.
+    virtual void Add(const IPtr<IOTAProject>& Service) = 0;
+    virtual int Count() = 0;
+    // Null for an index out of range.
+    virtual IPtr<IOTAProject> Item(int Index) = 0;
+    virtual void Remove(const IPtr<IOTAProject>& Service) = 0;
+};
+
+struct IOTAAndroidServiceRegistry : IInterface {
+    KX_INTERFACE(IOTAAndroidServiceRegistry, IInterface, "{9B6203FF-7019-49D5-B3DF-6FBDFC61BACE}");
+    // The application's services (an empty list for none or a null project).
+    virtual IPtr<IOTAAndroidServiceList> GetServices(const IPtr<IOTAProject>& Application) = 0;
+    // Stores the list for the application; an empty or null list forgets it.
+    virtual void SetServices(const IPtr<IOTAProject>& Application, const IPtr<IOTAAndroidServiceList>& Services) = 0;
+};
+
+// A new empty list.
+HOSTDESIGN_EXPORT IPtr<IOTAAndroidServiceList> NewAndroidServiceList();

@@ -1,0 +1,105 @@
+// The inspector model's drawing into images and its drop-downs: the text
+// of plain rows, and editors that paint their cells and the entries of
+// their value list themselves.
+#include "hostdesign/ObjectInspector.h"
+
+#include "GaugeFixture.h"
+#include "hostcore/RegistrationList.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace {
+
+using namespace designtest;
+
+// Paints a swatch per style: red for the value cell, entries 30 high.
+class TSwatchStyleProperty : public TEnumProperty, public ICustomPropertyDrawing, public ICustomPropertyListDrawing {
+public:
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing,
+                  ICustomPropertyListDrawing)
+    using TEnumProperty::TEnumProperty;
+    void PropDrawName(QPainter& canvas, const QRect& rect, bool) override { canvas.fillRect(rect, Qt::green); }
+    void PropDrawValue(QPainter& canvas, const QRect& rect, bool) override { canvas.fillRect(rect, Qt::red); }
+    void ListMeasureWidth(const QString&, QPainter&, int& width) override { width += 20; }
+    void ListMeasureHeight(const QString& value, QPainter&, int& height) override
+    {
+        height = value == QStringLiteral("gsHuge") ? 1 << 30 : 30;
+    }
+    void ListDrawValue(const QString& value, QPainter& canvas, const QRect& rect, bool) override
+    {
+        canvas.fillRect(rect, value == QStringLiteral("gsDial") ? Qt::blue : Qt::yellow);
+    }
+};
+const TPropertyEditorClassInfo gSwatch{QStringLiteral("TSwatchStyleProperty"),
+                                       [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
+                                           return new TSwatchStyleProperty(d, n);
+                                       }};
+
+class InspectorDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.SetName("Form1");
+        designer = IPtr<TRootDesigner>(new TRootDesigner(&form));
+        gauge = static_cast<TPeGauge*>(designer->CreateComponent(&gGauge));
+    }
+    void inspect()
+    {
+        IPtr<IDesignerSelections> sel(new TDesignerSelections);
+        sel->Add(gauge);
+        rows.SetSelection(IPtr<IPropListBoxSelection>(new TComponentPropInspSelection(IPtr<IDesigner>(designer.get()), sel)));
+    }
+    GaugeClasses classes;
+    TComponent form;
+    IPtr<TRootDesigner> designer;
+    TPeGauge* gauge = nullptr;
+    TInspectorRows rows;
+};
+
+TEST_F(InspectorDrawing, PlainRowsDrawTheirTextAndDropDownTheirValues)
+{
+    inspect();
+    const int style = rows.Find(QStringLiteral("Style"));
+    ASSERT_GE(style, 0);
+    const QImage value = rows.DrawValue(style, QSize(120, 18));
+    EXPECT_EQ(value.size(), QSize(120, 18));
+    bool ink = false;
+    for (int x = 0; x < value.width() && !ink; ++x)
+        for (int y = 0; y < value.height() && !ink; ++y) ink = value.pixel(x, y) != QColor(Qt::white).rgba();
+    EXPECT_TRUE(ink) << "the value's text is drawn";
+    EXPECT_EQ(rows.DrawValue(style, QSize(120, 18), true).pixel(119, 0), QColor(0x33, 0x99, 0xFF).rgba());
+    const auto entries = rows.DropDown(style, 80);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].Value, QStringLiteral("gsDial"));
+    EXPECT_GE(entries[1].Size.width(), 80);
+    rows.PickDropDown(style, 2);
+    EXPECT_EQ(rows.Value(style), QStringLiteral("gsText"));
+    rows.PickDropDown(style, 7); // no such entry
+    EXPECT_EQ(rows.Value(style), QStringLiteral("gsText"));
+    int plain = -1;
+    for (int i = 0; i < rows.Count() && plain < 0; ++i)
+        if (!rows.Attributes(i).contains(paValueList)) plain = i;
+    ASSERT_GE(plain, 0);
+    EXPECT_TRUE(rows.DropDown(plain, 80).empty()) << "no value list";
+}
+
+TEST_F(InspectorDrawing, AnEditorPaintsItsCellsAndItsDropDownEntries)
+{
+    kx::RegistrationList regs;
+    regs << kx::addPropertyEditor(QStringLiteral("TGaugeStyle"), nullptr, QString(), &gSwatch);
+    inspect();
+    const int style = rows.Find(QStringLiteral("Style"));
+    ASSERT_GE(style, 0);
+    EXPECT_EQ(rows.DrawValue(style, QSize(40, 16)).pixel(20, 8), QColor(Qt::red).rgba());
+    EXPECT_EQ(rows.DrawName(style, QSize(40, 16)).pixel(20, 8), QColor(Qt::green).rgba());
+    const auto entries = rows.DropDown(style, 50);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].Size.height(), 30);
+    EXPECT_GE(entries[1].Size.width(), 70);
+    EXPECT_EQ(entries[1].Image.pixel(5, 5), QColor(Qt::blue).rgba());
+    EXPECT_EQ(entries[0].Image.pixel(5, 5), QColor(Qt::yellow).rgba());
+}
+
+} // namespace

@@ -1,0 +1,373 @@
+// The library's component catalogue: every class a design package puts on
+// the palette or binds an editor to, with its base.  Classes that carry
+// behaviour of their own live in the other headers; the rest are plain
+// classes here, declared by one table so that each has its own type, its
+// base and its place in the class registry (the ZUV class group), and a
+// later change can give any of them behaviour without moving it.
+#pragma once
+
+#include "zuv/Forms.h"
+#include "zuv/Objects3D.h"
+#include "zuv/Shapes.h"
+
+#include "loom/Classes.h"
+#include "rtl/Export.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// X(class, base): the plain classes, each after its base.
+#define ZUV_PLAIN_CLASSES(X)                                                                                           \
+    /* menus, lists of actions and images, languages */                                                                \
+    X(TMenuItem, TTextControl)                                                                                         \
+    X(TMainMenu, TZuvObject)                                                                                           \
+    X(TCustomPopupMenu, TZuvObject)                                                                                    \
+    X(TPopupMenu, TCustomPopupMenu)                                                                                    \
+    X(TCustomImageList, LoomComponent)                                                                                  \
+    X(TImageList, TCustomImageList)                                                                                    \
+    X(TLang, TZuvObject)                                                                                               \
+    /* buttons and text controls */                                                                                    \
+    X(TCustomButton, TTextControl)                                                                                     \
+    X(TButton, TCustomButton)                                                                                          \
+    X(TSpeedButton, TCustomButton)                                                                                     \
+    X(TCustomCornerButton, TCustomButton)                                                                              \
+    X(TCornerButton, TCustomCornerButton)                                                                              \
+    X(TColorButton, TCustomButton)                                                                                     \
+    X(TPopupBox, TCustomButton)                                                                                        \
+    X(TCheckBox, TTextControl)                                                                                         \
+    X(TRadioButton, TTextControl)                                                                                      \
+    X(TGroupBox, TTextControl)                                                                                         \
+    X(TLabel, TTextControl)                                                                                            \
+    X(TExpander, TTextControl)                                                                                         \
+    X(TDropTarget, TTextControl)                                                                                       \
+    X(TTabItem, TTextControl)                                                                                          \
+    /* styled controls */                                                                                              \
+    X(TPanel, TStyledControl)                                                                                          \
+    X(TCalloutPanel, TPanel)                                                                                           \
+    X(TImageControl, TStyledControl)                                                                                   \
+    X(TPathLabel, TStyledControl)                                                                                      \
+    X(TProgressBar, TStyledControl)                                                                                    \
+    X(TSmallScrollBar, TScrollBar)                                                                                     \
+    X(TCustomTrack, TStyledControl)                                                                                    \
+    X(TTrackBar, TCustomTrack)                                                                                         \
+    X(TSwitch, TStyledControl)                                                                                         \
+    X(TSplitter, TStyledControl)                                                                                       \
+    X(TMenuBar, TStyledControl)                                                                                        \
+    X(TStatusBar, TStyledControl)                                                                                      \
+    X(TToolBar, TStyledControl)                                                                                        \
+    X(TSizeGrip, TStyledControl)                                                                                       \
+    X(TCustomScrollBox, TStyledControl)                                                                                \
+    X(TScrollBox, TCustomScrollBox)                                                                                    \
+    X(TVertScrollBox, TCustomScrollBox)                                                                                \
+    X(THorzScrollBox, TCustomScrollBox)                                                                                \
+    X(TFramedScrollBox, TCustomScrollBox)                                                                              \
+    X(TFramedVertScrollBox, TCustomScrollBox)                                                                          \
+    X(TPresentedScrollBox, TStyledControl)                                                                             \
+    X(TCustomListBox, TScrollBox)                                                                                      \
+    X(TListBox, TCustomListBox)                                                                                        \
+    X(TColorListBox, TCustomListBox)                                                                                   \
+    X(TCustomComboBox, TStyledControl)                                                                                 \
+    X(TComboBox, TCustomComboBox)                                                                                      \
+    X(TColorComboBox, TCustomComboBox)                                                                                 \
+    X(TMemo, TStyledControl)                                                                                           \
+    X(TCustomEdit, TStyledControl)                                                                                     \
+    X(TEdit, TCustomEdit)                                                                                              \
+    X(TCalendarEdit, TCustomEdit)                                                                                      \
+    X(TClearingEdit, TCustomEdit)                                                                                      \
+    X(TNumberBox, TCustomEdit)                                                                                         \
+    X(TSpinBox, TCustomEdit)                                                                                           \
+    X(TComboEdit, TCustomEdit)                                                                                         \
+    X(TComboTrackBar, TCustomEdit)                                                                                     \
+    X(TCustomTreeView, TScrollBox)                                                                                     \
+    X(TTreeView, TCustomTreeView)                                                                                      \
+    X(TCustomListView, TStyledControl)                                                                                 \
+    X(TListView, TCustomListView)                                                                                      \
+    X(TPopup, TStyledControl)                                                                                          \
+    X(TArcDial, TStyledControl)                                                                                        \
+    X(TAniIndicator, TStyledControl)                                                                                   \
+    X(TCalendar, TStyledControl)                                                                                       \
+    X(TCustomDateTimeEdit, TStyledControl)                                                                             \
+    X(TDateEdit, TCustomDateTimeEdit)                                                                                  \
+    X(TTimeEdit, TCustomDateTimeEdit)                                                                                  \
+    X(TImageViewer, TScrollBox)                                                                                        \
+    X(TCustomGrid, TStyledControl)                                                                                     \
+    X(TGrid, TCustomGrid)                                                                                              \
+    X(TStringGrid, TCustomGrid)                                                                                        \
+    X(THeader, TStyledControl)                                                                                         \
+    X(TTabControl, TStyledControl)                                                                                     \
+    X(TComboColorBox, TStyledControl)                                                                                  \
+    /* plain controls */                                                                                               \
+    X(TMediaPlayerControl, TControl)                                                                                   \
+    X(TBannerAd, TControl)                                                                                             \
+    X(TPlotGrid, TControl)                                                                                             \
+    X(TMagnifierGlass, TControl)                                                                                       \
+    X(TBitmapTrackBar, TTrackBar)                                                                                      \
+    X(THueTrackBar, TBitmapTrackBar)                                                                                   \
+    X(TAlphaTrackBar, TBitmapTrackBar)                                                                                 \
+    X(TBWTrackBar, TBitmapTrackBar)                                                                                    \
+    X(TColorQuad, TControl)                                                                                            \
+    X(TColorPicker, TControl)                                                                                          \
+    X(TGradientEdit, TControl)                                                                                         \
+    X(TColorBox, TControl)                                                                                             \
+    X(TColorPanel, TControl)                                                                                           \
+    X(TRoundRect, TShape)                                                                                              \
+    X(TCircle, TEllipse)                                                                                               \
+    X(TArc, TEllipse)                                                                                                  \
+    X(TPie, TEllipse)                                                                                                  \
+    X(TPath, TShape)                                                                                                   \
+    X(TPaintBox, TControl)                                                                                             \
+    X(TCalloutRectangle, TRectangle)                                                                                   \
+    X(TSelection, TControl)                                                                                            \
+    X(TSelectionPoint, TControl)                                                                                       \
+    X(TGlyph, TControl)                                                                                                \
+    X(TScaledLayout, TControl)                                                                                         \
+    X(TGridLayout, TControl)                                                                                           \
+    X(TGridPanelLayout, TControl)                                                                                      \
+    X(TFlowLayoutBreak, TControl)                                                                                      \
+    X(TFlowLayout, TControl)                                                                                           \
+    X(TWebBrowser, TControl)                                                                                           \
+    X(TMapView, TControl)                                                                                              \
+    /* style elements */                                                                                               \
+    X(TStyleObject, TControl)                                                                                          \
+    X(TActiveStyleObject, TStyleObject)                                                                                \
+    X(TTabStyleObject, TStyleObject)                                                                                   \
+    X(TCheckStyleObject, TStyleObject)                                                                                 \
+    X(TButtonStyleObject, TStyleObject)                                                                                \
+    X(TSystemButtonObject, TButtonStyleObject)                                                                         \
+    X(TTintedStyleObject, TStyleObject)                                                                                \
+    X(TTintedButtonStyleObject, TButtonStyleObject)                                                                    \
+    X(TMaskedImage, TImage)                                                                                            \
+    X(TActiveMaskedImage, TMaskedImage)                                                                                \
+    X(TStyleTextObject, TText)                                                                                         \
+    X(TActiveStyleTextObject, TStyleTextObject)                                                                        \
+    X(TTabStyleTextObject, TStyleTextObject)                                                                           \
+    X(TButtonStyleTextObject, TStyleTextObject)                                                                        \
+    X(TActiveOpacityObject, TControl)                                                                                  \
+    /* non-visual components */                                                                                        \
+    X(TMediaPlayer, TZuvObject)                                                                                        \
+    X(TCameraComponent, TZuvObject)                                                                                    \
+    X(TCommonDialog, TZuvObject)                                                                                       \
+    X(TOpenDialog, TCommonDialog)                                                                                      \
+    X(TSaveDialog, TOpenDialog)                                                                                        \
+    X(TPrintDialog, TCommonDialog)                                                                                     \
+    X(TPageSetupDialog, TCommonDialog)                                                                                 \
+    X(TPrinterSetupDialog, TCommonDialog)                                                                              \
+    X(TMaterialBook, TZuvObject)                                                                                       \
+    X(TMaterialSource, TZuvObject)                                                                                     \
+    X(TColorMaterialSource, TMaterialSource)                                                                           \
+    X(TTextureMaterialSource, TMaterialSource)                                                                         \
+    X(TLightMaterialSource, TMaterialSource)                                                                           \
+    X(TInAppPurchase, LoomComponent)                                                                                    \
+    X(TAppAnalytics, LoomComponent)                                                                                     \
+    X(TCustomAddressBook, LoomComponent)                                                                                \
+    X(TAddressBook, TCustomAddressBook)                                                                                \
+    X(TWindowsStore, LoomComponent)                                                                                     \
+    /* 3D: lights, proxies, shapes and layers */                                                                       \
+    X(TLight, TControl3D)                                                                                              \
+    X(TProxyObject, TControl3D)                                                                                        \
+    X(TShape3D, TControl3D)                                                                                            \
+    X(TCustomMesh, TShape3D)                                                                                           \
+    X(TPlane, TCustomMesh)                                                                                             \
+    X(TDisk, TCustomMesh)                                                                                              \
+    X(TCube, TCustomMesh)                                                                                              \
+    X(TMesh, TCustomMesh)                                                                                              \
+    X(TSphere, TCustomMesh)                                                                                            \
+    X(TCylinder, TCustomMesh)                                                                                          \
+    X(TRoundCube, TCustomMesh)                                                                                         \
+    X(TCone, TCustomMesh)                                                                                              \
+    X(TGrid3D, TShape3D)                                                                                               \
+    X(TStrokeCube, TShape3D)                                                                                           \
+    X(TExtrudedShapeObject3D, TShape3D)                                                                                \
+    X(TText3D, TExtrudedShapeObject3D)                                                                                 \
+    X(TPath3D, TExtrudedShapeObject3D)                                                                                 \
+    X(TRectangle3D, TExtrudedShapeObject3D)                                                                            \
+    X(TEllipse3D, TExtrudedShapeObject3D)                                                                              \
+    X(TModel3D, TControl3D)                                                                                            \
+    X(TCustomLayer3D, TAbstractLayer3D)                                                                                \
+    X(TLayout3D, TCustomLayer3D)                                                                                       \
+    X(TBufferLayer3D, TCustomLayer3D)                                                                                  \
+    X(TSplitter3D, TControl3D)                                                                                         \
+    X(TSolidLayer3D, TCustomLayer3D)                                                                                   \
+    X(TImage3D, TCustomLayer3D)                                                                                        \
+    X(TLayer3D, TCustomLayer3D)                                                                                        \
+    X(TTextLayer3D, TCustomLayer3D)                                                                                    \
+    /* actions */                                                                                                      \
+    X(TAction, TCustomAction)                                                                                          \
+    X(TControlAction, TCustomAction)                                                                                   \
+    X(TValueRangeAction, TCustomAction)                                                                                \
+    X(TFileExit, TCustomAction)                                                                                        \
+    X(TFileHideApp, TCustomAction)                                                                                     \
+    X(TFileHideAppOthers, TFileHideApp)                                                                                \
+    X(TWindowClose, TCustomAction)                                                                                     \
+    X(TViewAction, TCustomAction)                                                                                      \
+    X(TVirtualKeyboard, TCustomAction)                                                                                 \
+    X(TChangeTabAction, TCustomAction)                                                                                 \
+    X(TNextTabAction, TChangeTabAction)                                                                                \
+    X(TPreviousTabAction, TChangeTabAction)                                                                            \
+    X(TPhoneCallAction, TCustomAction)                                                                                 \
+    X(TTakePhotoFromLibraryAction, TCustomAction)                                                                      \
+    X(TTakePhotoFromCameraAction, TCustomAction)                                                                       \
+    X(TShowShareSheetAction, TCustomAction)                                                                            \
+    X(TMediaPlayerAction, TCustomAction)                                                                               \
+    X(TMediaPlayerStart, TMediaPlayerAction)                                                                           \
+    X(TMediaPlayerStop, TMediaPlayerAction)                                                                            \
+    X(TMediaPlayerPlayPause, TMediaPlayerAction)                                                                       \
+    X(TMediaPlayerCurrentTime, TMediaPlayerAction)                                                                     \
+    X(TMediaPlayerVolume, TMediaPlayerAction)                                                                          \
+    /* persistent parts the editors are bound to */                                                                    \
+    X(TFontColorForState, LoomPersistent)                                                                               \
+    X(TColorKey, LoomPersistent)                                                                                        \
+    X(TMeshData, LoomPersistent)                                                                                        \
+    X(TCustomBitmapItem, LoomPersistent)                                                                                \
+    X(TCustomMultiResBitmap, LoomPersistent)                                                                            \
+    X(TLayer, LoomPersistent)                                                                                           \
+    X(TListBoxItemStyleDefaults, LoomPersistent)
+
+// The animations that step nothing yet, each a TAnimation.
+#define ZUV_ANIMATION_CLASSES(X)                                                                                       \
+    X(TGradientAnimation) X(TRectAnimation) X(TBitmapAnimation) X(TBitmapListAnimation) X(TColorKeyAnimation)          \
+    X(TFloatKeyAnimation) X(TPathAnimation)
+
+// The effects, each a plain TEffect.
+#define ZUV_EFFECT_CLASSES(X)                                                                                          \
+    X(TShadowEffect) X(TBlurEffect) X(TGlowEffect) X(TInnerGlowEffect) X(TBevelEffect) X(TReflectionEffect)           \
+    X(TRippleEffect) X(TSwirlEffect) X(TMagnifyEffect) X(TSmoothMagnifyEffect) X(TBandsEffect) X(TWaveEffect)          \
+    X(TWrapEffect) X(TBandedSwirlEffect) X(TPinchEffect) X(TTilerEffect) X(TPixelateEffect) X(TEmbossEffect)           \
+    X(TSharpenEffect) X(TToonEffect) X(TSepiaEffect) X(TPaperSketchEffect) X(TPencilStrokeEffect) X(TFillEffect)       \
+    X(TFillRGBEffect) X(TNormalBlendEffect) X(THueAdjustEffect) X(TContrastEffect) X(TBloomEffect) X(TGloomEffect)     \
+    X(TInvertEffect) X(TMonochromeEffect) X(TColorKeyAlphaEffect) X(TMaskToAlphaEffect)                                \
+    X(TBandedSwirlTransitionEffect) X(TBlindTransitionEffect) X(TBloodTransitionEffect) X(TCircleTransitionEffect)     \
+    X(TMagnifyTransitionEffect) X(TCrumpleTransitionEffect) X(TDissolveTransitionEffect) X(TDropTransitionEffect)      \
+    X(TFadeTransitionEffect) X(TBrightTransitionEffect) X(TPixelateTransitionEffect) X(TBlurTransitionEffect)          \
+    X(TWiggleTransitionEffect) X(TShapeTransitionEffect) X(TRippleTransitionEffect)                                    \
+    X(TRotateCrumpleTransitionEffect) X(TSaturateTransitionEffect) X(TSlideTransitionEffect)                           \
+    X(TSwirlTransitionEffect) X(TWaterTransitionEffect) X(TWaveTransitionEffect) X(TLineTransitionEffect)              \
+    X(TAffineTransformEffect) X(TPerspectiveTransformEffect) X(TCropEffect) X(TGaussianBlurEffect)                     \
+    X(TBoxBlurEffect) X(TDirectionalBlurEffect) X(TRadialBlurEffect) X(TSwipeTransitionEffect) X(TRasterEffect)
+
+namespace Zuv {
+
+// Loom's bases of the classes outside the library's tree.
+using LoomComponent = ::TComponent;
+using LoomPersistent = ::TPersistent;
+
+// A master pane shown as a drawer, popover, docked panel or navigation
+// pane.  The presenter of the mode is made when the mode is set or the
+// control is loaded; before that there is none.
+enum class TMultiViewMode { PlatformBehaviour, Panel, Popover, Drawer, Custom, NavigationPane };
+class ZUV_EXPORT TMultiViewPresentation {
+public:
+    virtual ~TMultiViewPresentation() = default;
+    virtual QString DisplayName() const = 0;
+    // The designer may show and hide the master pane in this mode.
+    virtual bool CanShowHideInDesignTime() const = 0;
+};
+class ZUV_EXPORT TMultiView : public TStyledControl {
+public:
+    explicit TMultiView(TComponent* owner = nullptr);
+    ~TMultiView() override;
+    TMultiViewMode Mode() const { return mode_; }
+    void SetMode(TMultiViewMode mode);
+    TMultiViewPresentation* Presenter() const { return presenter_.get(); }
+    bool IsShowed() const { return showed_; }
+    void ShowMaster() { showed_ = true; }
+    void HideMaster() { showed_ = false; }
+    void Loaded() override;
+
+private:
+    void makePresenter();
+    TMultiViewMode mode_ = TMultiViewMode::PlatformBehaviour;
+    std::unique_ptr<TMultiViewPresentation> presenter_;
+    bool showed_ = false;
+};
+
+// Actions and their lists: what an action shows, and the list it is in.
+class TCustomActionList;
+class ZUV_EXPORT TCustomAction : public LoomComponent {
+public:
+    using LoomComponent::LoomComponent;
+    QString Category;
+    QString Text;
+    // A short and a long hint, separated by "|".
+    QString Hint;
+    int ImageIndex = -1;
+    QPointer<TCustomActionList> ActionList;
+};
+class ZUV_EXPORT TCustomActionList : public LoomComponent {
+public:
+    using LoomComponent::LoomComponent;
+    // The actions of the list's owner that joined the list, in creation order.
+    QList<TCustomAction*> Actions() const;
+    void AddAction(TCustomAction* action);
+};
+class ZUV_EXPORT TActionList : public TCustomActionList {
+public:
+    using TCustomActionList::TCustomActionList;
+};
+
+#define ZUV_DECLARE_PLAIN_CLASS(Name, Base)                                                                            \
+    class ZUV_EXPORT Name : public Base {                                                                              \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+    };
+#define ZUV_DECLARE_EFFECT_CLASS(Name) ZUV_DECLARE_PLAIN_CLASS(Name, TEffect)
+#define ZUV_DECLARE_ANIMATION_CLASS(Name)                                                                              \
+    class ZUV_EXPORT Name : public TAnimation {                                                                        \
+    public:                                                                                                            \
+        using TAnimation::TAnimation;                                                                                  \
+                                                                                                                       \
+    protected:                                                                                                         \
+        void ProcessAnimation(double) override {}                                                                      \
+    };
+ZUV_PLAIN_CLASSES(ZUV_DECLARE_PLAIN_CLASS)
+ZUV_ANIMATION_CLASSES(ZUV_DECLARE_ANIMATION_CLASS)
+ZUV_EFFECT_CLASSES(ZUV_DECLARE_EFFECT_CLASS)
+#undef ZUV_DECLARE_ANIMATION_CLASS
+#undef ZUV_DECLARE_EFFECT_CLASS
+#undef ZUV_DECLARE_PLAIN_CLASS
+
+// ---- gestures ----------------------------------------------------------------------------------------------
+
+// A custom gesture of a gesture manager.
+class ZUV_EXPORT TCustomGestureCollectionItem : public LoomPersistent {
+public:
+    QString GestureName;
+    int GestureID = 0;
+    // The unit that declares the gesture (for the form's uses list).
+    QString UnitName;
+};
+
+class ZUV_EXPORT TCustomGestureManager : public LoomComponent {
+public:
+    using LoomComponent::LoomComponent;
+};
+
+// At design time the manager hands its custom gestures to the designer hook.
+class ZUV_EXPORT TGestureManager : public TCustomGestureManager {
+public:
+    using TCustomGestureManager::TCustomGestureManager;
+    using TDesignerHook = std::function<void(TCustomGestureCollectionItem* gesture)>;
+    static TDesignerHook FDesignerHook;
+    // Passes the gesture to the hook when one is set; answers whether it did.
+    bool AddCustomGesture(TCustomGestureCollectionItem* gesture);
+};
+
+// The catalogue's class of that name (case-insensitive), whichever group is
+// active; null when it has none.  RegisterZuvClasses registers them all.
+ZUV_EXPORT TPersistentClass FindCatalogClass(const QString& className);
+// Every catalogue class, in table order.
+ZUV_EXPORT QList<TPersistentClass> CatalogClasses();
+// The dynamic type of the class's objects, for palette registrations; null
+// for a class of no catalogue.
+ZUV_EXPORT const std::type_info* CatalogType(TPersistentClass cls);
+
+// Registered by RegisterZuvClasses and unregistered with the library's
+// classes (Registration.cpp).
+void RegisterCatalogClasses();
+void UnregisterCatalogClasses();
+
+} // namespace Zuv

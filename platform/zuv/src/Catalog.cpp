@@ -1,0 +1,231 @@
+// The catalogue classes in the class registry.
+#include "zuv/Catalog.h"
+
+#include "zuv/Registration.h"
+
+#include <deque>
+#include <type_traits>
+
+namespace Zuv {
+
+namespace {
+
+struct CatalogEntry {
+    const char* name;
+    const char* base; // null: a class outside the library's tree
+    const std::type_info* type;
+    std::function<TComponent*(TComponent*)> create;
+};
+
+template <class T>
+CatalogEntry catalogEntry(const char* name, const char* base)
+{
+    CatalogEntry e{name, base, &typeid(T), {}};
+    if constexpr (std::is_base_of_v<::TComponent, T>)
+        e.create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    return e;
+}
+
+// The base's name as the registry knows it: none for Loom's own bases.
+const char* catalogBaseName(const char* written)
+{
+    return QByteArrayView(written).startsWith("Loom") ? nullptr : written;
+}
+
+const std::vector<CatalogEntry>& catalogEntries()
+{
+    static const std::vector<CatalogEntry> list = [] {
+        std::vector<CatalogEntry> l{
+            // Library classes with behaviour of their own that no other
+            // table registers.
+            catalogEntry<TScrollBar>("TScrollBar", "TStyledControl"),
+            catalogEntry<TEffect>("TEffect", "TZuvObject"),
+            catalogEntry<TControl3D>("TControl3D", "TZuvObject"),
+            catalogEntry<TDummy>("TDummy", "TControl3D"),
+            catalogEntry<TAbstractLayer3D>("TAbstractLayer3D", "TControl3D"),
+            catalogEntry<TCamera>("TCamera", "TControl3D"),
+            catalogEntry<TViewport3D>("TViewport3D", "TControl"),
+            catalogEntry<TMultiView>("TMultiView", "TStyledControl"),
+            catalogEntry<TCustomActionList>("TCustomActionList", nullptr),
+            catalogEntry<TActionList>("TActionList", "TCustomActionList"),
+            catalogEntry<TCustomAction>("TCustomAction", nullptr),
+            catalogEntry<TCustomGestureCollectionItem>("TCustomGestureCollectionItem", nullptr),
+            catalogEntry<TCustomGestureManager>("TCustomGestureManager", nullptr),
+            catalogEntry<TGestureManager>("TGestureManager", "TCustomGestureManager"),
+        };
+#define ZUV_CATALOG_ENTRY(Name, Base) l.push_back(catalogEntry<Name>(#Name, catalogBaseName(#Base)));
+#define ZUV_CATALOG_EFFECT(Name) l.push_back(catalogEntry<Name>(#Name, "TEffect"));
+        ZUV_PLAIN_CLASSES(ZUV_CATALOG_ENTRY)
+        ZUV_EFFECT_CLASSES(ZUV_CATALOG_EFFECT)
+#define ZUV_CATALOG_ANIMATION(Name) l.push_back(catalogEntry<Name>(#Name, "TAnimation"));
+        ZUV_ANIMATION_CLASSES(ZUV_CATALOG_ANIMATION)
+#undef ZUV_CATALOG_ANIMATION
+#undef ZUV_CATALOG_EFFECT
+#undef ZUV_CATALOG_ENTRY
+        return l;
+    }();
+    return list;
+}
+
+// The class records, made once (the class registry points at them).
+struct Catalog {
+    std::deque<TPersistentClassInfo> classes;
+    std::vector<const std::type_info*> types;
+};
+
+// Set while the records are made: lookups by name then answer from the
+// library's own classes only.
+thread_local bool gBuilding = false;
+
+Catalog& catalog()
+{
+    static Catalog* c = [] {
+        gBuilding = true;
+        auto* x = new Catalog; // never freed, as the library's other records
+        for (const CatalogEntry& e : catalogEntries()) {
+            TPersistentClassInfo& info = x->classes.emplace_back();
+            info.ClassName = e.name;
+            info.Create = e.create;
+            x->types.push_back(e.type);
+        }
+        // Bases after all records exist: a base is a library class or an
+        // earlier catalogue class.
+        size_t i = 0;
+        for (const CatalogEntry& e : catalogEntries()) {
+            TPersistentClassInfo& info = x->classes[i++];
+            if (!e.base) continue;
+            TPersistentClass base = nullptr;
+            for (const TPersistentClassInfo& k : x->classes)
+                if (k.ClassName == e.base) base = &k;
+            info.Parent = base ? base : FindZuvClass(QString::fromLatin1(e.base));
+        }
+        gBuilding = false;
+        return x;
+    }();
+    return *c;
+}
+
+} // namespace
+
+void RegisterCatalogClasses()
+{
+    Catalog& c = catalog();
+    TPersistentClass group = ZuvObjectClass();
+    for (size_t i = 0; i < c.classes.size(); ++i) {
+        if (!c.classes[i].InheritsFrom(group)) GroupDescendentsWith(&c.classes[i], group);
+        RegisterClass(&c.classes[i], *c.types[i]);
+    }
+}
+
+void UnregisterCatalogClasses()
+{
+    Catalog& c = catalog();
+    for (auto it = c.classes.rbegin(); it != c.classes.rend(); ++it) UnRegisterClass(&*it);
+}
+
+TPersistentClass FindCatalogClass(const QString& className)
+{
+    if (gBuilding) return nullptr;
+    for (const TPersistentClassInfo& c : catalog().classes)
+        if (QString::fromUtf8(c.ClassName).compare(className, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+QList<TPersistentClass> CatalogClasses()
+{
+    QList<TPersistentClass> out;
+    for (const TPersistentClassInfo& c : catalog().classes) out << &c;
+    return out;
+}
+
+const std::type_info* CatalogType(TPersistentClass cls)
+{
+    Catalog& c = catalog();
+    for (size_t i = 0; i < c.classes.size(); ++i)
+        if (&c.classes[i] == cls) return c.types[i];
+    return nullptr;
+}
+
+} // namespace Zuv
+
+namespace Zuv {
+
+TGestureManager::TDesignerHook TGestureManager::FDesignerHook;
+
+bool TGestureManager::AddCustomGesture(TCustomGestureCollectionItem* gesture)
+{
+    if (!FDesignerHook || !gesture) return false;
+    FDesignerHook(gesture);
+    return true;
+}
+
+} // namespace Zuv
+
+namespace Zuv {
+
+QList<TCustomAction*> TCustomActionList::Actions() const
+{
+    QList<TCustomAction*> out;
+    // The actions of the list's owner that joined the list, in creation order.
+    if (TComponent* owner = Owner())
+        for (TComponent* c : owner->ComponentList())
+            if (auto* a = dynamic_cast<TCustomAction*>(c); a && a->ActionList == this) out << a;
+    return out;
+}
+
+void TCustomActionList::AddAction(TCustomAction* action)
+{
+    if (action) action->ActionList = this;
+}
+
+} // namespace Zuv
+
+namespace Zuv {
+
+namespace {
+
+class TModePresentation : public TMultiViewPresentation {
+public:
+    TModePresentation(QString name, bool showHide) : name_(std::move(name)), showHide_(showHide) {}
+    QString DisplayName() const override { return name_; }
+    bool CanShowHideInDesignTime() const override { return showHide_; }
+
+private:
+    QString name_;
+    bool showHide_;
+};
+
+} // namespace
+
+TMultiView::TMultiView(TComponent* owner) : TStyledControl(owner) {}
+
+TMultiView::~TMultiView() = default;
+
+void TMultiView::SetMode(TMultiViewMode mode)
+{
+    mode_ = mode;
+    makePresenter();
+}
+
+void TMultiView::Loaded()
+{
+    TStyledControl::Loaded();
+    makePresenter();
+}
+
+void TMultiView::makePresenter()
+{
+    // The platform behaviour on this desktop is the docked panel's.
+    switch (mode_) {
+    case TMultiViewMode::PlatformBehaviour:
+    case TMultiViewMode::Panel: presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Docked Panel"), false); break;
+    case TMultiViewMode::Popover: presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Popover"), true); break;
+    case TMultiViewMode::Drawer: presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Drawer"), true); break;
+    case TMultiViewMode::Custom: presenter_.reset(); break;
+    case TMultiViewMode::NavigationPane:
+        presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Navigation Pane"), true);
+        break;
+    }
+}
+
+} // namespace Zuv

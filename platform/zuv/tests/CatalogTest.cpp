@@ -1,0 +1,68 @@
+// The catalogue classes: each in the class registry with its base, in the
+// library's class group, made as its own type, and gone with the library's
+// classes.
+#include "zuv/Catalog.h"
+
+#include "zuv/Registration.h"
+
+#include <gtest/gtest.h>
+
+namespace Zuv {
+namespace {
+
+TEST(CatalogTest, ClassesHaveTheirBasesTheirGroupAndTheirOwnType)
+{
+    RegisterZuvClasses();
+    TZuvClassGroupScope scope;
+    struct Case {
+        const char* name;
+        const char* ancestor;
+    } cases[] = {
+        {"TButton", "TCustomButton"},     {"TButton", "TTextControl"},  {"TSpeedButton", "TCustomButton"},
+        {"TListBox", "TScrollBox"},       {"TGrid", "TCustomGrid"},     {"TShadowEffect", "TEffect"},
+        {"TPlane", "TControl3D"},         {"TLayer3D", "TCustomLayer3D"}, {"TFileExit", "TCustomAction"},
+        {"TSaveDialog", "TCommonDialog"}, {"TGestureManager", "TCustomGestureManager"},
+        {"TViewport3D", "TControl"},      {"TSmallScrollBar", "TScrollBar"},
+    };
+    for (const Case& c : cases) {
+        TPersistentClass cls = GetClass(QString::fromLatin1(c.name));
+        ASSERT_NE(cls, nullptr) << c.name;
+        EXPECT_EQ(cls, FindZuvClass(QString::fromLatin1(c.name)));
+        EXPECT_TRUE(cls->InheritsFrom(FindZuvClass(QString::fromLatin1(c.ancestor)))) << c.name << " " << c.ancestor;
+        EXPECT_EQ(ClassGroupOf(cls), ZuvObjectClass()) << c.name;
+    }
+    // Classes outside the library's tree join its group all the same.
+    TPersistentClass store = GetClass(QStringLiteral("TWindowsStore"));
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->InheritsFrom(ZuvObjectClass()));
+    EXPECT_EQ(ClassGroupOf(store), ZuvObjectClass());
+    // A made object is of its own type, and the registry knows it by it.
+    TZuvObject owner;
+    TComponent* button = FindZuvClass(QStringLiteral("TButton"))->Create(&owner);
+    ASSERT_NE(dynamic_cast<TButton*>(button), nullptr);
+    EXPECT_EQ(ClassOf(*button), FindZuvClass(QStringLiteral("TButton")));
+    EXPECT_EQ(CatalogType(FindZuvClass(QStringLiteral("TButton"))), &typeid(TButton));
+    // Persistent parts are no components.
+    EXPECT_FALSE(FindZuvClass(QStringLiteral("TMeshData"))->Create);
+    UnregisterZuvClasses();
+}
+
+TEST(CatalogTest, TheCatalogueGoesWithTheLibrarysClasses)
+{
+    RegisterZuvClasses();
+    RegisterZuvClasses();
+    UnregisterZuvClasses();
+    {
+        TZuvClassGroupScope scope;
+        EXPECT_NE(GetClass(QStringLiteral("TTabControl")), nullptr);
+    }
+    UnregisterZuvClasses();
+    TZuvClassGroupScope scope;
+    EXPECT_EQ(GetClass(QStringLiteral("TTabControl")), nullptr);
+    EXPECT_EQ(GetClass(QStringLiteral("TShadowEffect")), nullptr);
+    // The records stay for lookups by name.
+    EXPECT_NE(FindZuvClass(QStringLiteral("TTabControl")), nullptr);
+}
+
+} // namespace
+} // namespace Zuv

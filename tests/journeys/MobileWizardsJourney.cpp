@@ -1,0 +1,138 @@
+// The multi-device wizards in the running IDE: the gallery offers the
+// multi-device application items and the Android service item that the
+// loaded packages registered; a user picks "HD" in the application's kind
+// dialog and gets a multi-device project with its program, its first form
+// and its platforms, then picks "Remote Service" in the service dialog and
+// gets a library project whose data module descends from TAndroidService.
+// The Help menu's "Mobile Help Wizard" shows the Android help index from the
+// local help folder in the walk-through window, and opens nothing outside.
+#include "JourneyHost.h"
+
+#include "hostcore/Settings.h"
+#include "hostdesign/Gallery.h"
+#include "hostdesign/MenuWizards.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolsAPI.h"
+#include "loom/Dialogs.h"
+#include "loom/Shell.h"
+
+#include <QFile>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+// Runs a gallery item whose dialog the user answers by clicking Choice (a
+// radio button's name) and then OK; answers the project the item made
+// active.
+IPtr<IOTAProject> runItem(const QString& Id, const QString& Choice)
+{
+    kx::DialogScript::clearAsked();
+    kx::DialogAnswer answer;
+    answer.press = QStringList{Choice, QStringLiteral("OK")};
+    kx::DialogScript::push(answer);
+    const std::unique_ptr<TGalleryItem> item = CreateNewItem(Id);
+    if (!item) {
+        ADD_FAILURE() << "no gallery item " << Id.toStdString();
+        return {};
+    }
+    item->Execute();
+    const auto asked = kx::DialogScript::asked();
+    EXPECT_FALSE(asked.isEmpty());
+    if (!asked.isEmpty()) EXPECT_EQ(asked[0].result, mrOk) << "the dialog was confirmed";
+    for (const auto& r : asked)
+        if (r.kind == kx::DialogKind::Message) ADD_FAILURE() << r.text.toStdString();
+    const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
+    return modules ? modules->GetActiveProject() : IPtr<IOTAProject>();
+}
+
+QString readText(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    const QStringList multi = VisibleNewItems(QStringLiteral("Kestrix.Ornith.MultiDevice"));
+    for (const char* id : {"NewOrnithFmiApp", "NewOrnithFmiMobileHDApp", "NewOrnithFmiMobile3DApp"})
+        EXPECT_TRUE(multi.contains(QLatin1String(id))) << id;
+    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Ornith.IndividualFiles")).contains(QStringLiteral("NewOrnithMobZuvForm")));
+    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Ornith.New")).contains(QStringLiteral("NewAndroidService")));
+
+    // The multi-device application: HD chosen in its kind dialog.
+    const IPtr<IOTAProject> app = runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"));
+    ASSERT_TRUE(app);
+    const QString program = QFileInfo(app->GetFileName()).path() + QLatin1Char('/') + QFileInfo(app->GetFileName()).completeBaseName()
+                            + QStringLiteral(".opr");
+    EXPECT_TRUE(readText(program).contains(QStringLiteral("System.StartUpCopy"))) << qPrintable(program);
+    EXPECT_EQ(AppIniFile()->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardZuvNewMobileAppType"), -1), 0);
+    const auto modules = Supports<IOTAProjectModules>(app);
+    ASSERT_TRUE(modules);
+    QStringList forms;
+    for (int i = 0; i < modules->GetModuleCount(); ++i) forms << modules->GetModuleInfo(i).FormName;
+    EXPECT_TRUE(forms.contains(QStringLiteral("Form1"))) << qPrintable(forms.join(u' '));
+    const auto configs = Supports<IOTAProjectOptionsConfigurations>(app);
+    ASSERT_TRUE(configs);
+    for (const char* p : {"iOSDevice64", "Android", "Win32", "Win64", "OSX64"})
+        EXPECT_TRUE(configs->GetPlatformSupported(QLatin1String(p))) << p;
+    EXPECT_FALSE(configs->GetPlatformSupported(QStringLiteral("WinNX32")));
+    const bool android = PlatformManager().PlatformAvailable(QStringLiteral("Android"), sOrnithPersonality);
+    EXPECT_EQ(configs->GetPlatformEnabled(QStringLiteral("Android")), android);
+    EXPECT_EQ(configs->BaseConfiguration()->GetValue(QStringLiteral("AUP_CAMERA")), android ? QStringLiteral("true") : QString());
+
+    // The Android service: a remote service chosen in its dialog.
+    const IPtr<IOTAProject> service = runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rRemoteService"));
+    ASSERT_TRUE(service);
+    ASSERT_NE(service, app);
+    EXPECT_EQ(Supports<ICustomProject>(service)->GetMSBuildOutputKind(), QStringLiteral("Library"));
+    const auto serviceConfigs = Supports<IOTAProjectOptionsConfigurations>(service);
+    ASSERT_TRUE(serviceConfigs);
+    EXPECT_EQ(serviceConfigs->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("AndroidServiceType")),
+              QStringLiteral("Remote"));
+    const QString name = QFileInfo(service->GetFileName()).completeBaseName();
+    const auto serviceModules = Supports<IOTAProjectModules>(service);
+    ASSERT_TRUE(serviceModules);
+    QStringList serviceForms;
+    for (int i = 0; i < serviceModules->GetModuleCount(); ++i) serviceForms << serviceModules->GetModuleInfo(i).FormName;
+    EXPECT_TRUE(serviceForms.contains(name + QStringLiteral("DM"))) << qPrintable(serviceForms.join(u' '));
+}
+
+TEST(Journey, TheMobileHelpWizardShowsTheLocalHelpIndex)
+{
+    // The IDE's local help folder, as its identity names it.
+    QTemporaryDir help;
+    QDir().mkpath(help.filePath(QStringLiteral("android/en")));
+    QFile page(help.filePath(QStringLiteral("android/en/index.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>Set up Android</title></head><body><a href=\"https://example.org/\">SDK</a></body></html>");
+    page.close();
+    AppIniFile()->WriteString(QStringLiteral("Identity"), QStringLiteral("DEPLOYMENTWIZARDPATH"), help.path());
+
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    kx::clearShellOpened();
+    ASSERT_TRUE(host.click(kx::menuWizardItemName(QStringLiteral("VNTL.HelpMobileWizard"))));
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->findChild<QLineEdit*>(QStringLiteral("ebURL"))) window = w;
+    ASSERT_TRUE(window) << "the walk-through window";
+    for (int i = 0; i < 5; ++i) host.idle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("ebURL"))->text().endsWith(QStringLiteral("android/en/index.html")));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Set up Android"));
+    EXPECT_TRUE(kx::shellOpened().isEmpty());
+    AppIniFile()->EraseSection(QStringLiteral("Identity"));
+}
+
+} // namespace
+} // namespace journeys

@@ -1,0 +1,98 @@
+// The classic explorer's SQL roots in the assembled product: the host loads
+// every package; an embedded Firebird database is explored by the dialect
+// the package registered for its driver, and a SQLite database by the SQL
+// root the runner registers for SQLite; a table is created and dropped
+// through the statements of the shipped definitions.
+#include "JourneyHost.h"
+
+#include "classicdbbrowser/DbSqlDialects.h"
+#include "classicdbbrowser/ExplDbNodes.h"
+#include "classicdbbrowser/RudCtrl.h"
+#include "kxtest/SqliteShell.h"
+#include "loom/Dialogs.h"
+#include "vqe/Session.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+QStringList names(DbExplIF::TExploreObject* node)
+{
+    QStringList found;
+    for (int i = 0; node && i < node->Children()->Count(); ++i)
+        found << node->Children()->Items(i)->Name();
+    return found;
+}
+
+ExplDb::TDb* MakeSqlRoot(DbExplIF::TExploreObject* parent)
+{
+    return new DbSql::TDbSQL(parent);
+}
+
+TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
+    qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
+    const QString lite = dir.filePath(QStringLiteral("shop.sqlite"));
+    kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC);\n");
+    const QString fdb = dir.filePath(QStringLiteral("shop.fdb"));
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (!isql.isEmpty()) {
+        QProcess p;
+        p.start(isql, {QStringLiteral("-q")});
+        p.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\nCREATE TABLE ORDERS (ID INTEGER);\nCOMMIT;\nQUIT;\n")
+                    .arg(fdb)
+                    .toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+    }
+    kx::DialogScript::clear();
+    JourneyHost host;
+    for (const QString& e : host.errors())
+        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
+    // What the explorer's runner registers for SQLite.
+    ExplDb::RegisterDbExplorer(MakeSqlRoot, QStringLiteral("SQLITE"));
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite});
+    Session().AddAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                       {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")});
+    Session().SetConfigMode(cmAll);
+
+    auto* databases = new ExplDb::TDatabases(nullptr);
+    EXPECT_NE(dynamic_cast<DbSql::TDbSQL*>(databases->Find(QStringLiteral("Lite"))), nullptr);
+    EXPECT_EQ(names(databases->Find(QStringLiteral("Lite/Tables"))), QStringList{QStringLiteral("orders")});
+    auto* tables = dynamic_cast<ExplDx::TEObjects*>(databases->Find(QStringLiteral("Lite/Tables")));
+    ASSERT_NE(tables, nullptr);
+    DbExplIF::TExploreObject* made = tables->New(QStringLiteral("visits"));
+    made->EndModifying();
+    made->Save();
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"),
+              QStringLiteral("orders\nvisits\n"));
+    databases->Find(QStringLiteral("Lite/Tables/orders"))->Delete();
+    tables->Save();
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT name FROM sqlite_master WHERE type = 'table';"), QStringLiteral("visits\n"));
+
+    const bool firebird = QFile::exists(fdb);
+    if (firebird) {
+        // The package's own dialect for the driver, nothing registered here.
+        EXPECT_NE(dynamic_cast<DbSql::TDbQuillite*>(databases->Find(QStringLiteral("Fb"))), nullptr);
+        EXPECT_EQ(names(databases->Find(QStringLiteral("Fb/Tables"))), QStringList{QStringLiteral("ORDERS")});
+        EXPECT_EQ(names(databases->Find(QStringLiteral("Fb/Tables/ORDERS/Columns"))), QStringList{QStringLiteral("ID")});
+    }
+    databases->Release();
+    ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
+    if (!firebird)
+        GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) could not make the embedded database";
+}
+
+} // namespace
+} // namespace journeys

@@ -1,0 +1,5 @@
+{ Test stub: an empty unit generated Android service units name. }
+unit AndroidApi.JNI.GraphicsContentViewText;
+interface
+implementation
+end.

@@ -1,0 +1,5 @@
+{ Test stub: an empty unit generated Android service units name. }
+unit Androidapi.JNI.Os;
+interface
+implementation
+end.

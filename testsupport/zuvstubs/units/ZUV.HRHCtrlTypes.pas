@@ -1,0 +1,5 @@
+{ Test stub: an empty unit generated ZUV units name. }
+unit ZUV.HRHCtrlTypes;
+interface
+implementation
+end.
