@@ -248,6 +248,11 @@ TGrabHandles::TGrabHandles(TZuvDesignSurface* ASurface) : surface_(ASurface)
         handle->Hide();
         handles_[size_t(i)] = handle;
     }
+    gizmo_ = std::make_unique<TGizmo3D>(surface_ ? surface_->ToolTag() : nullptr);
+    // The end of a 3D drag changes the design.
+    gizmo_->OnModified = [this] {
+        if (surface_) surface_->Modified();
+    };
 }
 
 TGrabHandles::~TGrabHandles()
@@ -319,6 +324,7 @@ void TGrabHandles::Hide()
 {
     if (!visible_) return;
     for (TGrabHandle* h : handles_) h->Hide();
+    if (gizmo_) gizmo_->Show(nullptr);
     visible_ = false;
 }
 
@@ -344,6 +350,12 @@ void TGrabHandles::Update()
         visible_ = true;
     }
     TZuvObject* parent = parent_.data();
+    if (gizmo_) {
+        auto* object3D = dynamic_cast<Zuv::TControl3D*>(ZuvObjectOf(selection_));
+        TZuvObject* above = object3D ? object3D->Parent() : nullptr;
+        const bool in3D = dynamic_cast<Zuv::TControl3D*>(above) || dynamic_cast<Zuv::TViewport3D*>(above);
+        gizmo_->Show(in3D ? object3D : nullptr);
+    }
     if (!dynamic_cast<TCommonCustomForm*>(parent) && !dynamic_cast<Zuv::TControl*>(parent)) return;
     const QRect R = selection_->GetBoundsRect();
     const int W = R.width(), H = R.height();

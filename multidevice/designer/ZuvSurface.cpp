@@ -191,6 +191,7 @@ TZuvDesignSurface::TZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* co
     form->SetDesigning(true);
     SetDisplayGrid(true);
     SetGridSize({8, 8});
+    makeIcons(root);
     notification_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TSurfaceNotifier(this)));
 }
 
@@ -208,6 +209,7 @@ void TZuvDesignSurface::Close()
     if (auto* custom = dynamic_cast<Zuv::TCustomForm*>(form_.data()))
         if (custom->Designer().get() == static_cast<Zuv::IDesignerHook*>(this)) custom->SetDesigner({});
     editHandler_ = nullptr;
+    for (const IPtr<IComponentIcon>& icon : std::exchange(icons_, {})) icon->Free();
     handles_ = nullptr;
     handlesRef_ = nullptr;
     TDesignSurface::Close();
@@ -216,6 +218,8 @@ void TZuvDesignSurface::Close()
 IPtr<IItem> TZuvDesignSurface::GetItem(TPersistent* Object)
 {
     if (!Object) return {};
+    if (!icons_.isEmpty())
+        if (IPtr<IComponentIcon> icon = IconOf(dynamic_cast<TComponent*>(Object))) return IconItem(icon);
     if (Object == container_.data() && GetRootItem()) return GetRootItem();
     TComponent* root = RootComponent();
     if (Object == root && root && !dynamic_cast<TZuvObject*>(root))
@@ -313,7 +317,12 @@ void TZuvDesignSurface::ApplyDesignerOptions(const TDesignerOptions& options)
             designer->SetSelections(next);
         }
     }
-    if (handles_) handles_->Update();
+    for (const IPtr<IComponentIcon>& icon : icons_) {
+        icon->SetShowCaption(options.ShowCaptions);
+        icon->SetVisible(options.ShowNonVisualComponents);
+    }
+    BringToFront();
+    UpdateIcons();
 }
 
 void TZuvDesignSurface::SelectionChanged()
@@ -324,10 +333,73 @@ void TZuvDesignSurface::SelectionChanged()
     handles_->Update();
 }
 
-void TZuvDesignSurface::InstanceInserted(TComponent* Component) { (void)Component; }
+IPtr<IComponentIcon> TZuvDesignSurface::IconOf(TComponent* Component) const
+{
+    if (!Component) return {};
+    for (const IPtr<IComponentIcon>& icon : icons_)
+        if (icon->GetComponent() == Component) return icon;
+    return {};
+}
+
+IPtr<IItem> TZuvDesignSurface::IconItem(const IPtr<IComponentIcon>& Icon)
+{
+    if (!Icon) return {};
+    TZuvObject* parent = Icon->GetParentObject();
+    const IPtr<IItem> parentItem = !parent || parent == container_.data() ? GetRootItem() : GetItem(parent);
+    return IPtr<IItem>(new TContainedComponentItem(Icon->GetComponent(), Designer(), parentItem, Icon));
+}
+
+void TZuvDesignSurface::makeIconIfDue(TComponent* Component, bool Show)
+{
+    IPtr<IComponentIconMaker> maker = ComponentIconMaker();
+    if (!maker || !Component || IconOf(Component)) return;
+    if (IPtr<IComponentIcon> icon = maker->MakeIcon(this, Component, Show)) icons_.append(icon);
+}
+
+void TZuvDesignSurface::makeIcons(TComponent* Owner)
+{
+    if (!Owner || !ComponentIconMaker()) return;
+    ISurfaceHost* host = Host();
+    for (TComponent* c : Owner->ComponentList()) {
+        makeIconIfDue(c, false);
+        if (host && host->ModifiableFrame(c)) makeIcons(c);
+    }
+}
+
+void TZuvDesignSurface::BringToFront()
+{
+    for (const IPtr<IComponentIcon>& icon : icons_) icon->BringToFront();
+    // Placing the handles again brings them in front.
+    if (handles_) handles_->Update();
+}
+
+void TZuvDesignSurface::SyncIcons()
+{
+    for (const IPtr<IComponentIcon>& icon : icons_) icon->Sync();
+}
+
+void TZuvDesignSurface::UpdateIcons()
+{
+    for (const IPtr<IComponentIcon>& icon : icons_) icon->Update();
+    if (handles_) handles_->Update();
+}
+
+void TZuvDesignSurface::InstanceInserted(TComponent* Component)
+{
+    TDesignSurface::InstanceInserted(Component);
+    if (!Component) return;
+    makeIconIfDue(Component, true);
+    if (ISurfaceHost* host = Host())
+        if (host->ModifiableFrame(Component))
+            for (TComponent* c : Component->ComponentList()) InstanceInserted(c);
+}
 
 void TZuvDesignSurface::InstanceRemoved(TPersistent* Object)
 {
+    if (IPtr<IComponentIcon> icon = IconOf(dynamic_cast<TComponent*>(Object))) {
+        icons_.removeAll(icon);
+        icon->Free();
+    }
     if (dynamic_cast<Zuv::TControl*>(Object))
         if (auto* custom = dynamic_cast<Zuv::TCustomForm*>(form_.data())) custom->Invalidate();
     if (handles_ && handles_->GetSelection()) {
@@ -410,7 +482,13 @@ bool TZuvDesignSurface::IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message)
 
 bool TZuvDesignSurface::IsSelected(TPersistent* instance)
 {
-    return instance && Selection().contains(instance);
+    if (!instance) return false;
+    const QList<TPersistent*> selection = Selection();
+    if (selection.isEmpty()) return false;
+    // The shape of an icon stands for the icon's component.
+    for (const IPtr<IComponentIcon>& icon : icons_)
+        if (icon->GetVisual() == instance) return selection.contains(icon->GetComponent());
+    return selection.contains(instance);
 }
 
 TZuvObject* TZuvDesignSurface::outermostForm() const

@@ -8,6 +8,7 @@
 #include "zuv/Shapes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ZuvSurface {
 
@@ -192,7 +193,18 @@ int TControlItem::GetChildCount()
     return control ? control->ChildrenCount() : 0;
 }
 
-void TControlItem::SetParent(const IPtr<IItem>& Parent) { reparent(Control(), Parent); }
+void TControlItem::SetParent(const IPtr<IItem>& Parent)
+{
+    // A control dropped onto the icon of a ZUV object goes into that object.
+    if (!Supports<IZuvObjectItem>(Parent))
+        if (IPtr<INonVisibleContainer> icon = Supports<INonVisibleContainer>(Parent)) {
+            Zuv::TControl* control = Control();
+            TZuvObject* target = icon->GetContainerObject();
+            if (control && target && target != control) control->SetParent(target);
+            return;
+        }
+    reparent(Control(), Parent);
+}
 
 void TControlItem::ZOrder(bool Front) { zorder(Control(), Front); }
 
@@ -342,6 +354,56 @@ void TDelegatedPersistentItem::SetBoundsRect(const QRect& Rect)
             Zuv::PersistentSupports<Zuv::IDesignablePersistentBounds>(GetPersistent()))
         bounds->SetBoundsRect(Rect);
 }
+
+// ---- TContainedComponentItem -------------------------------------------------------------------------
+
+namespace {
+IPtr<IComponentIconMaker>& iconMaker()
+{
+    static IPtr<IComponentIconMaker> maker;
+    return maker;
+}
+} // namespace
+
+IPtr<IComponentIconMaker> SetComponentIconMaker(const IPtr<IComponentIconMaker>& Maker)
+{
+    return std::exchange(iconMaker(), Maker);
+}
+
+IPtr<IComponentIconMaker> ComponentIconMaker() { return iconMaker(); }
+
+TContainedComponentItem::TContainedComponentItem(TComponent* Component, IDesigner* Designer,
+                                                 const IPtr<IItem>& ARootItem, const IPtr<IComponentIcon>& AContainer)
+    : TMarkedItem(Component, Designer, nullptr), rootItem_(ARootItem), container_(AContainer)
+{
+}
+
+QRect TContainedComponentItem::GetBoundsRect()
+{
+    return container_ && Component() ? container_->GetBoundsRect() : QRect();
+}
+
+QRect TContainedComponentItem::GetExtendedRect()
+{
+    if (!container_ || !Component()) return {};
+    const QRect caption = container_->GetCaptionRect();
+    const QRect bounds = container_->GetBoundsRect();
+    return caption.isEmpty() ? bounds : bounds.united(caption);
+}
+
+void TContainedComponentItem::SetBoundsRect(const QRect& Rect)
+{
+    if (container_ && Component()) container_->SetBoundsRect(Rect);
+}
+
+void TContainedComponentItem::Invalidate()
+{
+    if (container_ && Component()) container_->Invalidate();
+}
+
+TZuvObject* TContainedComponentItem::GetContainerObject() { return dynamic_cast<TZuvObject*>(Component()); }
+
+bool TContainedComponentItem::GetVisible() { return container_ && Component() && container_->GetVisible(); }
 
 // ---- the factory --------------------------------------------------------------------------------------
 

@@ -9,6 +9,8 @@
 
 #include "zuv/Designable.h"
 
+#include <memory>
+
 using namespace ZuvSurface;
 
 namespace {
@@ -152,6 +154,106 @@ TEST_F(DelegatedItems, APressOnTheStandInReachesThePart)
     hit = self->ItemAtPoint({40, 40});
     ASSERT_TRUE(hit);
     EXPECT_EQ(Supports<IInternalItem>(hit)->GetPersistent(), shim);
+}
+
+// A part drawn by its stand-in inside a panel, as the user moves it.
+struct DelegatedMoves : DelegatedItems {
+    DelegatedMoves()
+    {
+        panel = add(QStringLiteral("Panel1"), nullptr, 10, 10, 200, 100);
+        part = std::make_unique<TDesignedPart>(panel, QRect(20, 20, 60, 20));
+        shim = add<TStandIn>(QStringLiteral("Shim1"), panel, 20, 20, 60, 20);
+        shim->provided = part.get();
+        self->SnapDisabled = true;
+    }
+    Zuv::TLayout* panel;
+    std::unique_ptr<TDesignedPart> part;
+    TStandIn* shim;
+};
+
+TEST_F(DelegatedMoves, ADragMovesThePartAsOneUndoableStep)
+{
+    drag({40, 40}, {51, 63});
+    EXPECT_EQ(selection(), QList<TPersistent*>{part.get()});
+    EXPECT_EQ(part->GetBoundsRect(), QRect(31, 43, 60, 20));
+    ASSERT_EQ(self->UndoStack().count(), 1);
+    self->UndoStack().undo();
+    EXPECT_EQ(part->GetBoundsRect(), QRect(20, 20, 60, 20));
+    self->UndoStack().redo();
+    EXPECT_EQ(part->GetBoundsRect(), QRect(31, 43, 60, 20));
+}
+
+TEST_F(DelegatedMoves, SizingByAHandleIsOneUndoableStep)
+{
+    IPtr<IItem> it = item(part.get());
+    TDesignInputHandler& input = self->InputHandler();
+    input.MouseDown(it, 0, {90, 40}, false, TDesignInputHandler::daRight | TDesignInputHandler::daBottom, 0);
+    input.MouseMove(0, {100, 45});
+    input.MouseUp(0, {100, 45});
+    EXPECT_EQ(part->GetBoundsRect(), QRect(20, 20, 70, 25));
+    ASSERT_EQ(self->UndoStack().count(), 1);
+    self->UndoStack().undo();
+    EXPECT_EQ(part->GetBoundsRect(), QRect(20, 20, 60, 20));
+    self->UndoStack().redo();
+    EXPECT_EQ(part->GetBoundsRect(), QRect(20, 20, 70, 25));
+}
+
+TEST_F(DelegatedMoves, ArrowKeysMoveAndSizeThePartUndoably)
+{
+    designer->SelectComponent(part.get());
+    struct Case {
+        int key;
+        Zuv::TShiftState shift;
+        QRect expected;
+    } cases[] = {
+        {39, Zuv::ssCtrl, {21, 20, 60, 20}},
+        {40, Zuv::ssCtrl | Zuv::ssShift, {21, 28, 60, 20}},
+        {37, Zuv::ssShift, {21, 28, 59, 20}},
+    };
+    for (const Case& c : cases) {
+        key(c.key, c.shift);
+        EXPECT_EQ(part->GetBoundsRect(), c.expected) << c.key << " " << c.shift;
+    }
+    ASSERT_EQ(self->UndoStack().count(), 3);
+    self->UndoStack().undo();
+    EXPECT_EQ(part->GetBoundsRect(), QRect(21, 28, 60, 20));
+    while (self->UndoStack().canUndo()) self->UndoStack().undo();
+    EXPECT_EQ(part->GetBoundsRect(), QRect(20, 20, 60, 20));
+    while (self->UndoStack().canRedo()) self->UndoStack().redo();
+    EXPECT_EQ(part->GetBoundsRect(), QRect(21, 28, 59, 20));
+}
+
+TEST_F(DelegatedMoves, AStepOverAPartThatWentUndoesTheOthers)
+{
+    Zuv::TLayout* b = add(QStringLiteral("B"), nullptr, 100, 120, 40, 40);
+    IPtr<IDesignerSelections> both(new TDesignerSelections);
+    both->Add(part.get());
+    both->Add(b);
+    designer->SetSelections(both);
+    key(39, Zuv::ssCtrl);
+    EXPECT_EQ(part->GetBoundsRect(), QRect(21, 20, 60, 20));
+    EXPECT_EQ(item(b)->GetBoundsRect(), QRect(101, 120, 40, 40));
+    // The part goes; its stand-in stays, standing for nothing.
+    shim->provided = nullptr;
+    designer->SelectComponent(b);
+    part.reset();
+    self->UndoStack().undo();
+    EXPECT_EQ(item(b)->GetBoundsRect(), QRect(100, 120, 40, 40));
+    self->UndoStack().redo();
+    EXPECT_EQ(item(b)->GetBoundsRect(), QRect(101, 120, 40, 40));
+}
+
+TEST_F(DelegatedMoves, APartThatCannotBeFoundAgainIsNotMoved)
+{
+    // Designed, but drawn by no stand-in below its parent: an undo step
+    // could not find it, so the gesture leaves it.
+    TDesignedPart loose(panel, QRect(5, 70, 30, 10));
+    designer->SelectComponent(&loose);
+    key(39, Zuv::ssCtrl);
+    EXPECT_EQ(loose.GetBoundsRect(), QRect(5, 70, 30, 10));
+    EXPECT_EQ(self->UndoStack().count(), 0);
+    EXPECT_FALSE(self->TargetOf(item(&loose)));
+    EXPECT_TRUE(self->TargetOf(item(part.get())));
 }
 
 } // namespace

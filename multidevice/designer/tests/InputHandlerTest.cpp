@@ -13,25 +13,6 @@ using namespace ZuvSurface;
 namespace {
 
 struct InputHandler : SurfaceFixture {
-    void send(unsigned msg, QPoint p, std::uintptr_t keys = 0)
-    {
-        Zuv::TMessage m{msg, keys, std::intptr_t((p.y() & 0xFFFF) << 16 | (p.x() & 0xFFFF)), 0};
-        form.Dispatch(m);
-    }
-    void drag(QPoint from, QPoint to, std::uintptr_t keys = 0)
-    {
-        send(Zuv::WM_LBUTTONDOWN, from, keys | 1);
-        send(Zuv::WM_MOUSEMOVE, (from + to) / 2, keys | 1);
-        send(Zuv::WM_MOUSEMOVE, to, keys | 1);
-        send(Zuv::WM_LBUTTONUP, to, keys);
-    }
-    void key(int vk, Zuv::TShiftState shift)
-    {
-        Zuv::SetKeyboardModifiers(shift);
-        Zuv::TMessage m{Zuv::WM_KEYDOWN, std::uintptr_t(vk), 1, 0};
-        form.Dispatch(m);
-        Zuv::SetKeyboardModifiers(0);
-    }
     QRect bounds(TPersistent* p) { return item(p)->GetBoundsRect(); }
 };
 

@@ -197,3 +197,54 @@ TEST_F(Container3D, DrawingIntoItTakesTheRectangleRelativeAndNormalised)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Surface3D, ASelected3DObjectInAViewportShowsTheGizmoAndA2DControlHidesIt)
+{
+    auto* viewport = add<Zuv::TViewport3D>(QStringLiteral("Viewport1"), nullptr, 20, 10, 320, 240);
+    auto* cube = new Zuv::TDummy(&form);
+    cube->SetName(QStringLiteral("Cube1"));
+    cube->SetParent(viewport);
+    cube->Position = {1, 2, -3};
+    cube->Width = 2;
+    cube->SetDesign(true, true);
+    Zuv::TLayout* panel = add(QStringLiteral("Panel1"), nullptr, 0, 260, 40, 20);
+    TGizmo3D* gizmo = self->Handles()->Gizmo();
+    ASSERT_TRUE(gizmo);
+    EXPECT_FALSE(gizmo->Box()->Visible);
+
+    designer->SelectComponent(cube);
+    EXPECT_TRUE(gizmo->Box()->Visible);
+    EXPECT_EQ(gizmo->Box()->Parent(), viewport);
+    EXPECT_EQ(gizmo->Box()->Position, QVector3D(1, 2, -3));
+    EXPECT_EQ(gizmo->Box()->Width, 2);
+    EXPECT_EQ(gizmo->Control(), cube);
+    // The gizmo's objects are design tools: not stored, tagged.
+    EXPECT_FALSE(gizmo->Box()->Stored);
+    EXPECT_EQ(gizmo->Box()->TagObject, self->ToolTag());
+
+    // Dragging the box moves the cube and, at its end, changes the design.
+    designer->ResetModified();
+    const QVector3D eye(1, 2, 10);
+    gizmo->BoxMouseDown(Zuv::TMouseButton::Left, {eye, (QVector3D(1, 2, -3) - eye).normalized()});
+    gizmo->BoxMouseMove(0, {eye, (QVector3D(2, 2, -3) - eye).normalized()});
+    gizmo->BoxMouseUp();
+    EXPECT_NEAR(cube->Position.x(), 2, 1e-4);
+    EXPECT_TRUE(designer->IsModified());
+
+    designer->SelectComponent(panel);
+    EXPECT_FALSE(gizmo->Box()->Visible);
+    EXPECT_EQ(gizmo->Box()->Parent(), nullptr);
+
+    // The viewport goes with the gizmo in it: nothing dangles.
+    designer->SelectComponent(cube);
+    EXPECT_EQ(gizmo->Box()->Parent(), viewport);
+    designer->ClearSelection();
+    designer->SelectComponent(cube);
+    delete viewport;
+    EXPECT_EQ(gizmo->Box(), nullptr);
+    designer->SelectComponent(panel);
+}
+
+} // namespace

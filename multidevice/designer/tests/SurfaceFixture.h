@@ -42,6 +42,26 @@ struct SurfaceFixture : ::testing::Test {
         return c;
     }
     IPtr<IItem> item(TPersistent* p) { return self->GetItem(p); }
+    // The form's messages as the user's mouse and keys make them.
+    void send(unsigned msg, QPoint p, std::uintptr_t keys = 0)
+    {
+        Zuv::TMessage m{msg, keys, std::intptr_t((p.y() & 0xFFFF) << 16 | (p.x() & 0xFFFF)), 0};
+        form.Dispatch(m);
+    }
+    void drag(QPoint from, QPoint to, std::uintptr_t keys = 0)
+    {
+        send(Zuv::WM_LBUTTONDOWN, from, keys | 1);
+        send(Zuv::WM_MOUSEMOVE, (from + to) / 2, keys | 1);
+        send(Zuv::WM_MOUSEMOVE, to, keys | 1);
+        send(Zuv::WM_LBUTTONUP, to, keys);
+    }
+    void key(int vk, Zuv::TShiftState shift)
+    {
+        Zuv::SetKeyboardModifiers(shift);
+        Zuv::TMessage m{Zuv::WM_KEYDOWN, std::uintptr_t(vk), 1, 0};
+        form.Dispatch(m);
+        Zuv::SetKeyboardModifiers(0);
+    }
     QList<TPersistent*> selection() { return self->Selection(); }
 
     Zuv::TForm form;

@@ -28,8 +28,8 @@ public:
         in_.signature();
         qint64 childPos = 0;
         in_.prefix(&childPos);
-        const QString className = QString::fromUtf8(in_.shortStr());
-        const QString name = QString::fromUtf8(in_.shortStr());
+        const QString className = QString::fromUtf8(in_.shortStrView());
+        const QString name = QString::fromUtf8(in_.shortStrView());
         std::unique_ptr<TComponent> created;
         if (!root) {
             created.reset(create(className, nullptr));
@@ -84,8 +84,8 @@ private:
         if (depth > kMaxObjectNesting) kx::objstream::readError("Form nesting too deep");
         qint64 childPos = 0;
         const int flags = in_.prefix(&childPos);
-        const QString className = QString::fromUtf8(in_.shortStr());
-        const QString name = QString::fromUtf8(in_.shortStr());
+        const QString className = QString::fromUtf8(in_.shortStrView());
+        const QString name = QString::fromUtf8(in_.shortStrView());
         TComponent* component = nullptr;
         if (flags & (ffInherited | ffInline)) component = root_->FindComponent(name);
         if (!component) {
@@ -121,7 +121,7 @@ private:
     void readProperty(TPersistent& object, int depth)
     {
         if (depth > kMaxObjectNesting) kx::objstream::readError("Form nesting too deep");
-        const QByteArray name = in_.shortStr();
+        const QByteArrayView name = in_.shortStrView();
         const qsizetype valuePos = in_.pos();
         QString error;
         try {
@@ -141,24 +141,60 @@ private:
 
     // Reads the value into the property the dotted name leads to; false when
     // there is no such property.
-    bool setProperty(TPersistent& object, const QByteArray& name, int depth)
+    bool setProperty(TPersistent& object, QByteArrayView name, int depth)
     {
+        // A stream sets the same few names on objects of the same few
+        // classes: the way to each is found once and kept for the read,
+        // with the class of every object on it, so that a sub-object of
+        // another class takes the long way.
+        TPersistentClass cls = classOf(object);
+        Route* route = nullptr;
+        for (Route& r : routes_)
+            if (r.cls == cls && QByteArrayView(r.name) == name) {
+                route = &r;
+                break;
+            }
+        if (route) {
+            TPersistent* target = &object;
+            bool same = true;
+            for (const Route::Step& step : route->steps) {
+                target = step.property->Object(*target);
+                if (!target || classOf(*target) != step.holder) {
+                    same = false;
+                    break;
+                }
+            }
+            if (same) {
+                if (route->last) {
+                    readValue(*target, *route->last, depth);
+                    return true;
+                }
+                return reader_.ReadDefinedProperty(route->lastName, *target);
+            }
+        }
+        Route made;
+        made.cls = cls;
+        made.name = name.toByteArray();
         TPersistent* target = &object;
         QByteArrayView last(name);
         for (qsizetype dot = last.indexOf('.'); dot >= 0; dot = last.indexOf('.')) {
-            TPersistentClass cls = classOf(*target);
-            const TPropInfo* p = cls ? cls->FindProperty(last.first(dot)) : nullptr;
+            TPersistentClass holder = classOf(*target);
+            const TPropInfo* p = holder ? holder->FindProperty(last.first(dot)) : nullptr;
             if (!p || p->Kind != pkClass || !p->Object) return false;
             target = p->Object(*target);
             if (!target) return false;
+            made.steps.push_back({p, classOf(*target)});
             last = last.sliced(dot + 1);
         }
-        TPersistentClass cls = classOf(*target);
-        if (const TPropInfo* p = cls ? cls->FindProperty(last) : nullptr) {
-            readValue(*target, *p, depth);
+        TPersistentClass holder = classOf(*target);
+        made.last = holder ? holder->FindProperty(last) : nullptr;
+        made.lastName = last.toByteArray();
+        if (!route && routes_.size() < 64) routes_.push_back(made);
+        if (made.last) {
+            readValue(*target, *made.last, depth);
             return true;
         }
-        return reader_.ReadDefinedProperty(last.size() == name.size() ? name : last.toByteArray(), *target);
+        return reader_.ReadDefinedProperty(made.lastName, *target);
     }
 
     // The registered class of an object.  A stream names few classes, so
@@ -267,6 +303,19 @@ private:
     };
     QList<Reference> references_;
     std::vector<std::pair<const std::type_info*, TPersistentClass>> classes_;
+    // The ways from an object of a class to the property a name sets.
+    struct Route {
+        struct Step {
+            const TPropInfo* property; // a class property leading to a sub-object
+            TPersistentClass holder;   // the class of that sub-object
+        };
+        TPersistentClass cls = nullptr;
+        QByteArray name;
+        std::vector<Step> steps;
+        const TPropInfo* last = nullptr; // null: a property the object defines
+        QByteArray lastName;
+    };
+    std::vector<Route> routes_;
     std::vector<std::pair<QString, TPersistentClass>> named_;
 };
 

@@ -37,6 +37,7 @@ TCustomForm* formOf(const TZuvObject* object)
 
 TControl::TControl(TComponent* owner) : TZuvObject(owner)
 {
+    Size.Owner = this;
     // Only aligned controls take part in the parent's layout.
     Position.OnChange = [this] {
         if (aligning_ || align_ == TAlignLayout::None) return;
@@ -378,6 +379,18 @@ void TControl::PaintTree(TCanvas& canvas, const QTransform& parentMatrix, double
     paintOpacity_ = opacity;
     if (ClipChildren) canvas.IntersectClipRect(LocalRect());
     Paint(canvas);
+    // While its form paints, a designed control gets the designer's marks
+    // over itself and under its children (drawn in the form's coordinates).
+    if (IsDesigning())
+        if (TCustomForm* form = formOf(this); form && form->Designer() && form->Canvas() == &canvas) {
+            bool invertible = false;
+            const QTransform formBase = AbsoluteMatrix().inverted(&invertible) * m;
+            if (invertible) {
+                canvas.SetMatrix(formBase);
+                form->Designer()->DrawSelectionMarks(this);
+                canvas.SetMatrix(m);
+            }
+        }
     for (int i = 0; i < ChildrenCount(); ++i)
         if (auto* c = dynamic_cast<TControl*>(Children(i))) c->PaintTree(canvas, m, opacity);
     p->restore();

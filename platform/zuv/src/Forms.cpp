@@ -2,6 +2,7 @@
 // focus and capture, painting, and the form's window at the boundary
 // between Qt's events and message records.
 #include "zuv/Forms.h"
+
 #include "zuv/Behaviors.h"
 
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <utility>
 
 namespace Zuv {
 
@@ -252,13 +254,20 @@ TPointF TCustomForm::ScreenToClient(const TPointF& point) const
 void TCustomForm::PaintTo(TCanvas& canvas)
 {
     if (!canvas.Painter()) return;
+    TCanvas* const outer = std::exchange(canvas_, &canvas);
     const QTransform base = canvas.Matrix();
     canvas.Fill.Assign(Fill);
     canvas.FillRect(TRectF(0, 0, ClientWidth(), ClientHeight()), 0, 0, Opacity);
+    // The designer's decoration (a device frame) under the controls.
+    if (designer_) {
+        designer_->Decorate(nullptr);
+        canvas.SetMatrix(base);
+    }
     for (int i = 0; i < ChildrenCount(); ++i)
         if (auto* c = dynamic_cast<TControl*>(Children(i))) c->PaintTree(canvas, base, Opacity);
     if (designer_) designer_->PaintGrid();
     canvas.SetMatrix(base);
+    canvas_ = outer;
 }
 
 void TCustomForm::PaintToBitmap(TBitmap& bitmap)

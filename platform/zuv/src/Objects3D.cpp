@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace Zuv {
 
@@ -21,6 +23,55 @@ QPointF TContext3D::WorldToScreen(TProjection projection, const QVector3D& point
     if (clip.w() == 0) return {};
     const double x = clip.x() / clip.w(), y = clip.y() / clip.w();
     return {(x + 1) / 2 * width_, (1 - y) / 2 * height_};
+}
+
+TRay3D TContext3D::ScreenToRay(TProjection projection, const QPointF& point) const
+{
+    if (width_ <= 0 || height_ <= 0) return {};
+    if (projection == TProjection::Screen) return {QVector3D(float(point.x()), float(point.y()), -1000.0f), {0, 0, 1}};
+    const float x = float(point.x() / width_ * 2 - 1), y = float(1 - point.y() / height_ * 2);
+    const QMatrix4x4 inverse = (projection_ * view_).inverted();
+    const QVector4D nearClip = inverse * QVector4D(x, y, -1, 1), farClip = inverse * QVector4D(x, y, 1, 1);
+    if (nearClip.w() == 0 || farClip.w() == 0) return {};
+    const QVector3D nearPoint = nearClip.toVector3DAffine(), farPoint = farClip.toVector3DAffine();
+    return {nearPoint, (farPoint - nearPoint).normalized()};
+}
+
+void TContext3D::DrawLine(const QVector3D& from, const QVector3D& to, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::Line, matrix_, from, to, color, opacity});
+}
+
+void TContext3D::FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::FillCube, matrix_, centre, size, color, opacity});
+}
+
+void TContext3D::DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::WireCube, matrix_, centre, size, color, opacity});
+}
+
+void TContext3D::DrawLines(const TMeshData3D& lines, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::Lines, matrix_, {}, {}, color, opacity, int(lines.Vertices.size()),
+                        int(lines.Indices.size())});
+}
+
+void TContext3D::DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color)
+{
+    records_.push_back({TDrawRecord3D::Mesh, matrix_, {}, {}, color, opacity, int(mesh.Vertices.size()),
+                        int(mesh.Indices.size())});
+}
+
+bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal, QVector3D& Hit)
+{
+    const double along = QVector3D::dotProduct(Ray.Dir, PlaneNormal);
+    if (std::abs(along) < 1e-6) return false;
+    const double t = QVector3D::dotProduct(PlanePos - Ray.Pos, PlaneNormal) / along;
+    if (t < 0 || !std::isfinite(t)) return false;
+    Hit = Ray.Pos + Ray.Dir * float(t);
+    return true;
 }
 
 TControl3D::TControl3D(TComponent* owner) : TZuvObject(owner) {}
@@ -123,6 +174,39 @@ QRectF TControl3D::GetScreenBounds() const
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
+double TControl3D::AbsoluteOpacity() const
+{
+    double opacity = Opacity;
+    for (TZuvObject* p = Parent(); p; p = p->Parent()) {
+        auto* parent = dynamic_cast<TControl3D*>(p);
+        if (!parent) break;
+        opacity *= parent->Opacity;
+    }
+    return opacity;
+}
+
+namespace {
+
+void renderTree(TZuvObject* object, TContext3D& context)
+{
+    for (int i = 0; i < object->ChildrenCount(); ++i) {
+        auto* child = dynamic_cast<TControl3D*>(object->Children(i));
+        if (!child || !child->Visible) continue;
+        context.SetMatrix(child->AbsoluteMatrix());
+        child->Render(context);
+        renderTree(child, context);
+    }
+}
+
+} // namespace
+
+void TViewport3D::RenderTo(TContext3D& Context)
+{
+    TContext3D* const outer = std::exchange(rendering_, &Context);
+    renderTree(this, Context);
+    rendering_ = outer;
+}
+
 TViewport3D::TViewport3D(TComponent* owner) : TControl(owner), designCamera_(std::make_unique<TCamera>()) {}
 
 TViewport3D::~TViewport3D() = default;
@@ -134,6 +218,104 @@ HResult TViewport3D::QueryInterface(const TGUID& iid, void** obj)
         return S_OK;
     }
     return TControl::QueryInterface(iid, obj);
+}
+
+namespace {
+
+// Where the ray (in the object's coordinates) enters the object's box; a
+// negative answer when it misses.
+double boxEntry(const TControl3D& object, const TRay3D& ray)
+{
+    const QVector3D half(float(object.Width / 2), float(object.Height / 2), float(object.Depth / 2));
+    double near = -1e30, far = 1e30;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double origin = ray.Pos[axis], dir = ray.Dir[axis], h = std::max(half[axis], 0.005f);
+        if (std::abs(dir) < 1e-12) {
+            if (origin < -h || origin > h) return -1;
+            continue;
+        }
+        double t1 = (-h - origin) / dir, t2 = (h - origin) / dir;
+        if (t1 > t2) std::swap(t1, t2);
+        near = std::max(near, t1);
+        far = std::min(far, t2);
+        if (near > far || far < 0) return -1;
+    }
+    return std::max(near, 0.0);
+}
+
+TRay3D toLocal(const TControl3D& object, const TRay3D& ray)
+{
+    return {object.AbsoluteToLocal3D(ray.Pos), object.AbsoluteToLocalDirection(ray.Dir)};
+}
+
+} // namespace
+
+TControl3D* TViewport3D::ObjectAtPixel(const QPointF& pixel)
+{
+    const TContext3D* context = GetContext();
+    if (!context) return nullptr;
+    TControl3D* best = nullptr;
+    double bestDistance = 0;
+    std::function<void(TZuvObject*)> visit = [&](TZuvObject* parent) {
+        for (int i = 0; i < parent->ChildrenCount(); ++i) {
+            auto* child = dynamic_cast<TControl3D*>(parent->Children(i));
+            if (!child || !child->Visible) continue;
+            const TRay3D world = context->ScreenToRay(child->Projection, pixel);
+            if (world.Dir.isNull() || !child->HitTest) {
+                visit(child);
+                continue;
+            }
+            const TRay3D local = toLocal(*child, world);
+            const double entry = boxEntry(*child, local);
+            if (entry >= 0) {
+                const double distance = (child->LocalToAbsolute3D(local.Pos + local.Dir * float(entry)) - world.Pos).length();
+                if (!best || distance <= bestDistance) {
+                    best = child;
+                    bestDistance = distance;
+                }
+            }
+            visit(child);
+        }
+    };
+    visit(this);
+    return best;
+}
+
+void TViewport3D::MouseDown(TMouseButton button, TShiftState shift, double x, double y)
+{
+    TControl::MouseDown(button, shift, x, y);
+    // Each context is made anew: the object is found first.
+    TControl3D* target = ObjectAtPixel({x, y});
+    const TContext3D* context = GetContext();
+    if (!context || !target) return;
+    if (target->AutoCapture) captured3D_ = target;
+    target->MouseDown3D(button, shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+}
+
+void TViewport3D::MouseMove(TShiftState shift, double x, double y)
+{
+    TControl::MouseMove(shift, x, y);
+    TControl3D* over = ObjectAtPixel({x, y});
+    const TContext3D* context = GetContext();
+    if (!context) return;
+    if (over != over3D_.data()) {
+        if (over3D_) over3D_->IsMouseOver = false;
+        over3D_ = over;
+        if (over) over->IsMouseOver = true;
+    }
+    TControl3D* target = captured3D_ ? captured3D_.data() : over;
+    if (target)
+        target->MouseMove3D(shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+}
+
+void TViewport3D::MouseUp(TMouseButton button, TShiftState shift, double x, double y)
+{
+    TControl::MouseUp(button, shift, x, y);
+    TControl3D* target = captured3D_ ? captured3D_.data() : ObjectAtPixel({x, y});
+    const TContext3D* context = GetContext();
+    captured3D_ = nullptr;
+    if (context && target)
+        target->MouseUp3D(button, shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
 }
 
 const TContext3D* TViewport3D::GetContext()

@@ -6,8 +6,14 @@
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QSizeF>
+
 #include <climits>
+#include <memory>
 #include <optional>
+#include <typeinfo>
 
 #include <deque>
 #include <mutex>
@@ -69,6 +75,29 @@ template <class T>
 TPropInfo real(const char* name, double T::*member, double def)
 {
     return field<T, double>(name, pkFloat, member, def);
+}
+
+// The size a control of the class of Control is made with (0 by 0 when
+// its class makes none); found once per class.
+QSizeF madeSize(const TControl& control)
+{
+    static QMutex lock;
+    static QHash<const std::type_info*, QSizeF> known;
+    const std::type_info* type = &typeid(control);
+    {
+        QMutexLocker guard(&lock);
+        if (auto it = known.constFind(type); it != known.cend()) return *it;
+    }
+    QSizeF size;
+    TPersistentClass cls = ClassOf(control);
+    if (cls && cls->Create) {
+        std::unique_ptr<TComponent> fresh(cls->Create(nullptr));
+        if (auto* made = dynamic_cast<TControl*>(fresh.get()); made && typeid(*made) == *type)
+            size = QSizeF(made->Width(), made->Height());
+    }
+    QMutexLocker guard(&lock);
+    known.insert(type, size);
+    return size;
 }
 
 // An enumeration member stored as a C++ enum.
@@ -168,6 +197,17 @@ struct Registry {
         position.Properties[1].Stored = [](TPersistent& o) { return as<TPosition>(o).Y() != as<TPosition>(o).Default.y(); };
         auto& size = add("TControlSize", nullptr,
                          {real("Width", &TControlSize::Width, 0.0), real("Height", &TControlSize::Height, 0.0)});
+        // A side is written unless it is 0 in a class made with 0 there: a
+        // control sized down to nothing keeps that size when read back.
+        for (int side = 0; side < 2; ++side) {
+            size.Properties[size_t(side)].Default = QVariant();
+            size.Properties[size_t(side)].Stored = [side](TPersistent& o) {
+                const TControlSize& s = as<TControlSize>(o);
+                if ((side == 0 ? s.Width : s.Height) != 0) return true;
+                const QSizeF made = s.Owner ? madeSize(*s.Owner) : QSizeF();
+                return (side == 0 ? made.width() : made.height()) != 0;
+            };
+        }
         auto& bounds = add("TBounds", nullptr,
                            {real("Left", &TBounds::Left, 0.0), real("Top", &TBounds::Top, 0.0),
                             real("Right", &TBounds::Right, 0.0), real("Bottom", &TBounds::Bottom, 0.0)});

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #define GLM_FORCE_RADIANS
+#define GLM_ENABLE_EXPERIMENTAL
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/intersect.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 
@@ -123,6 +126,86 @@ TEST(Objects3DGlm, ScreenBoundsOfTurnedAndScaledBoxesAgreeWithGlm)
         EXPECT_NEAR(ours.right(), right + 110, 1e-2);
         EXPECT_NEAR(ours.bottom(), bottom + 70, 1e-2);
     }
+}
+
+TEST(Objects3DGlm, ScreenRaysAndTheirPlaneHitsAgreeWithGlm)
+{
+    const QPointF pixels[] = {{0, 0}, {200, 150}, {37.5, 290}, {399, 11}};
+    const glm::vec3 normals[] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0.3f, 0.8f, -0.5f}};
+    int hits = 0;
+    for (const Viewport& v : kViewports)
+        for (const Camera& c : kCameras) {
+            Zuv::TContext3D context(v.width, v.height,
+                                    QMatrix4x4(glm::value_ptr(glm::transpose(
+                                        glm::inverse(glmLocal(c.position, c.rotation, glm::vec3(1)))))),
+                                    c.angle);
+            const glm::mat4 view = glm::inverse(glmLocal(c.position, c.rotation, glm::vec3(1)));
+            const glm::mat4 projection =
+                glm::perspective(glm::radians(float(c.angle)), float(v.width / v.height), 1.0f, 1000.0f);
+            const glm::vec4 port(0, 0, float(v.width), float(v.height));
+            for (const QPointF& px : pixels) {
+                const glm::vec3 win(float(px.x()), float(v.height - px.y()), 0);
+                const glm::vec3 nearPoint = glm::unProject(win, view, projection, port);
+                const glm::vec3 farPoint = glm::unProject(glm::vec3(win.x, win.y, 1), view, projection, port);
+                const glm::vec3 dir = glm::normalize(farPoint - nearPoint);
+                const Zuv::TRay3D ray = context.ScreenToRay(Zuv::TProjection::Camera, px);
+                EXPECT_NEAR(ray.Pos.x(), nearPoint.x, 1e-3);
+                EXPECT_NEAR(ray.Pos.y(), nearPoint.y, 1e-3);
+                EXPECT_NEAR(ray.Pos.z(), nearPoint.z, 1e-3);
+                EXPECT_NEAR(ray.Dir.x(), dir.x, 1e-4);
+                EXPECT_NEAR(ray.Dir.y(), dir.y, 1e-4);
+                EXPECT_NEAR(ray.Dir.z(), dir.z, 1e-4);
+                // The ray cast on planes through the origin.
+                for (const glm::vec3& n : normals) {
+                    float distance = 0;
+                    const bool theirs = glm::intersectRayPlane(nearPoint, dir, glm::vec3(0), glm::normalize(n),
+                                                               distance);
+                    QVector3D hit(-1, -1, -1);
+                    const bool ours =
+                        Zuv::RayCastPlaneIntersect(ray, {0, 0, 0}, QVector3D(n.x, n.y, n.z).normalized(), hit);
+                    // glm takes only planes facing the ray; ours takes both sides.
+                    if (!theirs) continue;
+                    ++hits;
+                    ASSERT_TRUE(ours);
+                    const glm::vec3 expected = nearPoint + dir * distance;
+                    EXPECT_NEAR(hit.x(), expected.x, 1e-2 * std::max(1.0f, std::abs(expected.x)));
+                    EXPECT_NEAR(hit.y(), expected.y, 1e-2 * std::max(1.0f, std::abs(expected.y)));
+                    EXPECT_NEAR(hit.z(), expected.z, 1e-2 * std::max(1.0f, std::abs(expected.z)));
+                }
+            }
+        }
+    EXPECT_GT(hits, 50);
+}
+
+TEST(Objects3D, RaysAlongOrAwayFromAPlaneMissIt)
+{
+    struct Case {
+        const char* name;
+        Zuv::TRay3D ray;
+        QVector3D planePos, normal;
+        bool hits;
+        QVector3D hit;
+    } cases[] = {
+        {"straight down onto the floor", {{1, 5, 2}, {0, -1, 0}}, {0, 0, 0}, {0, 1, 0}, true, {1, 0, 2}},
+        {"up from below the floor", {{1, -5, 2}, {0, 1, 0}}, {0, 0, 0}, {0, 1, 0}, true, {1, 0, 2}},
+        {"along the floor", {{1, 5, 2}, {1, 0, 0}}, {0, 0, 0}, {0, 1, 0}, false, {}},
+        {"away from the floor", {{1, 5, 2}, {0, 1, 0}}, {0, 0, 0}, {0, 1, 0}, false, {}},
+        {"no direction", {{1, 5, 2}, {0, 0, 0}}, {0, 0, 0}, {0, 1, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        QVector3D hit(7, 7, 7);
+        EXPECT_EQ(Zuv::RayCastPlaneIntersect(c.ray, c.planePos, c.normal, hit), c.hits) << c.name;
+        EXPECT_EQ(hit, c.hits ? c.hit : QVector3D(7, 7, 7)) << c.name;
+    }
+    // A zero-sized viewport gives no ray; screen projection looks into +Z.
+    Zuv::TContext3D none(0, 0, QMatrix4x4(), 45);
+    EXPECT_EQ(none.ScreenToRay(Zuv::TProjection::Camera, {1, 1}).Dir, QVector3D());
+    Zuv::TContext3D screen(100, 100, QMatrix4x4(), 45);
+    const Zuv::TRay3D straight = screen.ScreenToRay(Zuv::TProjection::Screen, {12, 34});
+    EXPECT_EQ(straight.Dir, QVector3D(0, 0, 1));
+    QVector3D hit;
+    ASSERT_TRUE(Zuv::RayCastPlaneIntersect(straight, {0, 0, 3}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit, QVector3D(12, 34, 3));
 }
 
 TEST(Objects3D, WithoutAViewportThereIsNoContextAndNoRectangle)

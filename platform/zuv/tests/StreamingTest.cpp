@@ -164,6 +164,42 @@ TEST_F(ZuvStreamingTest, FormWritesAndReadsBack)
     EXPECT_EQ(WriteRootComponent(*read), binary);
 }
 
+// A control sized down to nothing keeps that size through a write and a
+// read; a side of 0 that the class is made with is still left out.
+TEST_F(ZuvStreamingTest, AControlSizedToNothingKeepsItsSize)
+{
+    struct Case {
+        const char* name;
+        bool shape; // made 50 by 50; a layout is made 0 by 0
+        double width, height;
+        bool widthWritten, heightWritten;
+    } cases[] = {
+        {"a shape without width", true, 0, 30, true, true},
+        {"a shape without height", true, 30, 0, true, true},
+        {"a shape of no size", true, 0, 0, true, true},
+        {"a layout of no size", false, 0, 0, false, false},
+        {"a layout 10 wide", false, 10, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        auto form = std::make_unique<TForm>();
+        form->SetName(QStringLiteral("Form1"));
+        TControl* control = c.shape ? static_cast<TControl*>(new TRectangle(form.get())) : new TLayout(form.get());
+        control->SetName(QStringLiteral("Control1"));
+        control->SetParent(form.get());
+        control->SetSize(c.width, c.height);
+        const QByteArray binary = WriteRootComponent(*form);
+        const QByteArray text = ObjectBinaryToText(binary);
+        EXPECT_EQ(text.contains("Size.Width"), c.widthWritten) << c.name << text.constData();
+        EXPECT_EQ(text.contains("Size.Height"), c.heightWritten) << c.name << text.constData();
+        std::unique_ptr<TComponent> copy(ReadRootComponent(binary, 0, nullptr));
+        auto* read = dynamic_cast<TControl*>(copy->FindComponent(QStringLiteral("Control1")));
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(read->Width(), c.width) << c.name;
+        EXPECT_EQ(read->Height(), c.height) << c.name;
+        EXPECT_EQ(WriteRootComponent(*copy), binary) << c.name;
+    }
+}
+
 // A form's style book reference resolves only to a style book it owns;
 // a picture value that is not a picture is the reader's error.
 TEST_F(ZuvStreamingTest, StyleBookReferenceAndPictureValues)

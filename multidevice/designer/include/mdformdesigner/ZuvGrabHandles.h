@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mdformdesigner/Export.h"
+#include "mdformdesigner/ZuvGrabHandles3D.h"
 
 #include "hostdesign/DesignSurface.h"
 #include "zuv/Shapes.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace ZuvSurface {
@@ -98,6 +100,8 @@ public:
     TZuvDesignSurface* Surface() const { return surface_; }
     TZuvObject* ParentObject() const { return parent_.data(); }
     TGrabHandle* Handle(TGrabLocation Location) const { return handles_[size_t(Location)]; }
+    // The 3D gizmo, shown over a selected 3D object whose parent is 3D.
+    TGizmo3D* Gizmo() const { return gizmo_.get(); }
 
     IPtr<IItem> GetSelection() override { return selection_; }
     void SetSelection(const IPtr<IItem>& Item) override;
@@ -118,6 +122,7 @@ private:
     bool visible_ = false;
     // Each holds one reference of ours.
     std::array<TGrabHandle*, 8> handles_{};
+    std::unique_ptr<TGizmo3D> gizmo_;
 };
 
 // A drag box's shape.

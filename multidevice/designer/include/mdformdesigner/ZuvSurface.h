@@ -5,16 +5,21 @@
 #pragma once
 
 #include "mdformdesigner/Export.h"
+#include "mdformdesigner/ZuvSurfaceItems.h"
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignSurface.h"
 #include "zuv/Controls.h"
 #include "zuv/Forms.h"
+#include "zuv/Graphics.h"
+#include "zuv/Objects3D.h"
 
 #include <QList>
 #include <QPointer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // What the designer's other parts ask of the surface: the ZUV form that
 // shows the root and the surface host (the root designer).
@@ -96,6 +101,14 @@ public:
     // The class the user draws next (the palette's choice); none: drawing
     // makes nothing.
     TPersistentClass CurrentClass = nullptr;
+    // The icons of non-visual components, in the order they were made.
+    const QList<IPtr<IComponentIcon>>& Icons() const { return icons_; }
+    // The first icon of Component; null without one.
+    IPtr<IComponentIcon> IconOf(TComponent* Component) const;
+    // The item of an icon's component: its parent is the root item when
+    // the icon is drawn in the container, else the item of the object it
+    // is drawn in.
+    IPtr<IItem> IconItem(const IPtr<IComponentIcon>& Icon);
     // The shift state the surface reports: always empty.
     Zuv::TShiftState ShiftState() { return {}; }
     // The selection changed: the handles go to its one item (none for
@@ -114,11 +127,15 @@ public:
     QPoint ScreenToClient(const QPoint& point) override;
     IPtr<IItem> FindNextItem(const IPtr<IItem>& Item, bool Forward) override;
     IPtr<IItem> ItemAtPoint(const QPoint& ClientPoint) override;
-    // Icons first (none yet), the container answers the root item, a root
+    // Icons first, the container answers the root item, a root
     // that is no ZUV object its own item, then the custom module's item
     // provider, then the factory.  A freed component answers the root item.
     IPtr<IItem> GetItem(TPersistent* Object) override;
     void ApplyDesignerOptions(const TDesignerOptions& options) override;
+    // Icons, their names, then the grab handles to the front.
+    void BringToFront() override;
+    void SyncIcons() override;
+    void UpdateIcons() override;
     void InstanceRemoved(TPersistent* Object) override;
     void InstanceInserted(TComponent* Component) override;
     int GetShiftState() override { return 0; }
@@ -135,8 +152,16 @@ public:
     // size the selection.
     bool IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message) override;
     void UpdateBorder() override {}
-    void PaintGrid() override {}
-    void DrawSelectionMarks(TZuvObject*) override {}
+    // The grid of a 2D form with the display grid on: a tile of ten by ten
+    // grid steps with a dot at each step, repeated over the client area
+    // of the canvas the form is painting on.
+    void PaintGrid() override;
+    // Corner marks of 4 screen pixels on a 2D control, a dashed outline
+    // around a 3D object (a flat one for a layer) in the context its
+    // viewport is rendering into.
+    void DrawSelectionMarks(TZuvObject* object) override;
+    // The grid's tile as last built.
+    const Zuv::TBitmap& GridImage() const { return gridImage_; }
     bool IsSelected(TPersistent* instance) override;
     bool IsView() override;
     bool GetHasFixedSize() override;
@@ -149,13 +174,22 @@ public:
     TComponent* GetRoot() override { return RootComponent(); }
     void FormFamilyChanged(const QString&, const QString&, const QString&) override {}
     void SelectComponent(TPersistent* instance) override;
-    void Decorate(QObject*) override {}
+    // The device frame of a form shown in a device: the view's mask, then
+    // the screen part of its background (from the device layout's left
+    // and top), over the container form's client area.  Nothing without
+    // a view, a mask, the device service or a device of the view's name.
+    // A 3D form's context is not drawn into (there are no 3D forms yet).
+    void Decorate(QObject* context) override;
 
 protected:
     IPtr<IItem> MakeItem(TPersistent* Object) override;
 
 private:
     TZuvObject* outermostForm() const;
+    // An icon for Component when the icon maker finds one due.
+    void makeIconIfDue(TComponent* Component, bool Show);
+    // Icons for the components Owner owns, entering modifiable frames.
+    void makeIcons(TComponent* Owner);
 
     QPointer<TCommonCustomForm> form_;
     QPointer<TZuvObject> container_;
@@ -167,7 +201,18 @@ private:
     bool mouseDown_ = false;
     bool toolPress_ = false;
     kx::RegistrationHandle notification_;
+    QList<IPtr<IComponentIcon>> icons_;
+    Zuv::TBitmap gridImage_;
 };
+
+// The dashes of an edge from P to Q with dash length L: the edge cut into
+// n + 1 equal parts, n = trunc(|Q - P| / L) div 2, the first half of each
+// part drawn; pairs of points, in order.
+MDFORMDESIGNER_EXPORT std::vector<std::pair<QVector3D, QVector3D>> DashedEdge(const QVector3D& P, const QVector3D& Q,
+                                                                             double L);
+// The dashes of the twelve edges of the box about Centre, as one line
+// buffer (pairs of indices).
+MDFORMDESIGNER_EXPORT Zuv::TMeshData3D DashedBox(const QVector3D& Centre, const QVector3D& Size, double L);
 
 // Makes the surface of a root; the root designer calls it once per root.
 MDFORMDESIGNER_EXPORT IPtr<IComponentDesignSurface> GetZuvDesignSurface(const IPtr<IHostForm>& form,

@@ -21,6 +21,52 @@ struct IZuvObjectItem : IInterface {
     virtual TZuvObject* GetZuvObject() = 0;
 };
 
+// The icon that shows a non-visual component on the surface: a square
+// with the component's name below, drawn in the surface's container (or in
+// a styled control that owns the component).  The surface keeps its icons
+// and the items of their components ask them.
+struct IComponentIcon : IInterface {
+    KX_INTERFACE(IComponentIcon, IInterface, "{8D3A6F21-C947-4B5E-A0D2-6E1F9B7C4A35}");
+    virtual TComponent* GetComponent() = 0;
+    // The object the icon is drawn in.
+    virtual TZuvObject* GetParentObject() = 0;
+    // The ZUV shape that draws the icon.
+    virtual TZuvObject* GetVisual() = 0;
+    // The square in the parent's coordinates.
+    virtual QRect GetBoundsRect() = 0;
+    virtual void SetBoundsRect(const QRect& Rect) = 0;
+    // The name's rectangle in the parent's coordinates; empty without one.
+    virtual QRect GetCaptionRect() = 0;
+    virtual bool GetVisible() = 0;
+    virtual void SetVisible(bool Value) = 0;
+    virtual void SetShowCaption(bool Value) = 0;
+    virtual void BringToFront() = 0;
+    virtual void Sync() = 0;
+    virtual void Update() = 0;
+    virtual void Invalidate() = 0;
+    // Hides and frees the visual; the surface forgets the icon.
+    virtual void Free() = 0;
+};
+
+// The maker of the icons: asked when a component joins the design (Show
+// true) and for the root's components when the surface is made.
+struct IComponentIconMaker : IInterface {
+    KX_INTERFACE(IComponentIconMaker, IInterface, "{F26C0B84-3E71-4A9D-8B5F-D4A7E1C93062}");
+    // The icon of Component when one is due, else null.
+    virtual IPtr<IComponentIcon> MakeIcon(TZuvDesignSurface* Surface, TComponent* Component, bool Show) = 0;
+};
+
+// The process's icon maker (none: no icons); answers the one it replaces.
+MDFORMDESIGNER_EXPORT IPtr<IComponentIconMaker> SetComponentIconMaker(const IPtr<IComponentIconMaker>& Maker);
+MDFORMDESIGNER_EXPORT IPtr<IComponentIconMaker> ComponentIconMaker();
+
+// What an icon's item answers for a control dropped onto it: the icon's
+// component when it is a ZUV object, else null.
+struct INonVisibleContainer : IInterface {
+    KX_INTERFACE(INonVisibleContainer, IInterface, "{DED851C7-1B84-4D70-9BCA-755A9BE422F7}");
+    virtual TZuvObject* GetContainerObject() = 0;
+};
+
 // The base of the surface's items: a mark that repaints what the item
 // shows when it changes.
 class MDFORMDESIGNER_EXPORT TMarkedItem : public TComponentItem {
@@ -129,6 +175,36 @@ public:
     IPtr<IItem> GetParent() override;
     void SetParent(const IPtr<IItem>& Parent) override;
     void ZOrder(bool Front) override;
+};
+
+// The item of a non-visual component shown as an icon: its place is the
+// icon's, its parent the root item (or the item of the control the icon
+// is drawn in).  Without an icon it answers neutrally: an empty place,
+// not shown.  Point conversions, which the host leaves empty here, answer
+// the point unchanged.
+class MDFORMDESIGNER_EXPORT TContainedComponentItem : public TMarkedItem,
+                                                      public INonVisibleContainer,
+                                                      public IComponentItem {
+public:
+    KX_INTERFACES(IItem, IInternalItem, INonVisibleContainer, IComponentItem)
+    TContainedComponentItem(TComponent* Component, IDesigner* Designer, const IPtr<IItem>& ARootItem,
+                            const IPtr<IComponentIcon>& AContainer);
+    const IPtr<IComponentIcon>& Icon() const { return container_; }
+    QRect GetBoundsRect() override;
+    // The icon joined with its name.
+    QRect GetExtendedRect() override;
+    IPtr<IItem> GetParent() override { return rootItem_; }
+    void SetBoundsRect(const QRect& Rect) override;
+    // Repaints the icon.
+    void Invalidate() override;
+    // INonVisibleContainer
+    TZuvObject* GetContainerObject() override;
+    // IComponentItem: the icon is shown.
+    bool GetVisible() override;
+
+private:
+    IPtr<IItem> rootItem_;
+    IPtr<IComponentIcon> container_;
 };
 
 // The item of a root that is no ZUV object (a data module); its ZUV

@@ -13,12 +13,12 @@
 
 namespace {
 
-// Sets bounds of components; undone by setting the old ones.  Components
-// freed meanwhile are passed over.
+// Sets bounds of designed objects; undone by setting the old ones.
+// Objects gone meanwhile are passed over.
 class TBoundsCommand : public QUndoCommand {
 public:
-    using Change = QPair<QPointer<TComponent>, QPair<QRect, QRect>>;
-    TBoundsCommand(TDesignSurface& surface, const QString& text, QList<Change> changes, QList<IPtr<IItem>> items)
+    TBoundsCommand(TDesignSurface& surface, const QString& text, QList<TBoundsChange> changes,
+                   QList<IPtr<IItem>> items)
         : QUndoCommand(text), surface_(surface), changes_(std::move(changes)), items_(std::move(items))
     {
         if (items_.size() != changes_.size()) items_.clear();
@@ -30,19 +30,20 @@ private:
     void apply(bool back)
     {
         for (qsizetype i = 0; i < changes_.size(); ++i) {
-            const Change& c = changes_.at(i);
-            if (!c.first) continue;
-            // The items the gesture found are kept; they hold their
-            // components weakly, as the changes do.
-            const IPtr<IItem> item = items_.isEmpty() ? surface_.GetItem(c.first.data()) : items_.at(i);
-            if (item) item->SetBoundsRect(back ? c.second.first : c.second.second);
+            const TBoundsChange& c = changes_.at(i);
+            if (!c.Target) continue;
+            // The items of components are kept (they hold their components
+            // weakly, as the changes do); other objects are found again.
+            const IPtr<IItem> item =
+                !items_.isEmpty() && c.Target.IsComponent ? items_.at(i) : surface_.ItemOf(c.Target);
+            if (item) item->SetBoundsRect(back ? c.From : c.To);
         }
         surface_.Modified();
         if (IPtr<IGrabHandles> handles = surface_.GetGrabHandles()) handles->Update();
     }
 
     TDesignSurface& surface_;
-    QList<Change> changes_;
+    QList<TBoundsChange> changes_;
     QList<IPtr<IItem>> items_;
 };
 
@@ -152,12 +153,63 @@ void TDesignSurface::Select(const QList<TPersistent*>& Objects)
     designer_->SetSelections(list);
 }
 
-void TDesignSurface::ApplyBounds(const QString& Text,
-                                 const QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>>& Changes,
+void TDesignSurface::ApplyBounds(const QString& Text, const QList<TBoundsChange>& Changes,
                                  const QList<IPtr<IItem>>& Items)
 {
     if (Changes.isEmpty()) return;
     undo_.push(new TBoundsCommand(*this, Text, Changes, Items));
+}
+
+namespace {
+
+// The item below Anchor (a few levels deep) that stands for Object; null
+// when none does.  Only live items are asked, so Object is compared and
+// never followed.
+IPtr<IItem> findBelow(const IPtr<IItem>& anchor, TPersistent* object)
+{
+    constexpr int kDepth = 4;
+    constexpr int kVisits = 4096;
+    QList<IPtr<IItem>> level{anchor};
+    int visits = 0;
+    for (int depth = 0; depth < kDepth && !level.isEmpty(); ++depth) {
+        QList<IPtr<IItem>> next;
+        for (const IPtr<IItem>& item : std::as_const(level)) {
+            const int count = item->GetChildCount();
+            for (int i = 0; i < count; ++i) {
+                if (++visits > kVisits) return {};
+                IPtr<IItem> child = item->GetChildren(i);
+                if (!child) continue;
+                if (persistentOf(child) == object) return child;
+                next.append(std::move(child));
+            }
+        }
+        level = std::move(next);
+    }
+    return {};
+}
+
+} // namespace
+
+TDesignTarget TDesignSurface::TargetOf(const IPtr<IItem>& Item)
+{
+    TPersistent* object = persistentOf(Item);
+    if (!object) return {};
+    if (auto* component = dynamic_cast<TComponent*>(object)) return {component, object, true};
+    IPtr<IItem> above = Item->GetParent();
+    for (int guard = 0; above && guard < 64; ++guard, above = above->GetParent())
+        if (auto* anchor = dynamic_cast<TComponent*>(persistentOf(above))) {
+            TDesignTarget target{anchor, object, false};
+            return ItemOf(target) ? target : TDesignTarget{};
+        }
+    return {};
+}
+
+IPtr<IItem> TDesignSurface::ItemOf(const TDesignTarget& Target)
+{
+    if (!Target) return {};
+    if (Target.IsComponent) return GetItem(Target.Anchor.data());
+    IPtr<IItem> anchor = GetItem(Target.Anchor.data());
+    return anchor ? findBelow(anchor, Target.Persistent) : IPtr<IItem>();
 }
 
 QString TDesignSurface::UniqueName(const QString& BaseName)
@@ -331,7 +383,6 @@ void TDesignInputHandler::MouseDown(const IPtr<IItem>& Item, int Shift, const QP
     start_ = ClientPoint;
     delta_ = {};
     pressed_ = Item;
-    auto* component = dynamic_cast<TComponent*>(persistentOf(Item));
     const IPtr<IItem> containerItem = surface_.GetContainerItem();
     const bool isRoot = !Item->GetParent() || (containerItem && Item->Equals(containerItem));
     if (DoubleClick) {
@@ -339,10 +390,11 @@ void TDesignInputHandler::MouseDown(const IPtr<IItem>& Item, int Shift, const QP
         return;
     }
     if (DragAction != 0) {
-        if (!component || !surface_.ValidateModification(Item)) return;
+        TDesignTarget target = surface_.TargetOf(Item);
+        if (!target || !surface_.ValidateModification(Item)) return;
         parent_ = Item->GetParent();
         action_ = DragAction;
-        targets_ = {Target{component, Item->GetBoundsRect()}};
+        targets_ = {Target{std::move(target), Item->GetBoundsRect()}};
         state_ = State::Sizing;
         noteStill();
         return;
@@ -367,7 +419,8 @@ void TDesignInputHandler::MouseDown(const IPtr<IItem>& Item, int Shift, const QP
     parent_ = Item->GetParent();
     targets_.clear();
     for (const IPtr<IItem>& item : siblingsInSelection(Item))
-        if (auto* c = dynamic_cast<TComponent*>(persistentOf(item))) targets_.append(Target{c, item->GetBoundsRect()});
+        if (TDesignTarget target = surface_.TargetOf(item))
+            targets_.append(Target{std::move(target), item->GetBoundsRect()});
     state_ = State::Pending;
     noteStill();
 }
@@ -382,7 +435,7 @@ void TDesignInputHandler::showBoxes()
         } else {
             IPtr<IDragBoxesEx> ex = Supports<IDragBoxesEx>(boxes_);
             for (const Target& t : targets_) {
-                IPtr<IItem> item = t.component ? surface_.GetItem(t.component.data()) : IPtr<IItem>();
+                IPtr<IItem> item = surface_.ItemOf(t.target);
                 if (ex && item) ex->AddBoxForItem(item, 1, 0);
                 else boxes_->AddBox(t.from, 1, 0);
             }
@@ -410,7 +463,7 @@ void TDesignInputHandler::noteStill()
     still_.clear();
     if (!parent_) return;
     QSet<TPersistent*> moving;
-    for (const Target& t : targets_) moving.insert(t.component.data());
+    for (const Target& t : targets_) moving.insert(t.target.Persistent);
     for (int i = 0; i < parent_->GetChildCount(); ++i) {
         IPtr<IItem> child = parent_->GetChildren(i);
         if (!child || !child->Selectable() || moving.contains(persistentOf(child))) continue;
@@ -450,15 +503,15 @@ void TDesignInputHandler::MouseUp(int Shift, const QPoint& ClientPoint)
     if (state_ == State::Idle) return;
     delta_ = ClientPoint - start_;
     const State was = state_;
-    QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>> changes;
+    QList<TBoundsChange> changes;
     if (was == State::Band) {
         finishBand(ClientPoint);
     } else if (was == State::Moving || was == State::Sizing) {
         const QPoint move = snapped(delta_, targets_.isEmpty() ? QRect() : targets_.first().from);
         for (const Target& t : targets_) {
-            if (!t.component) continue;
+            if (!t.target) continue;
             const QRect to = was == State::Sizing ? sized(t.from, delta_) : t.from.translated(move);
-            if (to != t.from) changes.append({t.component, {t.from, to}});
+            if (to != t.from) changes.append({t.target, t.from, to});
         }
     }
     Cancel();
@@ -481,7 +534,7 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
                         : Key == vkUp    ? QPoint(0, -sy)
                                          : QPoint(0, sy);
     const QList<TPersistent*> selection = surface_.Selection();
-    QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>> changes;
+    QList<TBoundsChange> changes;
     QList<IPtr<IItem>> items;
     changes.reserve(selection.size());
     items.reserve(selection.size());
@@ -489,14 +542,17 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
         // The root does not move.
         if (p == surface_.RootComponent()) continue;
         IPtr<IItem> item = surface_.GetItem(p);
+        if (!item || !surface_.ValidateModification(item)) continue;
+        // A component is kept as it is; other objects through TargetOf.
         auto* component = dynamic_cast<TComponent*>(p);
-        if (!item || !component || !surface_.ValidateModification(item)) continue;
+        TDesignTarget target = component ? TDesignTarget{component, p, true} : surface_.TargetOf(item);
+        if (!target) continue;
         const QRect from = item->GetBoundsRect();
         QRect to = sizing ? QRect(from.topLeft(), QSize(std::max(0, from.width() + step.x()),
                                                         std::max(0, from.height() + step.y())))
                           : from.translated(step);
         if (to == from) continue;
-        changes.append({component, {from, to}});
+        changes.append({std::move(target), from, to});
         items.append(std::move(item));
     }
     surface_.ApplyBounds(sizing ? QStringLiteral("Size") : QStringLiteral("Move"), changes, items);

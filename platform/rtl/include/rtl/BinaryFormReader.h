@@ -65,6 +65,15 @@ public:
         pos_ += n;
     }
     QByteArray shortStr() { return bytes(byte()); }
+    // The same without a copy: valid while the reader's data lives.
+    QByteArrayView shortStrView()
+    {
+        const qint64 n = byte();
+        need(n);
+        QByteArrayView r(d_.constData() + pos_, n);
+        pos_ += n;
+        return r;
+    }
     // A 32-bit length that is not negative and fits in the data behind it.
     qint32 length32()
     {

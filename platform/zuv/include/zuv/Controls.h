@@ -40,11 +40,15 @@ public:
     std::function<void()> OnChange;
 };
 
+class TControl;
+
 // A control's size; streams Width and Height.
 class ZUV_EXPORT TControlSize : public TPersistent {
 public:
     double Width = 0;
     double Height = 0;
+    // The control whose size this is.
+    TControl* Owner = nullptr;
 };
 
 // Margins or padding: four distances.

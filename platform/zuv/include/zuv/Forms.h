@@ -185,6 +185,9 @@ public:
     void PaintTo(TCanvas& canvas);
     // A picture of the client area.
     void PaintToBitmap(TBitmap& bitmap);
+    // The canvas the form is painting on (null while it is not); the
+    // designer hook paints its aids there.
+    TCanvas* Canvas() const { return canvas_; }
     // Lays out the child controls in the client area.
     void Realign();
     void Loaded() override { Realign(); }
@@ -213,6 +216,7 @@ private:
     QPointer<TControl> captured_;
     QPointer<TControl> hovered_;
     Qt::CursorShape cursorShape_ = Qt::ArrowCursor;
+    TCanvas* canvas_ = nullptr;
     std::unique_ptr<TFormWindow> window_;
     int invalidations_ = 0;
 };

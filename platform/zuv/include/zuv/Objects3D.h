@@ -17,7 +17,9 @@
 #include <QPointer>
 #include <QVector3D>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Zuv {
 
@@ -27,8 +29,44 @@ class TViewport3D;
 enum class TProjection { Camera,
                          Screen };
 
-// What a viewport gives its objects: the view and projection and the
-// conversion of a world point to the viewport's pixels.
+// A ray: where it starts and where it goes (normalised).
+struct TRay3D {
+    QVector3D Pos;
+    QVector3D Dir;
+};
+
+// Where the ray meets the plane through PlanePos with normal PlaneNormal:
+// false when the ray runs along the plane or the plane lies behind its
+// start (Hit then unchanged).
+ZUV_EXPORT bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal,
+                                      QVector3D& Hit);
+
+// One thing a 3D object drew, as the context keeps it: lines from A to B,
+// boxes about A of size B (filled or as wires), meshes of so many vertices
+// and indices; each with the context's matrix at the time.
+struct TDrawRecord3D {
+    enum TKind { Line,
+                 FillCube,
+                 WireCube,
+                 Mesh,
+                 Lines };
+    TKind Kind;
+    QMatrix4x4 Matrix;
+    QVector3D A, B;
+    quint32 Color; // $AARRGGBB
+    double Opacity;
+    int Vertices = 0, Indices = 0;
+};
+
+// A mesh: points, and triangles as triples of indices into them.
+struct TMeshData3D {
+    std::vector<QVector3D> Vertices;
+    std::vector<int> Indices;
+};
+
+// What a viewport gives its objects: the view and projection, the
+// conversion of a world point to the viewport's pixels, and the drawing
+// of lines, boxes and meshes, which it records.
 class ZUV_EXPORT TContext3D {
 public:
     TContext3D(double width, double height, const QMatrix4x4& view, double angleOfView);
@@ -38,11 +76,31 @@ public:
     const QMatrix4x4& Projection() const { return projection_; }
     // The world point in the viewport's pixels.
     QPointF WorldToScreen(TProjection projection, const QVector3D& point) const;
+    // The ray from the eye through a pixel of the viewport, in the world:
+    // from the near plane away from the camera; under screen projection
+    // straight into the screen (+Z) from the pixel.  A zero-sized
+    // viewport gives a ray without direction.
+    TRay3D ScreenToRay(TProjection projection, const QPointF& point) const;
+
+    // The matrix the next drawings are made under (an object's absolute
+    // matrix while it renders).
+    void SetMatrix(const QMatrix4x4& matrix) { matrix_ = matrix; }
+    const QMatrix4x4& CurrentMatrix() const { return matrix_; }
+    void DrawLine(const QVector3D& from, const QVector3D& to, double opacity, quint32 color);
+    void FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
+    void DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
+    void DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color);
+    // Line segments: pairs of indices into the vertices.
+    void DrawLines(const TMeshData3D& lines, double opacity, quint32 color);
+    const std::vector<TDrawRecord3D>& Records() const { return records_; }
+    void ClearRecords() { records_.clear(); }
 
 private:
     double width_, height_;
     QMatrix4x4 view_;
     QMatrix4x4 projection_;
+    QMatrix4x4 matrix_;
+    std::vector<TDrawRecord3D> records_;
 };
 
 // A viewport of 3D objects: answered by TViewport3D.
@@ -81,6 +139,46 @@ public:
     const TContext3D* Context() const;
     // The screen rectangle of the projected box; empty without a context.
     QRectF GetScreenBounds() const;
+    // Points and directions between the object's coordinates and the
+    // world's.
+    QVector3D LocalToAbsolute3D(const QVector3D& point) const { return AbsoluteMatrix().map(point); }
+    QVector3D AbsoluteToLocal3D(const QVector3D& point) const { return AbsoluteMatrix().inverted().map(point); }
+    QVector3D LocalToAbsoluteDirection(const QVector3D& dir) const { return AbsoluteMatrix().mapVector(dir); }
+    QVector3D AbsoluteToLocalDirection(const QVector3D& dir) const
+    {
+        return AbsoluteMatrix().inverted().mapVector(dir);
+    }
+    // The mouse in 3D: the pixel and the ray through it, both in this
+    // object's coordinates.  Nothing by default.
+    virtual void MouseDown3D(TMouseButton Button, TShiftState Shift, double X, double Y, const TRay3D& Ray)
+    {
+        (void)Button, (void)Shift, (void)X, (void)Y, (void)Ray;
+    }
+    virtual void MouseMove3D(TShiftState Shift, double X, double Y, const TRay3D& Ray)
+    {
+        (void)Shift, (void)X, (void)Y, (void)Ray;
+    }
+    virtual void MouseUp3D(TMouseButton Button, TShiftState Shift, double X, double Y, const TRay3D& Ray)
+    {
+        (void)Button, (void)Shift, (void)X, (void)Y, (void)Ray;
+    }
+    // Draws the object into the context, whose matrix is the object's
+    // absolute one: OnRender when set, else nothing of its own.
+    virtual void Render(TContext3D& Context)
+    {
+        if (OnRender) OnRender(this, Context);
+    }
+    std::function<void(TControl3D*, TContext3D&)> OnRender;
+    // The opacity through the 3D parents.
+    double AbsoluteOpacity() const;
+    // Set while the mouse is over the object.
+    bool IsMouseOver = false;
+    // Whether the mouse finds the object (its children are found either way).
+    bool HitTest = true;
+    // Keeps the mouse after a press until the release.
+    bool AutoCapture = false;
+    bool Locked = false;
+    double Opacity = 1;
     // Whether other objects may be put into this one.
     bool AcceptsControls = false;
     bool Visible = true;
@@ -147,10 +245,28 @@ public:
     const TContext3D* GetContext() override;
     // A world point in screen coordinates.
     QPointF WorldToScreen(TProjection projection, const QVector3D& point);
+    // Renders the visible 3D objects below the viewport, parents first,
+    // each under its absolute matrix.
+    void RenderTo(TContext3D& Context);
+    // The context RenderTo is drawing into; null while it is not.
+    TContext3D* RenderingContext() const { return rendering_; }
+    // The nearest visible 3D object whose box the ray through the pixel
+    // (viewport coordinates) meets; null for none.
+    TControl3D* ObjectAtPixel(const QPointF& pixel);
+    // The mouse in the viewport goes to the 3D object under it (or to the
+    // one that captured it on a press), as a ray in that object's
+    // coordinates; the object under the mouse is marked.
+    void MouseDown(TMouseButton button, TShiftState shift, double x, double y) override;
+    void MouseMove(TShiftState shift, double x, double y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, double x, double y) override;
+    TControl3D* Captured3D() const { return captured3D_.data(); }
 
 private:
     std::unique_ptr<TCamera> designCamera_;
     std::unique_ptr<TContext3D> context_;
+    TContext3D* rendering_ = nullptr;
+    QPointer<TControl3D> captured3D_;
+    QPointer<TControl3D> over3D_;
 };
 
 } // namespace Zuv

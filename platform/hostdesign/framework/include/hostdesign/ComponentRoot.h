@@ -106,6 +106,13 @@ struct ISurfaceHost : IInterface {
     // The custom module of the root (asked for an item provider); none by
     // default.
     virtual IPtr<IInterface> GetCustomModule() { return {}; }
+    // Whether Component is a frame of the root whose own components may be
+    // changed; none by default.
+    virtual bool ModifiableFrame(TComponent* Component)
+    {
+        (void)Component;
+        return false;
+    }
 };
 
 // The host's design notifications: what happens to the roots and their

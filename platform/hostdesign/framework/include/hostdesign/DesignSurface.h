@@ -58,6 +58,13 @@ struct IItem : IInterface {
     virtual void FlipChildren(bool AllLevels) = 0;
 };
 
+// What the item of a component shown as an icon adds: whether the icon is
+// shown.
+struct IComponentItem : IInterface {
+    KX_INTERFACE(IComponentItem, IInterface, "{1E5B7C93-8A24-4F60-B3D1-9C7E2A4F6D08}");
+    virtual bool GetVisible() = 0;
+};
+
 // The drag image of an item (none is drawn here).
 struct IDragImage : IInterface {
     KX_INTERFACE(IDragImage, IInterface, "{8E2B6D41-0C7A-4F93-B5E1-6A9D3C0F2B74}");
@@ -249,6 +256,25 @@ public:
 
 class TDesignSurface;
 
+// A designed object as a gesture and its undo step keep it.  A component
+// is held weakly.  Another persistent (a part designed through a stand-in)
+// is held through the nearest component above its item, its anchor, and is
+// found again among the items below the anchor's item whenever the step
+// runs: a persistent that went meanwhile is not found and never touched.
+struct TDesignTarget {
+    QPointer<TComponent> Anchor;
+    TPersistent* Persistent = nullptr; // compared, followed only when found again
+    bool IsComponent = false;
+    explicit operator bool() const { return !Anchor.isNull(); }
+};
+
+// One object's bounds before and after a gesture.
+struct TBoundsChange {
+    TDesignTarget Target;
+    QRect From;
+    QRect To;
+};
+
 // The host's input handler: selection, adding to and taking from it,
 // the rubber band, moving and sizing through drag boxes with grid
 // snapping, keyboard moves and sizes.  Every finished gesture that
@@ -312,7 +338,7 @@ private:
                        Sizing,
                        Band };
     struct Target {
-        QPointer<TComponent> component;
+        TDesignTarget target;
         QRect from;
     };
     QPoint toParent(const QPoint& clientPoint) const;
@@ -374,10 +400,16 @@ public:
     void Select(const QList<TPersistent*>& Objects);
     TDesignInputHandler& InputHandler() { return input_; }
     QUndoStack& UndoStack() { return undo_; }
-    // Sets component bounds as one undoable step (named Text).  Items, when
-    // given, are the changed components' items, in the same order.
-    void ApplyBounds(const QString& Text, const QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>>& Changes,
-                     const QList<IPtr<IItem>>& Items = {});
+    // Sets bounds as one undoable step (named Text).  Items, when given,
+    // are the changed objects' items, in the same order (kept for the
+    // components; other persistents are found again each time).
+    void ApplyBounds(const QString& Text, const QList<TBoundsChange>& Changes, const QList<IPtr<IItem>>& Items = {});
+    // How a gesture keeps the object of Item; empty for none, and for a
+    // persistent that is no component and cannot be found again from the
+    // nearest component above it.
+    TDesignTarget TargetOf(const IPtr<IItem>& Item);
+    // The item of a kept object now; null when it went.
+    IPtr<IItem> ItemOf(const TDesignTarget& Target);
     // The names a new component of the root may take.
     QString UniqueName(const QString& BaseName);
     // Whether the component may become part of the design.
