@@ -26,5 +26,16 @@ struct IOTAAndroidServiceRegistry : IInterface {
     virtual void SetServices(const IPtr<IOTAProject>& Application, const IPtr<IOTAAndroidServiceList>& Services) = 0;
 };
 
+// What kind of application a project builds on a platform, asked of the
+// platform services object (Supports on IOTAPlatformServices).  On
+// "Android" a library project builds an Android service and reports
+// "AndroidService"; otherwise the project's output kind ("Application",
+// "Library", "Package", ...).  Empty for a null project or one without
+// project options.
+struct IOTAPlatformApplicationTypes : IInterface {
+    KX_INTERFACE(IOTAPlatformApplicationTypes, IInterface, "{A4C7E2D9-3B56-4F18-9E0A-7D2B61C5F843}");
+    virtual QString GetProjectApplicationType(const QString& Platform, const IPtr<IInterface>& Project) = 0;
+};
+
 // A new empty list.
 HOSTDESIGN_EXPORT IPtr<IOTAAndroidServiceList> NewAndroidServiceList();
