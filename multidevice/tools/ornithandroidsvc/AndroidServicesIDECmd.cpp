@@ -1,5 +1,6 @@
 // The Android service item, its dialog, creators and the registration.
 #include "ornithandroidsvc/AndroidServicesIDECmd.h"
+#include "ornithandroidsvc/AndroidServicesManager.h"
 #include "AndroidServicesResources.h"
 
 #include "ornithmdforms/OrnithZuvFramework.h"
@@ -249,6 +250,7 @@ IPtr<IOTAProjectCreator> TNewAndroidServiceProject::GetProjectCreator()
 
 void finalization()
 {
+    AndroidServicesManager::Unregister();
     gRegistrations.reset();
     releaseTemplate();
     if (gServiceClassesRegistered) {
@@ -271,6 +273,7 @@ void IDERegister()
                                         [] { return std::unique_ptr<TGalleryItem>(new TNewAndroidServiceProject); }, {newCat},
                                         QStringLiteral("ANDROIDSERVICEICON"), QStringLiteral("Android Service"), true, QString());
     OrnithZuvFramework::RegisterFrameworkAndDesigner();
+    AndroidServicesManager::Register();
 }
 
 } // namespace AndroidServicesIDECmd

@@ -37,5 +37,15 @@ struct IOTAPlatformApplicationTypes : IInterface {
     virtual QString GetProjectApplicationType(const QString& Platform, const IPtr<IInterface>& Project) = 0;
 };
 
+// The host's service for putting built Android services into application
+// projects and taking them out again (a package adds it with
+// AddOTAExtension; ask the IDE services object for it).
+struct IOTAAndroidServicesManager : IInterface {
+    KX_INTERFACE(IOTAAndroidServicesManager, IInterface, "{4C4F6CEE-CA06-46D6-9114-B22FA4F7E771}");
+    // Appends the full names of the files with that extension (ignoring
+    // case) in Folder and its subfolders; true when Names is not empty.
+    virtual bool GetFileNamesFromDir(const QString& Folder, const QString& Extension, QStringList& Names) = 0;
+};
+
 // A new empty list.
 HOSTDESIGN_EXPORT IPtr<IOTAAndroidServiceList> NewAndroidServiceList();
