@@ -1,4 +1,5 @@
 #include "ornithandroidsvc/AndroidServicesManager.h"
+#include "ornithandroidsvc/AndroidServicesWizards.h"
 
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/PlatformAPI.h"
@@ -26,6 +27,8 @@ public:
     {
         return AndroidServiceFiles::GetFileNamesFromDir(Folder, Extension, Names);
     }
+    bool ExecuteAddServiceWizard(const IPtr<IOTAProject>& Project, const QString& BasePath) override;
+    void FindRequiredFiles(IWizard* Wizard, bool& Found) override;
 };
 
 IPtr<IOTAAndroidServicesManager>& managerHolder()
@@ -125,6 +128,39 @@ private:
 };
 
 } // namespace
+
+bool TAndroidServicesIDEManager::ExecuteAddServiceWizard(const IPtr<IOTAProject>& Project, const QString& BasePath)
+{
+    using namespace AndroidServicesWizards;
+    IPtr<TAndroidServicesIDEWizardNewService> wizard(new TAndroidServicesIDEWizardNewService);
+    wizard->HelpContext = kHelpContext;
+    wizard->SetHostApp(Project);
+    if (!BasePath.isEmpty()) wizard->SetBasePath(BasePath);
+    IPtr<IOTAAndroidServicesManager> self(this);
+    wizard->SetOnFindFiles([self](IWizard* W, bool& Found) { self->FindRequiredFiles(W, Found); });
+    if (!wizard->Execute()) return false;
+    AndroidServiceFiles::TServiceFiles files;
+    files.SOFile = wizard->GetSOFile();
+    files.JarFile = wizard->GetJarFile();
+    files.PasFile = wizard->GetPasFile();
+    files.ServiceFileName = wizard->GetServiceFileName();
+    AddService(Project, files);
+    return true;
+}
+
+void TAndroidServicesIDEManager::FindRequiredFiles(IWizard* Wizard, bool& Found)
+{
+    Found = false;
+    auto* wizard = dynamic_cast<AndroidServicesWizards::TAndroidServicesIDEWizardNewService*>(Wizard);
+    if (!wizard) return;
+    const auto files = AndroidServicesManager::FindRequiredFiles(wizard->GetHostApp(), wizard->GetBasePath());
+    if (files.SOFile.isEmpty()) return;
+    wizard->SetSOFile(files.SOFile);
+    wizard->SetJarFile(files.JarFile);
+    wizard->SetServiceFileName(files.ServiceFileName);
+    wizard->SetPasFile(files.PasFile);
+    Found = files.Found;
+}
 
 IPtr<IOTAAndroidServicesManager> AndroidServicesMgr()
 {

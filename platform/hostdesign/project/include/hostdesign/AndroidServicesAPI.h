@@ -8,6 +8,8 @@
 
 #include "hostdesign/ProjectAPI.h"
 
+struct IWizard;
+
 struct IOTAAndroidServiceList : IInterface {
     KX_INTERFACE(IOTAAndroidServiceList, IInterface, "{3E7B0C52-9D41-4A68-B2F5-16C8D0E4A973}");
     // A project that is listed already is not added again.
@@ -42,6 +44,12 @@ struct IOTAPlatformApplicationTypes : IInterface {
 // AddOTAExtension; ask the IDE services object for it).
 struct IOTAAndroidServicesManager : IInterface {
     KX_INTERFACE(IOTAAndroidServicesManager, IInterface, "{4C4F6CEE-CA06-46D6-9114-B22FA4F7E771}");
+    // Runs the add-service wizard for the application (BasePath, when given,
+    // starts the automatic search there) and adds the service; true when
+    // the wizard was confirmed.
+    virtual bool ExecuteAddServiceWizard(const IPtr<IOTAProject>& Project, const QString& BasePath) = 0;
+    // The add-service wizard's automatic search (its files are set).
+    virtual void FindRequiredFiles(IWizard* Wizard, bool& Found) = 0;
     // Appends the full names of the files with that extension (ignoring
     // case) in Folder and its subfolders; true when Names is not empty.
     virtual bool GetFileNamesFromDir(const QString& Folder, const QString& Extension, QStringList& Names) = 0;

@@ -1,0 +1,147 @@
+// The wizard that collects what adding a built Android service to an
+// application needs: the way to find its files (automatically below the
+// service's base folder, or picked one by one), the base folder, the files,
+// and a page confirming them.
+#pragma once
+
+#include "ornithandroidsvc/Export.h"
+
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/SimpleWizard.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
+
+namespace AndroidServicesWizards {
+
+// The automatic search: fills the wizard's files and answers whether all
+// were found.
+using TFindFilesEvent = std::function<void(IWizard* Wizard, bool& Found)>;
+
+struct IAndroidServicesIDEWizardNewService : IInterface {
+    KX_INTERFACE(IAndroidServicesIDEWizardNewService, IInterface, "{5D60B6AA-5D0E-4835-8758-25389785D76A}");
+    virtual bool GetAutoSearchFiles() = 0;
+    virtual void SetAutoSearchFiles(bool Value) = 0;
+    virtual QString GetSOFile() = 0;
+    virtual void SetSOFile(const QString& Value) = 0;
+    virtual QString GetJarFile() = 0;
+    virtual void SetJarFile(const QString& Value) = 0;
+    virtual QString GetPasFile() = 0;
+    virtual void SetPasFile(const QString& Value) = 0;
+    virtual QString GetBasePath() = 0;
+    virtual void SetBasePath(const QString& Value) = 0;
+    virtual TFindFilesEvent GetOnFindFiles() = 0;
+    virtual void SetOnFindFiles(const TFindFilesEvent& Value) = 0;
+    virtual IPtr<IOTAProject> GetHostApp() = 0;
+    virtual void SetHostApp(const IPtr<IOTAProject>& Value) = 0;
+    virtual QString GetServiceFileName() = 0;
+    virtual void SetServiceFileName(const QString& Value) = 0;
+};
+
+class TAndroidServicesIDEWizardNewService;
+
+class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardNewServiceMainPage : public TWizardFrame {
+public:
+    TAndroidServicesIDEWizardNewServiceMainPage(IWizard* Wizard, QWidget* Parent);
+    QString GetTitle() override { return QStringLiteral("Please, choose the way you prefer to add the service."); }
+    QString GetDescription() override;
+    void Show(bool GoingBack) override;
+    QGroupBox* RadioGroup = nullptr;
+    QRadioButton* RBAuto = nullptr;
+    QRadioButton* RBManually = nullptr;
+
+private:
+    void storeChoice();
+};
+
+class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardNewServiceBasePage : public TWizardFrame {
+public:
+    TAndroidServicesIDEWizardNewServiceBasePage(IWizard* Wizard, QWidget* Parent);
+    QString GetTitle() override { return QStringLiteral("Select an Android service"); }
+    QString GetDescription() override;
+    void Show(bool GoingBack) override;
+    void edBasePathChange();
+    void sbBasePathClick();
+    QLabel* Label = nullptr;
+    QLineEdit* edBasePath = nullptr;
+    QPushButton* sbBasePath = nullptr;
+};
+
+class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardNewServiceSelectFiles : public TWizardFrame {
+public:
+    TAndroidServicesIDEWizardNewServiceSelectFiles(IWizard* Wizard, QWidget* Parent);
+    QString GetTitle() override { return QStringLiteral("One or more files are missing or incorrect"); }
+    QString GetDescription() override
+    {
+        return QStringLiteral("Make sure you specify the correct path and file name for required files");
+    }
+    void Show(bool GoingBack) override;
+    // Finish when the .so, .jar and data-module files exist; the changed
+    // edit's warning shows unless it names an existing file.
+    void Validate(QLineEdit* Sender);
+    QLineEdit *edSOFilePath = nullptr, *edJarFilePath = nullptr, *edDataModulePath = nullptr, *edProjectFilePath = nullptr;
+    QPushButton *sbSOFile = nullptr, *sbJarFile = nullptr, *sbDataModuleFile = nullptr, *sbProjectFile = nullptr;
+    QLabel *warnSOFile = nullptr, *warnJarFile = nullptr, *warnDatamoduleFile = nullptr, *warnProjectFile = nullptr;
+    QLabel* Image1 = nullptr;
+
+private:
+    void browse(QLineEdit* Edit, const QString& Filter, const QString& Extension);
+};
+
+class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardNewServiceInfoPage : public TWizardFrame {
+public:
+    TAndroidServicesIDEWizardNewServiceInfoPage(IWizard* Wizard, QWidget* Parent);
+    QString GetTitle() override { return QStringLiteral("Confirm changes"); }
+    QString GetDescription() override;
+    void Show(bool GoingBack) override;
+    QPlainTextEdit* MemoLog = nullptr;
+};
+
+class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardNewService : public TWizard, public IAndroidServicesIDEWizardNewService {
+public:
+    KX_INTERFACES(IWizard, IAndroidServicesIDEWizardNewService)
+    TAndroidServicesIDEWizardNewService();
+    TWizardFrame* GetFirstPage() override { return MainPage; }
+    TWizardFrame* GetNextPage(TWizardFrame* Page) override;
+    QString GetTitle() override { return QStringLiteral("Add new Android service"); }
+
+    bool GetAutoSearchFiles() override { return FAutoSearchFiles; }
+    void SetAutoSearchFiles(bool Value) override { FAutoSearchFiles = Value; }
+    QString GetSOFile() override { return FSOFile; }
+    void SetSOFile(const QString& Value) override { setText(FSOFile, Value); }
+    QString GetJarFile() override { return FJarFile; }
+    void SetJarFile(const QString& Value) override { setText(FJarFile, Value); }
+    QString GetPasFile() override { return FPasFile; }
+    void SetPasFile(const QString& Value) override { setText(FPasFile, Value); }
+    QString GetBasePath() override { return FBasePath; }
+    void SetBasePath(const QString& Value) override { setText(FBasePath, Value); }
+    TFindFilesEvent GetOnFindFiles() override { return FOnFindFiles; }
+    void SetOnFindFiles(const TFindFilesEvent& Value) override { FOnFindFiles = Value; }
+    IPtr<IOTAProject> GetHostApp() override { return FHostApp; }
+    void SetHostApp(const IPtr<IOTAProject>& Value) override { FHostApp = Value; }
+    QString GetServiceFileName() override { return FServiceFileName; }
+    void SetServiceFileName(const QString& Value) override { setText(FServiceFileName, Value); }
+
+    TAndroidServicesIDEWizardNewServiceMainPage* MainPage = nullptr;
+    TAndroidServicesIDEWizardNewServiceBasePage* BasePage = nullptr;
+    TAndroidServicesIDEWizardNewServiceSelectFiles* SelectFilesPage = nullptr;
+    TAndroidServicesIDEWizardNewServiceInfoPage* InfoPage = nullptr;
+
+private:
+    static void setText(QString& Field, const QString& Value)
+    {
+        if (Field != Value) Field = Value;
+    }
+    bool FAutoSearchFiles = true;
+    QString FSOFile, FJarFile, FPasFile, FBasePath, FServiceFileName;
+    TFindFilesEvent FOnFindFiles;
+    IPtr<IOTAProject> FHostApp;
+};
+
+} // namespace AndroidServicesWizards
