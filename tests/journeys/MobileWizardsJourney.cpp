@@ -10,7 +10,7 @@
 // manager: the user picks its files in the add-service wizard, and the
 // application deploys the service library and the shared proxy library in
 // Debug and Release, compiles the service's unit, carries its archive and
-// lists the service.
+// lists the service; the remove wizard then takes all of it out again.
 #include "JourneyHost.h"
 
 #include "hostcore/Settings.h"
@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,8 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     ASSERT_TRUE(service);
     ASSERT_NE(service, app);
     EXPECT_EQ(Supports<ICustomProject>(service)->GetMSBuildOutputKind(), QStringLiteral("Library"));
+    EXPECT_EQ(service->GetCurrentPlatform(), QStringLiteral("Android"));
+    EXPECT_EQ(Supports<IOTAProjectPlatforms>(service)->GetSupportedPlatforms(), QStringList{QStringLiteral("Android")});
     const auto serviceConfigs = Supports<IOTAProjectOptionsConfigurations>(service);
     ASSERT_TRUE(serviceConfigs);
     EXPECT_EQ(serviceConfigs->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("AndroidServiceType")),
@@ -142,10 +145,14 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
 
     // What building the service left behind.
     const QString name = QFileInfo(service->GetFileName()).completeBaseName();
-    const QString built = work.filePath(QStringLiteral("svcout/"));
-    const QString so = built + QStringLiteral("lib") + name + QStringLiteral(".so"), jar = built + name + QStringLiteral(".jar"),
-                  pas = built + name + QStringLiteral("DM.pas");
-    for (const QString& f : {so, jar, pas}) touch(f);
+    const QString so = Supports<ICustomProject>(service)->GetOutputFile(QStringLiteral("Debug"), QStringLiteral("Android"));
+    const QString jar = QFileInfo(so).path() + QLatin1Char('/') + name + QStringLiteral(".jar");
+    QString pas;
+    for (const QString& f : Supports<ICustomProject>(service)->GetProjectFileList())
+        if (f.endsWith(QLatin1String(".pas"))) pas = f;
+    ASSERT_FALSE(pas.isEmpty()) << "the service's data-module unit";
+    for (const QString& f : {so, jar, pas})
+        if (!QFileInfo::exists(f)) touch(f);
     const auto env = Supports<IOTAServices>(KestrixIDEServices())->GetEnvironmentOptions();
     env->SetOptionValue(QStringLiteral("OpenAddedProjectFiles"), true);
     // The application builds for Android as Debug (its project options).
@@ -201,6 +208,42 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     ASSERT_EQ(registry->GetServices(app)->Count(), 1);
     EXPECT_EQ(registry->GetServices(app)->Item(0), service);
     EXPECT_TRUE(env->GetOptionValue(QStringLiteral("OpenAddedProjectFiles")).toBool()) << "the option is back";
+
+    // Taking the service out again: the user ticks it, sees what goes, and confirms.
+    kx::DialogScript::clearAsked();
+    QStringList libraries, archives, units;
+    kx::DialogAnswer remove;
+    remove.onForm = [&](QWidget* form) {
+        auto* wizard = dynamic_cast<TSimpleWizardForm*>(form);
+        ASSERT_TRUE(wizard);
+        auto* services = form->findChild<QTreeWidget*>(QStringLiteral("LVServices"));
+        ASSERT_TRUE(services);
+        ASSERT_EQ(services->topLevelItemCount(), 1);
+        EXPECT_EQ(services->topLevelItem(0)->text(0), service->GetFileName());
+        EXPECT_FALSE(wizard->NextButton->isEnabled());
+        services->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        EXPECT_TRUE(wizard->NextButton->isEnabled());
+        wizard->NextClick();
+        auto* files = form->findChild<QTreeWidget*>(QStringLiteral("LVFiles"));
+        ASSERT_TRUE(files);
+        ASSERT_EQ(files->topLevelItemCount(), 3);
+        QStringList* groups[] = {&libraries, &archives, &units};
+        for (int g = 0; g < 3; ++g)
+            for (int i = 0; i < files->topLevelItem(g)->childCount(); ++i) *groups[g] << files->topLevelItem(g)->child(i)->text(0);
+        EXPECT_TRUE(wizard->FinishButton->isEnabled());
+        wizard->FinishClick();
+    };
+    kx::DialogScript::push(remove);
+    EXPECT_TRUE(manager->ExecuteRemoveServicesWizard(app));
+    EXPECT_EQ(libraries.size(), 2) << qPrintable(libraries.join(u' ')) << " (Debug and Release)";
+    EXPECT_EQ(archives, QStringList{MakeRelativePath(app->GetFileName(), jar)});
+    EXPECT_EQ(units, QStringList{MakeRelativePath(app->GetFileName(), pas)});
+    EXPECT_TRUE(deployment->GetFilesOfClass(QStringLiteral("AndroidServiceOutput")).isEmpty())
+        << "the service and proxy libraries left the deployment";
+    const QStringList left = Supports<ICustomProject>(app)->GetProjectFileList();
+    EXPECT_FALSE(left.contains(pas));
+    EXPECT_FALSE(left.contains(jar));
+    EXPECT_EQ(registry->GetServices(app)->Count(), 0);
     qunsetenv("KPX_STARTUP_DIR");
 }
 

@@ -220,6 +220,13 @@ void TAndroidServiceProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& P
 {
     if (!Project) return;
     Project->GetMSProjectFile().SetProperty(QStringLiteral("AppType"), QStringLiteral("Library"));
+    // A service runs on Android only, and builds for it from the start.
+    if (const auto platforms = Supports<IOTAProjectPlatforms>(Project)) {
+        platforms->SetSupported(QStringLiteral("Android"), true);
+        for (const QString& p : platforms->GetSupportedPlatforms())
+            if (p != QLatin1String("Android")) platforms->SetSupported(p, false);
+    }
+    Project->SetCurrentPlatform(QStringLiteral("Android"));
     const auto configs = Supports<IOTAProjectOptionsConfigurations>(Project);
     if (!configs || !configs->BaseConfiguration()) return;
     if (FAndroidServiceType < 0 || FAndroidServiceType > 3) return;

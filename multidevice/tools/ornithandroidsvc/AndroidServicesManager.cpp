@@ -29,6 +29,7 @@ public:
     }
     bool ExecuteAddServiceWizard(const IPtr<IOTAProject>& Project, const QString& BasePath) override;
     void FindRequiredFiles(IWizard* Wizard, bool& Found) override;
+    bool ExecuteRemoveServicesWizard(const IPtr<IOTAProject>& Project) override;
 };
 
 IPtr<IOTAAndroidServicesManager>& managerHolder()
@@ -145,6 +146,17 @@ bool TAndroidServicesIDEManager::ExecuteAddServiceWizard(const IPtr<IOTAProject>
     files.PasFile = wizard->GetPasFile();
     files.ServiceFileName = wizard->GetServiceFileName();
     AddService(Project, files);
+    return true;
+}
+
+bool TAndroidServicesIDEManager::ExecuteRemoveServicesWizard(const IPtr<IOTAProject>& Project)
+{
+    IPtr<AndroidServicesWizards::TAndroidServicesIDEWizardRemoveServices> wizard(
+        new AndroidServicesWizards::TAndroidServicesIDEWizardRemoveServices);
+    wizard->HelpContext = kHelpContext;
+    wizard->SetHostApp(Project);
+    if (!wizard->Execute()) return false;
+    RemoveServices(Project, wizard->GetDeleteFileList(), wizard->GetServiceList());
     return true;
 }
 

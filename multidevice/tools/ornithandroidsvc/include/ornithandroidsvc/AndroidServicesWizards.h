@@ -15,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
+
+#include <QHash>
 
 #include <functional>
 
@@ -142,6 +145,88 @@ private:
     QString FSOFile, FJarFile, FPasFile, FBasePath, FServiceFileName;
     TFindFilesEvent FOnFindFiles;
     IPtr<IOTAProject> FHostApp;
+};
+
+// The wizard that lists an application's services, lets the user choose
+// the ones to take out and shows the files and deployment entries that go
+// with them.
+struct IAndroidServicesIDEWizardRemoveServices : IInterface {
+    KX_INTERFACE(IAndroidServicesIDEWizardRemoveServices, IInterface, "{5D60B6AA-5D0E-4835-8758-25389785D76A}");
+    virtual void SetHostApp(const IPtr<IOTAProject>& Value) = 0;
+    virtual IPtr<IOTAProject> GetHostApp() = 0;
+    virtual QList<IPtr<IOTAProject>> GetServiceList() = 0;
+    // Add only what is not listed yet.
+    virtual void AddServiceToList(const IPtr<IOTAProject>& Service) = 0;
+    virtual void RemoveServiceFromList(const IPtr<IOTAProject>& Service) = 0;
+    // Deployment keys (".so") and project files.
+    virtual QStringList GetDeleteFileList() = 0;
+    virtual void AddToDeleteList(const QString& Entry) = 0;
+    virtual void RemoveFromDeleteList(const QString& Entry) = 0;
+    virtual void SetAllServicesSelected(bool Value) = 0;
+    virtual bool GetAllServicesSelected() = 0;
+};
+
+class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardRemoveServicesMainPage : public TWizardFrame {
+public:
+    TAndroidServicesIDEWizardRemoveServicesMainPage(IWizard* Wizard, QWidget* Parent);
+    QString GetTitle() override { return QStringLiteral("Remove android services"); }
+    QString GetDescription() override
+    {
+        return QStringLiteral("Select the services you want to remove from the host application");
+    }
+    void Show(bool GoingBack) override;
+    // Takes the checked items as the wizard's services.
+    void LVServicesClick();
+    QGroupBox* GroupBox = nullptr;
+    QTreeWidget* LVServices = nullptr;
+
+private:
+    QHash<QString, IPtr<IOTAProject>> FServices; // by module name, lower case
+};
+
+class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardRemoveServicesSelectionPage : public TWizardFrame {
+public:
+    TAndroidServicesIDEWizardRemoveServicesSelectionPage(IWizard* Wizard, QWidget* Parent);
+    QString GetTitle() override { return QStringLiteral("Confirm changes"); }
+    QString GetDescription() override
+    {
+        return QStringLiteral("The following changes are going to be done in the host application.");
+    }
+    void Show(bool GoingBack) override;
+    // The captions of a group's items (0 libraries, 1 archives, 2 shared data modules).
+    QStringList GroupItems(int Group) const;
+    QGroupBox* GroupBox = nullptr;
+    QTreeWidget* LVFiles = nullptr;
+};
+
+class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardRemoveServices : public TWizard,
+                                                                        public IAndroidServicesIDEWizardRemoveServices {
+public:
+    KX_INTERFACES(IWizard, IAndroidServicesIDEWizardRemoveServices)
+    TAndroidServicesIDEWizardRemoveServices();
+    TWizardFrame* GetFirstPage() override { return MainPage; }
+    TWizardFrame* GetNextPage(TWizardFrame* Page) override { return Page == MainPage ? SelectionPage : nullptr; }
+    QString GetTitle() override { return QStringLiteral("Remove Android services"); }
+
+    void SetHostApp(const IPtr<IOTAProject>& Value) override { FHostApp = Value; }
+    IPtr<IOTAProject> GetHostApp() override { return FHostApp; }
+    QList<IPtr<IOTAProject>> GetServiceList() override { return FServiceList; }
+    void AddServiceToList(const IPtr<IOTAProject>& Service) override;
+    void RemoveServiceFromList(const IPtr<IOTAProject>& Service) override { FServiceList.removeAll(Service); }
+    QStringList GetDeleteFileList() override { return FDeleteList; }
+    void AddToDeleteList(const QString& Entry) override;
+    void RemoveFromDeleteList(const QString& Entry) override { FDeleteList.removeAll(Entry); }
+    void SetAllServicesSelected(bool Value) override { FAllServicesSelected = Value; }
+    bool GetAllServicesSelected() override { return FAllServicesSelected; }
+
+    TAndroidServicesIDEWizardRemoveServicesMainPage* MainPage = nullptr;
+    TAndroidServicesIDEWizardRemoveServicesSelectionPage* SelectionPage = nullptr;
+
+private:
+    IPtr<IOTAProject> FHostApp;
+    QList<IPtr<IOTAProject>> FServiceList;
+    QStringList FDeleteList;
+    bool FAllServicesSelected = false;
 };
 
 } // namespace AndroidServicesWizards

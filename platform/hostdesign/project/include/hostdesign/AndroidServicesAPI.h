@@ -48,6 +48,9 @@ struct IOTAAndroidServicesManager : IInterface {
     // starts the automatic search there) and adds the service; true when
     // the wizard was confirmed.
     virtual bool ExecuteAddServiceWizard(const IPtr<IOTAProject>& Project, const QString& BasePath) = 0;
+    // Runs the remove-services wizard for the application and takes the
+    // chosen services out; true when the wizard was confirmed.
+    virtual bool ExecuteRemoveServicesWizard(const IPtr<IOTAProject>& Project) = 0;
     // The add-service wizard's automatic search (its files are set).
     virtual void FindRequiredFiles(IWizard* Wizard, bool& Found) = 0;
     // Appends the full names of the files with that extension (ignoring
