@@ -6,7 +6,10 @@
 // the base folder.
 #include "ornithandroidsvc/AndroidServicesWizards.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/AndroidServicesAPI.h"
+#include "hostdesign/ProjectFileOps.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 
 #include <QDir>
@@ -156,6 +159,71 @@ TEST_F(AndroidServicesWizardsTest, FinishOnTheFilesPageWaitsForTheLibraryArchive
     EXPECT_EQ(w->GetPasFile(), path(QStringLiteral("svc/SvcDM.pas")));
     EXPECT_EQ(w->GetServiceFileName(), path(QStringLiteral("svc/Svc.oproj")));
     EXPECT_EQ(w->GetBasePath(), path(QStringLiteral("svc"))) << "the service project's folder";
+}
+
+} // namespace
+
+namespace {
+
+IPtr<IOTAProject> rwProject(const QString& FileName, const char* AppType, const QStringList& Files = {})
+{
+    const IPtr<IOTAProject> p = kx::newProject(FileName, QStringLiteral("Android"));
+    p->GetMSProjectFile().SetProperty(QStringLiteral("AppType"), QString::fromLatin1(AppType));
+    kx::openProject(p);
+    const auto ops = Supports<IOTAProjectFileOperations>(p);
+    for (const QString& f : Files) ops->AddFile(f, true);
+    return p;
+}
+
+TEST_F(AndroidServicesWizardsTest, TheRemoveWizardListsServicesAndTheUnitsTheApplicationShares)
+{
+    kx::closeAllProjects();
+    const auto app = rwProject(QStringLiteral("/w/App.oproj"), "Application",
+                               {QStringLiteral("/w/Main.pas"), QStringLiteral("/w/svc/CalibrateDM.pas")});
+    const auto calibrate = rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library", {QStringLiteral("/w/svc/CalibrateDM.pas")});
+    const auto tracker = rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
+    const auto helper = rwProject(QStringLiteral("/w/Helper.oproj"), "Application");
+    const auto list = NewAndroidServiceList();
+    for (const auto& s : {calibrate, helper, tracker}) list->Add(s);
+    Supports<IOTAAndroidServiceRegistry>(Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup())->SetServices(app, list);
+
+    for (const bool withShared : {true, false}) {
+        IPtr<TAndroidServicesIDEWizardRemoveServices> w(new TAndroidServicesIDEWizardRemoveServices);
+        w->SetHostApp(app);
+        QStringList listed, shared;
+        bool finish = true;
+        awScript([&](TSimpleWizardForm* f) {
+            QTreeWidget* lv = w->MainPage->LVServices;
+            for (int i = 0; i < lv->topLevelItemCount(); ++i) listed << lv->topLevelItem(i)->text(0);
+            EXPECT_FALSE(f->NextButton->isEnabled()) << "nothing chosen";
+            ASSERT_EQ(lv->topLevelItemCount(), 2);
+            lv->topLevelItem(withShared ? 0 : 1)->setCheckState(0, Qt::Checked);
+            EXPECT_TRUE(f->NextButton->isEnabled());
+            EXPECT_FALSE(w->GetAllServicesSelected());
+            lv->topLevelItem(withShared ? 1 : 0)->setCheckState(0, Qt::Checked);
+            EXPECT_TRUE(w->GetAllServicesSelected());
+            lv->topLevelItem(withShared ? 1 : 0)->setCheckState(0, Qt::Unchecked);
+            EXPECT_FALSE(w->GetAllServicesSelected());
+            EXPECT_EQ(w->GetServiceList(), QList<IPtr<IOTAProject>>{withShared ? calibrate : tracker});
+            f->NextClick();
+            shared = w->SelectionPage->GroupItems(2);
+            finish = f->FinishButton->isEnabled();
+            f->CancelClick();
+        });
+        EXPECT_FALSE(w->Execute());
+        EXPECT_EQ(listed, QStringList({QStringLiteral("/w/svc/Calibrate.oproj"), QStringLiteral("/w/svc/Tracker.oproj")}))
+            << "the application is no service";
+        if (withShared) {
+            EXPECT_EQ(shared, QStringList{QStringLiteral("svc\\CalibrateDM.pas")});
+            EXPECT_EQ(w->GetDeleteFileList(), QStringList{QStringLiteral("/w/svc/CalibrateDM.pas")});
+            EXPECT_TRUE(finish);
+        } else {
+            EXPECT_TRUE(shared.isEmpty());
+            EXPECT_TRUE(w->GetDeleteFileList().isEmpty());
+            EXPECT_FALSE(finish) << "nothing would be removed";
+        }
+    }
+    kx::closeAllProjects();
 }
 
 } // namespace
