@@ -1,3 +1,4 @@
+#include "ornithandroidsvc/AndroidServicesManager.h"
 #include "ornithandroidsvc/AndroidServicesWizards.h"
 #include "ornithandroidsvc/ServiceFiles.h"
 
@@ -15,7 +16,6 @@ namespace AndroidServicesWizards {
 namespace {
 
 const QString sAndroid = QStringLiteral("Android");
-const QString sProxyLibrary = QStringLiteral("$(KPX)\\lib\\android\\%1\\libProxyAndroidService.so");
 
 TAndroidServicesIDEWizardRemoveServices* removeWizard(IWizard* Wizard)
 {
@@ -157,7 +157,8 @@ void TAndroidServicesIDEWizardRemoveServicesSelectionPage::Show(bool GoingBack)
         const auto appProject = Supports<ICustomProject>(app);
         const QStringList appFiles = appProject ? appProject->GetProjectFileList() : QStringList();
         const bool all = w->GetAllServicesSelected();
-        const QString proxies[] = {sProxyLibrary.arg(QStringLiteral("debug")), sProxyLibrary.arg(QStringLiteral("release"))};
+        const QString proxies[] = {AndroidServicesManager::sProxyLibrary.arg(QStringLiteral("debug")),
+                                   AndroidServicesManager::sProxyLibrary.arg(QStringLiteral("release"))};
         const auto deployment = Supports<IProjectDeployment>(app);
         const auto configs = Supports<IProjectBuildConfigurations>(app);
         const bool deploys = deployment && configs && Supports<IOTAProjectOptionsConfigurations>(app);
