@@ -226,4 +226,41 @@ TEST_F(AndroidServicesWizardsTest, TheRemoveWizardListsServicesAndTheUnitsTheApp
     kx::closeAllProjects();
 }
 
+TEST_F(AndroidServicesWizardsTest, GoingBackAndChoosingOtherServicesForgetsWhatWasListedBefore)
+{
+    kx::closeAllProjects();
+    const auto app = rwProject(QStringLiteral("/w/App.oproj"), "Application", {QStringLiteral("/w/svc/CalibrateDM.pas")});
+    const auto calibrate = rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library", {QStringLiteral("/w/svc/CalibrateDM.pas")});
+    const auto tracker = rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
+    const auto list = NewAndroidServiceList();
+    list->Add(calibrate);
+    list->Add(tracker);
+    Supports<IOTAAndroidServiceRegistry>(Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup())->SetServices(app, list);
+    IPtr<TAndroidServicesIDEWizardRemoveServices> w(new TAndroidServicesIDEWizardRemoveServices);
+    w->SetHostApp(app);
+    QStringList first;
+    bool finish = true;
+    awScript([&](TSimpleWizardForm* f) {
+        QTreeWidget* lv = w->MainPage->LVServices;
+        ASSERT_EQ(lv->topLevelItemCount(), 2);
+        lv->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        f->NextClick();
+        first = w->GetDeleteFileList();
+        f->BackClick();
+        ASSERT_EQ(f->CurrentPage(), w->MainPage);
+        lv->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        lv->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        f->NextClick();
+        finish = f->FinishButton->isEnabled();
+        f->CancelClick();
+    });
+    EXPECT_FALSE(w->Execute());
+    EXPECT_EQ(first, QStringList{QStringLiteral("/w/svc/CalibrateDM.pas")});
+    EXPECT_EQ(w->GetServiceList(), QList<IPtr<IOTAProject>>{tracker});
+    EXPECT_TRUE(w->GetDeleteFileList().isEmpty()) << "Calibrate is no longer chosen";
+    EXPECT_TRUE(w->SelectionPage->GroupItems(2).isEmpty());
+    EXPECT_FALSE(finish);
+    kx::closeAllProjects();
+}
+
 } // namespace
