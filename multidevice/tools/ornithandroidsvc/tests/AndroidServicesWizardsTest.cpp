@@ -113,6 +113,10 @@ TEST_F(AndroidServicesWizardsTest, TheBasePageGoesOnOnlyToAnExistingFolder)
         EXPECT_EQ(w->GetBasePath(), dir_.path());
         f->NextClick();
         EXPECT_EQ(f->CurrentPage(), w->SelectFilesPage);
+        // Back from any page goes to the main page, not the page before.
+        f->BackClick();
+        EXPECT_EQ(f->CurrentPage(), w->MainPage);
+        EXPECT_FALSE(f->BackButton->isEnabled());
         f->CancelClick();
     });
     EXPECT_FALSE(w->Execute());

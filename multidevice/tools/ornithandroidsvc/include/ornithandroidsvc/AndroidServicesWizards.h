@@ -106,12 +106,16 @@ public:
     QPlainTextEdit* MemoLog = nullptr;
 };
 
-class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardNewService : public TWizard, public IAndroidServicesIDEWizardNewService {
+class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardNewService : public TWizard,
+                                                                   public IAndroidServicesIDEWizardNewService,
+                                                                   public IWizardPreviousPage {
 public:
     KX_INTERFACES(IWizard, IAndroidServicesIDEWizardNewService)
     TAndroidServicesIDEWizardNewService();
     TWizardFrame* GetFirstPage() override { return MainPage; }
     TWizardFrame* GetNextPage(TWizardFrame* Page) override;
+    // Back from any page goes to the main page.
+    TWizardFrame* GetPreviousPage(TWizardFrame* Page) override { return Page != MainPage ? MainPage : nullptr; }
     QString GetTitle() override { return QStringLiteral("Add new Android service"); }
 
     bool GetAutoSearchFiles() override { return FAutoSearchFiles; }
