@@ -6,13 +6,21 @@
 // gets a library project whose data module descends from TAndroidService.
 // The Help menu's "Mobile Help Wizard" shows the Android help index from the
 // local help folder in the walk-through window, and opens nothing outside.
+// A built service is added to the application through the Android services
+// manager: the user picks its files in the add-service wizard, and the
+// application deploys the service library and the shared proxy library in
+// Debug and Release, compiles the service's unit, carries its archive and
+// lists the service; the remove wizard then takes all of it out again.
 #include "JourneyHost.h"
 
 #include "hostcore/Settings.h"
+#include "hostdesign/AndroidServicesAPI.h"
+#include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/MenuWizards.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/SimpleWizard.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "loom/Shell.h"
@@ -22,6 +30,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,6 +106,8 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     ASSERT_TRUE(service);
     ASSERT_NE(service, app);
     EXPECT_EQ(Supports<ICustomProject>(service)->GetMSBuildOutputKind(), QStringLiteral("Library"));
+    EXPECT_EQ(service->GetCurrentPlatform(), QStringLiteral("Android"));
+    EXPECT_EQ(Supports<IOTAProjectPlatforms>(service)->GetSupportedPlatforms(), QStringList{QStringLiteral("Android")});
     const auto serviceConfigs = Supports<IOTAProjectOptionsConfigurations>(service);
     ASSERT_TRUE(serviceConfigs);
     EXPECT_EQ(serviceConfigs->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("AndroidServiceType")),
@@ -105,6 +118,133 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     QStringList serviceForms;
     for (int i = 0; i < serviceModules->GetModuleCount(); ++i) serviceForms << serviceModules->GetModuleInfo(i).FormName;
     EXPECT_TRUE(serviceForms.contains(name + QStringLiteral("DM"))) << qPrintable(serviceForms.join(u' '));
+}
+
+void touch(const QString& Path)
+{
+    QDir().mkpath(QFileInfo(Path).path());
+    QFile f(Path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(Path);
+}
+
+TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    qputenv("KPX_STARTUP_DIR", work.path().toUtf8());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    const IPtr<IOTAProject> app = runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"));
+    ASSERT_TRUE(app);
+    const IPtr<IOTAProject> service = runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rLocalService"));
+    ASSERT_TRUE(service);
+    const auto deployment = Supports<IProjectDeployment>(app);
+    ASSERT_TRUE(deployment) << "the deployment package attaches a deployment list";
+    const auto manager = Supports<IOTAAndroidServicesManager>(KestrixIDEServices());
+    ASSERT_TRUE(manager) << "the service package added its manager";
+
+    // What building the service left behind.
+    const QString name = QFileInfo(service->GetFileName()).completeBaseName();
+    const QString so = Supports<ICustomProject>(service)->GetOutputFile(QStringLiteral("Debug"), QStringLiteral("Android"));
+    const QString jar = QFileInfo(so).path() + QLatin1Char('/') + name + QStringLiteral(".jar");
+    QString pas;
+    for (const QString& f : Supports<ICustomProject>(service)->GetProjectFileList())
+        if (f.endsWith(QLatin1String(".pas"))) pas = f;
+    ASSERT_FALSE(pas.isEmpty()) << "the service's data-module unit";
+    for (const QString& f : {so, jar, pas})
+        if (!QFileInfo::exists(f)) touch(f);
+    const auto env = Supports<IOTAServices>(KestrixIDEServices())->GetEnvironmentOptions();
+    env->SetOptionValue(QStringLiteral("OpenAddedProjectFiles"), true);
+    // The application builds for Android as Debug (its project options).
+    Supports<IOTAProjectOptionsConfigurations>(app)->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))
+        ->SetValue(QStringLiteral("BT_BuildType"), QStringLiteral("Debug"));
+
+    // The wizard: files picked by hand.
+    kx::DialogScript::clearAsked();
+    kx::DialogAnswer answer;
+    answer.onForm = [&](QWidget* form) {
+        auto* wizard = dynamic_cast<TSimpleWizardForm*>(form);
+        ASSERT_TRUE(wizard);
+        auto* manual = form->findChild<QRadioButton*>(QStringLiteral("RBManually"));
+        ASSERT_TRUE(manual);
+        manual->click();
+        wizard->NextClick();
+        const struct {
+            const char* edit;
+            QString file;
+        } edits[] = {{"edSOFilePath", so}, {"edJarFilePath", jar}, {"edDataModulePath", pas}, {"edProjectFilePath", service->GetFileName()}};
+        for (const auto& e : edits) {
+            auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(e.edit));
+            ASSERT_TRUE(edit) << e.edit;
+            edit->setText(e.file);
+        }
+        EXPECT_TRUE(wizard->FinishButton->isEnabled());
+        wizard->FinishClick();
+    };
+    kx::DialogScript::push(answer);
+    EXPECT_TRUE(manager->ExecuteAddServiceWizard(app, QString()));
+    for (const auto& r : kx::DialogScript::asked())
+        if (r.kind == kx::DialogKind::Message) ADD_FAILURE() << r.text.toStdString();
+
+    // Four deployment entries: the service and the proxy library per configuration.
+    const QString proxy = QStringLiteral("$(KPX)\\lib\\android\\debug\\libProxyAndroidService.so");
+    EXPECT_EQ(deployment->GetFilesOfClass(QStringLiteral("AndroidServiceOutput")).size(), 4);
+    for (const char* config : {"Debug", "Release"}) {
+        const QString c = QString::fromLatin1(config);
+        const QString output = MakeRelativePath(app->GetFileName(),
+                                                Supports<ICustomProject>(service)->GetOutputFile(c, QStringLiteral("Android")));
+        for (const QString& local : {output, proxy}) {
+            const auto entry = deployment->GetFile(c, QStringLiteral("Android"), local);
+            ASSERT_TRUE(entry) << config << " " << qPrintable(local);
+            EXPECT_EQ(entry->GetDeploymentClass(), QStringLiteral("AndroidServiceOutput"));
+            EXPECT_TRUE(entry->GetEnabled(QStringLiteral("Android")));
+        }
+    }
+    const QStringList files = Supports<ICustomProject>(app)->GetProjectFileList();
+    EXPECT_TRUE(files.contains(pas)) << qPrintable(files.join(u' '));
+    EXPECT_TRUE(files.contains(jar));
+    const auto registry = Supports<IOTAAndroidServiceRegistry>(Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup());
+    ASSERT_TRUE(registry);
+    ASSERT_EQ(registry->GetServices(app)->Count(), 1);
+    EXPECT_EQ(registry->GetServices(app)->Item(0), service);
+    EXPECT_TRUE(env->GetOptionValue(QStringLiteral("OpenAddedProjectFiles")).toBool()) << "the option is back";
+
+    // Taking the service out again: the user ticks it, sees what goes, and confirms.
+    kx::DialogScript::clearAsked();
+    QStringList libraries, archives, units;
+    kx::DialogAnswer remove;
+    remove.onForm = [&](QWidget* form) {
+        auto* wizard = dynamic_cast<TSimpleWizardForm*>(form);
+        ASSERT_TRUE(wizard);
+        auto* services = form->findChild<QTreeWidget*>(QStringLiteral("LVServices"));
+        ASSERT_TRUE(services);
+        ASSERT_EQ(services->topLevelItemCount(), 1);
+        EXPECT_EQ(services->topLevelItem(0)->text(0), service->GetFileName());
+        EXPECT_FALSE(wizard->NextButton->isEnabled());
+        services->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        EXPECT_TRUE(wizard->NextButton->isEnabled());
+        wizard->NextClick();
+        auto* files = form->findChild<QTreeWidget*>(QStringLiteral("LVFiles"));
+        ASSERT_TRUE(files);
+        ASSERT_EQ(files->topLevelItemCount(), 3);
+        QStringList* groups[] = {&libraries, &archives, &units};
+        for (int g = 0; g < 3; ++g)
+            for (int i = 0; i < files->topLevelItem(g)->childCount(); ++i) *groups[g] << files->topLevelItem(g)->child(i)->text(0);
+        EXPECT_TRUE(wizard->FinishButton->isEnabled());
+        wizard->FinishClick();
+    };
+    kx::DialogScript::push(remove);
+    EXPECT_TRUE(manager->ExecuteRemoveServicesWizard(app));
+    EXPECT_EQ(libraries.size(), 2) << qPrintable(libraries.join(u' ')) << " (Debug and Release)";
+    EXPECT_EQ(archives, QStringList{MakeRelativePath(app->GetFileName(), jar)});
+    EXPECT_EQ(units, QStringList{MakeRelativePath(app->GetFileName(), pas)});
+    EXPECT_TRUE(deployment->GetFilesOfClass(QStringLiteral("AndroidServiceOutput")).isEmpty())
+        << "the service and proxy libraries left the deployment";
+    const QStringList left = Supports<ICustomProject>(app)->GetProjectFileList();
+    EXPECT_FALSE(left.contains(pas));
+    EXPECT_FALSE(left.contains(jar));
+    EXPECT_EQ(registry->GetServices(app)->Count(), 0);
+    qunsetenv("KPX_STARTUP_DIR");
 }
 
 TEST(Journey, TheMobileHelpWizardShowsTheLocalHelpIndex)

@@ -1,5 +1,6 @@
 // The Android service item, its dialog, creators and the registration.
 #include "ornithandroidsvc/AndroidServicesIDECmd.h"
+#include "ornithandroidsvc/AndroidServicesManager.h"
 #include "AndroidServicesResources.h"
 
 #include "ornithmdforms/OrnithZuvFramework.h"
@@ -219,6 +220,13 @@ void TAndroidServiceProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& P
 {
     if (!Project) return;
     Project->GetMSProjectFile().SetProperty(QStringLiteral("AppType"), QStringLiteral("Library"));
+    // A service runs on Android only, and builds for it from the start.
+    if (const auto platforms = Supports<IOTAProjectPlatforms>(Project)) {
+        platforms->SetSupported(QStringLiteral("Android"), true);
+        for (const QString& p : platforms->GetSupportedPlatforms())
+            if (p != QLatin1String("Android")) platforms->SetSupported(p, false);
+    }
+    Project->SetCurrentPlatform(QStringLiteral("Android"));
     const auto configs = Supports<IOTAProjectOptionsConfigurations>(Project);
     if (!configs || !configs->BaseConfiguration()) return;
     if (FAndroidServiceType < 0 || FAndroidServiceType > 3) return;
@@ -249,6 +257,7 @@ IPtr<IOTAProjectCreator> TNewAndroidServiceProject::GetProjectCreator()
 
 void finalization()
 {
+    AndroidServicesManager::Unregister();
     gRegistrations.reset();
     releaseTemplate();
     if (gServiceClassesRegistered) {
@@ -271,6 +280,7 @@ void IDERegister()
                                         [] { return std::unique_ptr<TGalleryItem>(new TNewAndroidServiceProject); }, {newCat},
                                         QStringLiteral("ANDROIDSERVICEICON"), QStringLiteral("Android Service"), true, QString());
     OrnithZuvFramework::RegisterFrameworkAndDesigner();
+    AndroidServicesManager::Register();
 }
 
 } // namespace AndroidServicesIDECmd

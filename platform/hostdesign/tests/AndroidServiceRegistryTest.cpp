@@ -2,7 +2,9 @@
 // handed out as copies, stored back per application, and forgotten with an
 // application that leaves the group.
 #include "hostdesign/AndroidServicesAPI.h"
+#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolsAPI.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +54,25 @@ TEST(AndroidServiceRegistryTest, ListsPerApplicationAreCopiesStoredBack)
     modules->MainProjectGroup()->RemoveProject(other);
     EXPECT_EQ(registry->GetServices(other)->Count(), 0);
     kx::closeAllProjects();
+}
+
+TEST(AndroidServiceRegistryTest, PlatformServicesReportTheApplicationTypeOnAPlatform)
+{
+    const auto types = Supports<IOTAPlatformApplicationTypes>(Supports<IOTAPlatformServices>(KestrixIDEServices()));
+    ASSERT_TRUE(types) << "the platform services answer application types";
+    const IPtr<IOTAProject> service = kx::newProject(QStringLiteral("/w/Calibrate.oproj"), QStringLiteral("Android"));
+    service->GetMSProjectFile().SetProperty(QStringLiteral("AppType"), QStringLiteral("Library"));
+    const IPtr<IOTAProject> app = kx::newProject(QStringLiteral("/w/App.oproj"), QStringLiteral("Android"));
+    app->GetMSProjectFile().SetProperty(QStringLiteral("AppType"), QStringLiteral("Application"));
+    const struct {
+        IPtr<IOTAProject> project;
+        const char* platform;
+        const char* type;
+    } cases[] = {
+        {service, "Android", "AndroidService"}, {service, "Win32", "Library"}, {app, "Android", "Application"},
+        {app, "iOSDevice64", "Application"},    {{}, "Android", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(types->GetProjectApplicationType(QString::fromLatin1(c.platform), c.project), QString::fromLatin1(c.type))
+            << c.platform;
 }

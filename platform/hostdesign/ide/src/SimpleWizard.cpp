@@ -106,7 +106,16 @@ void TSimpleWizardForm::NextClick()
 void TSimpleWizardForm::BackClick()
 {
     if (!current_ || history_.isEmpty() || !BackButton->isEnabled()) return;
+    auto* const chooser = dynamic_cast<IWizardPreviousPage*>(wizard_);
+    TWizardFrame* chosen = chooser ? chooser->GetPreviousPage(current_) : nullptr;
     if (!current_->Hide(true)) return;
+    // The wizard's own choice: the pages after it leave the history.
+    if (chosen) {
+        const qsizetype at = history_.lastIndexOf(chosen);
+        history_.resize(at >= 0 ? at : 0);
+        ShowPage(chosen, true);
+        return;
+    }
     TWizardFrame* previous = history_.takeLast();
     if (previous) ShowPage(previous, true);
 }

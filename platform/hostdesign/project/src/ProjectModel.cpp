@@ -1,6 +1,7 @@
 // The in-memory project model: build configurations with inheritance and a
 // project that answers the host's project interfaces.
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectFileOps.h"
 #include "hostdesign/RemoteRunOptions.h"
 
 #include "hostdesign/IDEEvents.h"
@@ -95,9 +96,31 @@ void TConfigurableProject::RemoveModuleHandler(const IPtr<IInterface>& Handler)
     if (i >= 0) IPtr<IInterface> dropped = handlers_.takeAt(i);
 }
 
+namespace {
+// The project's file operations, handed out on request; holds the project.
+class TProjectFileOperations : public TInterfacedObject, public IOTAProjectFileOperations {
+public:
+    KX_INTERFACES(IOTAProjectFileOperations)
+    explicit TProjectFileOperations(TConfigurableProject* Project) : FProject(Project), FHold(Project) {}
+    void AddFile(const QString& FileName, bool) override { FProject->AddFile(FileName); }
+    void RemoveFile(const QString& FileName) override
+    {
+        if (FProject->GetProjectFileList().contains(FileName, Qt::CaseInsensitive)) FProject->RemoveFile(FileName);
+    }
+
+private:
+    TConfigurableProject* FProject;
+    IPtr<IOTAProject> FHold;
+};
+} // namespace
+
 HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
 {
     using namespace kx::detail;
+    if (iid == IOTAProjectFileOperations::IID) {
+        IPtr<IOTAProjectFileOperations> ops(new TProjectFileOperations(this));
+        return ops->QueryInterface(iid, obj);
+    }
     if (queryChains<TConfigurableProject, IOTAProject, IOTAProjectPlatforms, ICustomProject>(this, iid, obj) == S_OK)
         return S_OK;
     if (withConfigurations_

@@ -4,18 +4,20 @@
 // storage (ProjectStorage.cpp), the personality services, about box and
 // command search (Personalities.cpp) and the platform services over the
 // platform manager; a reset ends with the personality services.
+#include "hostdesign/AndroidServicesAPI.h"
 #include "hostdesign/HostServiceParts.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectStorage.h"
 
 namespace {
 
-class TPlatformServices : public TInterfacedObject, public IOTAPlatformServices {
+class TPlatformServices : public TInterfacedObject, public IOTAPlatformServices, public IOTAPlatformApplicationTypes {
 public:
-    KX_INTERFACES(IOTAPlatformServices)
+    KX_INTERFACES(IOTAPlatformServices, IOTAPlatformApplicationTypes)
     QStringList AllPlatforms() override { return PlatformManager().AllPlatforms(); }
     IPtr<IOTAPlatform> GetPlatform(const QString& name) override { return PlatformManager().GetPlatform(name); }
     bool IsPlatformKnown(const QString& name) override { return PlatformManager().PlatformExists(name); }
@@ -37,6 +39,15 @@ public:
     bool PlatformSDKServes(const QString& name, const QString& SDKName, int Purpose) override
     {
         return kx::platformSDKServes(name, SDKName, Purpose);
+    }
+    QString GetProjectApplicationType(const QString& Platform, const IPtr<IInterface>& Project) override
+    {
+        const auto project = Supports<ICustomProject>(Project);
+        if (!project) return {};
+        const QString kind = project->GetMSBuildOutputKind();
+        if (Platform == QLatin1String("Android") && kind.compare(QLatin1String("Library"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("AndroidService");
+        return kind;
     }
 };
 

@@ -49,6 +49,14 @@ struct IWizard : IInterface {
     virtual void Cancel() = 0;
 };
 
+// What a wizard whose Back does not retrace the pages shown answers: the
+// page Back goes to from Page (null: the page shown before it).
+class HOSTDESIGN_EXPORT IWizardPreviousPage {
+public:
+    virtual ~IWizardPreviousPage() = default;
+    virtual TWizardFrame* GetPreviousPage(TWizardFrame* Page) = 0;
+};
+
 // One page.  Show runs each time the page becomes the current one (with
 // GoingBack when the user came back to it); Hide runs when the user leaves
 // it by Next, Back or Finish and answers whether that may happen.
