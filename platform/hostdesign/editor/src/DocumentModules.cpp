@@ -179,6 +179,8 @@ void TDocumentModule::ReloadFile()
     fileDate_ = date;
 }
 
+void TDocumentModule::Save() { Save(false, true); }
+
 void TDocumentModule::Save(bool, bool Force)
 {
     if (!Force && !Modified()) return;

@@ -66,7 +66,7 @@ public:
     void ReloadFile();
     // Writes the buffer (UTF-8, temporary file and rename); raises
     // EFCreateError when it cannot be written.
-    void Save() { Save(false, true); }
+    void Save();
     // ChangeName: the user would be asked for a new name (this host asks
     // none, the module keeps its name); Force: written also when not
     // modified, else only a modified module is written.
