@@ -94,6 +94,21 @@ void TDVCustomManager::Load()
     loaded_ = true;
 }
 
+void TDVCustomManager::RefreshConnectionDefFile()
+{
+    if (!loaded_) {
+        Load();
+        return;
+    }
+    // Nothing here that is not in the file is dropped.
+    bool memoryOnly = false;
+    for (int i = 0; i < defs_.Count(); ++i)
+        memoryOnly = memoryOnly || !defs_.Items(i)->Persistent();
+    if (defs_.Modified() || memoryOnly)
+        return;
+    defs_.Load(defsFile_);
+}
+
 void TDVCustomManager::ensureLoaded()
 {
     if (!loaded_)

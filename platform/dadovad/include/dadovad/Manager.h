@@ -36,6 +36,12 @@ public:
     // (what was loaded before stays).
     void Load();
     bool Active() const { return loaded_; }
+    // Reads the definitions file again for what others wrote to it, unless
+    // that would drop something of this process: a change not saved yet,
+    // or definitions kept in memory only (not persistent).  Raises
+    // EDVException naming a damaged file (the definitions stay as they
+    // were).
+    void RefreshConnectionDefFile();
 
     // Base driver ids first, then the derived drivers; `validate` keeps
     // only the drivers with a backend here.
