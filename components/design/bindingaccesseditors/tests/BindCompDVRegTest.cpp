@@ -194,3 +194,38 @@ TEST_F(BindCompDVRegTest, AMakingErrorFreesOnlyWhatWasMade)
     EXPECT_EQ(names(), QStringList{QStringLiteral("Mine")}) << "a chosen connection stays";
     bindwise::RegisterBindSourceClasses();
 }
+
+// Table names a catalog may hold: blanks, a quote, digits first, letters
+// beyond ASCII, and two names that make the same identifier.  Each opens
+// its own table, and each component name is an identifier.
+TEST_F(BindCompDVRegTest, HostileTableNamesOpenTheirTablesUnderIdentifierNames)
+{
+    kxtest::RunSqliteShell(file, "CREATE TABLE \"1st quarter\" (Id INTEGER);\n"
+                                 "CREATE TABLE \"Grüße\" (Id INTEGER);\n"
+                                 "CREATE TABLE \"it's\" (Id INTEGER);\n"
+                                 "CREATE TABLE \"Order-Details\" (Id INTEGER);\n"
+                                 "INSERT INTO \"it's\" VALUES (7);\n");
+    TDVConnection* connection = nullptr;
+    struct Case {
+        const char* Table;
+        const char* Source; // empty: the designer's default name
+    };
+    const QList<Case> cases = {
+        {"\"1st quarter\"", "BindSource_st_quarter"}, {"\"Grüße\"", "BindSourceGrüße"}, {"it's", "BindSourceit_s"},
+        {"\"Order Details\"", "BindSourceOrder_Details"}, {"\"Order-Details\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Table);
+        TBindDVScopeAnswers a = newConnection("Sample SQLite", "SQLite", QString::fromUtf8(c.Table));
+        a.ConnectionComponent = connection;
+        TBindSourceDB* source = BindCompDVReg::CreateDVScope(*designer, a);
+        connection = dynamic_cast<TDVDataSet*>(dynamic_cast<TComponent*>(source->DataSet()))->Connection;
+        if (*c.Source)
+            EXPECT_EQ(source->Name(), QString::fromUtf8(c.Source));
+        else
+            EXPECT_TRUE(source->Name().startsWith(QStringLiteral("BindSourceDB"))) << source->Name().toStdString();
+        EXPECT_TRUE(source->DataSet()->Active());
+    }
+    EXPECT_EQ(shown, QStringList()) << "every table opened";
+    EXPECT_EQ(count("TDVConnection"), 1);
+}

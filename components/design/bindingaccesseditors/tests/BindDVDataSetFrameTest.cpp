@@ -12,6 +12,7 @@
 #include "dadovad/DesignTime.h"
 #include "dadovad/Manager.h"
 #include "data/Params.h"
+#include "hostdbdesign/ThreadedMessageDialog.h"
 #include "hostbindingdesign/BindScopeWizard.h"
 #include "hostdesign/PropertyEditors.h"
 #include "kxtest/QtPrinters.h"
@@ -24,6 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using BindDVDataSetFrameUnit::TBindDVDataSetFrame;
@@ -270,4 +275,37 @@ TEST_F(BindDVDataSetFrameTest, AWizardRunMakesTheComponents)
     BindCompDVReg::Unregister();
     RegisterDadoVADClasses(); // the fixture's own registrations stay counted
     bindwise::RegisterBindSourceClasses();
+}
+
+// A server that takes the connection and never answers: the wait dialog
+// stays until the person cancels it; the list stays empty, the error is
+// shown, and the connection is not left open.
+TEST_F(BindDVDataSetFrameTest, ASilentServerEndsInTheWaitDialogsCancel)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    DVManager().AddConnectionDef(QStringLiteral("Silent"), QStringLiteral("MySQL"),
+                                 {{"Server", "127.0.0.1"}, {"Port", QString::number(silent.serverPort())},
+                                  {"User_Name", "u"}, {"Password", "p"}},
+                                 false);
+    auto p = page();
+    p->Initialize();
+    p->ComboBoxConnectionName->setCurrentText(QStringLiteral("Silent (MySQL)"));
+    p->Idle();
+    kx::DialogAnswer cancel;
+    cancel.press = {QStringLiteral("Cancel")};
+    cancel.result = mrCancel;
+    kx::DialogScript::push(cancel);
+    p->ComboBoxCommandText->showPopup();
+    p->ComboBoxCommandText->hidePopup();
+    p->Idle();
+    EXPECT_EQ(p->ComboBoxCommandText->count(), 0);
+    EXPECT_EQ(shown, QStringList{sThreadedDialogCancelled});
+    EXPECT_FALSE(p->DesignConnection()->Connected());
+    silent.close();
+    QDeadlineTimer deadline(120000);
+    while (TThreadedMessageDialog::PendingThreads() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TThreadedMessageDialog::PendingThreads(), 0);
 }
