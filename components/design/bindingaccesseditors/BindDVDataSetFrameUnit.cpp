@@ -360,6 +360,7 @@ bool TBindDVDataSetFrame::UpdateEntities(bool Forced)
             listed = BindDVOpenThread::TThreadedOpenDVConnectionDialog::OpenConnection(
                 SRetrievingEntities, connection, [&names](TDVConnection* Copy) { names = DVDesignTimeTableNames(*Copy); },
                 error, user, password, 1000);
+            KeepLogin(connection, user, password);
             if (!listed && !error.isEmpty()) throw EDatabaseError(error);
         }
         if (listed) {
@@ -573,6 +574,7 @@ bool TBindDVDataSetFrame::Validate()
             QString error, user, password;
             BindDVOpenThread::TThreadedOpenDVConnectionDialog::OpenConnection(
                 STestingConnection, connection, [&passed](TDVConnection*) { passed = true; }, error, user, password, 1000);
+            KeepLogin(connection, user, password);
             if (!error.isEmpty()) throw EDatabaseError(error);
         }
         if (passed) {
@@ -594,6 +596,16 @@ void TBindDVDataSetFrame::TestCommand()
         ok = Validate();
     }
     if (ok) MessageDlg(STestSucceeded, mtInformation, mbOK);
+}
+
+void TBindDVDataSetFrame::KeepLogin(TDVConnection* Connection, const QString& User, const QString& Password)
+{
+    // What the threaded open's login was answered belongs to the design
+    // connection, as what its own login event is answered does.
+    if (Connection != FDVConnection.get() || (User.isEmpty() && Password.isEmpty())) return;
+    setParam(FDVConnection->Params, QStringLiteral("User_Name"), User);
+    setParam(FDVConnection->Params, QStringLiteral("Password"), Password);
+    FPasswordRequired = !Password.isEmpty();
 }
 
 void TBindDVDataSetFrame::OnDVLogin(TDVConnection*, QString& User, QString& Password)

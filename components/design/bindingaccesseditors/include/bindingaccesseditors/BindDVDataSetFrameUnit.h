@@ -108,6 +108,7 @@ private:
     TDVConnection* CurrentConnection() const;
     QString DriverText();
     void OnDVLogin(TDVConnection* Sender, QString& User, QString& Password);
+    void KeepLogin(TDVConnection* Connection, const QString& User, const QString& Password);
     void Changed()
     {
         if (OnChange) OnChange();
