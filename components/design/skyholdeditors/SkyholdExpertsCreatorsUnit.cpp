@@ -1,6 +1,7 @@
 #include "skyholdeditors/SkyholdExpertsCreatorsUnit.h"
 
 #include "dadovad/Connection.h"
+#include "dadovad/Manager.h"
 #include "dadovad/ObjectNames.h"
 #include "hostdesign/ExpertFilter.h"
 #include "hostdesign/PlatformAPI.h"
@@ -150,6 +151,17 @@ TDBEndPoints GenerateDBEndPoints(const TResourceModuleOptions& Options, const QS
         }
     }
     return r;
+}
+
+QString DriverPackageOf(const QString& DriverID)
+{
+    TDVPhysDriverClassInfo info;
+    if (!DVFindDriverClass(DriverID, &info)) return {};
+    const QString prefix = QStringLiteral("DadoVAD.Phys.");
+    if (!info.UnitName.startsWith(prefix, Qt::CaseInsensitive)) return {};
+    const QString rest = info.UnitName.mid(prefix.size());
+    if (rest.startsWith(u"CData.", Qt::CaseInsensitive)) return rest;
+    return QStringLiteral("DadoVAD") + rest + QStringLiteral("Driver");
 }
 
 QStringList RequiredPackages(const TResourceModuleOptions& Options, const QString& Personality)

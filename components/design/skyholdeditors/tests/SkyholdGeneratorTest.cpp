@@ -178,3 +178,19 @@ TEST_F(SkyholdGeneratorTest, RequiredPackagesAndProjectOptions)
     kx::closeAllProjects();
     PlatformManager().SetAvailablePlatforms(personality, {});
 }
+
+TEST_F(SkyholdGeneratorTest, TheDriverPackageComesFromTheDriverClassesUnit)
+{
+    DVManager().AddDriverDef(QStringLiteral("MyLite"), QStringLiteral("SQLite"));
+    DVRegisterDriverClass(QStringLiteral("CDSheets"), {QStringLiteral("TDVPhysCDSheetsDriver"), QStringLiteral("DadoVAD.Phys.CData.Sheets")});
+    DVRegisterDriverClass(QStringLiteral("Odd"), {QStringLiteral("TOddDriver"), QStringLiteral("Vendor.Odd")});
+    const QList<std::pair<QString, QString>> cases = {
+        {"SQLite", "DadoVADSQLiteDriver"},     {"sqlite", "DadoVADSQLiteDriver"}, {"MyLite", "DadoVADSQLiteDriver"},
+        {"FB", "DadoVADFBDriver"},             {"CDSheets", "CData.Sheets"},      {"Odd", ""},
+        {"Ora", ""} /* a name only: no class here */, {"", ""},
+    };
+    for (const auto& [id, package] : cases) EXPECT_EQ(DriverPackageOf(id), package) << id.toStdString();
+    DVRegisterDriverClass(QStringLiteral("CDSheets"), {});
+    DVRegisterDriverClass(QStringLiteral("Odd"), {});
+    EXPECT_EQ(DriverPackageOf(QStringLiteral("CDSheets")), QString());
+}

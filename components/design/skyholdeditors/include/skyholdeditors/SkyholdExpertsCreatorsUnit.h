@@ -52,6 +52,12 @@ SKYHOLDEDITORS_EXPORT QString FormIdentOf(const QString& ResourceName);
 // case) declares in Pascal, any other in C++.
 SKYHOLDEDITORS_EXPORT TDBEndPoints GenerateDBEndPoints(const TResourceModuleOptions& Options, const QString& Personality);
 
+// The driver package of a connection's driver id: the unit of the driver
+// class DadoVAD's driver manager registers under it, when that unit is
+// "DadoVAD.Phys.<R>" (any case): R itself when R begins with "CData."
+// (any case), else "DadoVAD<R>Driver".  Empty otherwise.
+SKYHOLDEDITORS_EXPORT QString DriverPackageOf(const QString& DriverID);
+
 // The packages a new package requires, in order: ".kpi" for
 // "Corvane.Personality" (any case), else ".ocp".
 SKYHOLDEDITORS_EXPORT QStringList RequiredPackages(const TResourceModuleOptions& Options, const QString& Personality);
