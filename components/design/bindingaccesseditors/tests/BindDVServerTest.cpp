@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -156,4 +157,120 @@ TEST_F(BindDVMariaDbTest, TheLoginIsAskedOnceAndTheAnswersReachTheForm)
     TBindSourceDB* query = BindCompDVReg::CreateDVScope(*designer, a);
     ASSERT_TRUE(query->DataSet()->Active());
     EXPECT_EQ(query->DataSet()->FieldByName(QStringLiteral("Item"))->AsString(), QStringLiteral("pen"));
+}
+
+namespace {
+
+// The same against a private PostgreSQL server ("PG" driver).
+class BindDVPostgresTest : public dbservers::ServerSuite<BindDVPostgresTest, dbservers::PostgresServer> {
+public:
+    static void Prepare(dbservers::PostgresServer& server)
+    {
+        DVManager().AddConnectionDef(QStringLiteral("Setup"), QStringLiteral("PG"),
+                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server.port())}, {"Database", "postgres"},
+                                      {"User_Name", server.user()}, {"Password", server.password()}},
+                                     false);
+        {
+            TDVConnection c;
+            c.SetConnectionDefName(QStringLiteral("Setup"));
+            c.ExecSQL(QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER, item VARCHAR(10))"));
+            c.ExecSQL(QStringLiteral("CREATE TABLE customers (id INTEGER)"));
+            c.ExecSQL(QStringLiteral("INSERT INTO \"Order Details\" VALUES (1, 'pen'), (2, 'ink')"));
+        }
+        DVManager().DeleteConnectionDef(QStringLiteral("Setup"));
+    }
+
+protected:
+    void SetUp() override
+    {
+        ServerSuite::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(dir.isValid());
+        DVManager().SetConnectionDefFileName(dir.filePath(QStringLiteral("definitions.dvdef")));
+        DVManager().SetDriverDefFileName(dir.filePath(QStringLiteral("drivers.dvdef")));
+        DVManager().Load();
+        DVManager().AddConnectionDef(QStringLiteral("Books"), QStringLiteral("PG"),
+                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server_->port())}, {"Database", "postgres"},
+                                      {"User_Name", server_->user()}, {"Password", server_->password()}},
+                                     false);
+        RegisterDadoVADClasses();
+        bindwise::RegisterBindSourceClasses();
+        designer = IPtr<TRootDesigner>(new TRootDesigner(&root));
+        kx::applicationExceptionHandler() = [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
+        kx::DialogScript::clear();
+    }
+    void TearDown() override
+    {
+        if (IsSkipped()) return;
+        kx::DialogScript::clear();
+        kx::applicationExceptionHandler() = nullptr;
+        root.DestroyComponents();
+        bindwise::UnregisterBindSourceClasses();
+        UnregisterDadoVADClasses();
+        DVManager().GetConnectionDefs().Clear();
+    }
+    QStringList psql(const QString& Command)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), server_->password());
+        p.setProcessEnvironment(env);
+        p.start(QStandardPaths::findExecutable(QStringLiteral("psql")),
+                {"-h", "127.0.0.1", "-p", QString::number(server_->port()), "-U", server_->user(), "-d", "postgres", "-At", "-c",
+                 Command});
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        rows.sort();
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    TComponent root;
+    IPtr<TRootDesigner> designer;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST_F(BindDVPostgresTest, ThePageListsWhatPsqlShowsAndFinishOpensTableAndQuery)
+{
+    BindDVDataSetFrameUnit::TBindDVDataSetFrame page;
+    page.Designer = IPtr<IDesigner>(designer.get());
+    page.Initialize();
+    page.ComboBoxConnectionName->setCurrentText(QStringLiteral("Books (PG)"));
+    page.Idle();
+    page.ComboBoxCommandText->showPopup();
+    page.ComboBoxCommandText->hidePopup();
+    page.Idle();
+    EXPECT_EQ(shown, QStringList());
+    QStringList listed;
+    for (int i = 0; i < page.ComboBoxCommandText->count(); ++i)
+        listed << page.DesignConnection()->DecodeObjectName(page.ComboBoxCommandText->itemText(i)).Object;
+    listed.sort();
+    EXPECT_EQ(listed, psql(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public'")));
+    EXPECT_TRUE(page.ComboBoxCommandText->findText(QStringLiteral("\"Order Details\"")) >= 0) << "listed with its quotes";
+
+    BindCompDVReg::TBindDVScopeAnswers a;
+    a.ConnectionDefName = page.ConnectionDefName();
+    a.ConnectionDefDriverName = page.ConnectionDefDriverName();
+    a.PasswordRequired = page.PasswordRequired();
+    a.CommandText = QStringLiteral("\"Order Details\"");
+    TBindSourceDB* table = BindCompDVReg::CreateDVScope(*designer, a);
+    EXPECT_EQ(shown, QStringList());
+    ASSERT_TRUE(table->DataSet()->Active());
+    EXPECT_EQ(table->DataSet()->RecordCount(), 2);
+    EXPECT_EQ(table->Name(), QStringLiteral("BindSourceOrder_Details"));
+    int links = 0;
+    for (TComponent* c : root.ComponentList())
+        if (const TPersistentClass cls = ClassOf(*c); cls && cls->ClassName == "TDVPhysPGDriverLink") ++links;
+    EXPECT_EQ(links, 1);
+
+    a.ConnectionComponent = dynamic_cast<TDVConnection*>(designer->GetComponent(QStringLiteral("DVConnectionBooks")));
+    ASSERT_TRUE(a.ConnectionComponent);
+    a.CommandType = BindCompDVReg::TCommandType::Query;
+    a.CommandText = QStringLiteral("select item from \"Order Details\" order by id desc");
+    TBindSourceDB* query = BindCompDVReg::CreateDVScope(*designer, a);
+    ASSERT_TRUE(query->DataSet()->Active());
+    EXPECT_EQ(query->DataSet()->FieldByName(QStringLiteral("item"))->AsString(), QStringLiteral("ink"));
 }
