@@ -21,6 +21,7 @@
 #include "skyholdeditors/SkyholdExpertsFeatures.h"
 
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModules.h"
 
 #include <QList>
 #include <QPair>
@@ -89,7 +90,16 @@ public:
     // packages as files of the project.
     void SetProjectOptions();
 
+    // Adds the resource module to the active project: the project options
+    // first while a project is being made, then the properties, then a
+    // data module (with its form) or a plain unit from our module
+    // templates (a C++ source and header for "Corvane.Personality").
+    // Raises what the host's module creation raises.
+    IPtr<IOTAModule> CreateModule();
+    void SetCreatingProject(bool Value) { FCreatingProject = Value; }
+
 private:
+    bool FCreatingProject = false;
     QString FPersonality;
     TResourceModuleOptions FResourceModuleOptions;
     TFleetcorePackageOptions FFleetcorePackageOptions;
