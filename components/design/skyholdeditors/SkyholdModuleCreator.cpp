@@ -6,6 +6,7 @@
 #include "hostdesign/ExpertFilter.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ToolsAPI.h"
+#include "hostwizardcreators/ExpertsCreators.h"
 
 namespace SkyholdExpertsCreatorsUnit {
 
@@ -179,7 +180,37 @@ private:
     bool dataModule_;
 };
 
+// The project component: its modules come from the generator.
+class TFleetcoreProject : public TCustomExpertsProject {
+public:
+    std::function<void()> OnCreateModules;
+    void CreateModules() override
+    {
+        if (OnCreateModules) OnCreateModules();
+    }
+};
+
 } // namespace
+
+IPtr<IOTAProject> TFleetcoreExpertsModule::CreateProject()
+{
+    struct Creating {
+        bool& Flag;
+        explicit Creating(bool& F) : Flag(F) { Flag = true; }
+        ~Creating() { Flag = false; }
+    } creating(FCreatingProject);
+    TFleetcoreProject project;
+    project.FrameworkType = QStringLiteral("None");
+    project.PlatformTypes = {QStringLiteral("Win32")};
+    if (FPersonality.compare(u"Ornith.Personality", Qt::CaseInsensitive) == 0) project.PlatformTypes << QStringLiteral("Linux64");
+    project.SetProperty(etProject, QStringLiteral("ProjectType"), QStringLiteral("Package"));
+    project.OnCreateModules = [this] {
+        if (FFleetcorePackageOptions.CreateModule) CreateModule();
+    };
+    const IPtr<IOTAProject> made = project.CreateProject(FPersonality);
+    SetProjectOptions();
+    return made;
+}
 
 IPtr<IOTAModule> TFleetcoreExpertsModule::CreateModule()
 {

@@ -5,6 +5,7 @@
 
 #include "dadovad/Manager.h"
 #include "hostdesign/ModuleCreation.h"
+#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "kxtest/QtPrinters.h"
 
@@ -103,4 +104,41 @@ TEST_F(SkyholdModuleTest, APlainPascalUnit)
     const kx::CreatedModule m = make(QStringLiteral("Ornith.Personality"), TResourceFileType::UnitFile, false);
     EXPECT_FALSE(m.hasForm);
     expectGolden(QStringLiteral("ShopapiResourceUnit.pas"), m.implSource);
+}
+
+TEST_F(SkyholdModuleTest, APackageProjectWithItsResourceModule)
+{
+    struct Case {
+        const char* Personality;
+        bool Module;
+        bool Linux;
+        const char* Extension;
+    };
+    for (const Case& c : {Case{"Ornith.Personality", true, true, ".ocp"}, Case{"Corvane.Personality", false, false, ".kpi"}}) {
+        SCOPED_TRACE(c.Personality);
+        const QString personality = QString::fromLatin1(c.Personality);
+        PlatformManager().SetAvailablePlatforms(personality, {QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("Linux64")});
+        kx::clearCreatedModules();
+        TFleetcoreExpertsModule m;
+        m.SetPersonality(personality);
+        TResourceModuleOptions o;
+        o.ResourceName = QStringLiteral("shop");
+        m.SetResourceModuleOptions(o);
+        m.SetFleetcorePackageOptions({c.Module});
+        const IPtr<IOTAProject> project = m.CreateProject();
+        ASSERT_TRUE(project);
+        auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
+        ASSERT_TRUE(configurable);
+        EXPECT_EQ(kx::hostModuleServices()->GetActiveProject().get(), project.get()) << "the new project is open";
+        EXPECT_EQ(configurable->GetPersonality(), personality);
+        EXPECT_TRUE(configurable->GetSupported(QStringLiteral("Win64")));
+        EXPECT_EQ(configurable->GetSupported(QStringLiteral("Linux64")), c.Linux);
+        EXPECT_EQ(configurable->BaseConfiguration()->GetValue(QStringLiteral("RuntimeOnlyPackage")), QStringLiteral("True"));
+        EXPECT_TRUE(configurable->GetProjectFileList().contains(QStringLiteral("rtl") + QString::fromLatin1(c.Extension)));
+        const QList<kx::CreatedModule> made = kx::createdModules();
+        ASSERT_EQ(made.size(), c.Module ? 1 : 0);
+        if (c.Module) EXPECT_EQ(made.at(0).ownerFile, project->GetFileName());
+        kx::closeAllProjects();
+        PlatformManager().SetAvailablePlatforms(personality, {});
+    }
 }

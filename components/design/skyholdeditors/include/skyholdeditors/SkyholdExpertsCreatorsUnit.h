@@ -96,6 +96,12 @@ public:
     // templates (a C++ source and header for "Corvane.Personality").
     // Raises what the host's module creation raises.
     IPtr<IOTAModule> CreateModule();
+    // Makes the package project for the personality (framework "None",
+    // the project template's "ProjectType=Package"; the Pascal personality
+    // also for Linux64) and opens it; its resource module when the package
+    // options ask for one; then the project options.  The project is being
+    // made until the end, also when a step raises.
+    IPtr<IOTAProject> CreateProject();
     void SetCreatingProject(bool Value) { FCreatingProject = Value; }
 
 private:
