@@ -146,13 +146,20 @@ bool TFleetcoreExpertsUIModule::WizardCanFinish() const
 {
     if (FKind == TWizardKind::Package && FPages.Package && FPackageFrame && !FPackageFrame->IsComplete()) return false;
     if (FPages.Resource && !(FResourceFrame && FResourceFrame->IsComplete())) return false;
-    // The database page has no frame in this build of the wizard: it stays
-    // incomplete while enabled.
-    if (FPages.Database) return false;
+    if (FPages.Database && !(FDBFrame && FDBFrame->IsComplete())) return false;
     return true;
 }
 
-TResourceModuleOptions TFleetcoreExpertsUIModule::ResourceModuleOptions() const
+TFleetcoreDBEndpointsFrame& TFleetcoreExpertsUIModule::DBEndpointsFrame()
+{
+    if (!FDBFrame) {
+        FDBFrame = std::make_unique<TFleetcoreDBEndpointsFrame>();
+        FDBFrame->OnTableNamesChange = [this] { EnablePages(); };
+    }
+    return *FDBFrame;
+}
+
+TResourceModuleOptions TFleetcoreExpertsUIModule::ResourceModuleOptions()
 {
     TResourceModuleOptions o;
     if (FResourceFrame) {
@@ -160,6 +167,11 @@ TResourceModuleOptions TFleetcoreExpertsUIModule::ResourceModuleOptions() const
         o.ResourceFileType = FResourceFrame->ResourceFileType;
     }
     o.ResourceOptions = ResourceOptionsOf(FResourceFeatures);
+    if (FDBFrame) {
+        o.ConnectionName = FDBFrame->ConnectionName();
+        o.TableNames = FDBFrame->TableNames();
+        o.DriverPackage = FDBFrame->DriverPackage();
+    }
     return o;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "skyholdeditors/Export.h"
+#include "skyholdeditors/SkyholdExpertsDBEndpointsFrame.h"
 #include "skyholdeditors/SkyholdExpertsFeatures.h"
 
 #include <QList>
@@ -21,6 +22,7 @@
 namespace SkyholdExpertsUIUnit {
 
 using namespace SkyholdExpertsFeatures;
+using SkyholdExpertsDBEndpointsFrame::TFleetcoreDBEndpointsFrame;
 
 // The features of the endpoints page, in the order shown.
 SKYHOLDEDITORS_EXPORT const QList<TFeatureDescription>& FeatureDescriptions();
@@ -81,17 +83,20 @@ public:
     // in the package wizard).
     TFleetcorePackageFrame& PackageFrame();
     TFleetcoreResourceFrame& ResourceFrame();
+    // The database frame; its table selection enables the pages again.
+    TFleetcoreDBEndpointsFrame& DBEndpointsFrame();
     bool HasPackageFrame() const { return FPackageFrame != nullptr; }
     bool HasResourceFrame() const { return FResourceFrame != nullptr; }
 
     void EnablePages();
     const TPageStates& Pages() const { return FPages; }
 
-    // Every enabled page complete (a resource page without frame is not).
+    // Every enabled page complete (a resource or database page without
+    // frame is not).
     bool WizardCanFinish() const;
 
     QString GetFrameWorkType() const { return QStringLiteral("None"); }
-    TResourceModuleOptions ResourceModuleOptions() const;
+    TResourceModuleOptions ResourceModuleOptions();
     TFleetcorePackageOptions FleetcorePackageOptions() const;
 
 private:
@@ -99,6 +104,7 @@ private:
     TFeatures FResourceFeatures;
     std::unique_ptr<TFleetcorePackageFrame> FPackageFrame;
     std::unique_ptr<TFleetcoreResourceFrame> FResourceFrame;
+    std::unique_ptr<TFleetcoreDBEndpointsFrame> FDBFrame;
     TPageStates FPages;
 };
 
