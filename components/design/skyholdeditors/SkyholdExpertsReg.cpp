@@ -7,6 +7,12 @@
 #include "loom/ExceptionHandler.h"
 #include "skyholdeditors/SkyholdExpertsCreatorsUnit.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace SkyholdExpertsReg {
@@ -77,11 +83,114 @@ private:
 TSkyholdPage::TSkyholdPage(TSkyholdWizard* Wizard, TPageKind Kind)
     : TWizardFrame(Wizard, Wizard->GetPageParent()), owner_(Wizard), kind_(Kind)
 {
-    // The frames are made with their pages.
+    // The frames are made with their pages; each control writes its
+    // frame and refreshes the steps.
     TFleetcoreExpertsUIModule& m = owner_->Module;
-    if (kind_ == TPageKind::Package) m.PackageFrame();
-    if (kind_ == TPageKind::Resource) m.ResourceFrame();
-    if (kind_ == TPageKind::Database) m.DBEndpointsFrame();
+    auto* layout = new QVBoxLayout(this);
+    const auto changed = [this] {
+        if (owner_->Form() && owner_->Form()->CurrentPage() == this) owner_->Refresh(this);
+    };
+    const auto radio = [&](const QString& Name, const QString& Caption, bool Checked) {
+        auto* b = new QRadioButton(Caption, this);
+        b->setObjectName(Name);
+        b->setChecked(Checked);
+        layout->addWidget(b);
+        return b;
+    };
+    switch (kind_) {
+    case TPageKind::Package: {
+        TFleetcorePackageFrame& f = m.PackageFrame();
+        radio(QStringLiteral("RadioButtonCreateEmptyPackage"), QStringLiteral("Create empty package"), !f.CreateModule());
+        QRadioButton* with = radio(QStringLiteral("RadioButtonBindPackageWithResource"),
+                                   QStringLiteral("Create package with resource"), f.CreateModule());
+        connect(with, &QRadioButton::toggled, this, [&f, changed](bool On) {
+            f.SetCreateModule(On);
+            changed();
+        });
+        break;
+    }
+    case TPageKind::Resource: {
+        TFleetcoreResourceFrame& f = m.ResourceFrame();
+        layout->addWidget(new QLabel(QStringLiteral("&Resource name:"), this));
+        auto* name = new QLineEdit(f.EditResourceName, this);
+        name->setObjectName(QStringLiteral("EditResourceName"));
+        layout->addWidget(name);
+        connect(name, &QLineEdit::textChanged, this, [&f, changed](const QString& Text) {
+            f.EditResourceName = Text;
+            changed();
+        });
+        layout->addWidget(new QLabel(QStringLiteral("File &type:"), this));
+        const bool dm = f.ResourceFileType == TResourceFileType::DataModuleFile;
+        radio(QStringLiteral("RadioButtonDataModule"), QStringLiteral("Data Module"), dm);
+        QRadioButton* unit = radio(QStringLiteral("RadioButtonUnit"), QStringLiteral("Unit"), !dm);
+        connect(unit, &QRadioButton::toggled, this, [&f, changed](bool On) {
+            f.ResourceFileType = On ? TResourceFileType::UnitFile : TResourceFileType::DataModuleFile;
+            changed();
+        });
+        break;
+    }
+    case TPageKind::Features:
+        for (const TFeatureDescription& d : FeatureDescriptions()) {
+            auto* box = new QCheckBox(d.Name, this);
+            box->setObjectName(d.Name);
+            box->setToolTip(d.Description);
+            box->setChecked(m.FeatureChecked(d.Feature));
+            if (d.Group != TFeature::None) box->setContentsMargins(16, 0, 0, 0);
+            layout->addWidget(box);
+            const TFeature feature = d.Feature;
+            connect(box, &QCheckBox::toggled, this, [&m, feature, changed](bool On) {
+                m.SetFeatureChecked(feature, On);
+                changed();
+            });
+        }
+        break;
+    case TPageKind::Database: {
+        TFleetcoreDBEndpointsFrame& f = m.DBEndpointsFrame();
+        layout->addWidget(new QLabel(QStringLiteral("Connection name:"), this));
+        auto* combo = new QComboBox(this);
+        combo->setObjectName(QStringLiteral("cbConnectionDefNames"));
+        combo->setEditable(true);
+        combo->addItems(f.ConnectionDefNames);
+        combo->setCurrentIndex(-1);
+        layout->addWidget(combo);
+        layout->addWidget(new QLabel(QStringLiteral("Table filter:"), this));
+        auto* filter = new QLineEdit(f.FilterText, this);
+        filter->setObjectName(QStringLiteral("edtFilter"));
+        layout->addWidget(filter);
+        auto* list = new QListWidget(this);
+        list->setObjectName(QStringLiteral("clbTables"));
+        layout->addWidget(list);
+        const auto refresh = [&f, combo, filter] {
+            f.ComboText = combo->currentText();
+            f.FilterText = filter->text();
+            f.Refresh();
+        };
+        f.OnTableNamesChange = [&m, &f, list, changed] {
+            // Rows follow the frame's list; the wizard's steps follow the checks.
+            bool same = list->count() == f.Rows().size();
+            for (int i = 0; same && i < list->count(); ++i) same = list->item(i)->text() == f.Rows().at(i).Title;
+            if (!same) {
+                const QSignalBlocker block(list);
+                list->clear();
+                for (const SkyholdExpertsDBEndpointsFrame::TTableRow& r : f.Rows()) {
+                    auto* item = new QListWidgetItem(r.Title, list);
+                    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                    item->setCheckState(r.Checked ? Qt::Checked : Qt::Unchecked);
+                }
+            }
+            m.EnablePages();
+            changed();
+        };
+        connect(combo, &QComboBox::textActivated, this, refresh);
+        connect(filter, &QLineEdit::editingFinished, this, refresh); // Enter or leaving the edit
+        connect(list, &QListWidget::itemChanged, this, [&f, list](QListWidgetItem* Item) {
+            f.SetChecked(list->row(Item), Item->checkState() == Qt::Checked);
+            f.ListClicked();
+        });
+        break;
+    }
+    }
+    layout->addStretch();
 }
 
 void TSkyholdPage::Show(bool GoingBack)
@@ -169,7 +278,9 @@ bool runWizard(TFleetcoreExpertsUIModule& Module, const QString& Title, int Help
 {
     IPtr<TSkyholdWizard> wizard(new TSkyholdWizard(Module, Title, Help));
     if (wizardStartedHook()) wizardStartedHook()(Module);
-    return wizard->Execute();
+    const bool finished = wizard->Execute();
+    Module.DBEndpointsFrame().OnTableNamesChange = [&Module] { Module.EnablePages(); }; // the page's list is gone
+    return finished;
 }
 
 void complete(TFleetcoreExpertsUIModule& Module, const QString& Personality, bool Package)
