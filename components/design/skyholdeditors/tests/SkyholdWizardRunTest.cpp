@@ -61,13 +61,6 @@ protected:
         DVManager().GetConnectionDefs().Clear();
         kx::DialogScript::clear();
     }
-    static QStringList errorsShown()
-    {
-        QStringList out;
-        for (const kx::DialogRecord& r : kx::DialogScript::asked())
-            if (r.kind == kx::DialogKind::Message && r.type == mtError) out << r.text;
-        return out;
-    }
     QTemporaryDir dir;
     QString previous;
     QStringList handled;
