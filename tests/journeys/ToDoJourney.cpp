@@ -17,6 +17,7 @@
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/Idetodointf.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
 #include "ornithhostcore/PascalUnitManager.h"
 #include "loom/Dialogs.h"
@@ -163,9 +164,29 @@ TEST(Journey, ToDoCommentsAreAddedAndEditedInTheEditorAndTheProjectFile)
     kx::DialogScript::push(fillToDo(QStringLiteral(" called"), QStringLiteral("1"), {}, true));
     ASSERT_TRUE(projectItems->GetItem(0)->Edit());
     EXPECT_EQ(readFile(todo), QByteArray("{DONE 1 : called}\r\n"));
+
+    // The file is one module the host keeps without an editor: saving
+    // everything, and the module's own forced save, keep the item.
+    const IPtr<TDocumentModule> todoModule = kx::findModule(todo);
+    ASSERT_TRUE(todoModule);
+    EXPECT_FALSE(todoModule->Shown());
+    EXPECT_TRUE(kx::saveAllModules());
+    todoModule->Save(false, true);
+    EXPECT_EQ(readFile(todo), QByteArray("{DONE 1 : called}\r\n"));
     projectItems->Parse();
     projectItems->GetItem(0)->Delete();
     EXPECT_EQ(readFile(todo), QByteArray("\r\n"));
+
+    // Renamed with the project, the file keeps its items.
+    projectItems->AddItem(0, kx::FormatItem(QStringLiteral(" ship it"), {}, {}, 0, false));
+    auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
+    ASSERT_TRUE(configurable);
+    const QString renamed = work.filePath(QStringLiteral("Proj2.todo"));
+    EXPECT_EQ(kx::projectRenameItems(configurable, work.filePath(QStringLiteral("Proj2.oproj"))), QStringList{renamed});
+    EXPECT_FALSE(QFile::exists(todo));
+    EXPECT_EQ(readFile(renamed), QByteArray("\r\n{TODO : ship it}\r\n"));
+    ASSERT_TRUE(kx::findModule(renamed));
+    EXPECT_FALSE(kx::findModule(renamed)->Shown());
     kx::DialogScript::clear();
 }
 

@@ -11,6 +11,7 @@
 #include "hostdesign/ToolsAPI.h"
 #include "hostdesign/ProjectManagerNodes.h"
 #include "loom/Menus.h"
+#include "rtl/Exceptions.h"
 #include "ornithhostcore/PascalUnitManager.h"
 #include "ornithhostcore/CodeUpdater.h"
 #include "ornithhostcore/SourceToDoUpdaters.h"
@@ -367,7 +368,12 @@ void TProjectToDoManager::AddItem(int Position, const QString& Body)
         CreateUpdater();
         updater = GetUpdater();
     }
-    if (!updater) return;
+    if (!updater) {
+        // With a project, its to-do file could be neither opened nor made.
+        if (tdmActiveProject())
+            throw Exception(QStringLiteral("The project's to-do file \"%1\" cannot be opened or made").arg(FName));
+        return;
+    }
     QString comment = Body;
     updater->MakeComment(comment);
     updater->AddText(Position - 1, comment, ToDoSourceSection);
@@ -380,18 +386,34 @@ void TProjectToDoManager::CreateUpdater()
     if (!project) return;
     const QFileInfo projectFile(project->GetFileName());
     FName = projectFile.dir().filePath(projectFile.completeBaseName() + QStringLiteral(".todo"));
-    if (!tdmProjectHasFile(project, FName)) {
-        if (!QFileInfo::exists(FName)) {
-            QSaveFile f(FName);
-            if (f.open(QIODevice::WriteOnly)) f.commit();
+    // The project's entry: its open module, else the file opened as a
+    // to-do module.
+    IPtr<TDocumentModule> module;
+    const bool listed = tdmProjectHasFile(project, FName);
+    if (listed || QFileInfo(FName).isFile()) {
+        module = kx::findModule(FName);
+        if (!module) {
+            try {
+                module = kx::openModule(FName, &TToDoModule::Make);
+            } catch (const Exception&) {
+                module = nullptr;
+            }
         }
-        if (auto* configurable = dynamic_cast<TConfigurableProject*>(project.get()))
-            kx::projectAddFiles(configurable, {FName});
+        // A file already beside the project joins it, with its text.
+        if (module && !listed)
+            if (auto* configurable = dynamic_cast<TConfigurableProject*>(project.get()))
+                kx::projectAddFiles(configurable, {FName});
     }
-    if (const IPtr<TDocumentModule> module = kx::findModule(FName))
-        SetUpdater(Supports<IToDoUpdater>(module));
-    else
-        SetUpdater(IPtr<IToDoUpdater>(new TToDoFileUpdater(FName)));
+    // None: a new empty one, added to the project and not shown.  A file
+    // on disk that cannot be read is never replaced by an empty one.
+    if (!module && !QFileInfo::exists(FName)) {
+        try {
+            module = kx::createSourceModule(IPtr<IOTAModuleCreator>(new TToDoFileCreator(FName)), &TToDoModule::Make);
+        } catch (const Exception&) {
+            module = nullptr;
+        }
+    }
+    SetUpdater(module ? Supports<IToDoUpdater>(module) : IPtr<IToDoUpdater>());
 }
 
 IPtr<IToDoManager> TProjectManagerCreator::CreateManager(const QString& Name, bool)

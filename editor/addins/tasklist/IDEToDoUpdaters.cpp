@@ -4,7 +4,9 @@
 #include "tasklist/IDEToDoUtils.h"
 
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "ornithhostcore/ModuleSources.h"
 #include "rtl/Exceptions.h"
 
 #include <QFile>
@@ -209,6 +211,24 @@ IPtr<Updaters::IModuleUpdater> TToDoCreateUpdaters::CreateModuleUpdater(const IP
     return IPtr<Updaters::IModuleUpdater>(new TToDoFileUpdater(Module->GetFileName()));
 }
 
+// ---- the file creator and the module ----------------------------------------
+
+IPtr<IOTAFile> TToDoFileCreator::GetSource() { return IPtr<IOTAFile>(new TStringFile(QString(), FFileName)); }
+
+IPtr<TDocumentModule> TToDoModule::Make(const QString& FileName, const QString& Text, const QDateTime& FileDate, bool)
+{
+    return IPtr<TDocumentModule>(new TToDoModule(FileName, Text, FileDate));
+}
+
+void TToDoModule::Save(bool, bool) { TDocumentModule::Save(false, true); }
+
+void TToDoModule::ModuleModified()
+{
+    TDocumentModule::ModuleModified();
+    for (const IPtr<IInterface>& owner : OwnerModules())
+        if (const auto module = Supports<IOTADocumentModule>(owner)) module->Modified();
+}
+
 // ---- the creator -------------------------------------------------------------
 
 bool IsToDoFile(const QString& FileName) { return QFileInfo(FileName).suffix().compare(u"todo", Qt::CaseInsensitive) == 0; }
@@ -230,6 +250,12 @@ bool TToDoCreator::Rename(TCustomFileEntry& Entry, const QString& NewProjectName
     // under the new name, so none of its text is lost; when the file cannot
     // be written or moved, the entry and the module stay as they were.
     const IPtr<TDocumentModule> module = kx::findModule(old);
+    const bool toDoModule = dynamic_cast<TToDoModule*>(module.get());
+    const QList<IPtr<IInterface>> owners = module ? module->OwnerModules() : QList<IPtr<IInterface>>();
+    auto reopen = [&](const QString& FileName) {
+        const IPtr<TDocumentModule> again = toDoModule ? kx::openModule(FileName, &TToDoModule::Make) : kx::openModule(FileName);
+        for (const IPtr<IInterface>& owner : owners) again->AddOwnerModule(owner);
+    };
     if (module && module->Modified()) {
         try {
             module->Save();
@@ -240,10 +266,10 @@ bool TToDoCreator::Rename(TCustomFileEntry& Entry, const QString& NewProjectName
     if (QFileInfo::exists(old) && !QFileInfo::exists(renamed)) {
         if (module) kx::closeModule(old);
         if (!QFile::rename(old, renamed)) {
-            if (module) kx::openModule(old);
+            if (module) reopen(old);
             return false;
         }
-        if (module) kx::openModule(renamed);
+        if (module) reopen(renamed);
     }
     Entry.FileName = renamed;
     return true;
@@ -343,7 +369,7 @@ bool TTodoCodeMgrModHandler::IsModuleOwnedByProject(const IPtr<IOTAProject>& Pro
 
 void TTodoCodeMgrModHandler::Save()
 {
-    if (FSourceModule) FSourceModule->Save();
+    if (FSourceModule) FSourceModule->Save(false, true);
 }
 
 void TTodoCodeMgrModHandler::DetachAll()

@@ -1,6 +1,8 @@
 #include "dadovad/Classes.h"
 
 #include "dadovad/Connection.h"
+#include "dadovad/DesignTime.h"
+#include "dadovad/Manager.h"
 #include "vevizeriv/Classes.h"
 
 #include <deque>
@@ -40,6 +42,15 @@ struct Registry {
     int count = 0;
     std::deque<TPersistentClassInfo> classes;
     std::deque<const std::type_info*> types;
+};
+
+// The link of a driver with a backend here (index into kLinkDrivers).
+constexpr const char* kLinkDrivers[] = {"SQLite", "MySQL", "FB", "PG", "ODBC"};
+template <int I>
+class TDVPhysBackendDriverLink : public TDVPhysDriverLink {
+public:
+    using TDVPhysDriverLink::TDVPhysDriverLink;
+    QString BaseDriverId() const override { return QLatin1String(kLinkDrivers[I]); }
 };
 
 Registry& registry()
@@ -89,6 +100,19 @@ void buildClasses()
     addClass<P>("TDVStoredProc", &custom,
                 {stringProp<P>("CatalogName", &P::CatalogName), stringProp<P>("SchemaName", &P::SchemaName),
                  stringProp<P>("StoredProcName", &P::StoredProcName)});
+    addClass<TDVTable>("TDVTable", &custom, {stringProp<TDVTable>("TableName", &TDVTable::TableName)});
+    addClass<TDVGUIxWaitCursor>("TDVGUIxWaitCursor", nullptr, {});
+    // Class names live as long as the registry: keep their bytes.
+    static std::deque<QByteArray> linkNames;
+    auto link = [&]<int I>(std::integral_constant<int, I>) {
+        linkNames.push_back(DVPhysDriverLinkClassName(QLatin1String(kLinkDrivers[I])).toLatin1());
+        addClass<TDVPhysBackendDriverLink<I>>(linkNames.back().constData(), nullptr, {});
+    };
+    link(std::integral_constant<int, 0>{});
+    link(std::integral_constant<int, 1>{});
+    link(std::integral_constant<int, 2>{});
+    link(std::integral_constant<int, 3>{});
+    link(std::integral_constant<int, 4>{});
 }
 
 } // namespace

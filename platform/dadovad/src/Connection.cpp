@@ -164,12 +164,31 @@ void TDVConnection::SetConnectionDefName(const QString& name)
     defName_ = name;
 }
 
+namespace {
+// The connection's own parameters over the definition's.
+void overlay(TDVParams& params, const TDVParams& own)
+{
+    for (const auto& [name, value] : own) {
+        bool found = false;
+        for (auto& [n, v] : params) {
+            if (n.compare(name, Qt::CaseInsensitive) == 0) {
+                v = value;
+                found = true;
+            }
+        }
+        if (!found)
+            params.append({name, value});
+    }
+}
+} // namespace
+
 bool TDVConnection::AsksForLogin()
 {
     if (!LoginPrompt || defName_.isEmpty())
         return false;
     try {
-        const TDVParams params = DVManager().ConnectionParams(defName_);
+        TDVParams params = DVManager().ConnectionParams(defName_);
+        overlay(params, Params);
         const QString base = DVManager().GetBaseDriverID(param(params, "DriverID"));
         return !base.isEmpty() && takesLogin(dialectOf(base), params) && param(params, "Password").isEmpty();
     } catch (const Exception&) {
@@ -182,6 +201,8 @@ void TDVConnection::Assign(const TDVConnection& source)
     SetConnectionDefName(source.defName_);
     LoginPrompt = source.LoginPrompt;
     OnLogin = source.OnLogin;
+    DriverName = source.DriverName;
+    Params = source.Params;
 }
 
 QString TDVConnection::DriverID()
@@ -210,6 +231,7 @@ void TDVConnection::doConnect()
     if (defName_.isEmpty())
         throw EDVException(QStringLiteral("The connection has no connection definition"));
     TDVParams params = DVManager().ConnectionParams(defName_);
+    overlay(params, Params);
     const QString driver = param(params, "DriverID");
     const QString base = DVManager().GetBaseDriverID(driver);
     if (base.isEmpty())
@@ -252,17 +274,7 @@ void TDVConnection::login(TDVParams& params)
     else if (!LoginDialog(defName_, user, password))
         throw EAbort();
     // Into this connect's copy of the parameters only.
-    for (const auto& [name, value] : {std::pair{QStringLiteral("User_Name"), user}, {QStringLiteral("Password"), password}}) {
-        bool found = false;
-        for (auto& [n, v] : params) {
-            if (n.compare(name, Qt::CaseInsensitive) == 0) {
-                v = value;
-                found = true;
-            }
-        }
-        if (!found)
-            params.append({name, value});
-    }
+    overlay(params, {{QStringLiteral("User_Name"), user}, {QStringLiteral("Password"), password}});
 }
 
 void TDVConnection::doDisconnect()

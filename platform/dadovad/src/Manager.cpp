@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace {
 
 struct BaseDriver {
@@ -50,6 +52,59 @@ bool DVHasBackend(const QString& baseDriverID)
     return d && d->backend;
 }
 
+namespace {
+struct DriverClasses {
+    std::mutex lock;
+    QList<QPair<QString, TDVPhysDriverClassInfo>> classes;
+    DriverClasses()
+    {
+        for (const BaseDriver& d : kBaseDrivers) {
+            if (!d.backend)
+                continue;
+            const QString id = QLatin1String(d.id);
+            classes.append({id, {QStringLiteral("TDVPhys%1Driver").arg(id.toUpper()), QStringLiteral("DadoVAD.Phys.") + id}});
+        }
+    }
+};
+DriverClasses& driverClasses()
+{
+    static auto* c = new DriverClasses;
+    return *c;
+}
+bool findClass(const QString& id, TDVPhysDriverClassInfo* info)
+{
+    DriverClasses& c = driverClasses();
+    std::lock_guard g(c.lock);
+    for (const auto& [name, cls] : c.classes) {
+        if (name.compare(id, Qt::CaseInsensitive) == 0) {
+            if (info)
+                *info = cls;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool DVFindDriverClass(const QString& driverID, TDVPhysDriverClassInfo* info)
+{
+    if (driverID.isEmpty())
+        return false;
+    if (findClass(driverID, info))
+        return true;
+    const QString base = DVManager().GetBaseDriverID(driverID);
+    return !base.isEmpty() && base.compare(driverID, Qt::CaseInsensitive) != 0 && findClass(base, info);
+}
+
+void DVRegisterDriverClass(const QString& driverID, const TDVPhysDriverClassInfo& info)
+{
+    DriverClasses& c = driverClasses();
+    std::lock_guard g(c.lock);
+    c.classes.removeIf([&](const auto& e) { return e.first.compare(driverID, Qt::CaseInsensitive) == 0; });
+    if (!info.ClassName.isEmpty())
+        c.classes.append({driverID, info});
+}
+
 TDVCustomManager::TDVCustomManager() = default;
 TDVCustomManager::~TDVCustomManager() = default;
 
@@ -92,6 +147,21 @@ void TDVCustomManager::Load()
     defs_.Load(defsFile_);
     drivers_ = drivers;
     loaded_ = true;
+}
+
+void TDVCustomManager::RefreshConnectionDefFile()
+{
+    if (!loaded_) {
+        Load();
+        return;
+    }
+    // Nothing here that is not in the file is dropped.
+    bool memoryOnly = false;
+    for (int i = 0; i < defs_.Count(); ++i)
+        memoryOnly = memoryOnly || !defs_.Items(i)->Persistent();
+    if (defs_.Modified() || memoryOnly)
+        return;
+    defs_.Load(defsFile_);
 }
 
 void TDVCustomManager::ensureLoaded()

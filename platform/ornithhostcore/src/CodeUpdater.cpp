@@ -1,6 +1,7 @@
 // The host's code updater base (CodeUpdater.h).
 #include "ornithhostcore/CodeUpdater.h"
 
+#include "hostdesign/DocumentModules.h"
 #include "rtl/Exceptions.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@ IPtr<TEditBuffer> TCodeUpdater::FindEditor(const QString& FileName)
 {
     for (const IPtr<TEditBuffer>& b : kx::openEditors())
         if (b->GetFileName() == FileName) return b;
+    if (const IPtr<TDocumentModule> m = kx::findModule(FileName); m && !m->Shown()) return m->Buffer();
     return {};
 }
 
@@ -67,7 +69,19 @@ void TCodeUpdater::CommitUpdates(int)
     QString error;
     if (!queue.Apply(bytes, &error)) throw Exception(QStringLiteral("The source of %1 was not changed: %2").arg(FFileName, error));
     if (editor) {
+        const QString before = editor->Text();
         editor->SetText(QString::fromUtf8(bytes));
+        const IPtr<TDocumentModule> module = kx::findModule(FFileName);
+        if (!module || module->Buffer() != editor) return;
+        if (!module->Shown()) {
+            try {
+                module->Save(false, true);
+            } catch (const Exception&) {
+                editor->SetText(before);
+                throw;
+            }
+        }
+        module->ModuleModified();
         return;
     }
     QSaveFile f(FFileName);

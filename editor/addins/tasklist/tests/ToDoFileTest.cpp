@@ -373,3 +373,106 @@ TEST_F(ProjectToDoTest, ManagersLeaveWithTheProjectUnlessTheirFileStays)
     inProject->ProjectChanged();
     EXPECT_EQ(deleted, 3);
 }
+
+TEST_F(ProjectToDoTest, TheFileCreatorMakesAnEmptyHiddenFileOfTheProject)
+{
+    const IPtr<IOTAProject> project = open(u"Proj1.oproj"_s);
+    IPtr<TToDoFileCreator> c(new TToDoFileCreator(dir.filePath(u"Proj1.todo"_s)));
+    EXPECT_EQ(c->GetImplFileName(), dir.filePath(u"Proj1.todo"_s));
+    const IPtr<IOTAFile> source = c->GetSource();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->GetSource(), QString());
+    EXPECT_TRUE(c->GetIncludeInProject());
+    EXPECT_FALSE(c->GetShowSource());
+    EXPECT_EQ(Supports<IOTAProject>(c->GetOwner()).get(), project.get());
+}
+
+// The hidden module's buffer is the one copy of the file's text: items the
+// updater adds and deletes are in the file at once, and a forced save of
+// the module writes them back unchanged.
+TEST_F(ProjectToDoTest, ItemsAddedThroughTheUpdaterSurviveAForcedSaveOfTheHiddenModule)
+{
+    const IPtr<IOTAProject> project = open(u"Proj1.oproj"_s);
+    auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
+    ASSERT_TRUE(configurable);
+    const QString todo = dir.filePath(u"Proj1.todo"_s);
+    IPtr<TProjectToDoManager> m(new TProjectToDoManager({}));
+    const IPtr<TDocumentModule> module = kx::findModule(todo);
+    ASSERT_TRUE(dynamic_cast<TToDoModule*>(module.get())) << "the file is open as a to-do module";
+    EXPECT_FALSE(module->Shown());
+    EXPECT_FALSE(module->CanAddClosedFile());
+    EXPECT_FALSE(module->MustPromptForSaveName());
+    ASSERT_EQ(module->OwnerModules().size(), 1);
+    EXPECT_EQ(Supports<IOTAProject>(module->OwnerModules().at(0)).get(), project.get());
+
+    configurable->SetModified(false);
+    for (const char* body : {" one", " two", " three"}) m->AddItem(0, kx::FormatItem(QString::fromUtf8(body), {}, {}, 0, false));
+    const QByteArray three("{TODO : one}\r\n{TODO : two}\r\n{TODO : three}\r\n");
+    EXPECT_EQ(read(todo), three);
+    EXPECT_EQ(module->Buffer()->Text(), QString::fromUtf8(three));
+    EXPECT_TRUE(project->GetModified()) << "a change marks the owner project modified";
+    EXPECT_TRUE(kx::openEditors().isEmpty());
+
+    module->Save(true, false); // forced, keeping the name, whatever is asked
+    EXPECT_EQ(read(todo), three);
+    const auto associated = Supports<Updaters::IAssociatedModule>(module);
+    ASSERT_TRUE(associated);
+    associated->Save();
+    EXPECT_EQ(read(todo), three);
+
+    m->Parse();
+    ASSERT_EQ(m->GetItemCount(), 3);
+    m->GetItem(1)->Delete();
+    module->Save(false, false);
+    EXPECT_EQ(read(todo), QByteArray("{TODO : one}\r\n\r\n{TODO : three}\r\n"));
+    m->Parse();
+    EXPECT_EQ(m->GetItemCount(), 2);
+
+    // A second manager (the list made again) finds the same module.
+    IPtr<TProjectToDoManager> again(new TProjectToDoManager({}));
+    again->AddItem(0, u"TODO : four"_s);
+    module->Save();
+    EXPECT_EQ(read(todo), QByteArray("{TODO : one}\r\n\r\n{TODO : three}\r\n{TODO : four}\r\n"));
+    EXPECT_EQ(kx::openModules().size(), 1);
+}
+
+TEST_F(ProjectToDoTest, AToDoFileBesideTheProjectKeepsItsItemsAndJoinsIt)
+{
+    const IPtr<IOTAProject> project = open(u"Proj1.oproj"_s);
+    const QString todo = dir.filePath(u"Proj1.todo"_s);
+    QFile f(todo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{TODO : older}\r\n");
+    f.close();
+    IPtr<TProjectToDoManager> m(new TProjectToDoManager({}));
+    EXPECT_TRUE(projectHas(project, todo));
+    m->AddItem(0, u"TODO : newer"_s);
+    EXPECT_EQ(read(todo), QByteArray("{TODO : older}\r\n{TODO : newer}\r\n")) << "not replaced by an empty file";
+    m->Parse();
+    EXPECT_EQ(m->GetItemCount(), 2);
+}
+
+TEST_F(ProjectToDoTest, TheHiddenModuleFollowsTheProjectsRename)
+{
+    const IPtr<IOTAProject> project = open(u"Proj1.oproj"_s);
+    IPtr<TProjectToDoManager> m(new TProjectToDoManager({}));
+    m->AddItem(0, u"TODO : x"_s);
+    const QString old = dir.filePath(u"Proj1.todo"_s);
+    const QString renamed = dir.filePath(u"Proj2.todo"_s);
+    auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
+    EXPECT_EQ(kx::projectRenameItems(configurable, dir.filePath(u"Proj2.oproj"_s)), QStringList{renamed});
+    EXPECT_FALSE(kx::findModule(old));
+    const IPtr<TDocumentModule> module = kx::findModule(renamed);
+    ASSERT_TRUE(dynamic_cast<TToDoModule*>(module.get())) << "still a to-do module";
+    EXPECT_FALSE(module->Shown());
+    EXPECT_EQ(module->OwnerModules().size(), 1);
+    EXPECT_TRUE(kx::openEditors().isEmpty());
+    EXPECT_EQ(read(renamed), QByteArray("{TODO : x}\r\n"));
+    EXPECT_FALSE(QFile::exists(old));
+
+    configurable->Rename(dir.filePath(u"Proj2.oproj"_s));
+    IPtr<TProjectToDoManager> after(new TProjectToDoManager({}));
+    after->AddItem(0, u"TODO : y"_s);
+    module->Save();
+    EXPECT_EQ(read(renamed), QByteArray("{TODO : x}\r\n{TODO : y}\r\n"));
+}

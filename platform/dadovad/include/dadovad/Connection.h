@@ -8,6 +8,7 @@
 // Every failure is an EDVException; a password is never part of a message.
 #pragma once
 
+#include "dadovad/Definitions.h"
 #include "dadovad/Export.h"
 #include "dadovad/ObjectNames.h"
 #include "data/ClientDataSet.h"
@@ -49,8 +50,9 @@ public:
     void SetConnectionDefName(const QString& name);
     // The base driver id of the definition's driver.
     QString DriverID();
-    // Takes the source's definition name, login prompt and login event
-    // (closing first when the definition changes); the open state stays.
+    // Takes the source's definition name, login prompt, login event, driver
+    // name and own parameters (closing first when the definition changes);
+    // the open state stays.
     void Assign(const TDVConnection& source);
     // Asks for the user name and password before connecting when the
     // definition holds no password and the engine takes a login (MariaDB,
@@ -60,6 +62,12 @@ public:
     // definition, logged or shown.
     bool LoginPrompt = true;
     TDVLoginEvent OnLogin;
+    // The driver the connection was set up with (its definition's driver
+    // id, as a designer records it); the definition's driver connects.
+    QString DriverName;
+    // The connection's own parameters, over its definition's for its
+    // connects ("User_Name", "Password"); never written to the definition.
+    TDVParams Params;
     // Whether connecting now would ask for the login (LoginPrompt, an
     // engine that takes one, no password in the definition); false for an
     // unknown definition.

@@ -36,6 +36,12 @@ public:
     // (what was loaded before stays).
     void Load();
     bool Active() const { return loaded_; }
+    // Reads the definitions file again for what others wrote to it, unless
+    // that would drop something of this process: a change not saved yet,
+    // or definitions kept in memory only (not persistent).  Raises
+    // EDVException naming a damaged file (the definitions stay as they
+    // were).
+    void RefreshConnectionDefFile();
 
     // Base driver ids first, then the derived drivers; `validate` keeps
     // only the drivers with a backend here.
@@ -69,6 +75,21 @@ private:
 
 // The process's manager.
 DADOVAD_EXPORT TDVCustomManager& DVManager();
+
+// The driver manager's physical driver classes: the class registered under
+// a driver id and the unit that holds it.  The drivers with a backend here
+// are registered from the start ("TDVPhys<ID>DriverLink"'s driver
+// "TDVPhys<ID>Driver" in unit "DadoVAD.Phys.<ID>").
+struct TDVPhysDriverClassInfo {
+    QString ClassName;
+    QString UnitName;
+};
+// The class of a driver id (ignoring case); a derived driver without a
+// class of its own answers its base driver's.  False when none.
+DADOVAD_EXPORT bool DVFindDriverClass(const QString& driverID, TDVPhysDriverClassInfo* info = nullptr);
+// Registers (or replaces) the class of a driver id; an empty class name
+// takes the registration away.
+DADOVAD_EXPORT void DVRegisterDriverClass(const QString& driverID, const TDVPhysDriverClassInfo& info);
 // The base driver ids, in order, and those with a backend here.
 DADOVAD_EXPORT const QStringList& DVBaseDriverIDs();
 DADOVAD_EXPORT bool DVHasBackend(const QString& baseDriverID);

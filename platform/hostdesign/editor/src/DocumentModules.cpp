@@ -73,9 +73,29 @@ HResult TDocumentModule::QueryInterface(const TGUID& iid, void** obj)
     return E_NOINTERFACE;
 }
 
-TDocumentModule::TDocumentModule(const QString& FileName, const QString& Text, const QDateTime& FileDate)
-    : fileName_(FileName), buffer_(kx::openEditor(FileName, Text)), savedText_(Text), fileDate_(FileDate)
+namespace {
+// A shown module's buffer is an open editor; a hidden one's is its own.
+IPtr<TEditBuffer> moduleBuffer(const QString& FileName, const QString& Text, bool Shown)
 {
+    return Shown ? kx::openEditor(FileName, Text) : IPtr<TEditBuffer>(new TEditBuffer(FileName, Text));
+}
+} // namespace
+
+TDocumentModule::TDocumentModule(const QString& FileName, const QString& Text, const QDateTime& FileDate, bool Shown)
+    : fileName_(FileName), buffer_(moduleBuffer(FileName, Text, Shown)), savedText_(Text), fileDate_(FileDate), shown_(Shown)
+{
+}
+
+void TDocumentModule::AddOwnerModule(const IPtr<IInterface>& Owner)
+{
+    std::lock_guard g(lock_);
+    if (Owner && !owners_.contains(Owner)) owners_.append(Owner);
+}
+
+QList<IPtr<IInterface>> TDocumentModule::OwnerModules()
+{
+    std::lock_guard g(lock_);
+    return owners_;
 }
 
 namespace {
@@ -97,7 +117,7 @@ public:
         if (Index != 0 || !module_->Buffer()) return {};
         return IPtr<IOTASourceEditor>(new TSourceEditor(module_->Buffer(), module_->FileName()));
     }
-    IPtr<IOTASourceEditor> GetCurrentEditor() override { return GetModuleFileEditor(0); }
+    IPtr<IOTASourceEditor> GetCurrentEditor() override { return module_->Shown() ? GetModuleFileEditor(0) : nullptr; }
 
 private:
     IPtr<TDocumentModule> module_;
@@ -154,13 +174,16 @@ void TDocumentModule::ReloadFile()
     QDateTime date;
     const QString text = readModuleText(fileName_, &date);
     kx::closeEditor(buffer_);
-    buffer_ = kx::openEditor(fileName_, text);
+    buffer_ = moduleBuffer(fileName_, text, shown_);
     savedText_ = text;
     fileDate_ = date;
 }
 
-void TDocumentModule::Save()
+void TDocumentModule::Save() { Save(false, true); }
+
+void TDocumentModule::Save(bool, bool Force)
 {
+    if (!Force && !Modified()) return;
     QSaveFile f(fileName_);
     const QByteArray bytes = buffer_->Text().toUtf8();
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
@@ -173,13 +196,29 @@ namespace kx {
 
 IPtr<TDocumentModule> openModule(const QString& FileName)
 {
+    return openModule(FileName, [](const QString& Name, const QString& Text, const QDateTime& Date, bool Shown) {
+        return IPtr<TDocumentModule>(new TDocumentModule(Name, Text, Date, Shown));
+    });
+}
+
+IPtr<TDocumentModule> openModule(const QString& FileName, const TDocumentModuleFactory& Make)
+{
     if (IPtr<TDocumentModule> m = findModule(FileName)) return m;
     QDateTime date;
     const QString text = readModuleText(FileName, &date);
-    IPtr<TDocumentModule> m(new TDocumentModule(FileName, text, date));
-    modules().append(m);
-    runModuleHandlerGauntlet(IPtr<IInterface>(m));
-    return m;
+    return addModule(Make(FileName, text, date, true));
+}
+
+IPtr<TDocumentModule> addModule(const IPtr<TDocumentModule>& Module)
+{
+    if (!Module) return {};
+    if (IPtr<TDocumentModule> m = findModule(Module->FileName())) {
+        if (m != Module) closeModuleBuffer(Module.get());
+        return m;
+    }
+    modules().append(Module);
+    runModuleHandlerGauntlet(IPtr<IInterface>(Module));
+    return Module;
 }
 
 IPtr<TDocumentModule> findModule(const QString& FileName)

@@ -1,9 +1,13 @@
 // The host's code updater base: edits of one source file given at byte
 // offsets of its UTF-8 text, queued and committed together as one edit.
-// The text is the file's open editor's when there is one, else the file's
-// own bytes; a commit goes into the editor as one undoable step, else into
-// the file (temporary file and rename), and leaves every byte outside the
-// edited ranges as it was, also in a file that is no valid UTF-8.
+// The text is the file's open editor's when there is one (or the buffer of
+// the file's document module that the host keeps without an editor), else
+// the file's own bytes; a commit goes into that buffer as one undoable
+// step, else into the file (temporary file and rename), and leaves every
+// byte outside the edited ranges as it was, also in a file that is no
+// valid UTF-8.  A module without an editor is written at once after the
+// commit: nobody sees it to save it, and its buffer is the one copy of
+// the file's text.
 //
 //     TCodeUpdater u("/src/Main.pas");
 //     u.DeleteBySection(1, 10, 14);        // bytes 10 to 13 (0-based)
@@ -31,7 +35,8 @@ public:
     QString FileName() const { return FFileName; }
     // The open editor of the file (exact name), or null.
     IPtr<TEditBuffer> Editor() const { return FindEditor(FFileName); }
-    // The open editor of a file (exact name), or null.
+    // The open editor of a file (exact name), else the buffer of its
+    // document module kept without an editor, or null.
     static IPtr<TEditBuffer> FindEditor(const QString& FileName);
     // The current text as UTF-8: the editor's, else the file's bytes (empty
     // when the file cannot be read).
@@ -48,7 +53,8 @@ public:
     bool HasUpdates() const { return !FEdits.isEmpty(); }
     // Applies the queued edits and empties the queue.  Edits that overlap
     // or fall outside the text, a read-only editor or a file that cannot be
-    // read or written raise Exception and change nothing.  Kind: the
+    // read or written raise Exception and change nothing (a module without
+    // an editor that cannot be written keeps its text).  Kind: the
     // caller's commit mode.
     void CommitUpdates(int Kind = 0);
     void DiscardUpdates() { FEdits.clear(); }

@@ -9,6 +9,7 @@
 
 #include "tasklist/Export.h"
 
+#include "hostdesign/DefaultCreator.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/Idetodointf.h"
 #include "hostdesign/ModuleHandlers.h"
@@ -107,6 +108,41 @@ public:
     IPtr<Updaters::IModuleUpdater> CreateModuleUpdater(const IPtr<Updaters::IModule>& Module) override;
 };
 
+// Makes the project's new to-do file: empty, in the project, not shown.
+class TASKLIST_EXPORT TToDoFileCreator : public TDefaultCreator {
+public:
+    explicit TToDoFileCreator(QString FileName) : FFileName(std::move(FileName)) {}
+    QString FileName() const { return FFileName; }
+    QString GetImplFileName() override { return FFileName; }
+    // An in-memory file of that name, empty.
+    IPtr<IOTAFile> GetSource() override;
+    bool GetIncludeInProject() override { return true; }
+    bool GetShowSource() override { return false; }
+
+private:
+    QString FFileName;
+};
+
+// The document module of a project's to-do file.  It is kept without an
+// editor; its buffer is the one copy of the file's text, which the to-do
+// updater edits and writes at once (CodeUpdater.h).  It never joins the
+// closed files nor asks for a name; every save is forced and keeps the
+// name; a change marks its owners (the project) modified.
+class TASKLIST_EXPORT TToDoModule : public TDocumentModule {
+public:
+    TToDoModule(const QString& FileName, const QString& Text, const QDateTime& FileDate)
+        : TDocumentModule(FileName, Text, FileDate, false)
+    {
+    }
+    // The factory of the module services.
+    static IPtr<TDocumentModule> Make(const QString& FileName, const QString& Text, const QDateTime& FileDate, bool);
+    bool CanAddClosedFile() override { return false; }
+    bool MustPromptForSaveName() override { return false; }
+    using TDocumentModule::Save;
+    void Save(bool ChangeName, bool Force) override;
+    void ModuleModified() override;
+};
+
 // Places ".todo" files in projects (container id "ToDo"); they get no
 // node of their own, and follow the project's name.
 class TASKLIST_EXPORT TToDoCreator : public TInterfacedObject, public IItemContainerCreator, public IProjectItemRenamer {
@@ -115,8 +151,9 @@ public:
     // The entry takes the new project name with ".todo", and the file on
     // disk is renamed (a file of the new name already there is kept).  A
     // module open on the file is saved first and opened again under the
-    // new name; false, nothing changed, when it cannot be saved or the
-    // file cannot be moved.
+    // new name, of its class and with its owners (a to-do module stays
+    // hidden); false, nothing changed, when it cannot be saved or the file
+    // cannot be moved.
     bool Rename(TCustomFileEntry& Entry, const QString& NewProjectName) override;
     bool CanHandle(const QString& FileName) override;
     void DefaultFor(QStringList& Extensions) override { Extensions << QStringLiteral(".todo"); }

@@ -51,8 +51,11 @@ public:
     HResult QueryInterface(const TGUID& iid, void** obj) override;
     std::int32_t _AddRef() override { return addRefImpl(); }
     std::int32_t _Release() override { return releaseImpl(); }
-    TDocumentModule(const QString& FileName, const QString& Text, const QDateTime& FileDate);
+    // Shown false: a module the host keeps without an editor (its buffer is
+    // in no editor list and never comes to the front).
+    TDocumentModule(const QString& FileName, const QString& Text, const QDateTime& FileDate, bool Shown = true);
     QString FileName() const { return fileName_; }
+    bool Shown() const { return shown_; }
     IPtr<TEditBuffer> Buffer() const { return buffer_; }
     // The buffer differs from what was read or last written.
     bool Modified() const { return buffer_->Text() != savedText_; }
@@ -64,6 +67,20 @@ public:
     // Writes the buffer (UTF-8, temporary file and rename); raises
     // EFCreateError when it cannot be written.
     void Save();
+    // ChangeName: the user would be asked for a new name (this host asks
+    // none, the module keeps its name); Force: written also when not
+    // modified, else only a modified module is written.
+    virtual void Save(bool ChangeName, bool Force);
+    // Whether the file may join the host's list of closed files.
+    virtual bool CanAddClosedFile() { return true; }
+    // Whether a first save asks for the file's name (a module never written).
+    virtual bool MustPromptForSaveName() { return !fileDate_.isValid(); }
+    // A program (a code updater) changed the module's text.
+    virtual void ModuleModified() {}
+    // The modules this one belongs to (a project's document module), in the
+    // order added; adding one twice keeps one.
+    void AddOwnerModule(const IPtr<IInterface>& Owner);
+    QList<IPtr<IInterface>> OwnerModules();
     // The file filter the module's file is stored through (empty: the
     // default, UTF-8).
     QString FileFilter() const { return fileFilter_; }
@@ -93,12 +110,24 @@ private:
     QString savedText_;
     QDateTime fileDate_;
     QString fileFilter_;
+    bool shown_ = true;
+    QList<IPtr<IInterface>> owners_;
 };
+
+// What makes the module of a file: its name, text, file date (invalid for
+// a file not on disk) and whether the host shows it.
+using TDocumentModuleFactory =
+    std::function<IPtr<TDocumentModule>(const QString& FileName, const QString& Text, const QDateTime& FileDate, bool Shown)>;
 
 namespace kx {
 // Opens the file (the module that has it open, when there is one); raises
 // EFOpenError when it cannot be read.
 HOSTDESIGN_EXPORT IPtr<TDocumentModule> openModule(const QString& FileName);
+// The same, the module made by Make (a module of another class).
+HOSTDESIGN_EXPORT IPtr<TDocumentModule> openModule(const QString& FileName, const TDocumentModuleFactory& Make);
+// Adds a module made by the caller to the open modules and hands it to the
+// gauntlet; the module of that file open already is answered instead.
+HOSTDESIGN_EXPORT IPtr<TDocumentModule> addModule(const IPtr<TDocumentModule>& Module);
 // The open module of that file name (exact), or null.
 HOSTDESIGN_EXPORT IPtr<TDocumentModule> findModule(const QString& FileName);
 HOSTDESIGN_EXPORT QList<IPtr<TDocumentModule>> openModules();

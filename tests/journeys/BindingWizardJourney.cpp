@@ -1,0 +1,107 @@
+// Journey: a DadoVAD binding source made through the data-binding wizard.
+// With every package loaded, the wizard lists the DadoVAD data source the
+// binding design package registered; on a form, a person picks a
+// connection definition of an SQLite file and a table whose name has a
+// blank, and finishes: the form gets the binding source over the open
+// table, a connection named after the definition, the SQLite driver link
+// and one wait cursor.  A second run on the same form starts on that
+// connection and adds no second one, link or wait cursor; a cancelled run
+// adds nothing.
+#include "JourneyHost.h"
+
+#include "data/DataSet.h"
+#include "hostbindingdesign/BindScopeWizard.h"
+#include "hostdesign/PropertyEditors.h"
+#include "kxtest/SqliteShell.h"
+#include "loom/Classes.h"
+#include "loom/Dialogs.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+int countOf(TComponent& Root, const char* ClassName)
+{
+    int n = 0;
+    for (TComponent* c : Root.ComponentList())
+        if (const TPersistentClass cls = ClassOf(*c); cls && cls->ClassName == ClassName) ++n;
+    return n;
+}
+
+kx::DialogAnswer chooseTable(const QString& Definition, const QString& Table, const char* Button)
+{
+    kx::DialogAnswer a;
+    a.onForm = [=](QWidget* Form) {
+        Form->findChild<QComboBox*>(QStringLiteral("ComboBoxConnectionName"))->setCurrentText(Definition);
+        Form->findChild<QComboBox*>(QStringLiteral("ComboBoxCommandText"))->setEditText(Table);
+    };
+    a.press = {QString::fromLatin1(Button)};
+    a.result = mrCancel;
+    return a;
+}
+
+} // namespace
+
+TEST(Journey, TheBindingWizardMakesADadoVADBindingSourceOnAForm)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString db = work.filePath(QStringLiteral("shop.sqlite"));
+    kxtest::RunSqliteShell(db, "CREATE TABLE \"Order Details\" (Id INTEGER, Item TEXT);\n"
+                               "INSERT INTO \"Order Details\" VALUES (1, 'pen');\n"
+                               "INSERT INTO \"Order Details\" VALUES (2, 'ink');\n");
+    const QString definitions = work.filePath(QStringLiteral("definitions.dvdef"));
+    {
+        QFile f(definitions);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Shop]\nDriverID=SQLite\nDatabase=%1\n").arg(db).toUtf8());
+    }
+    qputenv("KPX_DADOVAD_DEFINITIONS", QFile::encodeName(definitions));
+    qputenv("KPX_DADOVAD_DRIVERS", QFile::encodeName(work.filePath(QStringLiteral("drivers.dvdef"))));
+    JourneyHost host;
+    ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
+    kx::DialogScript::clear();
+
+    TComponent form;
+    form.SetName(QStringLiteral("Form1"));
+    IPtr<IDesigner> designer(new TRootDesigner(&form));
+    auto factories = hostbindingdesign::ControlFrameFactories(designer);
+    hostbindingdesign::TBindScopeFactory* dado = nullptr;
+    for (const auto& f : factories)
+        if (f->DisplayName() == QStringLiteral("DadoVAD")) dado = f.get();
+    ASSERT_TRUE(dado) << "the binding design package offers DadoVAD to the wizard";
+
+    kx::DialogScript::push(chooseTable(QStringLiteral("Shop (SQLite)"), QStringLiteral("\"Order Details\""), "Cancel"));
+    EXPECT_EQ(hostbindingdesign::RunNewBindScopeWizard(*dado, &form), nullptr);
+    EXPECT_TRUE(form.ComponentList().isEmpty()) << "a cancelled wizard adds nothing";
+
+    kx::DialogScript::push(chooseTable(QStringLiteral("Shop (SQLite)"), QStringLiteral("\"Order Details\""), "Finish"));
+    TComponent* scope = hostbindingdesign::RunNewBindScopeWizard(*dado, &form);
+    ASSERT_TRUE(scope);
+    EXPECT_EQ(scope->Name(), QStringLiteral("BindSourceOrder_Details"));
+    auto* table = dynamic_cast<TDataSet*>(designer->GetComponent(QStringLiteral("DVTableOrder_Details")));
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->Active());
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_TRUE(designer->GetComponent(QStringLiteral("DVConnectionShop")));
+    EXPECT_EQ(countOf(form, "TDVPhysSQLITEDriverLink"), 1);
+    EXPECT_EQ(countOf(form, "TDVGUIxWaitCursor"), 1);
+
+    // A second source on the same form: the form's one connection is chosen
+    // at the start, so no second connection, link or wait cursor is made.
+    kx::DialogScript::push(chooseTable(QStringLiteral("Shop (SQLite)"), QStringLiteral("\"Order Details\""), "Finish"));
+    ASSERT_TRUE(hostbindingdesign::RunNewBindScopeWizard(*dado, &form));
+    EXPECT_EQ(countOf(form, "TBindSourceDB"), 2);
+    EXPECT_EQ(countOf(form, "TDVConnection"), 1);
+    EXPECT_EQ(countOf(form, "TDVPhysSQLITEDriverLink"), 1);
+    EXPECT_EQ(countOf(form, "TDVGUIxWaitCursor"), 1);
+    form.DestroyComponents();
+    kx::DialogScript::clear();
+}
+
+} // namespace journeys
