@@ -151,7 +151,8 @@ qint64 TWSDLWriter::Size() const { return overflow_ ? overflow_->size() : memory
 void TWSDLWriter::Clear()
 {
     overflow_.reset();
-    memory_.clear();
+    // The room stays for the next text (a C++ source after its header).
+    memory_.resize(0);
     nonAscii_ = false;
 }
 
