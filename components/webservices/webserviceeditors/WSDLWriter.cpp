@@ -13,6 +13,42 @@
 #include <new>
 #include <unordered_set>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// Room for `needed` bytes of text, grown by doubling: an append never copies
+// the whole text.  The room of a text of several megabytes is asked for in
+// large pages where the system gives them on request, since touching each
+// fresh small page for the first time costs more than writing into it.
+void makeRoom(QByteArray& text, qsizetype needed)
+{
+    if (needed <= text.capacity()) return;
+    const qsizetype capacity = std::max(needed, 2 * text.capacity());
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr kLarge = quintptr(2) << 20;
+    if (capacity >= 2 * qsizetype(kLarge)) {
+        // The advice is given before the text is copied in: a page touched
+        // already stays small.
+        QByteArray room;
+        room.reserve(capacity);
+        const quintptr start = reinterpret_cast<quintptr>(room.constData());
+        const quintptr begin = (start + kLarge - 1) & ~(kLarge - 1);
+        const quintptr end = (start + quintptr(room.capacity())) & ~(kLarge - 1);
+        // Only advice: the text is the same whether the system takes it or not.
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        room.append(text);
+        text.swap(room);
+        return;
+    }
+#endif
+    text.reserve(capacity);
+}
+
+} // namespace
+
 bool IsValidIdent(const QString& name)
 {
     if (name.isEmpty()) return false;
@@ -74,8 +110,7 @@ void TWSDLWriter::write(const QByteArray& bytes)
         try {
             const qsizetype needed = memory_.size() + bytes.size();
             if (needed <= memoryLimit_) {
-                // Grown by doubling: an append never copies the whole text.
-                if (needed > memory_.capacity()) memory_.reserve(std::max(needed, 2 * memory_.capacity()));
+                makeRoom(memory_, needed);
                 memory_.append(bytes);
                 return;
             }
@@ -105,7 +140,7 @@ void TWSDLWriter::WriteStr(const QString& text)
         && std::all_of(in, in + n, [](char16_t c) { return c < 0x80; })) {
         try {
             const qsizetype before = memory_.size();
-            if (before + n > memory_.capacity()) memory_.reserve(std::max(before + n, 2 * memory_.capacity()));
+            makeRoom(memory_, before + n);
             memory_.resize(before + n);
             std::transform(in, in + n, memory_.data() + before, [](char16_t c) { return char(c); });
             return;
@@ -151,7 +186,8 @@ qint64 TWSDLWriter::Size() const { return overflow_ ? overflow_->size() : memory
 void TWSDLWriter::Clear()
 {
     overflow_.reset();
-    memory_.clear();
+    // The room stays for the next text (a C++ source after its header).
+    memory_.resize(0);
     nonAscii_ = false;
 }
 

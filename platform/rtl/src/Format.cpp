@@ -157,7 +157,13 @@ public:
 
     QString run()
     {
+        // Room for the format and the texts it takes, so that the result is
+        // made in one piece in the common case.
         QString out;
+        qsizetype room = f_.size();
+        for (const TVarRec& a : args_)
+            room += a.kind() == TVarRec::Kind::String ? a.stringValue().size() : 24;
+        out.reserve(room);
         qsizetype i = 0;
         const qsizetype n = f_.size();
         while (i < n) {
@@ -173,7 +179,7 @@ public:
                 ++i;
                 continue;
             }
-            out += specifier(i);
+            specifier(i, out);
         }
         return out;
     }
@@ -211,7 +217,8 @@ private:
         return static_cast<int>(v);
     }
 
-    QString specifier(qsizetype& i)
+    // Appends the converted argument of the specifier at `i` to `out`.
+    void specifier(qsizetype& i, QString& out)
     {
         bool left = false;
         std::optional<int> width = number(i);
@@ -236,13 +243,11 @@ private:
         if (i >= f_.size()) invalid();
         const char16_t type = f_[i].toLower().unicode();
         ++i;
-        QString text = convert(type, prec);
-        const int w = width.value_or(0);
-        if (text.size() < w) {
-            const QString pad(w - text.size(), QLatin1Char(' '));
-            text = left ? text + pad : pad + text;
-        }
-        return text;
+        const QString text = convert(type, prec);
+        const qsizetype pad = width.value_or(0) - text.size();
+        if (pad > 0 && !left) out.resize(out.size() + pad, QLatin1Char(' '));
+        out += text;
+        if (pad > 0 && left) out.resize(out.size() + pad, QLatin1Char(' '));
     }
 
     static QString zeroPadDigits(QString digits, std::optional<int> prec)

@@ -124,6 +124,29 @@ TEST_F(WSDLWriter, TextMovesToAnExclusiveOverflowFile)
     EXPECT_EQ(w.DataToString(), "again");
 }
 
+// A text of several megabytes, grown piece by piece through both the ASCII
+// and the UTF-8 path, comes out whole; after Clear the writer starts again
+// from nothing although it keeps its room, and a copy taken before stays.
+TEST_F(WSDLWriter, LargeTextGrowsWholeAndClearStartsAfresh)
+{
+    wstest::TRecordingWriter w;
+    w.Init(importer_, "x");
+    QByteArray expected;
+    for (int i = 0; expected.size() < (9 << 20); ++i) {
+        const QString piece = QString(i % 97 + 1, QChar(u'a' + i % 26)) + (i % 7 == 0 ? QStringLiteral("ü") : QString());
+        w.WriteLn(piece);
+        expected += piece.toUtf8() + "\r\n";
+    }
+    const QByteArray copy = w.DataToUTF8String();
+    EXPECT_TRUE(copy == expected);
+    EXPECT_EQ(w.Size(), expected.size());
+    w.Clear();
+    EXPECT_EQ(w.Size(), 0);
+    w.WriteLn("short");
+    EXPECT_EQ(w.DataToUTF8String(), QByteArray("short\r\n"));
+    EXPECT_TRUE(copy == expected);
+}
+
 TEST_F(WSDLWriter, TypeNames)
 {
     wstest::TRecordingWriter w;

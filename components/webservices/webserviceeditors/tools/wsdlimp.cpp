@@ -17,6 +17,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -49,6 +50,12 @@ void writeUnits(const IPtr<IWSDLImporter>& importer, const QString& folder)
 
 int main(int argc, char** argv)
 {
+    // One run builds one model and writes texts of several megabytes, one
+    // after the other: memory given back stays in the heap for the next text
+    // instead of going back to the system and being faulted in again page
+    // by page (a good part of the writing time).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     TImporterFlags flags;
