@@ -28,6 +28,7 @@
 #include <QString>
 
 class QPainter;
+class QWidget;
 class QRect;
 #include <QStringList>
 
@@ -173,6 +174,15 @@ struct ICustomPropertyListDrawing : IInterface {
     virtual void ListMeasureWidth(const QString& value, QPainter& canvas, int& width) = 0;
     virtual void ListMeasureHeight(const QString& value, QPainter& canvas, int& height) = 0;
     virtual void ListDrawValue(const QString& value, QPainter& canvas, const QRect& rect, bool selected) = 0;
+};
+
+// The inspector while a row's drop-down is open: the control to show below
+// the row (the inspector takes it over until the drop-down closes), and
+// closing it when a value is picked.
+struct IPropertyHost : IInterface {
+    KX_INTERFACE(IPropertyHost, IInterface, "{3E81B6C2-7D95-4A0F-B1E4-92C5D8A06F37}");
+    virtual void DropDownControl(QWidget* control) = 0;
+    virtual void CloseDropDown() = 0;
 };
 
 // ---- selections and the designer --------------------------------------------------------------------------
