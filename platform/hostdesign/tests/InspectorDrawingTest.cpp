@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 namespace {
 
@@ -53,6 +54,32 @@ void click(QWidget* w, QPoint at)
 
 // The colour at a point of the list as it paints.
 QRgb shownAt(TInspListBox* list, QPoint at) { return list->viewport()->grab().toImage().pixel(at); }
+
+// Shows a control of its own in the inspector's drop-down: a button that
+// sets gsText, or raises when the editor is told to fail.
+class TPickerStyleProperty : public TEnumProperty {
+public:
+    using TEnumProperty::TEnumProperty;
+    using TEnumProperty::Edit;
+    static inline bool fail = false;
+    TPropertyAttributes GetAttributes() override { return TEnumProperty::GetAttributes().remove(paValueList) << paCustomDropDown; }
+    void Edit(const IPtr<IPropertyHost>& host, bool) override
+    {
+        if (fail) throw Exception(QStringLiteral("No picker"));
+        auto* button = new QPushButton(QStringLiteral("Text"));
+        button->setObjectName(QStringLiteral("StylePicker"));
+        IPtr<IProperty> self(this);
+        QObject::connect(button, &QPushButton::clicked, [self, host] {
+            self->SetValue(QStringLiteral("gsText"));
+            host->CloseDropDown();
+        });
+        host->DropDownControl(button);
+    }
+};
+const TPropertyEditorClassInfo gPicker{QStringLiteral("TPickerStyleProperty"),
+                                       [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
+                                           return new TPickerStyleProperty(d, n);
+                                       }};
 
 class InspectorDrawing : public ::testing::Test {
 protected:
@@ -177,6 +204,42 @@ TEST_F(InspectorDrawing, TheInspectorWindowPaintsThroughTheEditorAndAPersonPicks
         EXPECT_FALSE(window.OpenDropDown(99));
         insp->SetSelection(nullptr);
     }
+}
+
+// An editor with a drop-down of its own hands its control to the
+// inspector's host, which shows it below the row until the editor closes it.
+TEST_F(InspectorDrawing, AnEditorsOwnDropDownControlIsShownByTheInspectorsHost)
+{
+    IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+    kx::RegistrationList regs;
+    regs << kx::addPropertyEditor(QStringLiteral("TGaugeStyle"), nullptr, QString(), &gPicker);
+    TObjectInspector window;
+    window.resize(320, 400);
+    window.show();
+    IPtr<IDesignerSelections> sel(new TDesignerSelections);
+    sel->Add(gauge);
+    insp->SelectObjects(IPtr<IDesigner>(designer.get()), sel);
+    TInspListBox* list = window.List();
+    const int style = window.Rows().Find(QStringLiteral("Style"));
+    ASSERT_GE(style, 0);
+    ASSERT_TRUE(list->Row(style)->RowHasDropDown());
+    click(list->viewport(), list->ButtonRect(style).center());
+    auto* picker = qobject_cast<QPushButton*>(window.DropDownControl());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->objectName(), QStringLiteral("StylePicker"));
+    EXPECT_EQ(picker->parentWidget(), list->viewport());
+    EXPECT_TRUE(picker->isVisible());
+    picker->click();
+    EXPECT_EQ(gauge->Style, 2);
+    EXPECT_EQ(window.DropDownControl(), nullptr);
+
+    // An editor that fails: its error is shown and nothing stays open.
+    TPickerStyleProperty::fail = true;
+    EXPECT_FALSE(window.OpenDropDown(style));
+    TPickerStyleProperty::fail = false;
+    EXPECT_EQ(window.ErrorText(), QStringLiteral("No picker"));
+    EXPECT_EQ(window.DropDownControl(), nullptr);
+    insp->SetSelection(nullptr);
 }
 
 } // namespace

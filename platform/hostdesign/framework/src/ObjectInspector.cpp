@@ -195,7 +195,11 @@ public:
     QString RowName() const override { return QString(row_.Level * 2, QLatin1Char(' ')) + row_.Property->GetName(); }
     QString RowValue() const override { return row_.Property->GetValue(); }
     bool RowHasEllipsis() const override { return row_.Property->GetAttributes().contains(paDialog); }
-    bool RowHasDropDown() const override { return row_.Property->GetAttributes().contains(paValueList); }
+    bool RowHasDropDown() const override
+    {
+        const TPropertyAttributes a = row_.Property->GetAttributes();
+        return a.contains(paValueList) || (a.contains(paCustomDropDown) && Supports<IProperty80>(row_.Property));
+    }
     bool RowPaintName(QPainter& p, const QRect& rect, bool selected) const override
     {
         if (!painted() || rect.isEmpty()) return false;
@@ -321,6 +325,19 @@ bool TObjectInspector::OpenDropDown(int row)
 {
     host_->CloseDropDown();
     if (row < 0 || row >= rows_.Count()) return false;
+    // An editor with a drop-down of its own hands its control to the host.
+    if (rows_.Attributes(row).contains(paCustomDropDown)) {
+        if (IPtr<IProperty80> editor = Supports<IProperty80>(rows_.At(row).Property)) {
+            if (list_->ItemIndex() != row) list_->SetItemIndex(row);
+            try {
+                editor->Edit(host_, false);
+            } catch (...) {
+                host_->CloseDropDown();
+                error_->setText(errorText());
+            }
+            return DropDownControl() != nullptr;
+        }
+    }
     std::vector<TInspectorRows::DropDownEntry> entries;
     try {
         entries = rows_.DropDown(row, list_->ValueRect(row).width());
