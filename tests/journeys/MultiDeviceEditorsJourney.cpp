@@ -7,13 +7,18 @@
 
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
+#include "hostcontrols/InspListBox.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyCategories.h"
 #include "hostdesign/Sprigs.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/Registration.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,15 @@ namespace {
 using namespace Zuv;
 
 QString sprigName(const TSprig* s) { return s ? s->SprigClass()->ClassName : QString(); }
+
+void click(QWidget* w, QPoint at)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
 
 void expectPackageInstalled(bool installed, const char* when)
 {
@@ -77,6 +91,34 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         EXPECT_FALSE(buttonNode->DragOver(panelNode)) << "a node onto its own child";
         EXPECT_TRUE(tree->DragDrop(buttonNode));
         EXPECT_EQ(dynamic_cast<TZuvObject*>(button)->Parent(), dynamic_cast<TZuvObject*>(form.get()));
+
+        // The inspector shows the button; a person opens a row's drop-down
+        // and picks another value.
+        IPtr<IDesigner> designer(new TRootDesigner(form.get()));
+        IPtr<IDesignerSelections> selection(new TDesignerSelections);
+        selection->Add(button);
+        TObjectInspector inspector;
+        inspector.resize(360, 600);
+        inspector.show();
+        kx::PropInspServices()->SelectObjects(designer, selection);
+        TInspectorRows& rows = inspector.Rows();
+        ASSERT_GT(rows.Count(), 0);
+        int row = -1;
+        for (int i = 0; i < rows.Count() && row < 0; ++i)
+            if (rows.Attributes(i).contains(paValueList) && rows.Values(i).size() >= 2) row = i;
+        ASSERT_GE(row, 0) << "a row with a value list";
+        const QString path = rows.At(row).Path;
+        const QStringList values = rows.Values(row);
+        const int other = values.indexOf(rows.Value(row)) == 0 ? 1 : 0;
+        inspector.List()->SetItemIndex(row);
+        click(inspector.List()->viewport(), inspector.List()->ButtonRect(row).center());
+        auto* drop = qobject_cast<QListWidget*>(inspector.DropDownControl());
+        ASSERT_NE(drop, nullptr) << qPrintable(path);
+        ASSERT_EQ(drop->count(), values.size());
+        click(drop->viewport(), drop->visualItemRect(drop->item(other)).center());
+        EXPECT_EQ(inspector.DropDownControl(), nullptr);
+        EXPECT_EQ(rows.Value(rows.Find(path)), values.at(other)) << qPrintable(path);
+        kx::PropInspServices()->SetSelection(nullptr);
     }
 
     // The package goes and comes back through the real loader.

@@ -135,6 +135,27 @@ void TInspListBox::updateScrollBar()
     verticalScrollBar()->setValue(topRow_);
 }
 
+QRect TInspListBox::ButtonRect(int Index) const
+{
+    const TInspRowPtr r = Row(Index);
+    if (!r || Index < topRow_ || Index > topRow_ + VisibleRowCount()) return {};
+    if (!r->RowHasEllipsis() && !r->RowHasQuery() && !r->RowHasDropDown()) return {};
+    const int w = viewport()->width();
+    return QRect(w - kButtonWidth, (Index - topRow_) * RowHeight(), kButtonWidth, RowHeight());
+}
+
+QRect TInspListBox::ValueRect(int Index) const
+{
+    const TInspRowPtr r = Row(Index);
+    if (!r || Index < topRow_ || Index > topRow_ + VisibleRowCount()) return {};
+    const int h = RowHeight();
+    const int y = (Index - topRow_) * h;
+    const QRect button = ButtonRect(Index);
+    const int right = button.isNull() ? viewport()->width() - 2 : button.left() - 2;
+    const int left = nameWidth_ + 2 + (r->RowGlyph() ? h : 0);
+    return QRect(left, y, std::max(0, right - left), h);
+}
+
 void TInspListBox::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
@@ -143,28 +164,34 @@ void TInspListBox::paintEvent(QPaintEvent*)
     for (int i = topRow_; i < std::min(RowCount(), topRow_ + VisibleRowCount() + 1); ++i) {
         const int y = (i - topRow_) * h;
         const QRect row(0, y, w, h);
-        if (i == itemIndex_) p.fillRect(row, palette().highlight());
-        p.setPen(i == itemIndex_ ? palette().highlightedText().color() : palette().text().color());
+        const bool selected = i == itemIndex_;
+        if (selected) p.fillRect(row, palette().highlight());
+        p.setPen(selected ? palette().highlightedText().color() : palette().text().color());
         const TInspRowPtr r = Row(i);
         if (!r) continue;
-        p.drawText(QRect(2, y, nameWidth_ - 4, h), Qt::AlignVCenter | Qt::AlignLeft, r->RowName());
-        int valueRight = w - 2;
-        if (r->RowHasEllipsis() || r->RowHasQuery()) {
-            const QRect button(w - kButtonWidth, y, kButtonWidth, h);
+        const QRect name(2, y, nameWidth_ - 4, h);
+        p.save();
+        const bool namePainted = r->RowPaintName(p, name, selected);
+        p.restore();
+        if (!namePainted) p.drawText(name, Qt::AlignVCenter | Qt::AlignLeft, r->RowName());
+        const QRect button = ButtonRect(i);
+        if (!button.isNull()) {
             p.drawRect(button.adjusted(0, 0, -1, -1));
             p.drawText(button, Qt::AlignCenter,
-                       r->RowHasQuery() ? (r->RowQueryDown() ? QStringLiteral("!") : QStringLiteral("?"))
-                                        : QStringLiteral("..."));
-            valueRight = w - kButtonWidth - 2;
+                       r->RowHasQuery()      ? (r->RowQueryDown() ? QStringLiteral("!") : QStringLiteral("?"))
+                       : r->RowHasDropDown() ? QStringLiteral("v")
+                                             : QStringLiteral("..."));
         }
-        int valueLeft = nameWidth_ + 2;
         if (r->RowGlyph()) {
-            const QRect glyph(valueLeft, y + 1, h - 2, h - 2);
+            const QRect glyph(nameWidth_ + 2, y + 1, h - 2, h - 2);
             p.drawRect(glyph);
             if (r->RowGlyph() == 2) p.drawText(glyph, Qt::AlignCenter, QStringLiteral("v"));
-            valueLeft += h;
         }
-        p.drawText(QRect(valueLeft, y, valueRight - valueLeft, h), Qt::AlignVCenter | Qt::AlignLeft, r->RowValue());
+        const QRect value = ValueRect(i);
+        p.save();
+        const bool valuePainted = r->RowPaintValue(p, value, selected);
+        p.restore();
+        if (!valuePainted) p.drawText(value, Qt::AlignVCenter | Qt::AlignLeft, r->RowValue());
     }
     p.setPen(palette().mid().color());
     p.drawLine(nameWidth_, 0, nameWidth_, viewport()->height());
@@ -178,9 +205,14 @@ void TInspListBox::mousePressEvent(QMouseEvent* Event)
     SetItemIndex(r);
     const TInspRowPtr row = Row(r);
     if (!row) return;
-    if (at.x() >= viewport()->width() - kButtonWidth) {
-        if (row->RowHasQuery() && OnQuery) OnQuery(r);
-        else if (row->RowHasEllipsis() && OnEllipsis) OnEllipsis(r);
+    if (ButtonRect(r).contains(at)) {
+        if (row->RowHasQuery()) {
+            if (OnQuery) OnQuery(r);
+        } else if (row->RowHasDropDown()) {
+            if (OnDropDown) OnDropDown(r);
+        } else if (row->RowHasEllipsis() && OnEllipsis) {
+            OnEllipsis(r);
+        }
     } else if (row->RowGlyph() && at.x() >= nameWidth_ && at.x() < nameWidth_ + 2 + RowHeight() && OnGlyphClick) {
         OnGlyphClick(r);
     }

@@ -4,11 +4,16 @@
 #include "hostdesign/ObjectInspector.h"
 
 #include "GaugeFixture.h"
+#include "hostcontrols/InspListBox.h"
 #include "hostcore/RegistrationList.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 namespace {
 
@@ -35,6 +40,45 @@ public:
 const TPropertyEditorClassInfo gSwatch{QStringLiteral("TSwatchStyleProperty"),
                                        [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
                                            return new TSwatchStyleProperty(d, n);
+                                       }};
+
+void click(QWidget* w, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// The colour at a point of the list as it paints.
+QRgb shownAt(TInspListBox* list, QPoint at) { return list->viewport()->grab().toImage().pixel(at); }
+
+// Shows a control of its own in the inspector's drop-down: a button that
+// sets gsText, or raises when the editor is told to fail.
+class TPickerStyleProperty : public TEnumProperty {
+public:
+    using TEnumProperty::TEnumProperty;
+    using TEnumProperty::Edit;
+    static inline bool fail = false;
+    TPropertyAttributes GetAttributes() override { return TEnumProperty::GetAttributes().remove(paValueList) << paCustomDropDown; }
+    void Edit(const IPtr<IPropertyHost>& host, bool) override
+    {
+        if (fail) throw Exception(QStringLiteral("No picker"));
+        auto* button = new QPushButton(QStringLiteral("Text"));
+        button->setObjectName(QStringLiteral("StylePicker"));
+        IPtr<IProperty> self(this);
+        QObject::connect(button, &QPushButton::clicked, [self, host] {
+            self->SetValue(QStringLiteral("gsText"));
+            host->CloseDropDown();
+        });
+        host->DropDownControl(button);
+    }
+};
+const TPropertyEditorClassInfo gPicker{QStringLiteral("TPickerStyleProperty"),
+                                       [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
+                                           return new TPickerStyleProperty(d, n);
                                        }};
 
 class InspectorDrawing : public ::testing::Test {
@@ -100,6 +144,102 @@ TEST_F(InspectorDrawing, AnEditorPaintsItsCellsAndItsDropDownEntries)
     EXPECT_GE(entries[1].Size.width(), 70);
     EXPECT_EQ(entries[1].Image.pixel(5, 5), QColor(Qt::blue).rgba());
     EXPECT_EQ(entries[0].Image.pixel(5, 5), QColor(Qt::yellow).rgba());
+}
+
+// The inspector's window paints rows through their editors and opens a
+// row's value list below it; a click on an entry sets the value.
+TEST_F(InspectorDrawing, TheInspectorWindowPaintsThroughTheEditorAndAPersonPicksFromTheDropDown)
+{
+    IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+    for (const bool swatch : {false, true}) {
+        SCOPED_TRACE(swatch ? "editor drawing" : "plain rows");
+        kx::RegistrationList regs;
+        if (swatch) regs << kx::addPropertyEditor(QStringLiteral("TGaugeStyle"), nullptr, QString(), &gSwatch);
+        gauge->Style = 0;
+        TObjectInspector window;
+        window.resize(320, 400);
+        window.show();
+        IPtr<IDesignerSelections> sel(new TDesignerSelections);
+        sel->Add(gauge);
+        insp->SelectObjects(IPtr<IDesigner>(designer.get()), sel);
+        TInspListBox* list = window.List();
+        const int style = window.Rows().Find(QStringLiteral("Style"));
+        ASSERT_GE(style, 0);
+        ASSERT_TRUE(list->Row(style)->RowHasDropDown());
+        const QRect value = list->ValueRect(style);
+        ASSERT_FALSE(value.isEmpty());
+        EXPECT_EQ(shownAt(list, value.center()) == QColor(Qt::red).rgba(), swatch);
+        EXPECT_EQ(shownAt(list, QPoint(list->NameColumnWidth() / 2, value.center().y())) == QColor(Qt::green).rgba(),
+                  swatch);
+
+        EXPECT_EQ(window.DropDownControl(), nullptr);
+        click(list->viewport(), list->ButtonRect(style).center());
+        auto* drop = qobject_cast<QListWidget*>(window.DropDownControl());
+        ASSERT_NE(drop, nullptr) << "the button opens the drop-down";
+        EXPECT_TRUE(drop->isVisible());
+        EXPECT_EQ(list->ItemIndex(), style);
+        EXPECT_GE(drop->geometry().top(), value.bottom()) << "below the row";
+        ASSERT_EQ(drop->count(), 3);
+        EXPECT_EQ(drop->currentRow(), 0) << "the current value is marked";
+        if (swatch) {
+            EXPECT_EQ(drop->item(1)->sizeHint().height(), 30);
+            const QRect entry = drop->visualItemRect(drop->item(1));
+            EXPECT_EQ(drop->viewport()->grab().toImage().pixel(entry.topLeft() + QPoint(5, 5)),
+                      QColor(Qt::blue).rgba());
+        }
+        click(drop->viewport(), drop->visualItemRect(drop->item(1)).center());
+        EXPECT_EQ(gauge->Style, 1) << "gsDial picked";
+        EXPECT_EQ(window.Rows().Value(style), QStringLiteral("gsDial"));
+        EXPECT_EQ(window.DropDownControl(), nullptr) << "picking closes the drop-down";
+
+        // Another row's button closes an open drop-down; a row without a list opens none.
+        EXPECT_TRUE(window.OpenDropDown(style));
+        int plain = -1;
+        for (int i = 0; i < window.Rows().Count() && plain < 0; ++i)
+            if (!window.Rows().Attributes(i).contains(paValueList)) plain = i;
+        ASSERT_GE(plain, 0);
+        EXPECT_FALSE(list->Row(plain)->RowHasDropDown());
+        EXPECT_FALSE(window.OpenDropDown(plain));
+        EXPECT_EQ(window.DropDownControl(), nullptr);
+        EXPECT_FALSE(window.OpenDropDown(99));
+        insp->SetSelection(nullptr);
+    }
+}
+
+// An editor with a drop-down of its own hands its control to the
+// inspector's host, which shows it below the row until the editor closes it.
+TEST_F(InspectorDrawing, AnEditorsOwnDropDownControlIsShownByTheInspectorsHost)
+{
+    IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+    kx::RegistrationList regs;
+    regs << kx::addPropertyEditor(QStringLiteral("TGaugeStyle"), nullptr, QString(), &gPicker);
+    TObjectInspector window;
+    window.resize(320, 400);
+    window.show();
+    IPtr<IDesignerSelections> sel(new TDesignerSelections);
+    sel->Add(gauge);
+    insp->SelectObjects(IPtr<IDesigner>(designer.get()), sel);
+    TInspListBox* list = window.List();
+    const int style = window.Rows().Find(QStringLiteral("Style"));
+    ASSERT_GE(style, 0);
+    ASSERT_TRUE(list->Row(style)->RowHasDropDown());
+    click(list->viewport(), list->ButtonRect(style).center());
+    auto* picker = qobject_cast<QPushButton*>(window.DropDownControl());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->objectName(), QStringLiteral("StylePicker"));
+    EXPECT_EQ(picker->parentWidget(), list->viewport());
+    EXPECT_TRUE(picker->isVisible());
+    picker->click();
+    EXPECT_EQ(gauge->Style, 2);
+    EXPECT_EQ(window.DropDownControl(), nullptr);
+
+    // An editor that fails: its error is shown and nothing stays open.
+    TPickerStyleProperty::fail = true;
+    EXPECT_FALSE(window.OpenDropDown(style));
+    TPickerStyleProperty::fail = false;
+    EXPECT_EQ(window.ErrorText(), QStringLiteral("No picker"));
+    EXPECT_EQ(window.DropDownControl(), nullptr);
+    insp->SetSelection(nullptr);
 }
 
 } // namespace

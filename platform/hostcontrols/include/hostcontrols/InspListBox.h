@@ -10,6 +10,8 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
+class QPainter;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,6 +27,11 @@ public:
     virtual bool RowQueryDown() const { return false; }
     // 0 none, 1 one visualizer, 2 several.
     virtual int RowGlyph() const { return 0; }
+    // The row has a list to pick its value from (a drop-down button).
+    virtual bool RowHasDropDown() const { return false; }
+    // The row paints its name or value cell itself; false: the list draws the text.
+    virtual bool RowPaintName(QPainter&, const QRect&, bool /*selected*/) const { return false; }
+    virtual bool RowPaintValue(QPainter&, const QRect&, bool /*selected*/) const { return false; }
 };
 using TInspRowPtr = std::shared_ptr<TInspRow>;
 
@@ -37,7 +44,7 @@ public:
     std::function<void(const TRowProc& Proc)> OnGetProperties;
     // Asked to bring the dirty or unread visible rows up to date.
     std::function<void()> OnUpdateDirtyData;
-    std::function<void(int Row)> OnSelect, OnDoubleClick, OnEllipsis, OnQuery, OnGlyphClick;
+    std::function<void(int Row)> OnSelect, OnDoubleClick, OnEllipsis, OnQuery, OnGlyphClick, OnDropDown;
     // Asked before the keys move the selection to Row; false keeps it where it is.
     std::function<bool(int Row)> OnBeforeKeySelect;
 
@@ -64,6 +71,9 @@ public:
     void RepaintRow(int Index);
     // Asks for dirty data when a visible row is dirty or has no name.
     void UpdateDirty();
+    // The row's button and value cells in viewport coordinates (empty when not shown).
+    QRect ButtonRect(int Index) const;
+    QRect ValueRect(int Index) const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -10,6 +10,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -190,15 +191,84 @@ QString errorText()
 
 class TPropertyRow : public TInspRow {
 public:
-    TPropertyRow(const TInspectorRows::Row& row) : row_(row) {}
+    TPropertyRow(const TInspectorRows& rows, int index) : rows_(rows), index_(index), row_(rows.At(index)) {}
     QString RowName() const override { return QString(row_.Level * 2, QLatin1Char(' ')) + row_.Property->GetName(); }
     QString RowValue() const override { return row_.Property->GetValue(); }
     bool RowHasEllipsis() const override { return row_.Property->GetAttributes().contains(paDialog); }
+    bool RowHasDropDown() const override
+    {
+        const TPropertyAttributes a = row_.Property->GetAttributes();
+        return a.contains(paValueList) || (a.contains(paCustomDropDown) && Supports<IProperty80>(row_.Property));
+    }
+    bool RowPaintName(QPainter& p, const QRect& rect, bool selected) const override
+    {
+        if (!painted() || rect.isEmpty()) return false;
+        p.drawImage(rect.topLeft(), rows_.DrawName(index_, rect.size(), selected));
+        return true;
+    }
+    bool RowPaintValue(QPainter& p, const QRect& rect, bool selected) const override
+    {
+        if (!painted() || rect.isEmpty()) return false;
+        p.drawImage(rect.topLeft(), rows_.DrawValue(index_, rect.size(), selected));
+        return true;
+    }
 
 private:
+    // Only editors that draw themselves; the list draws the others' text.
+    bool painted() const
+    {
+        return index_ < rows_.Count() && rows_.At(index_).Property == row_.Property &&
+               Supports<ICustomPropertyDrawing>(row_.Property);
+    }
+    const TInspectorRows& rows_;
+    int index_;
     TInspectorRows::Row row_;
 };
 
+} // namespace
+
+// Shows a drop-down's control below the inspector's selected row, over the
+// list, until it is closed or another one opens.
+class TInspectorPropertyHost : public TInterfacedObject, public IPropertyHost {
+public:
+    KX_INTERFACES(IPropertyHost)
+    explicit TInspectorPropertyHost(TObjectInspector* owner) : owner_(owner) {}
+    void DropDownControl(QWidget* control) override
+    {
+        CloseDropDown();
+        if (!owner_ || !control) return;
+        TInspListBox* list = owner_->list_;
+        QWidget* view = list->viewport();
+        control->setParent(view);
+        const QRect cell = list->ValueRect(list->ItemIndex());
+        const int top = cell.isNull() ? 0 : cell.bottom() + 1;
+        const int left = cell.isNull() ? 0 : std::max(0, std::min(cell.left(), view->width() - control->width()));
+        control->move(left, top);
+        control->raise();
+        control->show();
+        control_ = control;
+    }
+    void CloseDropDown() override
+    {
+        if (!control_) return;
+        control_->hide();
+        control_->deleteLater();
+        control_ = nullptr;
+    }
+    QWidget* Control() const { return control_; }
+    void Detach()
+    {
+        CloseDropDown();
+        owner_ = nullptr;
+    }
+
+private:
+    TObjectInspector* owner_;
+    QPointer<QWidget> control_;
+};
+
+namespace {
+TInspectorPropertyHost* hostOf(const IPtr<IPropertyHost>& host) { return static_cast<TInspectorPropertyHost*>(host.get()); }
 } // namespace
 
 TObjectInspector::TObjectInspector(QWidget* parent) : QWidget(parent)
@@ -211,8 +281,10 @@ TObjectInspector::TObjectInspector(QWidget* parent) : QWidget(parent)
     layout->addWidget(edit_);
     layout->addWidget(error_);
     list_->OnGetProperties = [this](const TInspListBox::TRowProc& proc) {
-        for (int i = 0; i < rows_.Count(); ++i) proc(std::make_shared<TPropertyRow>(rows_.At(i)));
+        for (int i = 0; i < rows_.Count(); ++i) proc(std::make_shared<TPropertyRow>(rows_, i));
     };
+    host_ = IPtr<IPropertyHost>(new TInspectorPropertyHost(this));
+    list_->OnDropDown = [this](int row) { OpenDropDown(row); };
     list_->OnSelect = [this](int row) { rowSelected(row); };
     list_->OnEllipsis = [this](int row) {
         try {
@@ -241,7 +313,73 @@ TObjectInspector::TObjectInspector(QWidget* parent) : QWidget(parent)
     Refresh();
 }
 
-TObjectInspector::~TObjectInspector() { kx::PropInspServices()->SelectionChanged().Remove(cookie_); }
+TObjectInspector::~TObjectInspector()
+{
+    kx::PropInspServices()->SelectionChanged().Remove(cookie_);
+    hostOf(host_)->Detach();
+}
+
+QWidget* TObjectInspector::DropDownControl() const { return hostOf(host_)->Control(); }
+
+bool TObjectInspector::OpenDropDown(int row)
+{
+    host_->CloseDropDown();
+    if (row < 0 || row >= rows_.Count()) return false;
+    // An editor with a drop-down of its own hands its control to the host.
+    if (rows_.Attributes(row).contains(paCustomDropDown)) {
+        if (IPtr<IProperty80> editor = Supports<IProperty80>(rows_.At(row).Property)) {
+            if (list_->ItemIndex() != row) list_->SetItemIndex(row);
+            try {
+                editor->Edit(host_, false);
+            } catch (...) {
+                host_->CloseDropDown();
+                error_->setText(errorText());
+            }
+            return DropDownControl() != nullptr;
+        }
+    }
+    std::vector<TInspectorRows::DropDownEntry> entries;
+    try {
+        entries = rows_.DropDown(row, list_->ValueRect(row).width());
+    } catch (...) {
+        error_->setText(errorText());
+        return false;
+    }
+    if (entries.empty()) return false;
+    if (list_->ItemIndex() != row) list_->SetItemIndex(row);
+    auto* drop = new QListWidget;
+    drop->setObjectName(QStringLiteral("InspectorDropDown"));
+    drop->setFrameShape(QFrame::Box);
+    int width = 0, height = 2 * drop->frameWidth();
+    for (const TInspectorRows::DropDownEntry& e : entries) {
+        auto* item = new QListWidgetItem(drop);
+        item->setData(Qt::UserRole, e.Value);
+        item->setData(Qt::DecorationRole, QPixmap::fromImage(e.Image));
+        item->setSizeHint(e.Size);
+        item->setToolTip(e.Value);
+        width = std::max(width, e.Size.width());
+        height += e.Size.height();
+    }
+    drop->setIconSize(QSize(width, 0).expandedTo(QSize(1, 1)));
+    for (int i = 0; i < drop->count(); ++i) drop->setIconSize(drop->iconSize().expandedTo(entries[std::size_t(i)].Size));
+    // No taller than the list: the rest scrolls.
+    drop->resize(width + 2 * drop->frameWidth(), std::min(height, std::max(list_->viewport()->height(), 1)));
+    const int current = rows_.Values(row).indexOf(rows_.Value(row));
+    if (current >= 0) drop->setCurrentRow(current);
+    connect(drop, &QListWidget::itemClicked, this, [this, row, drop](QListWidgetItem* item) {
+        const int entry = drop->row(item);
+        host_->CloseDropDown();
+        try {
+            rows_.PickDropDown(row, entry);
+            error_->clear();
+        } catch (...) {
+            error_->setText(errorText());
+        }
+        fill();
+    });
+    host_->DropDownControl(drop);
+    return true;
+}
 
 QString TObjectInspector::ErrorText() const { return error_->text(); }
 

@@ -281,7 +281,7 @@ void TPropertyEditor::Edit()
     SetValue(values[(at + 1) % values.size()]);
 }
 
-void TPropertyEditor::Edit(const IPtr<IProperty>&, bool) { Edit(); }
+void TPropertyEditor::Edit(const IPtr<IPropertyHost>&, bool) { Edit(); }
 
 bool TPropertyEditor::HasInstance(TPersistent* instance)
 {

@@ -26,6 +26,7 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class TInspListBox;
 
 // What the inspector shows: a list of properties.
@@ -152,7 +153,10 @@ private:
 // The inspector's window: the rows of the services' selection in a
 // TInspListBox, an edit line for the selected row's value and a line for
 // the editors' errors.  Double-click expands a row with sub-rows and edits
-// any other; the ellipsis button edits.
+// any other; the ellipsis button edits.  Rows are painted through their
+// editors' drawing; a row with a value list has a drop-down button that
+// opens the list (drawn by the editor's list drawing) below the row, and a
+// click on an entry sets the value.
 class HOSTDESIGN_EXPORT TObjectInspector : public QWidget {
 public:
     explicit TObjectInspector(QWidget* parent = nullptr);
@@ -165,8 +169,15 @@ public:
     void Refresh();
     // Sets the selected row's value from the edit line.
     void CommitValue();
+    // The row's drop-down (what its button opens); false when it has none.
+    bool OpenDropDown(int row);
+    // The open drop-down's control; null when none is open.
+    QWidget* DropDownControl() const;
+    // The inspector as the host of drop-downs.
+    IPtr<IPropertyHost> PropertyHost() const { return host_; }
 
 private:
+    friend class TInspectorPropertyHost;
     void fill();
     void rowSelected(int row);
 
@@ -174,5 +185,6 @@ private:
     TInspListBox* list_;
     QLineEdit* edit_;
     QLabel* error_;
+    IPtr<IPropertyHost> host_;
     int cookie_ = 0;
 };

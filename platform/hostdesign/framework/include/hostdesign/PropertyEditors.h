@@ -28,6 +28,7 @@
 #include <QString>
 
 class QPainter;
+class QWidget;
 class QRect;
 #include <QStringList>
 
@@ -124,11 +125,21 @@ struct IProperty70 : IProperty {
     virtual bool GetIsDefault() = 0;
 };
 
+// The inspector while a row's drop-down is open: the control to show below
+// the row (the inspector takes it over until the drop-down closes), and
+// closing it when a value is picked.
+struct IPropertyHost : IInterface {
+    KX_INTERFACE(IPropertyHost, IInterface, "{3E81B6C2-7D95-4A0F-B1E4-92C5D8A06F37}");
+    virtual void DropDownControl(QWidget* control) = 0;
+    virtual void CloseDropDown() = 0;
+};
+
 struct IProperty80 : IProperty70 {
     KX_INTERFACE(IProperty80, IProperty70, "{A02577DB-D5E5-4374-A8AB-4B2F83177878}");
     using IProperty::Edit;
-    // Edit from the inspector: the row that asks, and whether a double-click did.
-    virtual void Edit(const IPtr<IProperty>& host, bool dblClick) = 0;
+    // Edit from the inspector: the host a paCustomDropDown editor hands its
+    // control to, and whether a double-click asked.
+    virtual void Edit(const IPtr<IPropertyHost>& host, bool dblClick) = 0;
 };
 
 struct IProperty160 : IProperty80 {
@@ -373,7 +384,7 @@ public:
     bool AutoFill() override { return true; }
     // A value list without a dialog: the next value.
     void Edit() override;
-    void Edit(const IPtr<IProperty>& host, bool dblClick) override;
+    void Edit(const IPtr<IPropertyHost>& host, bool dblClick) override;
     bool HasInstance(TPersistent* instance) override;
     TPropertyAttributes GetAttributes() override;
     int GetEditLimit() override { return 255; }
