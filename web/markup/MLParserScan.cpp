@@ -196,9 +196,11 @@ void TMLParser::Scan::TagStart(int& I)
     FClosing = false;
     FRaw = rawNone;
     FScanTag = nullptr;
+    // The pending text restarts at the "<": a tag that turns out not to be
+    // one (another "<" opens inside it, or the text ends in it) is text.
     if (before && I - 1 > FTextStart) {
         ReportText(FTextStart, I - 1);
-        FTextStart = I;
+        FTextStart = I - 1;
     }
     if (Before(I)) P_.FCurrentAttribute = nullptr;
     if (At(I) == '/') {
@@ -212,7 +214,7 @@ void TMLParser::Scan::TagStart(int& I)
         if (At(I) == '-' && At(I + 1) == '-') {
             I += 2;
             Comment(I);
-            FTextStart = I;
+            TextRestarts(I, pcHTMLComment);
             FClosing = false;
             return;
         }
@@ -223,7 +225,7 @@ void TMLParser::Scan::TagStart(int& I)
             I += 2;
             ServerComment(I);
             if (Before(I)) P_.FInScript = false;
-            FTextStart = I;
+            TextRestarts(I, pcAspComment);
             FClosing = false;
             return;
         }
@@ -235,7 +237,7 @@ void TMLParser::Scan::TagStart(int& I)
         if (At(I) != '@') {
             ServerScript(I, I);
             if (Before(I)) {
-                FTextStart = I;
+                TextRestarts(I, pcServerSideScript);
                 P_.FInScript = false;
             }
             FClosing = false;
@@ -250,7 +252,7 @@ void TMLParser::Scan::TagStart(int& I)
         const int after = At(I + 3);
         if (Follows(I, "xml") && (isBlank(after) || isLineBreak(after))) P_.FXMLDoc = true;
         ProcessingInstruction(I);
-        FTextStart = I;
+        TextRestarts(I, pcProcessingInstruction);
         FClosing = false;
         return;
     }
@@ -273,12 +275,14 @@ void TMLParser::Scan::TagStart(int& I)
     if (FDirective) {
         if (Before(I)) P_.FInScript = false;
         // A directive no schema knows stays server script, with its "@"
-        // and name, so that it is written back as it was read.
-        if (!tag) {
+        // and name, so that it is written back as it was read; so does one
+        // that is not a tag up to the first "%>" (the server ends the block
+        // there), as the attributes read over it would lose its text.
+        if (!tag || !DirectiveIsATag(I)) {
             ServerScript(I, FDirectiveAt);
+            TextRestarts(I, pcServerSideScript);
             PopContext(pcElement);
             P_.FTagBuffer.clear();
-            FTextStart = I;
             FDirective = false;
             return;
         }
@@ -289,7 +293,7 @@ void TMLParser::Scan::TagStart(int& I)
             P_.FTagBuffer.clear();
             P_.FInTag = false;
             P_.FCurrentAttribute = nullptr;
-            FTextStart = FTagStart + 1;
+            FTextStart = FTagStart;
         }
         FClosing = false;
         P_.FInClosingTag = false;
@@ -433,6 +437,8 @@ void TMLParser::Scan::Attribute(int& I)
                     attr->SetOffsetStart(Offset(start));
                     attr->SetOffsetEnd(Offset(I) - 1);
                 }
+                // The tag the text ended in stays its text.
+                if (Before(I)) ReportText(FTextStart, I);
                 FEnded = true;
                 return;
             }
@@ -560,6 +566,34 @@ void TMLParser::Scan::ServerComment(int& I)
     I += 2;
     PopContext(pcAspComment);
     if (Before(I - 1)) ReportNode<TMLComment>(ttAspComment, FTagStart, from, to, I);
+}
+
+// After a comment, server block or processing instruction that began at
+// FTagStart: the pending text restarts at I, or stays at the "<" when the
+// text ended inside the construct (its context still open), so that the
+// end of the text reports it as text.
+void TMLParser::Scan::TextRestarts(int I, TParserContexts Open)
+{
+    FTextStart = (P_.FParserContext & ParserContext(Open)) != 0 && At(I) < 0 ? FTagStart : I;
+}
+
+// Whether the directive whose name ends at I reads as a tag up to the first
+// "%>": no "<" or ">" before it and no quote left open.  When the caret
+// stands before that end the person is typing the directive, and it is.
+bool TMLParser::Scan::DirectiveIsATag(int I)
+{
+    int quote = 0;
+    for (int c = At(I);; c = At(++I)) {
+        if (c < 0) return !Before(I);
+        if (c == '%' && At(I + 1) == '>') return quote == 0 || !Before(I + 1);
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '<' || c == '>') {
+            return !Before(I);
+        }
+    }
 }
 
 void TMLParser::Scan::ServerScript(int& I, int TextFrom)

@@ -140,6 +140,8 @@ private:
     void Comment(int& I);
     void ServerComment(int& I);
     void ServerScript(int& I, int TextFrom);
+    void TextRestarts(int I, TParserContexts Open);
+    bool DirectiveIsATag(int I);
     void ProcessingInstruction(int& I);
     void RawContent(int& I);
     void Push(const IPtr<IOTAMLTag>& Tag, int NameEnd, bool AtCaret);

@@ -455,3 +455,39 @@ TEST_F(DesignFrameTest, AStrictPageIsFormattedAndWrittenBack)
     EXPECT_TRUE(text(ctx).startsWith(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html"_s)) << qPrintable(text(ctx));
     EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
 }
+
+// A server block runs to its first "%>", whatever a directive, a tag or a
+// quote inside it seems to start: the block goes back as it was read, and
+// the text around it with it.
+TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
+{
+    const char* blocks[] = {
+        "x<%@ Page Language=\"C#\" %run <p <x <a href=\"o <% z %>t",
+        "x<%@ Page Language=\"C#\" <b>bold</b> %>t",
+        "x<%@ Page Language=\"C#\" > y %>t",
+        "x<%@ Page Title=\"a %>t",
+        "x<%@ Page Language=\"C#\" %>t",
+        "x<% a <p <b <a href=\"o\" %>t",
+        "x<%@ Foo <p %>t",
+        "x<%= \"<\" %>y <%-- <p --%>t",
+    };
+    for (const char* block : blocks) {
+        const QByteArray source = QByteArray("<html><body>") + block + "<p id=\"e\">e</p></body></html>";
+        const IPtr<TPageContext> ctx = open(source, u"page.aspx"_s);
+        THTMLBaseFrameWindow* frame = load(ctx);
+        if (frame->GetWebBrowserEx1()->Document()->getElementsByTagName(u"p"_s).empty()) {
+            ADD_FAILURE() << "loaded read-only: " << block;
+            kx::closeAllModules();
+            continue;
+        }
+        appendText(frame->GetWebBrowserEx1(), byId(frame->GetWebBrowserEx1(), u"e"_s), u" two"_s);
+        frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+        const QString written = text(ctx);
+        EXPECT_TRUE(written.contains(QString::fromUtf8(block))) << block << "\n" << qPrintable(written);
+        EXPECT_TRUE(written.contains(u"e two"_s)) << block;
+        // Nothing more changes on the next round trip.
+        load(ctx)->LoadHTMLIntoCodeEditor(context(ctx), true, 0);
+        EXPECT_EQ(text(ctx), written) << block;
+        kx::closeAllModules();
+    }
+}
