@@ -95,6 +95,8 @@ void TMLParser::Scan::Run()
                 if ((P_.FInTag || P_.FInDocType || P_.FInXSLTemplate) && !FPastCaret) Attribute(I);
                 else
                     while (isAsciiLetter(At(I))) ++I;
+            } else if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FPastCaret && NameStartsWithOdd(I)) {
+                Attribute(I);
             } else {
                 Advance(I);
             }
@@ -401,6 +403,7 @@ void TMLParser::Scan::Attribute(int& I)
         P_.FCurrentAttributePos.Col = -1;
     }
     P_.FAttrBuffer = Name(I);
+    if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && NameWithQuote(I)) P_.FAttrBuffer = Text(start, I);
     const int nameEnd = I;
     IPtr<IOTAMLTagAttribute> attr;
     if (!FClosing) {
@@ -630,10 +633,12 @@ void TMLParser::Scan::ProcessingInstruction(int& I)
 
 void TMLParser::Scan::RawContent(int& I)
 {
-    const char* end = FRaw == rawScript ? "</SCRIPT>" : FRaw == rawStyle ? "</STYLE>" : "</TEXTAREA>";
+    const char* end = FRaw == rawScript ? "</SCRIPT>" : FRaw == rawStyle ? "</STYLE>"
+                                                                         : "</TEXTAREA>";
     const TParserContexts ctx = FRaw == rawScript ? pcScript : pcStyle;
     const bool flagged = FRaw != rawTextArea;
-    bool& in = FRaw == rawScript ? P_.FInScript : FRaw == rawStyle ? P_.FInStyle : P_.FInTextArea;
+    bool& in = FRaw == rawScript ? P_.FInScript : FRaw == rawStyle ? P_.FInStyle
+                                                                   : P_.FInTextArea;
     if (flagged) PushContext(ctx, I);
     if (Before(I)) in = true;
     const int len = int(qstrlen(end));
@@ -653,4 +658,3 @@ void TMLParser::Scan::RawContent(int& I)
     if (flagged) PopContext(ctx);
     if (Before(I)) in = false;
 }
-
