@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -393,15 +394,12 @@ void THTMLBaseFrameWindow::LoadInvalidHTMLIntoDesigner()
 std::unique_ptr<QBuffer> THTMLBaseFrameWindow::CreateDesignerStream(const QString& HTML)
 {
     auto stream = std::make_unique<QBuffer>();
-    QByteArray bytes;
-    bytes.reserve(2 + HTML.size() * 2);
-    const char16_t bom = 0xFEFF;
-    bytes.append(reinterpret_cast<const char*>(&bom), 2);
-    for (const QChar c : HTML) {
-        const char16_t u = c.unicode();
-        bytes.append(char(u & 0xFF));
-        bytes.append(char(u >> 8));
-    }
+    // UTF-16 little endian after its byte-order mark, the code units copied
+    // in one pass.
+    QByteArray bytes(2 + HTML.size() * 2, Qt::Uninitialized);
+    const quint16 bom = 0xFEFF;
+    qToLittleEndian<quint16>(&bom, 1, bytes.data());
+    qToLittleEndian<quint16>(HTML.utf16(), HTML.size(), bytes.data() + 2);
     stream->setData(bytes);
     if (!stream->open(QIODevice::ReadOnly)) return nullptr;
     return stream;

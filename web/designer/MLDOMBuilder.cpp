@@ -93,14 +93,19 @@ TParserContext TMLDOMBuilder::build(const std::function<IPtr<IMLBufferProducer>(
     parser->AddCallback(FSink.get());
     FPending.clear();
     FInParse = true;
+    // Attribute names as the browser control reads them, so that what it
+    // shows and what goes back to the code agree.
+    parser->FBrowserAttrNames = true;
     try {
         parser->Parse(TMLParser::WholeText, MakeProducer(), nullptr);
     } catch (...) {
+        parser->FBrowserAttrNames = false;
         FInParse = false;
         FPending.clear();
         parser->RemoveCallback(FSink.get());
         throw;
     }
+    parser->FBrowserAttrNames = false;
     FInParse = false;
     parser->RemoveCallback(FSink.get());
     const QList<PendingReport> pending = std::exchange(FPending, {});

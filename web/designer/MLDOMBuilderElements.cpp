@@ -4,6 +4,8 @@
 
 #include "rtl/UrlEncoding.h"
 
+#include <algorithm>
+
 using namespace kx::designer;
 
 // ---- attributes ---------------------------------------------------------------------
@@ -149,7 +151,15 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
             a->Set_ChildIndex(Node->AddAttribute(a));
             if (FGenerateWarnings) on.insert(name.toLower());
         }
-        if (FPreserveFormatting && !marker && !item.isNull()) record << item + name + u'\'';
+        if (FPreserveFormatting && !marker && !item.isNull()) {
+            // The record is read back URL-decoded between quotes and commas:
+            // a name holding one of those (a browser takes quotes into a
+            // name) is written encoded.
+            const bool odd = std::any_of(name.begin(), name.end(), [](QChar c) {
+                return c == u'"' || c == u'\'' || c == u',' || c == u'%' || c == u'+';
+            });
+            record << item + (odd ? EncodeFormattingText(name.toUtf8()) : name) + u'\'';
+        }
     }
     // The whitespace before the end of an open tag or a directive, as an
     // item without a name.

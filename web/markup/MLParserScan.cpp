@@ -95,6 +95,8 @@ void TMLParser::Scan::Run()
                 if ((P_.FInTag || P_.FInDocType || P_.FInXSLTemplate) && !FPastCaret) Attribute(I);
                 else
                     while (isAsciiLetter(At(I))) ++I;
+            } else if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FPastCaret && NameStartsWithOdd(I)) {
+                Attribute(I);
             } else {
                 Advance(I);
             }
@@ -196,9 +198,11 @@ void TMLParser::Scan::TagStart(int& I)
     FClosing = false;
     FRaw = rawNone;
     FScanTag = nullptr;
+    // The pending text restarts at the "<": a tag that turns out not to be
+    // one (another "<" opens inside it, or the text ends in it) is text.
     if (before && I - 1 > FTextStart) {
         ReportText(FTextStart, I - 1);
-        FTextStart = I;
+        FTextStart = I - 1;
     }
     if (Before(I)) P_.FCurrentAttribute = nullptr;
     if (At(I) == '/') {
@@ -212,7 +216,7 @@ void TMLParser::Scan::TagStart(int& I)
         if (At(I) == '-' && At(I + 1) == '-') {
             I += 2;
             Comment(I);
-            FTextStart = I;
+            TextRestarts(I, pcHTMLComment);
             FClosing = false;
             return;
         }
@@ -223,7 +227,7 @@ void TMLParser::Scan::TagStart(int& I)
             I += 2;
             ServerComment(I);
             if (Before(I)) P_.FInScript = false;
-            FTextStart = I;
+            TextRestarts(I, pcAspComment);
             FClosing = false;
             return;
         }
@@ -235,7 +239,7 @@ void TMLParser::Scan::TagStart(int& I)
         if (At(I) != '@') {
             ServerScript(I, I);
             if (Before(I)) {
-                FTextStart = I;
+                TextRestarts(I, pcServerSideScript);
                 P_.FInScript = false;
             }
             FClosing = false;
@@ -250,7 +254,7 @@ void TMLParser::Scan::TagStart(int& I)
         const int after = At(I + 3);
         if (Follows(I, "xml") && (isBlank(after) || isLineBreak(after))) P_.FXMLDoc = true;
         ProcessingInstruction(I);
-        FTextStart = I;
+        TextRestarts(I, pcProcessingInstruction);
         FClosing = false;
         return;
     }
@@ -273,12 +277,14 @@ void TMLParser::Scan::TagStart(int& I)
     if (FDirective) {
         if (Before(I)) P_.FInScript = false;
         // A directive no schema knows stays server script, with its "@"
-        // and name, so that it is written back as it was read.
-        if (!tag) {
+        // and name, so that it is written back as it was read; so does one
+        // that is not a tag up to the first "%>" (the server ends the block
+        // there), as the attributes read over it would lose its text.
+        if (!tag || !DirectiveIsATag(I)) {
             ServerScript(I, FDirectiveAt);
+            TextRestarts(I, pcServerSideScript);
             PopContext(pcElement);
             P_.FTagBuffer.clear();
-            FTextStart = I;
             FDirective = false;
             return;
         }
@@ -289,7 +295,7 @@ void TMLParser::Scan::TagStart(int& I)
             P_.FTagBuffer.clear();
             P_.FInTag = false;
             P_.FCurrentAttribute = nullptr;
-            FTextStart = FTagStart + 1;
+            FTextStart = FTagStart;
         }
         FClosing = false;
         P_.FInClosingTag = false;
@@ -397,6 +403,7 @@ void TMLParser::Scan::Attribute(int& I)
         P_.FCurrentAttributePos.Col = -1;
     }
     P_.FAttrBuffer = Name(I);
+    if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && NameWithQuote(I)) P_.FAttrBuffer = Text(start, I);
     const int nameEnd = I;
     IPtr<IOTAMLTagAttribute> attr;
     if (!FClosing) {
@@ -433,6 +440,8 @@ void TMLParser::Scan::Attribute(int& I)
                     attr->SetOffsetStart(Offset(start));
                     attr->SetOffsetEnd(Offset(I) - 1);
                 }
+                // The tag the text ended in stays its text.
+                if (Before(I)) ReportText(FTextStart, I);
                 FEnded = true;
                 return;
             }
@@ -562,6 +571,34 @@ void TMLParser::Scan::ServerComment(int& I)
     if (Before(I - 1)) ReportNode<TMLComment>(ttAspComment, FTagStart, from, to, I);
 }
 
+// After a comment, server block or processing instruction that began at
+// FTagStart: the pending text restarts at I, or stays at the "<" when the
+// text ended inside the construct (its context still open), so that the
+// end of the text reports it as text.
+void TMLParser::Scan::TextRestarts(int I, TParserContexts Open)
+{
+    FTextStart = (P_.FParserContext & ParserContext(Open)) != 0 && At(I) < 0 ? FTagStart : I;
+}
+
+// Whether the directive whose name ends at I reads as a tag up to the first
+// "%>": no "<" or ">" before it and no quote left open.  When the caret
+// stands before that end the person is typing the directive, and it is.
+bool TMLParser::Scan::DirectiveIsATag(int I)
+{
+    int quote = 0;
+    for (int c = At(I);; c = At(++I)) {
+        if (c < 0) return !Before(I);
+        if (c == '%' && At(I + 1) == '>') return quote == 0 || !Before(I + 1);
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '<' || c == '>') {
+            return !Before(I);
+        }
+    }
+}
+
 void TMLParser::Scan::ServerScript(int& I, int TextFrom)
 {
     PushContext(pcServerSideScript, FTagStart);
@@ -596,10 +633,12 @@ void TMLParser::Scan::ProcessingInstruction(int& I)
 
 void TMLParser::Scan::RawContent(int& I)
 {
-    const char* end = FRaw == rawScript ? "</SCRIPT>" : FRaw == rawStyle ? "</STYLE>" : "</TEXTAREA>";
+    const char* end = FRaw == rawScript ? "</SCRIPT>" : FRaw == rawStyle ? "</STYLE>"
+                                                                         : "</TEXTAREA>";
     const TParserContexts ctx = FRaw == rawScript ? pcScript : pcStyle;
     const bool flagged = FRaw != rawTextArea;
-    bool& in = FRaw == rawScript ? P_.FInScript : FRaw == rawStyle ? P_.FInStyle : P_.FInTextArea;
+    bool& in = FRaw == rawScript ? P_.FInScript : FRaw == rawStyle ? P_.FInStyle
+                                                                   : P_.FInTextArea;
     if (flagged) PushContext(ctx, I);
     if (Before(I)) in = true;
     const int len = int(qstrlen(end));
@@ -619,4 +658,3 @@ void TMLParser::Scan::RawContent(int& I)
     if (flagged) PopContext(ctx);
     if (Before(I)) in = false;
 }
-

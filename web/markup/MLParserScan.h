@@ -19,7 +19,7 @@ public:
     static bool isNameChar(int C)
     {
         return C == '#' || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == ':' || (C >= 'A' && C <= 'Z')
-            || C == '_' || (C >= 'a' && C <= 'z') || (C >= 0xC0 && C <= 0xFE);
+               || C == '_' || (C >= 'a' && C <= 'z') || (C >= 0xC0 && C <= 0xFE);
     }
     static bool isBlank(int C) { return C == ' ' || C == '\t'; }
     static bool isLineBreak(int C) { return C == '\r' || C == '\n'; }
@@ -52,7 +52,10 @@ private:
     bool FEnded = false;
     int FTagStart = 0;
     IPtr<IOTAMLTag> FScanTag; // the element of the tag being scanned
-    enum Raw { rawNone, rawScript, rawStyle, rawTextArea } FRaw = rawNone;
+    enum Raw { rawNone,
+               rawScript,
+               rawStyle,
+               rawTextArea } FRaw = rawNone;
     qsizetype FCaretOffset = -2; // -2: not computed; -1: no view
 
     // The byte at index I, reading further fills as needed; -1 past the end.
@@ -100,6 +103,21 @@ private:
         }
         return Text(from, I);
     }
+    // An attribute name runs, as a browser reads it, to a blank, "/", ">"
+    // or "="; a quote or "<" in it is part of the name, not a string or a
+    // tag.  Moves I to the end of the run from I when the run holds one.
+    bool NameWithQuote(int& I)
+    {
+        int J = I;
+        bool odd = false;
+        for (int c = At(J); c >= 0 && !isBlank(c) && !isLineBreak(c) && c != '/' && c != '>' && c != '='; c = At(J)) {
+            odd = odd || c == '"' || c == '\'' || c == '<';
+            Advance(J);
+        }
+        if (odd) I = J;
+        return odd;
+    }
+    bool NameStartsWithOdd(int I) { return NameWithQuote(I); }
     bool Follows(int I, const char* S)
     {
         for (; *S; ++S, ++I)
@@ -123,7 +141,8 @@ private:
         t->SetOffsetEnd(Offset(To) - 1);
         P_.Callback(IPtr<IOTAMLMarkupPos>(t.get()), ttText, Offset(From), Offset(To) - 1);
     }
-    template <class T> void ReportNode(TTagType Type, int From, int TextFrom, int TextTo, int End)
+    template <class T>
+    void ReportNode(TTagType Type, int From, int TextFrom, int TextTo, int End)
     {
         IPtr<T> n(new T(Text(TextFrom, TextTo)));
         n->SetOffsetStart(Offset(From));
@@ -140,6 +159,8 @@ private:
     void Comment(int& I);
     void ServerComment(int& I);
     void ServerScript(int& I, int TextFrom);
+    void TextRestarts(int I, TParserContexts Open);
+    bool DirectiveIsATag(int I);
     void ProcessingInstruction(int& I);
     void RawContent(int& I);
     void Push(const IPtr<IOTAMLTag>& Tag, int NameEnd, bool AtCaret);

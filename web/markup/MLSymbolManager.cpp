@@ -169,7 +169,10 @@ TMLSymbolManager::~TMLSymbolManager()
 
 void TMLSymbolManager::SetIsASPEnabled(bool Value)
 {
-    if (Value != FIsASPEnabled) FASPModeChanged = true;
+    // A mode set back to the one the schema was loaded in is no change: the
+    // reload would bring the same elements, and make every parse that runs
+    // meanwhile start again.
+    if (Value != FIsASPEnabled) FASPModeChanged = Value != FSchemaASPMode;
     FIsASPEnabled = Value;
 }
 
@@ -331,6 +334,7 @@ void TMLSymbolManager::SetSchemaFile(const QString& Name)
         || (FKibitzMode == kmHTML && FASPModeChanged);
     if (!reload) return;
     FASPModeChanged = false;
+    FSchemaASPMode = FIsASPEnabled;
     if (!StartReload(name, QStringLiteral("Invalid schema file \"%1\""))) return;
     const IPtr<IOTAMLTag> root = FHiddenRootNode;
     const QString ext = QFileInfo(name).suffix();

@@ -21,10 +21,23 @@ TWebBrowserView::TWebBrowserView()
     });
 }
 
+// A view nobody sees keeps its old picture until it is shown: the rich-text
+// document of a large page costs far more to make than the page's parse.
 void TWebBrowserView::showDocument(const THTMLDocument& doc)
 {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
     setHtml(THTMLWriter::write(&doc, hdHTML5, true));
     viewport()->update();
+}
+
+void TWebBrowserView::showEvent(QShowEvent* e)
+{
+    QTextBrowser::showEvent(e);
+    if (stale_ && browser_ && browser_->Document()) showDocument(*browser_->Document());
 }
 
 // Images and style sheets: local files under the base URL, nothing else.

@@ -19,6 +19,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -31,4 +32,5 @@ protected:
 
 private:
     TWebBrowserEx* browser_ = nullptr;
+    bool stale_ = false; // the document changed while the view was hidden
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,23 @@ TEST(WebBrowserEx, FramesModesAndReload)
     EXPECT_EQ(events, QStringList({"destroy", "reload"}));
     b.SetUseDivBlock(true);
     EXPECT_TRUE(b.UseDivBlock());
+}
+
+// The view makes its picture of the page only when it is seen: a hidden
+// view keeps the old one, and showing it paints the current document.
+TEST(WebBrowserEx, AHiddenViewPaintsThePageWhenShown)
+{
+    TWebBrowserEx b;
+    ASSERT_TRUE(b.View());
+    b.LoadFromString("<p>one</p>");
+    ASSERT_TRUE(waitFor([&] { return b.ReadyState() == READYSTATE_COMPLETE; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(b.View()->toPlainText().contains("one"));
+    b.Widget()->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.View()->toPlainText().contains("one")) << b.View()->toPlainText().toStdString();
+    // While it is seen, it follows the document.
+    b.LoadFromString("<p>two</p>");
+    ASSERT_TRUE(waitFor([&] { return b.View()->toPlainText().contains("two"); }));
+    b.Widget()->hide();
 }

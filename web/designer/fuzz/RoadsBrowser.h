@@ -11,3 +11,6 @@ QString roadsBrowserPage(const QString& Page, QStringList* TextAreas);
 // The texts of the page's text areas as the control reads them; -1 when
 // it refuses the page.
 int roadsBrowserTextAreaCount(const QString& Page, QStringList* Texts);
+// The text the control shows for the page, blanks left out (the writer
+// lays the text out anew); a null string when it refuses the page.
+QString roadsBrowserText(const QString& Page);

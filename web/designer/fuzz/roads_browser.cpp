@@ -27,3 +27,12 @@ int roadsBrowserTextAreaCount(const QString& Page, QStringList* Texts)
     for (THTMLElement* area : areas) Texts->append(area->innerText());
     return int(areas.size());
 }
+
+QString roadsBrowserText(const QString& Page)
+{
+    auto doc = THTMLDocument::create();
+    if (doc->loadHTML(Page) != kx::web::S_OK || !doc->documentElement()) return QString();
+    QString text = doc->documentElement()->innerText();
+    text.removeIf([](QChar c) { return c.isSpace(); });
+    return text.isNull() ? QStringLiteral("") : text;
+}

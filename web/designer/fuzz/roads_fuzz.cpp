@@ -8,7 +8,9 @@
 // builder decodes it and FormatMarkup's writer formats it with the text
 // areas' texts escaped (the write-back).  What was typed into a text area
 // stays that text area's text (up to the form of its line breaks) when the
-// written page is read again.
+// written page is read again, and the control shows the written page with
+// the text it showed before (blanks aside) when that page takes the load
+// road again: nothing of it is lost.
 #include "RoadsBrowser.h"
 
 #include "webpagedesigner/HTMLUtil.h"
@@ -40,6 +42,21 @@ QStringList oneLineBreak(QStringList Texts)
     return Texts;
 }
 
+// The load road's markup of a page: built with the marker encoding and
+// formatting kept, and written; null when the page does not load.
+QString loadRoad(const QString& Text, const QString& FileName)
+{
+    TMLDOMBuilder load;
+    load.SetMLSymbolManager(gRoadsManager);
+    load.SetStructureOnly(false);
+    load.SetPreserveFormatting(true);
+    load.SetDOMEncoding(deEncode);
+    if (load.BuildDOM(Text, FileName) != ParserContext(pcNone)) return QString();
+    THTMLWriter writer(&load.DOM());
+    QString loaded = writer.GetOutputText();
+    return loaded.isNull() ? QStringLiteral("") : loaded;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -53,20 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4) return 0;
     const QString fileName = QString::fromLatin1((data[0] & 1) ? "f.aspx" : "f.html");
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data) + 4, qsizetype(size - 4));
-    TMLDOMBuilder load;
-    load.SetMLSymbolManager(gRoadsManager);
-    load.SetStructureOnly(false);
-    load.SetPreserveFormatting(true);
-    load.SetDOMEncoding(deEncode);
-    if (load.BuildDOM(text, fileName) != ParserContext(pcNone)) return 0;
-    THTMLWriter writer(&load.DOM());
-    const QString loaded = writer.GetOutputText();
+    const QString loaded = loadRoad(text, fileName);
+    if (loaded.isNull()) return 0;
     QStringList typed;
     const QString control = roadsBrowserPage(loaded, &typed);
     if (control.isEmpty()) return 0;
     int caret = 0;
     const QByteArray written = kx::designer::formatMarkupText(fileName, control, &typed, caret);
     if (caret < 0 || caret > written.size()) std::abort();
+    const QString shown = roadsBrowserText(control);
+    const QString loadedAgain = loadRoad(QString::fromUtf8(written), fileName);
+    const QString shownAgain = loadedAgain.isNull() ? QString() : roadsBrowserText(loadedAgain);
+    if (!shown.isNull() && !shownAgain.isNull() && shown != shownAgain) std::abort();
     // A page whose text areas all came back as text areas keeps what was
     // typed into each.  A page's text cannot tell CR LF from LF (its reader
     // makes both LF), and the control's text of a line break is CR LF.

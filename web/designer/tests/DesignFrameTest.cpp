@@ -455,3 +455,50 @@ TEST_F(DesignFrameTest, AStrictPageIsFormattedAndWrittenBack)
     EXPECT_TRUE(text(ctx).startsWith(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html"_s)) << qPrintable(text(ctx));
     EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
 }
+
+// A server block runs to its first "%>", whatever a directive, a tag or a
+// quote inside it seems to start, and an attribute name runs to a blank,
+// "/", ">" or "=", whatever quote or "<" it holds: the block or tag goes
+// back as it was read, and the text around it with it.
+TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
+{
+    // Each snippet, and how it is written back when that differs.
+    const struct {
+        const char* block;
+        const char* back;
+    } cases[] = {
+        {"x<%@ Page Language=\"C#\" %run <p <x <a href=\"o <% z %>t", nullptr},
+        {"x<%@ Page Language=\"C#\" <b>bold</b> %>t", nullptr},
+        {"x<%@ Page Language=\"C#\" > y %>t", nullptr},
+        {"x<%@ Page Title=\"a %>t", nullptr},
+        {"x<%@ Page Language=\"C#\" %>t", nullptr},
+        {"x<% a <p <b <a href=\"o\" %>t", nullptr},
+        {"x<%@ Foo <p %>t", nullptr},
+        {"x<%= \"<\" %>y <%-- <p --%>t", nullptr},
+        // A quote or "<" inside an attribute name belongs to the name.
+        // A blank goes between an attribute value and the name glued to it.
+        {"x<b title=\"c\" href=\"s\"1.0\"?t<i match=\"/\">y</b>t", "x<b title=\"c\" href=\"s\" 1.0\"?t<i match=\"/\">y</b>t"},
+        {"x<b a\"b,c'%d+ e=\"f\">y</b>t", nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* block = c.block;
+        const QByteArray source = QByteArray("<html><body>") + block + "<p id=\"e\">e</p></body></html>";
+        const IPtr<TPageContext> ctx = open(source, u"page.aspx"_s);
+        THTMLBaseFrameWindow* frame = load(ctx);
+        if (frame->GetWebBrowserEx1()->Document()->getElementsByTagName(u"p"_s).empty()) {
+            ADD_FAILURE() << "loaded read-only: " << block;
+            kx::closeAllModules();
+            continue;
+        }
+        appendText(frame->GetWebBrowserEx1(), byId(frame->GetWebBrowserEx1(), u"e"_s), u" two"_s);
+        frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+        const QString written = text(ctx);
+        EXPECT_TRUE(written.contains(QString::fromUtf8(c.back ? c.back : block))) << block << "\n"
+                                                                                  << qPrintable(written);
+        EXPECT_TRUE(written.contains(u"e two"_s)) << block;
+        // Nothing more changes on the next round trip.
+        load(ctx)->LoadHTMLIntoCodeEditor(context(ctx), true, 0);
+        EXPECT_EQ(text(ctx), written) << block;
+        kx::closeAllModules();
+    }
+}

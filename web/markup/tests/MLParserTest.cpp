@@ -133,15 +133,17 @@ TEST_F(MLParserTest, LexicalRules)
         QStringList events;
         TParserContext context;
     } cases[] = {
-        {"a blank after < starts no tag", "a < b", {"text a  0-1", "text  b 3-4"}, ParserContext(pcNone)},
+        // What turns out to be no tag, or a construct the text ends in, is
+        // text from its "<" on: nothing of the text is lost.
+        {"a blank after < starts no tag", "a < b", {"text a  0-1", "text < b 2-4"}, ParserContext(pcNone)},
         {"a comment ends at dashes and >", "<!-- a -> b -->x", {"comment  a 0-9", "text  b -->x 9-15"},
          ParserContext(pcNone)},
-        {"an unterminated comment", "x<!-- never", {"text x 0-0", "text  11-10"},
+        {"an unterminated comment", "x<!-- never", {"text x 0-0", "text <!-- never 1-10"},
          ParserContext(pcNone) | ParserContext(pcHTMLComment)},
         {"server script", "<% a = 1 %>t", {"script  a = 1  0-11", "text t 11-11"}, ParserContext(pcNone)},
         {"nested server comments", "<%-- a <% b %> c --%>t", {"aspcomment  a <% b %> c -- 0-21", "text t 21-21"},
          ParserContext(pcNone)},
-        {"an unterminated server script", "<% open", {"text  7-6"},
+        {"an unterminated server script", "<% open", {"text <% open 0-6"},
          ParserContext(pcNone) | ParserContext(pcServerSideScript)},
         {"an unknown directive is script, name and all", "<%@ Foo x %>", {"script @ Foo x  0-12", "text  12-11"},
          ParserContext(pcNone)},
@@ -161,11 +163,13 @@ TEST_F(MLParserTest, LexicalRules)
         {"a blank ends an unquoted value inside its quoted part; the rest is a string", "<a href=x'y z'w>",
          {"attr href 3-11", "attr z 12-13", "text <a href=x'y z'w> 0-15"},
          ParserContext(pcNone) | ParserContext(pcElement) | ParserContext(pcString)},
-        {"a value cut by the end", "<a href=\"open", {},
+        {"a value cut by the end", "x<a href=\"open", {"text x 0-0", "text <a href=\"open 1-13"},
          ParserContext(pcNone) | ParserContext(pcElement) | ParserContext(pcString)},
         // The pending text starts before a "<" that follows no text.
         {"an unclosed tag", "<p", {"text <p 0-1"}, ParserContext(pcNone) | ParserContext(pcElement)},
         {"unbalanced tags", "<p <b>", {"text <p  0-2", "open b 3-6", "text  6-5"},
+         ParserContext(pcNone) | ParserContext(pcElement)},
+        {"a tag another opens in, after text", "x<p <b>", {"text x 0-0", "text <p  1-3", "open b 4-7", "text  7-6"},
          ParserContext(pcNone) | ParserContext(pcElement)},
     };
     for (const auto& c : cases) {

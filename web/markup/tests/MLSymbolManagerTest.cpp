@@ -187,6 +187,46 @@ public:
     void InvalidateElements() override {}
 };
 
+class Invalidations : public TInterfacedObject, public IOTAMLElementCallback {
+public:
+    KX_INTERFACES(IOTAMLElementCallback)
+    int count = 0;
+    void OnElement(TMLParser*, const IPtr<IOTAMLMarkupPos>&, TTagType, int, int, bool&) override {}
+    void InvalidateElements() override { ++count; }
+};
+
+// The schema is loaded again when the server-page mode differs from the one
+// it was loaded in; a mode switched on and back off before the next parse
+// (as the designer's format step does for a plain page) changes nothing, so
+// the parse is not thrown away and run again.
+TEST_F(MLSymbolManagerTest, AServerPageModeSetBackIsNoSchemaChange)
+{
+    QDir(folder.path()).mkpath("asp schemas");
+    folder.write("asp schemas/asp.xsd",
+                 "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" elementFormDefault=\"qualified\">"
+                 "<xsd:element name=\"Button\"/></xsd:schema>");
+    TMLSymbolManager m;
+    m.SetFollowsTopView(false);
+    IPtr<Invalidations> c(new Invalidations);
+    m.Parser()->AddCallback(c.get());
+    parse(m, "<html><body><p>", QStringLiteral("a.htm"));
+    const int first = c->count;
+    m.SetIsASPEnabled(true);
+    parse(m, "<html><body><p>", QStringLiteral("a.htm"));
+    EXPECT_EQ(c->count, first) << "on, then off again by the parse of a plain page";
+    EXPECT_FALSE(m.GetTagFromHashList(QStringLiteral("asp:Button")));
+    parse(m, "<html><body><p>", QStringLiteral("b.aspx"));
+    EXPECT_EQ(c->count, first + 1) << "a server page";
+    EXPECT_TRUE(m.GetTagFromHashList(QStringLiteral("asp:Button")));
+    m.SetIsASPEnabled(false);
+    parse(m, "<html><body><p>", QStringLiteral("c.aspx"));
+    EXPECT_EQ(c->count, first + 1) << "off, then on again by the parse of a server page";
+    parse(m, "<html><body><p>", QStringLiteral("a.htm"));
+    EXPECT_EQ(c->count, first + 2) << "a plain page again";
+    EXPECT_FALSE(m.GetTagFromHashList(QStringLiteral("asp:Button")));
+    m.Parser()->RemoveCallback(c.get());
+}
+
 TEST_F(MLSymbolManagerTest, ASchemaChangeParsesTheTopViewAfterTheParse)
 {
     const QString text = QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><table>");

@@ -29,7 +29,8 @@
 #include <memory>
 #include <vector>
 
-enum TMLParserState { mlpsNone, mlpsParsing };
+enum TMLParserState { mlpsNone,
+                      mlpsParsing };
 
 // An open tag on one of the parser's stacks (newest first).
 struct MARKUPCOMPLETION_EXPORT TTagEntry {
@@ -110,6 +111,10 @@ public:
 
     // What completion and the document builder read.
     TParserContext FParserContext = ParserContext(pcNone);
+    // Attribute names read as a browser reads them: a quote or "<" inside a
+    // name is part of it.  The page designer parses so, to build the tree
+    // its browser control shows; completion keeps the string rule.
+    bool FBrowserAttrNames = false;
     TEdPosEntry* FAutoCloseTagStack = nullptr;
     IPtr<IOTAMLTag> FCurrentTag;
     TTagStack FCurTagStack;  // open tags before the caret

@@ -204,6 +204,7 @@ protected:
     QList<IPtr<IOTAMLTag>> FClosedTags;
     bool FIsASPEnabled = false;
     bool FASPModeChanged = false;
+    bool FSchemaASPMode = false; // the server-page mode the schema was loaded in
     QString FChildDTD;
     std::unique_ptr<TAsciiCharList> FAsciiCharList;
     struct AttributeBucket {
