@@ -5,14 +5,18 @@
 // connection to a RezaVeza server gets the SQL connection editor; an SQL
 // connection and a data set on a data module are set up in the Object
 // Inspector against an SQLite file (the driver's settings, tables from the
-// database, the sort-field picker, the command-text builder).
+// database, the sort-field picker, the command-text builder, the
+// parameters' list editor, a monitor tracing into its file, the structure
+// view and a simple data set's own command).
 #include "JourneyHost.h"
 
+#include "hostdbdesign/DataSetSprigs.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/PropertyEditors.h"
+#include "hostdesign/Sprigs.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "rezavezaserver/RezaVezaServerProcess.h"
@@ -23,6 +27,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,6 +135,12 @@ void writeText(const QString& path, const QString& text)
     f.write(text.toUtf8());
 }
 
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
 // The Object Inspector's rows of one component.
 void inspect(TInspectorRows& rows, const IPtr<IDesigner>& designer, TComponent* component)
 {
@@ -228,6 +239,90 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("SortFieldNames"))), QStringLiteral("\"Last Name\""));
 
     EXPECT_TRUE(designer->IsModified());
+
+    // The connection's parameters in the name/value list editor, the
+    // password masked.
+    rows.Rebuild();
+    inspect(rows, designer, connection);
+    QString shownPassword;
+    kx::DialogAnswer params;
+    params.onForm = [&](QWidget* form) {
+        auto* table = form->findChild<QTableWidget*>(QStringLiteral("ValueTable"));
+        form->findChild<QPushButton*>(QStringLiteral("InsertButton"))->click();
+        const int r = table->currentRow();
+        table->item(r, 0)->setText(QStringLiteral("Password"));
+        table->item(r, 1)->setText(QStringLiteral("s3cret"));
+        shownPassword = table->item(r, 1)->text();
+    };
+    params.press = {QStringLiteral("OkButton")};
+    kx::DialogScript::push(params);
+    rows.Edit(rows.Find(QStringLiteral("Params")));
+    kx::DialogAnswer reopen;
+    reopen.onForm = [&](QWidget* form) {
+        auto* table = form->findChild<QTableWidget*>(QStringLiteral("ValueTable"));
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0)->text() == QLatin1String("Password")) shownPassword = table->item(r, 1)->text();
+    };
+    reopen.press = {QStringLiteral("CancelButton")};
+    kx::DialogScript::push(reopen);
+    rows.Edit(rows.Find(QStringLiteral("Params")));
+    EXPECT_EQ(shownPassword, QStringLiteral("*****"));
+
+    // The monitor from the palette page of the SQL components, set up in the
+    // inspector, traces what the data set's Execute verb runs into its file.
+    QStringList page;
+    for (const TPaletteEntry& e : PaletteEntries(QStringLiteral("veVizeriv"))) page << QString::fromUtf8(e.Class->ClassName);
+    EXPECT_EQ(page, (QStringList{"TSQLConnection", "TSQLDataSet", "TSQLQuery", "TSQLStoredProc", "TSQLTable", "TSqlServerMethod",
+                                 "TSQLMonitor"}));
+    TComponent* monitor = designer->CreateComponent(GetClass(QStringLiteral("TSQLMonitor")));
+    ASSERT_TRUE(monitor);
+    inspect(rows, designer, monitor);
+    rows.SetValue(rows.Find(QStringLiteral("SQLConnection")), connection->Name());
+    const QString trace = work.filePath(QStringLiteral("trace.log"));
+    kx::DialogScript::pushText(trace);
+    rows.Edit(rows.Find(QStringLiteral("FileName")));
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("FileName"))), trace);
+    rows.SetValue(rows.Find(QStringLiteral("AutoSave")), QStringLiteral("True"));
+    rows.SetValue(rows.Find(QStringLiteral("Active")), QStringLiteral("True"));
+    const IPtr<IComponentEditor> dataSetEditor = GetComponentEditor(dataSet, designer);
+    const int execute = verbIndex(dataSetEditor, QStringLiteral("Execute"));
+    ASSERT_GE(execute, 0);
+    dataSetEditor->ExecuteVerb(execute);
+    EXPECT_EQ(readText(trace), QStringLiteral("1: select * from ORDERS\n"));
+
+    // The structure view: the data set and the monitor under the
+    // connection's node.
+    std::unique_ptr<TRootSprig> tree = CreateRootSprig(&root);
+    PlaceSprigs(*tree);
+    TSprig* connectionNode = tree->Find(connection);
+    ASSERT_TRUE(connectionNode);
+    EXPECT_EQ(connectionNode->SprigClass()->ClassName, QStringLiteral("TSQLConnectionSprig"));
+    EXPECT_EQ(connectionNode->Caption(), QStringLiteral("Sqlite (SQLConnection1)"));
+    EXPECT_EQ(tree->Find(dataSet)->Parent(), connectionNode);
+    EXPECT_EQ(tree->Find(dataSet)->Caption(), QStringLiteral("Query (SQLDataSet1)"));
+    EXPECT_EQ(tree->Find(monitor)->Parent(), connectionNode);
+    tree.reset();
+
+    // A simple data set's own command opens the host's SQL builder over its
+    // connection.
+    TComponent* simple = designer->CreateComponent(GetClass(QStringLiteral("TSimpleDataSet")));
+    ASSERT_TRUE(simple);
+    inspect(rows, designer, simple);
+    rows.SetValue(rows.Find(QStringLiteral("Connection")), connection->Name());
+    rows.Expand(rows.Find(QStringLiteral("DataSet")));
+    QStringList builderTables;
+    kx::DialogAnswer own;
+    own.onForm = [&](QWidget* form) {
+        auto* list = form->findChild<QListWidget*>(QStringLiteral("TableList"));
+        for (int i = 0; i < list->count(); ++i) builderTables << list->item(i)->text();
+        form->findChild<QPlainTextEdit*>(QStringLiteral("SQLMemo"))->setPlainText(QStringLiteral("select CUSTNO from CUSTOMERS"));
+    };
+    own.press = {QStringLiteral("OkButton")};
+    kx::DialogScript::push(own);
+    rows.Edit(rows.Find(QStringLiteral("DataSet.CommandText")));
+    EXPECT_EQ(builderTables, (QStringList{"CUSTOMERS", "ORDERS"}));
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("DataSet.CommandText"))), QStringLiteral("select CUSTNO from CUSTOMERS"));
+
     root.DestroyComponents();
     kx::DialogScript::clear();
 }

@@ -2,6 +2,8 @@
 // (SqlPropertyEditors.h).
 #include "sqldrivereditors/SqlPropertyEditors.h"
 
+#include "hostdbdesign/SQLEditForm.h"
+
 #include "sqldrivereditors/FldEdit.h"
 #include "sqldrivereditors/RudSqlEdit.h"
 
@@ -236,12 +238,27 @@ void TSQLEditProperty::EditSQLText()
         if (FldEdit::EditFields(value, FTableName, fields, QString(), quote)) SetValue(value);
         return;
     }
-    QList<TSQLConnection*> connections;
-    if (TComponent* owner = dataSet->Owner()) {
-        for (int i = 0; i < owner->ComponentCount(); ++i)
-            if (auto* c = dynamic_cast<TSQLConnection*>(owner->Components(i))) connections << c;
+    if (!dynamic_cast<TInternalSQLDataSet*>(dataSet)) {
+        QList<TSQLConnection*> connections;
+        if (TComponent* owner = dataSet->Owner()) {
+            for (int i = 0; i < owner->ComponentCount(); ++i)
+                if (auto* c = dynamic_cast<TSQLConnection*>(owner->Components(i))) connections << c;
+        }
+        if (RudSqlEdit::EditSQL(value, connections, dataSet, Designer()) && Designer()) Designer()->Modified();
+        return;
     }
-    if (RudSqlEdit::EditSQL(value, connections, dataSet, Designer()) && Designer()) Designer()->Modified();
+    // A simple data set's own command: the host's builder over its connection.
+    if (!FConnection) return;
+    TSQLConnection* c = FConnection;
+    const QString quote = dataSet->QuoteChar();
+    FTableName.clear();
+    if (!dataSet->CommandText.isEmpty()) FTableName = GetTableNameFromQuery(dataSet->CommandText);
+    const QString schema = dataSet->SchemaName;
+    if (::EditSQL(
+            value, [c, schema] { return c->GetTableNames(schema, false); },
+            [c](const QString& table) { return c->GetFieldNames(UnquoteIdentifier(c->MetaData().Dialect, table)); }, FTableName,
+            quote, schema))
+        SetValue(value);
 }
 
 // ---- the subclasses -------------------------------------------------------------------------------------------

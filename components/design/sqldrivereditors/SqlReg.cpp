@@ -4,11 +4,16 @@
 
 #include "sqldrivereditors/SQLProxyDesigner.h"
 #include "sqldrivereditors/SqlDataSetEditors.h"
+#include "sqldrivereditors/SqlFieldLink.h"
+#include "sqldrivereditors/SqlParamsEditors.h"
+#include "sqldrivereditors/SqlSprigs.h"
+#include "sqldrivereditors/SqlMonitorEditors.h"
 #include "sqldrivereditors/SqlPropertyEditors.h"
 
 #include "hostcore/RegistrationList.h"
 #include "hostdbdesign/ProxyModules.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ListEditors.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Dialogs.h"
@@ -16,6 +21,7 @@
 #include "vevizeriv/ConnectionAdmin.h"
 #include "vevizeriv/ConnectionFactory.h"
 #include "vevizeriv/SqlExpr.h"
+#include "vevizeriv/SqlMonitor.h"
 
 #include <QDir>
 #include <QUuid>
@@ -274,19 +280,34 @@ void Register()
     const TPersistentClass customDataSet = dataSet ? dataSet->Parent : nullptr;
     const QString string = QStringLiteral("string");
     const TPersistentClass table = FindVEVizerivClass(QStringLiteral("TSQLTable"));
+    const TPersistentClass serverMethod = FindVEVizerivClass(QStringLiteral("TSqlServerMethod"));
+    const TPersistentClass monitor = FindVEVizerivClass(QStringLiteral("TSQLMonitor"));
+    gRegistrations << kx::addComponents(srSQL, {{connection, &typeid(TSQLConnection)},
+                                                {dataSet, &typeid(TSQLDataSet)},
+                                                {query, &typeid(TSQLQuery)},
+                                                {storedProc, &typeid(TSQLStoredProc)},
+                                                {table, &typeid(TSQLTable)},
+                                                {serverMethod, &typeid(TSqlServerMethod)}})
+                   << kx::addComponents(srSQL, {{monitor, &typeid(TSQLMonitor)}})
+                   << kx::addPropertyEditor(string, monitor, QStringLiteral("FileName"), &TSQLMonitorFileNameProperty::Class)
+                   << kx::addSprigType(monitor, &TSQLMonitorSprig::Class)
+                   << kx::addSelectionEditor(monitor, &TSQLMonitorSelectionEditor::Class);
     gRegistrations << kx::addPropertyEditor(string, connection, QStringLiteral("DriverName"), &TSQLDriversProperty::Class)
                    << kx::addPropertyEditor(string, connection, QStringLiteral("ConnectionName"), &TSQLConnectionsProperty::Class)
+                   << kx::addPropertyEditor(QStringLiteral("TStrings"), connection, QStringLiteral("Params"), &TValueListProperty::Class)
+                   << kx::addPropertyEditor(QStringLiteral("TParams"), nullptr, QString(), &TQueryParamsProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("CommandText"), &TSQLEditProperty::Class)
                    << kx::addPropertyEditor(string, table, QStringLiteral("TableName"), &TSQLTableNameProperty::Class)
                    << kx::addPropertyEditor(string, storedProc, QStringLiteral("StoredProcName"), &TSQLStoredProcNameProperty::Class)
-                   << kx::addPropertyEditor(string, FindVEVizerivClass(QStringLiteral("TSqlServerMethod")),
-                                            QStringLiteral("ServerMethodName"), &TSQLServerMethodNameProperty::Class)
+                   << kx::addPropertyEditor(string, serverMethod, QStringLiteral("ServerMethodName"),
+                                            &TSQLServerMethodNameProperty::Class)
                    << kx::addPropertyEditor(string, storedProc, QStringLiteral("PackageName"), &TSQLPackageNameProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("RudCommandType"), &TSQLRudCommandTypeProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SchemaName"), &TSQLSchemaNameProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SortFieldNames"), &TSQLSortFieldsNameProperty::Class)
                    << kx::addPropertyEditor(string, table, QStringLiteral("IndexName"), &TSQLIndexNameProperty::Class)
-                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexFieldNames"), &TIdxColNamesProperty::Class);
+                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexFieldNames"), &TIdxColNamesProperty::Class)
+                   << kx::addPropertyEditor(string, table, QStringLiteral("MasterFields"), &TSQLTableFieldLinkProperty::Class);
     gRegistrations << kx::addComponentEditor(connection, &TSQLConnectionEditor::Class)
                    << kx::addComponentEditor(dataSet, &TSqlDataSetEditor::Class)
                    << kx::addComponentEditor(storedProc, &TSqlStoredProcEditor::Class)
@@ -299,7 +320,12 @@ void Register()
                 << RegisterDatabaseCategory(query, {QStringLiteral("DataSource"), QStringLiteral("Max*"), QStringLiteral("Param*"),
                                                     QStringLiteral("SQL*")});
     gRegistrations << kx::addSelectionEditor(customDataSet, &TCustomSQLDataSetSelectionEditor::Class)
-                   << kx::addSelectionEditor(connection, &TSQLConnectionSelectionEditor::Class);
+                   << kx::addSelectionEditor(connection, &TSQLConnectionSelectionEditor::Class)
+                   << kx::addSprigType(connection, &TSQLConnectionSprig::Class)
+                   << kx::addSprigType(dataSet, &TSqlDataSetSprig::Class)
+                   << kx::addSprigType(query, &TSQLQuerySprig::Class)
+                   << kx::addSprigType(table, &TSQLTableSprig::Class)
+                   << kx::addSprigType(storedProc, &TSQLStoredProcSprig::Class);
 }
 
 void finalization()

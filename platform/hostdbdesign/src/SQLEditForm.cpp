@@ -165,3 +165,19 @@ void TSQLEditForm::ActionUpdate()
         anyField = FieldList->item(i)->isSelected();
     AddFieldButton->setEnabled(anyField);
 }
+
+bool EditSQL(QString& sql, std::function<QStringList()> tableNames, std::function<QStringList(const QString& tableName)> fieldNames,
+             const QString& tableName, const QString& quoteChar, const QString& schemaName)
+{
+    TSQLEditForm form;
+    form.GetTableNames = std::move(tableNames);
+    form.GetFieldNames = std::move(fieldNames);
+    form.TableName = tableName;
+    form.QuoteChar = quoteChar;
+    form.SchemaName = schemaName;
+    form.SQLMemo->setPlainText(sql);
+    form.PopulateTableList();
+    if (form.Execute() != mrOk) return false;
+    sql = form.SQLMemo->toPlainText();
+    return true;
+}

@@ -267,6 +267,19 @@ TCollectionItem* TCollection::Add()
     return items_.back().get();
 }
 
+void TCollection::Delete(int index)
+{
+    if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+}
+
+void TCollection::Move(int from, int to)
+{
+    if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to) return;
+    auto item = std::move(items_[std::size_t(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(item));
+}
+
 namespace {
 
 void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,17 @@ public:
     virtual void beginTransaction() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+
+    // Told each statement text just before it goes to the engine (the
+    // connection's monitors listen here); bound values are not part of it.
+    std::function<void(const QString& sql)> Trace;
+
+protected:
+    void traced(const QString& sql) const
+    {
+        if (Trace)
+            Trace(sql);
+    }
 };
 
 // The backend of a driver name (exact spelling); raises TVEVizerivError(21)

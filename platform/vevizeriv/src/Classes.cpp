@@ -2,6 +2,9 @@
 #include "vevizeriv/Classes.h"
 
 #include "vevizeriv/SqlExpr.h"
+#include "vevizeriv/SqlMonitor.h"
+
+#include "rtl/ObjectStream.h"
 
 #include <deque>
 #include <mutex>
@@ -97,10 +100,15 @@ void buildClasses()
         "SQLConnection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<D>(o).SQLConnection); },
         [](TPersistent& o, const QVariant& v) { as<D>(o).SQLConnection = dynamic_cast<C*>(v.value<QObject*>()); });
     connection.TypeName = "TSQLConnection";
+    TPropInfo paramsProp;
+    paramsProp.Name = "Params";
+    paramsProp.Kind = pkClass;
+    paramsProp.TypeName = "TParams";
+    paramsProp.Object = [](TPersistent& o) { return as<D>(o).ParamsObject(); };
     // The data sets' common properties; the base itself is not registered.
     const TPersistentClassInfo& custom = addClass<D>(
         "TCustomSQLDataSet", nullptr,
-        {connection, stringProp<D>("SchemaName", &D::SchemaName), stringProp<D>("SortFieldNames", &D::SortFieldNames),
+        {connection, paramsProp, stringProp<D>("SchemaName", &D::SchemaName), stringProp<D>("SortFieldNames", &D::SortFieldNames),
          stringProp<D>("RudCommandType", &D::RudCommandType),
          prop(
              "MaxBlobSize", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<D>(o).MaxBlobSize)); },
@@ -126,10 +134,62 @@ void buildClasses()
                      [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexName(v.toString()); }, QString()),
                  prop(
                      "IndexFieldNames", pkString, [](TPersistent& o) { return QVariant(as<T>(o).IndexFieldNames()); },
-                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexFieldNames(v.toString()); }, QString())});
+                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexFieldNames(v.toString()); }, QString()),
+                 stringProp<T>("MasterFields", &T::MasterFields),
+                 []() {
+                     TPropInfo p = prop(
+                         "MasterSource", pkComponent,
+                         [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<T>(o).MasterSource()); },
+                         [](TPersistent& o, const QVariant& v) { as<T>(o).SetMasterSource(dynamic_cast<TDataSource*>(v.value<QObject*>())); });
+                     p.TypeName = "TDataSource";
+                     return p;
+                 }()});
     addClass<TSQLStoredProc>("TSQLStoredProc", &custom,
                              {stringProp<D>("StoredProcName", &D::CommandText), stringProp<D>("PackageName", &D::PackageName)});
     addClass<TSqlServerMethod>("TSqlServerMethod", &custom, {stringProp<D>("ServerMethodName", &D::CommandText)});
+    const TPersistentClassInfo& internal = addClass<TInternalSQLDataSet>(
+        "TInternalSQLDataSet", &custom, {commandType, stringProp<D>("CommandText", &D::CommandText)});
+    using S = TSimpleDataSet;
+    TPropInfo simpleConnection = prop(
+        "Connection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<S>(o).Connection()); },
+        [](TPersistent& o, const QVariant& v) { as<S>(o).SetConnection(dynamic_cast<C*>(v.value<QObject*>())); });
+    simpleConnection.TypeName = "TSQLConnection";
+    TPropInfo internalSet;
+    internalSet.Name = "DataSet";
+    internalSet.Kind = pkClass;
+    internalSet.TypeName = internal.ClassName;
+    internalSet.Object = [](TPersistent& o) -> TPersistent* { return as<S>(o).DataSet(); };
+    addClass<S>("TSimpleDataSet", nullptr,
+                {simpleConnection, internalSet,
+                 prop(
+                     "PacketRecords", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<S>(o).PacketRecords)); },
+                     [](TPersistent& o, const QVariant& v) { as<S>(o).PacketRecords = int(v.toLongLong()); },
+                     QVariant::fromValue(qint64(100)))});
+
+    using M = TSQLMonitor;
+    TPropInfo monitored = prop(
+        "SQLConnection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<M>(o).SQLConnection()); },
+        [](TPersistent& o, const QVariant& v) { as<M>(o).SetSQLConnection(dynamic_cast<C*>(v.value<QObject*>())); });
+    monitored.TypeName = "TSQLConnection";
+    TPropInfo onTrace = stringProp<M>("OnTrace", &M::OnTraceHandler);
+    onTrace.IsEvent = true;
+    onTrace.TypeName = "TTraceEvent";
+    TPropInfo onLogTrace = stringProp<M>("OnLogTrace", &M::OnLogTraceHandler);
+    onLogTrace.IsEvent = true;
+    onLogTrace.TypeName = "TTraceLogEvent";
+    addClass<M>("TSQLMonitor", nullptr,
+                {prop(
+                     "Active", pkBoolean, [](TPersistent& o) { return QVariant(as<M>(o).Active()); },
+                     [](TPersistent& o, const QVariant& v) { as<M>(o).SetActive(v.toBool()); }, false),
+                 prop(
+                     "AutoSave", pkBoolean, [](TPersistent& o) { return QVariant(as<M>(o).AutoSave); },
+                     [](TPersistent& o, const QVariant& v) { as<M>(o).AutoSave = v.toBool(); }, false),
+                 stringProp<M>("FileName", &M::FileName),
+                 prop(
+                     "MaxTraceCount", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<M>(o).MaxTraceCount)); },
+                     [](TPersistent& o, const QVariant& v) { as<M>(o).MaxTraceCount = int(v.toLongLong()); },
+                     QVariant::fromValue(qint64(-1))),
+                 monitored, onLogTrace, onTrace});
 }
 
 const std::type_info& typeOf(const QByteArray& name)
@@ -139,6 +199,9 @@ const std::type_info& typeOf(const QByteArray& name)
     if (name == "TSQLStoredProc") return typeid(TSQLStoredProc);
     if (name == "TSQLTable") return typeid(TSQLTable);
     if (name == "TSqlServerMethod") return typeid(TSqlServerMethod);
+    if (name == "TSQLMonitor") return typeid(TSQLMonitor);
+    if (name == "TInternalSQLDataSet") return typeid(TInternalSQLDataSet);
+    if (name == "TSimpleDataSet") return typeid(TSimpleDataSet);
     return typeid(TSQLDataSet);
 }
 
@@ -169,6 +232,47 @@ void TLinesObject::DefineProperties(TFiler& filer)
             writer.WriteListEnd();
         },
         !lines.isEmpty());
+}
+
+TParamsObject::~TParamsObject() = default;
+
+void TParamsObject::DefineProperties(TFiler& filer)
+{
+    filer.DefineProperty(
+        "Items",
+        [this](TReader& reader) {
+            struct Item {
+                QString name;
+                qint64 type, direction;
+            };
+            std::vector<Item> read;
+            reader.ReadListBegin();
+            while (!reader.EndOfList()) {
+                reader.ReadListBegin();
+                Item item{reader.ReadString(), reader.ReadInteger(), reader.ReadInteger()};
+                reader.ReadListEnd();
+                if (item.type < 0 || item.type > 255 || FieldTypeName(TFieldType(item.type)).isEmpty()
+                    || item.direction < ptUnknown || item.direction > ptResult)
+                    throw EReadError(QStringLiteral("Invalid parameter \"%1\"").arg(item.name));
+                read.push_back(std::move(item));
+            }
+            reader.ReadListEnd();
+            params_.Clear();
+            for (const Item& item : read) params_.CreateParam(TFieldType(item.type), item.name, TParamType(item.direction));
+        },
+        [this](TWriter& writer) {
+            writer.WriteListBegin();
+            for (int i = 0; i < params_.Count(); ++i) {
+                const TParam& p = *params_.Items(i);
+                writer.WriteListBegin();
+                writer.WriteString(p.Name());
+                writer.WriteInteger(p.DataType);
+                writer.WriteInteger(p.ParamType);
+                writer.WriteListEnd();
+            }
+            writer.WriteListEnd();
+        },
+        params_.Count() > 0);
 }
 
 void DefineDesignInfo(TFiler& filer, qint32& info)
@@ -203,7 +307,19 @@ TPersistent* TSQLConnection::ParamsObject()
     return paramsObject_.get();
 }
 
+TPersistent* TSQLDataSet::ParamsObject()
+{
+    if (!paramsObject_) paramsObject_ = std::make_unique<TParamsObject>(Params);
+    return paramsObject_.get();
+}
+
 void TSQLDataSet::DefineProperties(TFiler& filer)
+{
+    TComponent::DefineProperties(filer);
+    DefineDesignInfo(filer, DesignInfo);
+}
+
+void TSimpleDataSet::DefineProperties(TFiler& filer)
 {
     TComponent::DefineProperties(filer);
     DefineDesignInfo(filer, DesignInfo);
@@ -239,7 +355,14 @@ void UnregisterVEVizerivClasses()
 {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    if (r.count == 0 || --r.count > 0) return;
+    if (r.count == 0) return;
+    if (--r.count > 0) {
+        // A palette taking its classes away takes them from the class
+        // registry too; the other users still stream them.
+        for (TPersistentClassInfo& c : r.classes)
+            if (c.Create && GetClass(QString::fromUtf8(c.ClassName)) != &c) RegisterClass(&c, typeOf(c.ClassName));
+        return;
+    }
     for (auto it = r.classes.rbegin(); it != r.classes.rend(); ++it)
         if (it->Create) UnRegisterClass(&*it);
 }

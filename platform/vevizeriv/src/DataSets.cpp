@@ -7,6 +7,21 @@
 
 TSQLDataSet::~TSQLDataSet() = default;
 
+TInternalSQLDataSet::~TInternalSQLDataSet() = default;
+
+TSimpleDataSet::TSimpleDataSet(TComponent* owner) : TComponent(owner), dataSet_(std::make_unique<TInternalSQLDataSet>())
+{
+    dataSet_->SetName(QStringLiteral("InternalDataSet"));
+    SetProvider(std::make_unique<TSQLDataSetProvider>(dataSet_.get()));
+}
+
+TSimpleDataSet::~TSimpleDataSet()
+{
+    // The provider's cursor goes before the data set it reads.
+    Close();
+    SetProvider(nullptr);
+}
+
 namespace {
 
 TSQLConnection& connectionOf(TSQLConnection* c)
@@ -44,6 +59,39 @@ void TSQLTable::SetIndexFieldNames(const QString& names)
     if (!names.isEmpty()) indexName_.clear();
 }
 
+namespace {
+
+// The columns of the table's index, in key order.
+QStringList indexColumns(TSQLConnection& c, const TSQLTable& t, const QString& index)
+{
+    const TVEVizerivDialect d = c.MetaData().Dialect;
+    QString table = QuoteNameIfNeeded(d, t.TableName());
+    if (!t.SchemaName.isEmpty())
+        table = QuoteNameIfNeeded(d, t.SchemaName) + u'.' + table;
+    std::unique_ptr<TDataSet> rows =
+        c.ExecuteMetaData(QStringLiteral("GetIndexColumns %1 %2").arg(table, QuoteNameIfNeeded(d, index)));
+    std::vector<std::pair<int, QString>> ordered;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        ordered.emplace_back(rows->FieldByName(QStringLiteral("Ordinal"))->AsInteger(),
+                             rows->FieldByName(QStringLiteral("ColumnName"))->AsString());
+    std::sort(ordered.begin(), ordered.end());
+    QStringList fields;
+    for (const auto& o : ordered)
+        fields << o.second;
+    return fields;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, QString>> TSQLTable::IndexDefs()
+{
+    TSQLConnection& c = connectionOf(SQLConnection);
+    std::vector<std::pair<QString, QString>> defs;
+    for (const QString& index : c.GetIndexNames(CommandText, SchemaName))
+        defs.emplace_back(index, indexColumns(c, *this, index).join(u';'));
+    return defs;
+}
+
 QString TSQLTable::orderBy() const
 {
     if (indexName_.isEmpty() && indexFieldNames_.isEmpty())
@@ -55,18 +103,7 @@ QString TSQLTable::orderBy() const
         for (const QString& f : indexFieldNames_.split(u';', Qt::SkipEmptyParts))
             fields << f.trimmed();
     } else {
-        QString table = QuoteNameIfNeeded(d, CommandText);
-        if (!SchemaName.isEmpty())
-            table = QuoteNameIfNeeded(d, SchemaName) + u'.' + table;
-        std::unique_ptr<TDataSet> rows =
-            c.ExecuteMetaData(QStringLiteral("GetIndexColumns %1 %2").arg(table, QuoteNameIfNeeded(d, indexName_)));
-        std::vector<std::pair<int, QString>> ordered;
-        for (rows->First(); !rows->Eof(); rows->Next())
-            ordered.emplace_back(rows->FieldByName(QStringLiteral("Ordinal"))->AsInteger(),
-                                 rows->FieldByName(QStringLiteral("ColumnName"))->AsString());
-        std::sort(ordered.begin(), ordered.end());
-        for (const auto& o : ordered)
-            fields << o.second;
+        fields = indexColumns(c, *this, indexName_);
         if (fields.isEmpty())
             throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
                                   QStringLiteral("The table %1 has no index %2").arg(CommandText, indexName_));

@@ -467,6 +467,7 @@ public:
         QSqlDatabase db = database();
         checkOpen();
         QSqlQuery q(db);
+        traced(sql);
         run(q, sql, params);
         if (rows && q.isSelect()) {
             if (singleRow(sql))
@@ -484,6 +485,7 @@ public:
         QSqlDatabase db = database();
         checkOpen();
         auto cursor = std::make_unique<QtRowCursor>(db);
+        traced(sql);
         run(cursor->q, sql, params);
         if (cursor->q.isSelect())
             cursor->fields = fieldsOf(cursor->q);
@@ -581,6 +583,7 @@ private:
         checkOpen();
         QSqlQuery q(db);
         q.setForwardOnly(true);
+        traced(sql);
         if (!q.prepare(sql))
             statementFailed(q.lastError());
         for (const QVariant& v : binds)

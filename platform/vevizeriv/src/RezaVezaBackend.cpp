@@ -170,6 +170,7 @@ public:
         if (params && params->Count() > 0)
             throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
                                   QStringLiteral("Statements through a server connection take no parameters"));
+        traced(sql);
         const QJsonValue v = callMethod(QStringLiteral("TVEVizerivConnection.Execute"), {sql});
         if (rows)
             readDataSet(v, *rows);
@@ -182,6 +183,7 @@ public:
         auto cmd = connection_->CreateCommand();
         cmd->CommandType = QStringLiteral("RezaVeza.ServerMethod");
         cmd->Text = name;
+        traced(name);
         try {
             cmd->Prepare();
             // The caller's parameters go to the method's in and in/out
@@ -250,6 +252,7 @@ public:
         auto cmd = connection_->CreateCommand();
         cmd->CommandType = QStringLiteral("RezaVeza.ServerMethod");
         cmd->Text = name;
+        traced(name);
         std::vector<ProcedureParam> params;
         try {
             cmd->Prepare();

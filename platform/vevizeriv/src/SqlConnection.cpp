@@ -158,6 +158,13 @@ void TSQLConnection::doConnect()
     auto backend = vevizeriv::createBackend(driverName_);
     login();
     backend->open(Params);
+    backend->Trace = [this](const QString& sql) {
+        // A handler may remove itself (or another) while it runs.
+        const auto handlers = traceHandlers_;
+        for (const auto& [id, handler] : handlers)
+            if (traceHandlers_.count(id))
+                handler(sql);
+    };
     backend_ = std::move(backend);
     if (AfterConnect)
         AfterConnect(this);
@@ -288,4 +295,16 @@ int TSQLConnection::Execute(const QString& sql, TParams* params, std::unique_ptr
         }
     }
     return n;
+}
+
+int TSQLConnection::AddTraceHandler(std::function<void(const QString& sql)> handler)
+{
+    const int id = ++nextTraceHandler_;
+    traceHandlers_.emplace(id, std::move(handler));
+    return id;
+}
+
+void TSQLConnection::RemoveTraceHandler(int id)
+{
+    traceHandlers_.erase(id);
 }

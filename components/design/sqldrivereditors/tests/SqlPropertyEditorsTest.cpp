@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -375,4 +376,52 @@ TEST_F(SqlPropertyEditorsTest, FirebirdProceduresAreQuotedByItsRulesAndPackagesL
     EXPECT_EQ(rows.Values(row(QStringLiteral("StoredProcName"))), (QStringList{"SHIPALL", "Ship Order"}));
     EXPECT_EQ(rows.Values(row(QStringLiteral("PackageName"))), QStringList{"PKG_ORDERS"});
     connection->Close();
+}
+
+TEST_F(SqlPropertyEditorsTest, ASimpleDataSetsCommandOpensTheHostsBuilderOverItsConnection)
+{
+    useSqlite();
+    auto* simple = new TSimpleDataSet(&root);
+    simple->SetName(QStringLiteral("SimpleDataSet1"));
+    inspect(simple);
+    const int dataSetRow = row(QStringLiteral("DataSet"));
+    ASSERT_TRUE(rows.Expandable(dataSetRow));
+    rows.Expand(dataSetRow);
+    const int command = row(QStringLiteral("DataSet.CommandText"));
+    EXPECT_EQ(rows.Attributes(command), (TPropertyAttributes{paDialog, paMultiSelect, paRevertable}));
+
+    // Without a connection there is nothing to build from.
+    rows.Edit(command);
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+
+    simple->SetConnection(connection);
+    simple->DataSet()->CommandText = QStringLiteral("select ID from ORDERS");
+    QStringList tables, fields;
+    QString selected;
+    kx::DialogAnswer answer;
+    answer.onForm = [&](QWidget* form) {
+        auto* tableList = form->findChild<QListWidget*>(QStringLiteral("TableList"));
+        auto* fieldList = form->findChild<QListWidget*>(QStringLiteral("FieldList"));
+        for (int i = 0; i < tableList->count(); ++i) tables << tableList->item(i)->text();
+        for (int i = 0; i < fieldList->count(); ++i) fields << fieldList->item(i)->text();
+        selected = tableList->currentItem() ? tableList->currentItem()->text() : QString();
+        form->findChild<QPlainTextEdit*>(QStringLiteral("SQLMemo"))->setPlainText(QStringLiteral("select \"Last Name\" from ORDERS"));
+    };
+    answer.press = {QStringLiteral("OkButton")};
+    kx::DialogScript::push(answer);
+    rows.Edit(command);
+    EXPECT_EQ(tables, sqlite3Tables());
+    EXPECT_EQ(selected, QStringLiteral("ORDERS"));
+    EXPECT_EQ(fields, QStringList({"ID", "Last Name"}));
+    EXPECT_EQ(simple->DataSet()->CommandText, QStringLiteral("select \"Last Name\" from ORDERS"));
+
+    // Cancel keeps the command; the simple data set reads its rows.
+    kx::DialogScript::push(mrCancel);
+    rows.Edit(command);
+    EXPECT_EQ(simple->DataSet()->CommandText, QStringLiteral("select \"Last Name\" from ORDERS"));
+    connection->ExecuteDirect(QStringLiteral("insert into ORDERS values (1, 'Zoë')"));
+    simple->Open();
+    ASSERT_EQ(simple->RecordCount(), 1);
+    EXPECT_EQ(simple->Fields(0)->AsString(), QStringLiteral("Zoë"));
+    simple->Close();
 }

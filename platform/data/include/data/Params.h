@@ -139,6 +139,11 @@ public:
     // Raises EDatabaseError ("Parameter 'X' not found") when absent.
     TParam* ParamByName(const QString& name) const;
     void Clear() { items_.clear(); }
+    // Out of range does nothing.
+    void Delete(int index)
+    {
+        if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+    }
 
 private:
     std::vector<std::unique_ptr<TParam>> items_;

@@ -69,3 +69,11 @@ protected:
 private:
     QVBoxLayout* topLayout_;
 };
+
+// The host's own SQL builder entry: the form over the given table and
+// field providers (field names without a schema), the query's table
+// selected, the memo holding `sql`.  True with `sql` set to the memo's
+// text when the person pressed OK.
+HOSTDBDESIGN_EXPORT bool EditSQL(QString& sql, std::function<QStringList()> tableNames,
+                                 std::function<QStringList(const QString& tableName)> fieldNames, const QString& tableName,
+                                 const QString& quoteChar, const QString& schemaName);

@@ -157,6 +157,9 @@ public:
     explicit TCollection(ItemFactory factory) : factory_(std::move(factory)) {}
     TCollectionItem* Add();
     void Clear() { items_.clear(); }
+    // Out of range does nothing.
+    void Delete(int index);
+    void Move(int from, int to);
     int Count() const { return static_cast<int>(items_.size()); }
     TCollectionItem* Items(int index) const { return items_.at(static_cast<std::size_t>(index)).get(); }
 

@@ -26,15 +26,18 @@
 #include "data/DataSet.h"
 #include "data/Params.h"
 #include "loom/Component.h"
+#include "loom/DataSource.h"
 #include "rtl/StringList.h"
 #include "vevizeriv/ConnectionData.h"
 #include "vevizeriv/Export.h"
 #include "vevizeriv/MetaData.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace vevizeriv {
@@ -156,6 +159,12 @@ public:
     // reads them afresh, unmodified.
     void ResetConnectionData();
 
+    // Handlers told each statement text the connection sends to the engine
+    // (catalog queries included; bound values are not part of the text).
+    // The id removes the handler again.
+    int AddTraceHandler(std::function<void(const QString& sql)> handler);
+    void RemoveTraceHandler(int id);
+
 private:
     void doConnect();
     void doDisconnect();
@@ -166,6 +175,8 @@ private:
     std::unique_ptr<vevizeriv::Backend> backend_;
     std::unique_ptr<TPersistent> paramsObject_;
     std::unique_ptr<TConnectionData> connectionData_;
+    std::map<int, std::function<void(const QString&)>> traceHandlers_;
+    int nextTraceHandler_ = 0;
 };
 
 // The table a query reads: the name after the FROM of a SELECT, as written
@@ -209,11 +220,16 @@ public:
     void FetchParams();
 
     void DefineProperties(TFiler& filer) override;
+    // Params as the published sub-object "Params" (its "Items").
+    TPersistent* ParamsObject();
     // The key fields of the table the command reads (a table command's
     // table, a query's single table); none for the others.
     virtual QStringList GetKeyFieldNames();
     // The connection's quote character for names ("\"" while it is closed).
     QString QuoteChar() const;
+    // The provider-support answer: whether the data set speaks SQL (its
+    // links are by fields, not by index); every veVizeriv data set does.
+    virtual bool PSIsSQLBased() const { return true; }
     // Runs the command and reads its rows on demand (a query's on a
     // forward-only cursor); the cursor must go before the connection closes.
     std::unique_ptr<vevizeriv::RowCursor> OpenCursor();
@@ -221,6 +237,7 @@ public:
 protected:
     void InternalOpen() override;
     QString statement() const;
+    std::unique_ptr<TPersistent> paramsObject_;
     // The ORDER BY list of a table command (quoted names); empty: none.
     virtual QString orderBy() const { return {}; }
 };
@@ -251,12 +268,24 @@ public:
     QString IndexFieldNames() const { return indexFieldNames_; }
     void SetIndexFieldNames(const QString& names);
 
+    // The master of a master-detail link: the data source whose data set
+    // gives the values of MasterFields (";"-separated), matched with the
+    // table's IndexFieldNames or the fields of IndexName.  Kept for the
+    // form; rows are not filtered by it here.
+    TDataSource* MasterSource() const { return masterSource_; }
+    void SetMasterSource(TDataSource* source) { masterSource_ = source; }
+    QString MasterFields;
+    // The table's indexes and their fields (";"-separated) as the database
+    // describes them (connects when needed).
+    std::vector<std::pair<QString, QString>> IndexDefs();
+
 protected:
     QString orderBy() const override;
 
 private:
     QString indexName_;
     QString indexFieldNames_;
+    QPointer<TDataSource> masterSource_;
 };
 
 class VEVIZERIV_EXPORT TSQLStoredProc : public TSQLDataSet {
@@ -299,6 +328,31 @@ public:
 
 private:
     std::unique_ptr<vevizeriv::RowCursor> cursor_;
+};
+
+// The SQL data set inside a simple data set (TSimpleDataSet::DataSet): the
+// command whose rows the simple data set holds.
+class VEVIZERIV_EXPORT TInternalSQLDataSet : public TSQLDataSet {
+public:
+    using TSQLDataSet::TSQLDataSet;
+    ~TInternalSQLDataSet() override;
+};
+
+// A client data set over a command of its own: its internal SQL data set
+// (published as the sub-object "DataSet") on Connection; opening it reads
+// the command's rows, PacketRecords at a time.
+class VEVIZERIV_EXPORT TSimpleDataSet : public TComponent, public TClientDataSet {
+public:
+    explicit TSimpleDataSet(TComponent* owner = nullptr);
+    ~TSimpleDataSet() override;
+    TSQLConnection* Connection() const { return dataSet_->SQLConnection; }
+    void SetConnection(TSQLConnection* connection) { dataSet_->SQLConnection = connection; }
+    TInternalSQLDataSet* DataSet() const { return dataSet_.get(); }
+    qint32 DesignInfo = 0;
+    void DefineProperties(TFiler& filer) override;
+
+private:
+    std::unique_ptr<TInternalSQLDataSet> dataSet_;
 };
 
 // A transaction on a connection: Commit or Rollback end it; one still open

@@ -1,0 +1,3 @@
+#include "loom/DataSource.h"
+
+TDataSource::~TDataSource() = default;
