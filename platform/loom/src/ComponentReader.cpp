@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringDecoder>
 
 #include <typeinfo>
 #include <utility>
@@ -29,7 +30,7 @@ public:
         qint64 childPos = 0;
         in_.prefix(&childPos);
         const QString className = QString::fromUtf8(in_.shortStrView());
-        const QString name = QString::fromUtf8(in_.shortStrView());
+        const QString name = componentName();
         std::unique_ptr<TComponent> created;
         if (!root) {
             created.reset(create(className, nullptr));
@@ -50,6 +51,18 @@ public:
     qsizetype pos() const { return in_.pos(); }
 
 private:
+    // A component's name as the writer writes it: UTF-8.  Bytes that are not
+    // UTF-8 would come back as a different, longer name that could not be
+    // written again, so they are refused here.
+    QString componentName()
+    {
+        const QByteArrayView raw = in_.shortStrView();
+        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString name = decode(raw);
+        if (decode.hasError()) kx::objstream::readError("Invalid component name: not UTF-8");
+        return name;
+    }
+
     TPersistentClass lookup(const QString& className)
     {
         // A stream names few classes: each is looked up once.
@@ -85,7 +98,7 @@ private:
         qint64 childPos = 0;
         const int flags = in_.prefix(&childPos);
         const QString className = QString::fromUtf8(in_.shortStrView());
-        const QString name = QString::fromUtf8(in_.shortStrView());
+        const QString name = componentName();
         TComponent* component = nullptr;
         if (flags & (ffInherited | ffInline)) component = root_->FindComponent(name);
         if (!component) {

@@ -41,6 +41,10 @@ public:
 class TTestForm : public TTestButton {
 public:
     using TTestButton::TTestButton;
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent*) override
+    {
+        for (int i = 0; i < ComponentCount(); ++i) proc(Components(i));
+    }
 };
 
 class TTestAbstract : public TComponent {
@@ -248,3 +252,64 @@ TEST(ClassRegistry, WritesPublishedPropertiesThatDifferFromTheirDefaults)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray shortStr(const QByteArray& s)
+{
+    return char(s.size()) + s;
+}
+
+// A form whose root and one child carry the given names, nothing else.
+QByteArray formNamed(const QByteArray& rootName, const QByteArray& childName)
+{
+    return "TPF0" + shortStr("TTestForm") + shortStr(rootName) + '\0' + shortStr("TTestButton") + shortStr(childName)
+        + QByteArray(3, '\0');
+}
+
+} // namespace
+
+// Names are read as the writer writes them, in UTF-8: a form that reads
+// writes back with the same names, and bytes that are not UTF-8 (which would
+// come back as a longer name than the stream can hold) are refused.
+TEST(ClassRegistry, ComponentNamesAreReadAsUtf8AndWhatReadsWritesBack)
+{
+    TestClasses classes;
+    const QByteArray longUtf8 = QString(QString(127, QChar(0xE9)) + u'x').toUtf8();
+    ASSERT_EQ(longUtf8.size(), 255);
+    struct Case {
+        const char* what;
+        QByteArray root, child;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"ascii", "Form1", "Button1", true},
+        {"255 bytes of UTF-8 in the root", longUtf8, "Button1", true},
+        {"255 bytes of UTF-8 in a child", "Form1", longUtf8, true},
+        {"255 bytes that are not UTF-8 in the root", QByteArray(255, '\xFF'), "Button1", false},
+        {"a stray byte in a child", "Form1", "Button\xE9", false},
+        {"an encoded surrogate", "Form1", "B\xED\xA0\x80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray binary = formNamed(c.root, c.child);
+        if (!c.reads) {
+            try {
+                std::unique_ptr<TComponent> root(ReadRootComponent(binary, 0, nullptr));
+                ADD_FAILURE() << "read";
+            } catch (const EReadError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("not UTF-8"))) << e.Message().toStdString();
+            }
+            continue;
+        }
+        std::unique_ptr<TComponent> root(ReadRootComponent(binary, 0, nullptr));
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->Name().toUtf8(), c.root);
+        ASSERT_EQ(root->ComponentCount(), 1);
+        EXPECT_EQ(root->Components(0)->Name().toUtf8(), c.child);
+        std::unique_ptr<TComponent> again(ReadRootComponent(WriteRootComponent(*root), 0, nullptr));
+        EXPECT_EQ(again->Name().toUtf8(), c.root);
+        ASSERT_EQ(again->ComponentCount(), 1);
+        EXPECT_EQ(again->Components(0)->Name().toUtf8(), c.child);
+    }
+}

@@ -55,13 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Exception&) {
             return 0;
         }
-        try {
-            written = WriteRootComponent(module);
-        } catch (const EFilerError&) {
-            // A name read as 8-bit text may grow past the stream's
-            // short-string limit once written as UTF-8: the writer's error.
-            return 0;
-        }
+        written = WriteRootComponent(module); // a form that reads is written
     }
     TFuzzModule again;
     ReadRootComponent(written, 0, &again); // what was written reads back

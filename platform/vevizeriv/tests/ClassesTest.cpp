@@ -184,4 +184,45 @@ TEST_F(ClassesTest, BadValuesAreReadErrors)
     EXPECT_EQ(rd->SQLConnection, nullptr);
 }
 
+// A data module with a master query, its data source and a detail table
+// linked through it is saved and read back with every link in place.
+TEST_F(ClassesTest, ADataSourceAndAMasterLinkAreSavedAndReadBack)
+{
+    TTestForm form;
+    form.SetName("OrdersModule");
+    auto* master = new TSQLQuery(&form);
+    master->SetName("Customers");
+    master->SetSQL("SELECT Id FROM Customers");
+    auto* source = new TDataSource(&form);
+    source->SetName("CustomersSource");
+    source->DataSet = master;
+    auto* detail = new TSQLTable(&form);
+    detail->SetName("Orders");
+    detail->SetTableName("Orders");
+    detail->SetMasterSource(source);
+    detail->MasterFields = "Id";
+    auto* unlinked = new TDataSource(&form);
+    unlinked->SetName("Spare");
+
+    const QByteArray binary = WriteRootComponent(form);
+    const QByteArray text = ObjectBinaryToText(binary);
+    EXPECT_TRUE(text.contains("object CustomersSource: TDataSource\r\n    DataSet = Customers\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("MasterSource = CustomersSource")) << text.constData();
+
+    for (const QByteArray& stream : {binary, ObjectTextToBinary(text)}) {
+        TTestForm read;
+        ReadRootComponent(stream, 0, &read);
+        auto* rMaster = dynamic_cast<TSQLQuery*>(read.FindComponent("Customers"));
+        auto* rSource = dynamic_cast<TDataSource*>(read.FindComponent("CustomersSource"));
+        auto* rDetail = dynamic_cast<TSQLTable*>(read.FindComponent("Orders"));
+        auto* rSpare = dynamic_cast<TDataSource*>(read.FindComponent("Spare"));
+        ASSERT_TRUE(rMaster && rSource && rDetail && rSpare);
+        EXPECT_EQ(rSource->DataSet, static_cast<TDataSet*>(rMaster));
+        EXPECT_EQ(rDetail->MasterSource(), rSource);
+        EXPECT_EQ(rDetail->MasterFields, QStringLiteral("Id"));
+        EXPECT_EQ(rSpare->DataSet, nullptr);
+        EXPECT_EQ(WriteRootComponent(read), binary);
+    }
+}
+
 } // namespace

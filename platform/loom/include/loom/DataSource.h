@@ -1,5 +1,6 @@
 // The data source: the component through which data-aware components and
-// detail data sets reach a data set (its DataSet, null for none).
+// detail data sets reach a data set (its DataSet, null for none).  It is in
+// the class registry while loom is loaded and streams its DataSet by name.
 #pragma once
 
 #include "loom/Component.h"
