@@ -127,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A component that sets a property twice gives two values one path:
         // the paths cannot tell them apart (nor can the notes, which merge
         // items of one id), so the checks below hold for distinct paths.
+        // Property names are not case-sensitive: "S" sets "s" again.
         QSet<QString> ids;
-        for (const auto& item : items) ids.insert(item->GetID());
+        for (const auto& item : items) ids.insert(item->GetID().toCaseFolded());
         const bool distinct = ids.size() == static_cast<qsizetype>(items.size());
         const std::vector<std::pair<QString, QString>> listed = markers();
         repair();
