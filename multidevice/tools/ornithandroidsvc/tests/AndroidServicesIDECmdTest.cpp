@@ -26,6 +26,7 @@
 
 #include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
+#include "kxtest/FpcSource.h"
 
 using namespace AndroidServicesIDECmd;
 
@@ -244,20 +245,6 @@ TEST_F(AndroidServicesIDECmdTest, TheDataModulesOfTwoServicesHaveNamesOfTheirOwn
     EXPECT_TRUE(second->GetSource()->GetSource().contains(QStringLiteral("  Tracker_2DM: TTracker_2DM;")));
 }
 
-QString asCompileAndRun(const QString& Dir, const QString& Main)
-{
-    QProcess fpc;
-    fpc.setWorkingDirectory(Dir);
-    fpc.start(QStandardPaths::findExecutable(QStringLiteral("fpc")),
-              {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir, QDir(Dir).filePath(Main)});
-    if (!fpc.waitForFinished(120000) || fpc.exitCode() != 0)
-        return QStringLiteral("fpc failed: ") + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
-    QProcess run;
-    run.start(QDir(Dir).filePath(QFileInfo(Main).completeBaseName()));
-    if (!run.waitForFinished(20000)) return QStringLiteral("hangs");
-    return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
-}
-
 void asWrite(const QString& Path, const QByteArray& Text)
 {
     QFile f(Path);
@@ -288,11 +275,11 @@ TEST_F(AndroidServicesIDECmdTest, TheServiceUnitsAndProgramCompileOverTheStubs)
         asWrite(unit, dm->GetSource()->GetSource().toUtf8());
         asWrite(d.filePath(QString::fromLatin1(c.name) + QStringLiteral(".zuv")), res);
     }
-    EXPECT_EQ(asCompileAndRun(build.path(), QStringLiteral("AndroidServiceHarness.pas")),
+    EXPECT_EQ(kxtest::fpcCompileAndRun(build.path(), QStringLiteral("AndroidServiceHarness.pas")),
               QStringLiteral("TPlainSvcDM<TAndroidService TIntentSvcDM<TAndroidIntentService"));
     asWrite(d.filePath(QStringLiteral("PlainSvc.opr")), holder->NewProjectSource(QStringLiteral("PlainSvc")).toUtf8());
     asWrite(d.filePath(QStringLiteral("PlainSvc.res")), res);
-    EXPECT_EQ(asCompileAndRun(build.path(), QStringLiteral("PlainSvc.opr")), QStringLiteral("service run"));
+    EXPECT_EQ(kxtest::fpcCompileAndRun(build.path(), QStringLiteral("PlainSvc.opr")), QStringLiteral("service run"));
 }
 
 } // namespace

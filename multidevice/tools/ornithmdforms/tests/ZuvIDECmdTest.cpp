@@ -22,6 +22,7 @@
 
 #include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
+#include "kxtest/FpcSource.h"
 
 using namespace ZuvIDECmd;
 
@@ -166,21 +167,6 @@ TEST_F(ZuvIDECmdTest, NamesThatAreNoIdentifiersMakeNoUnit)
     }
 }
 
-// Compiles Main in Dir and runs it; answers its output, or the compiler's.
-QString zcCompileAndRun(const QString& Dir, const QString& Main)
-{
-    QProcess fpc;
-    fpc.setWorkingDirectory(Dir);
-    fpc.start(QStandardPaths::findExecutable(QStringLiteral("fpc")),
-              {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir, QDir(Dir).filePath(Main)});
-    if (!fpc.waitForFinished(120000) || fpc.exitCode() != 0)
-        return QStringLiteral("fpc failed: ") + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
-    QProcess run;
-    run.start(QDir(Dir).filePath(QFileInfo(Main).completeBaseName()));
-    if (!run.waitForFinished(20000)) return QStringLiteral("hangs");
-    return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
-}
-
 void zcWrite(const QString& Path, const QByteArray& Text)
 {
     QFile f(Path);
@@ -211,10 +197,10 @@ TEST_F(ZuvIDECmdTest, GeneratedFrameFormAndProgramCompileOverTheZuvStubs)
     TPascalZuvFrameCreator frame(d.filePath(QStringLiteral("Unit2.pas")), QStringLiteral("Frame2"), QStringLiteral("Frame"));
     zcWrite(d.filePath(QStringLiteral("Unit2.pas")), frame.NewImplSource({}, {}, {}).toUtf8());
     for (const char* n : {"Unit1.zuv", "Unit2.zuv", "Project1.res"}) zcWrite(d.filePath(QLatin1String(n)), zcEmptyResource());
-    EXPECT_EQ(zcCompileAndRun(dir_.path(), QStringLiteral("ZuvFrameHarness.pas")), QStringLiteral("OK"));
+    EXPECT_EQ(kxtest::fpcCompileAndRun(dir_.path(), QStringLiteral("ZuvFrameHarness.pas")), QStringLiteral("OK"));
 
     zcWrite(d.filePath(QStringLiteral("Project1.opr")), FormatSource(ZuvTemplate(1), {QStringLiteral("Project1")}).toUtf8());
-    EXPECT_EQ(zcCompileAndRun(dir_.path(), QStringLiteral("Project1.opr")), QStringLiteral("run"));
+    EXPECT_EQ(kxtest::fpcCompileAndRun(dir_.path(), QStringLiteral("Project1.opr")), QStringLiteral("run"));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "kxtest/QtPrinters.h"
+#include "kxtest/FpcSource.h"
 
 using namespace ZuvTilvoIDECmd;
 
@@ -212,20 +213,6 @@ TEST_F(ZuvTilvoIDECmdTest, ProjectSourceOfEachKindAndInitialOptions)
     EXPECT_FALSE(base->GetValue(QStringLiteral("UWP_Artwork")).isEmpty());
 }
 
-QString ztCompileAndRun(const QString& Dir, const QString& Main)
-{
-    QProcess fpc;
-    fpc.setWorkingDirectory(Dir);
-    fpc.start(QStandardPaths::findExecutable(QStringLiteral("fpc")),
-              {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir, QDir(Dir).filePath(Main)});
-    if (!fpc.waitForFinished(120000) || fpc.exitCode() != 0)
-        return QStringLiteral("fpc failed: ") + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
-    QProcess run;
-    run.start(QDir(Dir).filePath(QFileInfo(Main).completeBaseName()));
-    if (!run.waitForFinished(20000)) return QStringLiteral("hangs");
-    return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
-}
-
 void ztWrite(const QString& Path, const QByteArray& Text)
 {
     QFile f(Path);
@@ -250,7 +237,7 @@ TEST_F(ZuvTilvoIDECmdTest, AGridApplicationCompilesAndItsFormsBehaveOverTheZuvSt
         ztWrite(d.filePath(m.unit + QStringLiteral(".pas")), m.source.toUtf8());
         ztWrite(d.filePath(m.unit + QStringLiteral(".zuv")), res);
     }
-    EXPECT_EQ(ztCompileAndRun(dir_.path(), QStringLiteral("ZuvTilvoHarness.pas")), QStringLiteral("OK"));
+    EXPECT_EQ(kxtest::fpcCompileAndRun(dir_.path(), QStringLiteral("ZuvTilvoHarness.pas")), QStringLiteral("OK"));
 
     // The program, with the form units the host adds to its uses clause.
     TPascalZuvTilvoProjectCreator project(file(QStringLiteral("Tiles.oproj")), ntvGrid);
@@ -258,7 +245,7 @@ TEST_F(ZuvTilvoIDECmdTest, AGridApplicationCompilesAndItsFormsBehaveOverTheZuvSt
     program.replace(QStringLiteral("  ZUV.Forms;"), QStringLiteral("  ZUV.Forms, GridView1, DetailView1;"));
     ztWrite(d.filePath(QStringLiteral("Tiles.opr")), program.toUtf8());
     ztWrite(d.filePath(QStringLiteral("Tiles.res")), res);
-    EXPECT_EQ(ztCompileAndRun(dir_.path(), QStringLiteral("Tiles.opr")),
+    EXPECT_EQ(kxtest::fpcCompileAndRun(dir_.path(), QStringLiteral("Tiles.opr")),
               QStringLiteral("run Main=TGridViewForm;DetailView=TDetailViewForm;"));
 }
 

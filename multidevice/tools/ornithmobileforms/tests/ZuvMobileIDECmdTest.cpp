@@ -24,6 +24,7 @@
 
 #include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
+#include "kxtest/FpcSource.h"
 
 using namespace ZuvMobileIDECmd;
 
@@ -370,20 +371,6 @@ TEST_F(ZuvMobileIDECmdTest, TheBlankAnd3DItemsMakeTheirProjectsWithoutADialog)
     EXPECT_TRUE(dynamic_cast<TPascalMobileProject3DCreator*>(made_[1].get()));
 }
 
-QString zmCompileAndRun(const QString& Dir, const QString& Main)
-{
-    QProcess fpc;
-    fpc.setWorkingDirectory(Dir);
-    fpc.start(QStandardPaths::findExecutable(QStringLiteral("fpc")),
-              {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir, QDir(Dir).filePath(Main)});
-    if (!fpc.waitForFinished(120000) || fpc.exitCode() != 0)
-        return QStringLiteral("fpc failed: ") + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
-    QProcess run;
-    run.start(QDir(Dir).filePath(QFileInfo(Main).completeBaseName()));
-    if (!run.waitForFinished(20000)) return QStringLiteral("hangs");
-    return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
-}
-
 void zmWrite(const QString& Path, const QByteArray& Text)
 {
     QFile f(Path);
@@ -417,7 +404,7 @@ TEST_F(ZuvMobileIDECmdTest, TheUnitsOfEachKindAndTheProgramCompileOverTheZuvStub
         zmWrite(item.FileName, creator->GetSource()->GetSource().toUtf8());
         zmWrite(d.filePath(QString::fromLatin1(c.unit) + QStringLiteral(".zuv")), res);
     }
-    EXPECT_EQ(zmCompileAndRun(build.path(), QStringLiteral("ZuvMobileHarness.pas")),
+    EXPECT_EQ(kxtest::fpcCompileAndRun(build.path(), QStringLiteral("ZuvMobileHarness.pas")),
               QStringLiteral("TForm1<TForm TFormHRH1<TForm TForm3D1<TForm3D<TForm"));
 
     // The program, with the form unit the host adds to its uses clause.
@@ -426,7 +413,7 @@ TEST_F(ZuvMobileIDECmdTest, TheUnitsOfEachKindAndTheProgramCompileOverTheZuvStub
     program.replace(QStringLiteral("  ZUV.Forms;"), QStringLiteral("  ZUV.Forms, MobileHD;"));
     zmWrite(d.filePath(QStringLiteral("Mobile.opr")), program.toUtf8());
     zmWrite(d.filePath(QStringLiteral("Mobile.res")), res);
-    EXPECT_EQ(zmCompileAndRun(build.path(), QStringLiteral("Mobile.opr")), QStringLiteral("run"));
+    EXPECT_EQ(kxtest::fpcCompileAndRun(build.path(), QStringLiteral("Mobile.opr")), QStringLiteral("run"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "LoomTestSupport.h"
 
 #include "ornithloomforms/LoomIDECmd.h"
+#include "kxtest/FpcSource.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,21 +29,6 @@ QByteArray lufEmptyResource()
     return res;
 }
 
-// Compiles Main in Dir and runs it; answers its output, or the compiler's.
-QString lufCompileAndRun(const QString& Dir, const QString& Main)
-{
-    QProcess fpc;
-    fpc.setWorkingDirectory(Dir);
-    fpc.start(QStandardPaths::findExecutable(QStringLiteral("fpc")),
-              {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir, QDir(Dir).filePath(Main)});
-    if (!fpc.waitForFinished(120000) || fpc.exitCode() != 0)
-        return QStringLiteral("fpc failed: ") + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
-    QProcess run;
-    run.start(QDir(Dir).filePath(QFileInfo(Main).completeBaseName()));
-    if (!run.waitForFinished(20000)) return QStringLiteral("hangs");
-    return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
-}
-
 TEST(LoomUnitsFpcTest, ProgramFormAndFrameCompile)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty()) GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
@@ -56,11 +42,11 @@ TEST(LoomUnitsFpcTest, ProgramFormAndFrameCompile)
     TPascalLoomFrameCreator frame(d.filePath(QStringLiteral("Unit2.pas")), QStringLiteral("Frame2"), QStringLiteral("Frame"));
     lufWrite(d.filePath(QStringLiteral("Unit2.pas")), frame.NewImplSource({}, {}, {}).toUtf8());
     for (const char* n : {"Unit1.ofm", "Unit2.ofm", "Project1.res"}) lufWrite(d.filePath(QLatin1String(n)), lufEmptyResource());
-    EXPECT_EQ(lufCompileAndRun(dir.path(), QStringLiteral("LoomHarness.pas")), QStringLiteral("OK"));
+    EXPECT_EQ(kxtest::fpcCompileAndRun(dir.path(), QStringLiteral("LoomHarness.pas")), QStringLiteral("OK"));
 
     TPascalLoomProjectCreator project(d.filePath(QStringLiteral("Project1.oproj")));
     lufWrite(d.filePath(QStringLiteral("Project1.opr")), project.NewProjectSource(QStringLiteral("Project1")).toUtf8());
-    EXPECT_EQ(lufCompileAndRun(dir.path(), QStringLiteral("Project1.opr")), QStringLiteral("run"));
+    EXPECT_EQ(kxtest::fpcCompileAndRun(dir.path(), QStringLiteral("Project1.opr")), QStringLiteral("run"));
 }
 
 } // namespace
