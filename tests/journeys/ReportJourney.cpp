@@ -106,6 +106,7 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
                            QStringLiteral("TModelEngineTest ()"),
                            QStringLiteral("TRefactorEngine ()"),
                            QStringLiteral("TPasCodeQueryServices (ornithworkbench)"),
+                           QStringLiteral("AndroidServicesManager (ornithandroidsvc)"),
                            QStringLiteral("RemoteProfileManager::TRemoteProfileManager (connectionprofiles)"),
                            QStringLiteral("PlatformSDKManager::TPlatformSDKManager (toolkitregistry)"),
                            QStringLiteral("TFindReferencesForm (restructurer)"),
