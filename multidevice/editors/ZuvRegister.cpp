@@ -307,10 +307,10 @@ void Register()
     actions(STabCategory, {C(TChangeTabAction)}, nullptr);
     actions(STabCategory, {C(TNextTabAction)}, nullptr);
     actions(STabCategory, {C(TPreviousTabAction)}, nullptr);
-    actions(SPhoneCategory, {C(TPhoneCallAction)}, nullptr);
-    actions(SMediaLibraryCategory, {C(TTakePhotoFromLibraryAction), C(TTakePhotoFromCameraAction), C(TShowShareSheetAction)},
+    actions(kx::SPhoneCategory, {C(TPhoneCallAction)}, nullptr);
+    actions(kx::SMediaLibraryCategory, {C(TTakePhotoFromLibraryAction), C(TTakePhotoFromCameraAction), C(TShowShareSheetAction)},
             nullptr);
-    actions(SMediaLibraryCategory, {C(TMediaPlayerStart), C(TMediaPlayerStop), C(TMediaPlayerPlayPause),
+    actions(kx::SMediaLibraryCategory, {C(TMediaPlayerStart), C(TMediaPlayerStop), C(TMediaPlayerPlayPause),
                                     C(TMediaPlayerCurrentTime), C(TMediaPlayerVolume)},
             nullptr);
 

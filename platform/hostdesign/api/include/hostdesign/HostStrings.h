@@ -29,5 +29,9 @@ inline const QString SWindowCategory = QStringLiteral("Window");
 inline const QString SViewCategory = QStringLiteral("View");
 inline const QString SEditCategory = QStringLiteral("Edit");
 inline const QString STabCategory = QStringLiteral("Tab");
+// The phone and media categories of the host's standard actions, apart from
+// the multi-device package's own texts of the same names.
+namespace kx {
 inline const QString SPhoneCategory = QStringLiteral("Phone");
 inline const QString SMediaLibraryCategory = QStringLiteral("Media Library");
+} // namespace kx
