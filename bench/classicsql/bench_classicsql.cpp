@@ -14,6 +14,8 @@
 
 #include "vqe/Session.h"
 
+#include "SqliteShell.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,21 +32,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-QByteArray shell(const QString& db, const QByteArray& script)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {db});
-    p.waitForStarted();
-    p.write(script);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return p.readAllStandardOutput();
 }
 
 QByteArray schema(int tables)
@@ -98,7 +85,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString db = dir.filePath(QStringLiteral("catalog.sqlite"));
-    shell(db, schema(tables));
+    kx::bench::sqliteShell(db, schema(tables));
     const QByteArray script = catalogScript(tables);
 
     DbExplIF::initialization();
@@ -117,7 +104,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
-        shell(db, script);
+        kx::bench::sqliteShell(db, script);
         theirs.push_back(t.nsecsElapsed() / 1e6);
 
         t.restart();

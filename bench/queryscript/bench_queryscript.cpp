@@ -10,6 +10,8 @@
 #include "vqe/DBTables.h"
 #include "vqe/Session.h"
 
+#include "SqliteShell.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,20 +48,6 @@ QByteArray makeScript(int statements)
     return s;
 }
 
-void shell(const QString& db, const QByteArray& script)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {db});
-    p.waitForStarted();
-    p.write(script);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-        std::exit(1);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,7 +58,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString empty = dir.filePath(QStringLiteral("empty.sqlite"));
-    shell(empty, "CREATE TABLE item (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, note VARCHAR(40));\n");
+    kx::bench::sqliteShell(empty, "CREATE TABLE item (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, note VARCHAR(40));\n");
     const QByteArray script = makeScript(statements);
     const QByteArray wrapped = "BEGIN;\n" + script + "COMMIT;\n";
     const QString db = dir.filePath(QStringLiteral("run.sqlite"));
@@ -84,7 +72,7 @@ int main(int argc, char** argv)
         QFile::copy(empty, db);
         QElapsedTimer t;
         t.start();
-        shell(db, wrapped);
+        kx::bench::sqliteShell(db, wrapped);
         theirs.push_back(t.nsecsElapsed() / 1e6);
 
         QFile::remove(db);
