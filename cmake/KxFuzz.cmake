@@ -63,6 +63,6 @@ function(kx_fuzzer name)
   set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   if(KX_SANITIZE)
     # A parser that leaks on some input is a finding here too, as in the fuzz build.
-    set_tests_properties(fuzz_replay_${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+    set_tests_properties(fuzz_replay_${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0")
   endif()
 endfunction()

@@ -27,16 +27,6 @@
 #include <QTemporaryDir>
 
 namespace {
-bool gEngineStarted = false;
-} // namespace
-
-// LeakSanitizer's thread walk faults on one of the embedded Firebird
-// engine's threads in this program (the tracer crashes before it checks
-// anything), so a process that started the engine skips the leak check;
-// the program's other suites, each run in a process of its own, keep it.
-extern "C" int __lsan_is_turned_off() { return gEngineStarted ? 1 : 0; }
-
-namespace {
 
 class BindDVFirebirdTest : public ::testing::Test {
 protected:
@@ -44,7 +34,6 @@ protected:
     {
         folder_ = new QTemporaryDir();
         dbservers::firebirdEmbeddedEnvironment(folder_->path());
-        gEngineStarted = true;
         if (QStandardPaths::findExecutable("isql-fb").isEmpty()) {
             skip_ = "Firebird: isql-fb (firebird3.0-utils) is not installed";
             return;
