@@ -487,3 +487,56 @@ RegistrationHandle addRootSprigType(TPersistentClass componentClass, TSprigClass
 }
 
 } // namespace kx
+
+// ---- the ActiveX framework's exclusions ---------------------------------------------------------------------
+
+namespace {
+
+struct NonActiveX {
+    TPersistentClass cls;
+    TActiveXRegType type;
+};
+
+std::vector<NonActiveX>& nonActiveX()
+{
+    static std::vector<NonActiveX> list;
+    return list;
+}
+
+} // namespace
+
+void RegisterNonActiveX(const std::vector<TPersistentClass>& classes, TActiveXRegType type)
+{
+    for (TPersistentClass c : classes)
+        if (c) nonActiveX().push_back({c, type});
+}
+
+void UnregisterNonActiveX(const std::vector<TPersistentClass>& classes)
+{
+    for (TPersistentClass c : classes) {
+        auto& list = nonActiveX();
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (it->cls == c) {
+                list.erase(std::next(it).base());
+                break;
+            }
+    }
+}
+
+bool IsNonActiveX(TPersistentClass cls)
+{
+    if (!cls) return false;
+    for (const NonActiveX& n : nonActiveX())
+        if (n.cls == cls || (n.type == axrIncludeDescendants && cls->InheritsFrom(n.cls))) return true;
+    return false;
+}
+
+namespace kx {
+
+RegistrationHandle addNonActiveX(const std::vector<TPersistentClass>& classes, TActiveXRegType type)
+{
+    RegisterNonActiveX(classes, type);
+    return RegistrationHandle([classes] { UnregisterNonActiveX(classes); });
+}
+
+} // namespace kx

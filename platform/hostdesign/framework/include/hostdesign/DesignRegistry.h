@@ -214,3 +214,19 @@ namespace kx {
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addRootSprigType(TPersistentClass componentClass, TSprigClass sprig);
 
 } // namespace kx
+
+// ---- the ActiveX framework's exclusions ---------------------------------------------------------------------
+
+// Classes that the ActiveX wizard must not offer as controls: the class
+// only, or the class with its descendants.
+enum TActiveXRegType { axrComponentOnly, axrIncludeDescendants };
+HOSTDESIGN_EXPORT void RegisterNonActiveX(const std::vector<TPersistentClass>& classes, TActiveXRegType type);
+HOSTDESIGN_EXPORT void UnregisterNonActiveX(const std::vector<TPersistentClass>& classes);
+// Whether the class is excluded (itself, or as a descendant of a class
+// registered with its descendants).
+HOSTDESIGN_EXPORT bool IsNonActiveX(TPersistentClass cls);
+
+namespace kx {
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addNonActiveX(const std::vector<TPersistentClass>& classes,
+                                                                 TActiveXRegType type);
+} // namespace kx

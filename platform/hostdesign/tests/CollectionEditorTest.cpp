@@ -1,0 +1,141 @@
+// The host's collection editor window: one per component and property, its
+// commands as the options allow, the designer told of each change, the
+// window gone with its component; and the ActiveX exclusions.
+#include "hostdesign/CollectionEditor.h"
+
+#include "hostdesign/DesignRegistry.h"
+#include "loom/Classes.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TCeItem : public TCollectionItem {
+public:
+    using TCollectionItem::TCollectionItem;
+    int Id = 0;
+};
+
+class TCeOwner : public TComponent {
+public:
+    using TComponent::TComponent;
+    int next = 0;
+    TCollection Items{[this](TCollection* c) {
+        auto item = std::make_unique<TCeItem>(c);
+        item->Id = ++next;
+        return item;
+    }};
+};
+
+class TCountingDesigner : public TRootDesigner {
+public:
+    using TRootDesigner::TRootDesigner;
+    int modified = 0;
+    void Modified() override
+    {
+        ++modified;
+        TRootDesigner::Modified();
+    }
+};
+
+int idAt(TCeOwner& o, int i) { return static_cast<TCeItem*>(o.Items.Items(i))->Id; }
+
+TEST(CollectionEditorTest, OneWindowPerPropertyWithItsCommands)
+{
+    TComponent root;
+    auto* owner = new TCeOwner(&root);
+    owner->SetName(QStringLiteral("Owner1"));
+    auto* designer = new TCountingDesigner(&root);
+    IPtr<IDesigner> d(designer);
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        return new TCollectionEditor;
+    };
+    TCollectionEditor* e = ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), coAdd | coDelete | coMove);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Editing Owner1.Items"));
+    EXPECT_EQ(ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), coAdd), e);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(FindCollectionEditor(owner, QStringLiteral("items")), e);
+
+    // Add three, move the last up, delete the first: each tells the designer.
+    for (int i = 0; i < 3; ++i) e->AddCmd->trigger();
+    ASSERT_EQ(owner->Items.Count(), 3);
+    EXPECT_EQ(e->ListView->count(), 3);
+    EXPECT_EQ(e->GetSelection(), QList<int>{2});
+    EXPECT_FALSE(e->MoveDownCmd->isEnabled());
+    e->MoveUpCmd->trigger();
+    EXPECT_EQ(idAt(*owner, 1), 3);
+    EXPECT_EQ(e->GetSelection(), QList<int>{1});
+    e->SetSelection({0});
+    e->DeleteCmd->trigger();
+    ASSERT_EQ(owner->Items.Count(), 2);
+    EXPECT_EQ(idAt(*owner, 0), 3);
+    EXPECT_EQ(designer->modified, 5);
+    EXPECT_EQ(e->ListView->item(0)->text(), QStringLiteral("0 - TCollectionItem"));
+    // Locked, a designer change does not refill the list.
+    owner->Items.Add();
+    e->LockState();
+    e->ItemsModified(d);
+    EXPECT_EQ(e->ListView->count(), 2);
+    e->UnlockState();
+    e->ItemsModified(d);
+    EXPECT_EQ(e->ListView->count(), 3);
+
+    // The component goes: so does its window.
+    QPointer<TCollectionEditor> gone(e);
+    delete owner;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+}
+
+TEST(CollectionEditorTest, OptionsLeftOutGiveNoCommand)
+{
+    TComponent root;
+    auto* owner = new TCeOwner(&root);
+    owner->Items.Add();
+    owner->Items.Add();
+    IPtr<IDesigner> d(new TRootDesigner(&root));
+    TCollectionEditor* e = ShowCollectionEditorClass(d, [] { return new TCollectionEditor; }, owner, &owner->Items,
+                                                     QStringLiteral("Items"), coAdd);
+    e->SetSelection({1});
+    EXPECT_FALSE(e->DeleteCmd->isVisible());
+    EXPECT_FALSE(e->DeleteCmd->isEnabled());
+    e->DeleteCmd->trigger();
+    e->MoveUpCmd->trigger();
+    EXPECT_EQ(owner->Items.Count(), 2);
+    delete e;
+    EXPECT_FALSE(FindCollectionEditor(owner, QStringLiteral("Items")));
+}
+
+TEST(CollectionEditorTest, NonActiveXClassesWithOrWithoutDescendants)
+{
+    static TPersistentClassInfo base, derived, grand, other, otherChild;
+    base.ClassName = "TCeBase";
+    derived.ClassName = "TCeDerived";
+    derived.Parent = &base;
+    grand.ClassName = "TCeGrand";
+    grand.Parent = &derived;
+    other.ClassName = "TCeOther";
+    other.Parent = &base;
+    otherChild.ClassName = "TCeOtherChild";
+    otherChild.Parent = &other;
+    {
+        auto h1 = kx::addNonActiveX({&derived}, axrIncludeDescendants);
+        auto h2 = kx::addNonActiveX({&other}, axrComponentOnly);
+        EXPECT_TRUE(IsNonActiveX(&derived));
+        EXPECT_TRUE(IsNonActiveX(&grand));
+        EXPECT_TRUE(IsNonActiveX(&other));
+        EXPECT_FALSE(IsNonActiveX(&otherChild));
+        EXPECT_FALSE(IsNonActiveX(&base));
+    }
+    EXPECT_FALSE(IsNonActiveX(&grand));
+    EXPECT_FALSE(IsNonActiveX(&other));
+}
+
+} // namespace
