@@ -1,5 +1,6 @@
 #include "hostdbdesign/DataSetSprigs.h"
 
+#include "loom/Classes.h"
 #include "loom/Component.h"
 
 #include <vector>
@@ -19,6 +20,15 @@ QString CaptionFor(const QString& first, const QString& second)
 }
 
 QString TDataSetSprig::UniqueName() const { return Component() ? Component()->Name() : QString(); }
+
+TSprig* SprigOfPropertyValue(TRootSprig& root, TPersistent* item, const char* propertyName)
+{
+    TPersistentClass cls = item ? ClassOf(*item) : nullptr;
+    const TPropInfo* info = cls ? cls->FindProperty(propertyName) : nullptr;
+    if (!info || info->Kind != pkComponent || !info->Get) return nullptr;
+    auto* target = dynamic_cast<TComponent*>(info->Get(*item).value<QObject*>());
+    return target ? root.Find(target) : nullptr;
+}
 
 namespace {
 

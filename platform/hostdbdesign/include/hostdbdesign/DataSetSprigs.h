@@ -56,6 +56,11 @@ public:
     QString UniqueName() const override;
 };
 
+// The node of the component that the item's published component property
+// refers to (a producer's "DataSet"); null when it refers to none or that
+// component has no node under the root.
+HOSTDBDESIGN_EXPORT TSprig* SprigOfPropertyValue(TRootSprig& root, TPersistent* item, const char* propertyName);
+
 // Moves every data-design node under the node it chooses (when that is not
 // below the node itself); answers how many moved.
 HOSTDBDESIGN_EXPORT int PlaceSprigs(TRootSprig& root);
