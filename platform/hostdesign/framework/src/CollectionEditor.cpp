@@ -259,7 +259,13 @@ TCollectionEditor* ShowCollectionEditorClass(const IPtr<IDesigner>& designer, co
         return open;
     }
     TCollectionEditor* editor = make();
-    editor->Setup(designer, component, collection, propertyName, options);
+    try {
+        editor->Setup(designer, component, collection, propertyName, options);
+    } catch (...) {
+        // A window that could not be made is not left behind.
+        delete editor;
+        throw;
+    }
     editor->show();
     return editor;
 }

@@ -12,6 +12,14 @@
 #include "hostdbdesign/DataSetSprigs.h"
 #include "hostdesign/PropertyEditors.h"
 
+#include <QStringList>
+
+// The 16 colour names of HTML ("Black", "Silver", ... "Aqua").
+HOSTNETDESIGN_EXPORT const QStringList& HTMLColors();
+// The question before customized columns are replaced by all fields (Yes),
+// kept with all fields appended (No), or left alone (Cancel).
+HOSTNETDESIGN_EXPORT extern const QString sDeleteColumnsQuestion;
+
 class HOSTNETDESIGN_EXPORT TPageProducerSprig : public TComponentSprig, public IDBSprig {
 public:
     using TComponentSprig::TComponentSprig;

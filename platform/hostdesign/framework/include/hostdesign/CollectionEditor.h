@@ -120,6 +120,7 @@ private:
 
 // The open editor of the component's property, brought forward; otherwise
 // a new one from `make`, set up, created and shown.  Answers the window.
+// What set-up or creation raises passes on, the new window freed.
 HOSTDESIGN_EXPORT TCollectionEditor* ShowCollectionEditorClass(const IPtr<IDesigner>& designer,
                                                                const std::function<TCollectionEditor*()>& make,
                                                                TComponent* component, TCollection* collection,
