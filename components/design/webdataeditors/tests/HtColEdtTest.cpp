@@ -44,7 +44,7 @@ protected:
     }
 };
 
-struct Fixture : ::testing::Test {
+struct HtColEdtTest : ::testing::Test {
     QTemporaryDir tmp;
     TComponent root;
     TRowsDataSet* ds = nullptr;
@@ -84,7 +84,7 @@ struct Fixture : ::testing::Test {
     }
 };
 
-TEST_F(Fixture, ThePreviewFileIsCreatedExclusivelyAndRemovedOnClose)
+TEST_F(HtColEdtTest, ThePreviewFileIsCreatedExclusivelyAndRemovedOnClose)
 {
     // htctmp1.html is taken (by another user's file), htctmp2.html by a link
     // pointing elsewhere: neither is opened or replaced.
@@ -113,7 +113,7 @@ TEST_F(Fixture, ThePreviewFileIsCreatedExclusivelyAndRemovedOnClose)
     EXPECT_EQ(producer->Editor(), nullptr);
 }
 
-TEST_F(Fixture, AFolderThatCannotBeWrittenOpensNoEditorAndLeavesNothing)
+TEST_F(HtColEdtTest, AFolderThatCannotBeWrittenOpensNoEditorAndLeavesNothing)
 {
     // A temporary folder where nobody may create files (sysfs refuses
     // even the superuser): the error passes on, no window and no link
@@ -131,7 +131,7 @@ TEST_F(Fixture, AFolderThatCannotBeWrittenOpensNoEditorAndLeavesNothing)
     EXPECT_TRUE(QDir(tmp.path()).isEmpty());
 }
 
-TEST_F(Fixture, OneWindowPerProducerAndThePreviewShowsTheDataAsText)
+TEST_F(HtColEdtTest, OneWindowPerProducerAndThePreviewShowsTheDataAsText)
 {
     kx::clearWebBrowserUIHandlerCalls();
     kx::clearSubclassInputWindowCalls();
@@ -162,7 +162,7 @@ TEST_F(Fixture, OneWindowPerProducerAndThePreviewShowsTheDataAsText)
     delete e;
 }
 
-TEST_F(Fixture, AFailedEmbeddingCallIsTriedAgainAtTheNextCompletion)
+TEST_F(HtColEdtTest, AFailedEmbeddingCallIsTriedAgainAtTheNextCompletion)
 {
     kx::failBrowserHostCalls(1);
     kx::clearWebBrowserUIHandlerCalls();
@@ -181,7 +181,7 @@ TEST_F(Fixture, AFailedEmbeddingCallIsTriedAgainAtTheNextCompletion)
     delete e;
 }
 
-TEST_F(Fixture, TableAttributesFromTheFields)
+TEST_F(HtColEdtTest, TableAttributesFromTheFields)
 {
     THTMLTableEditor* e = open();
     ready(e);
@@ -235,7 +235,7 @@ TEST_F(Fixture, TableAttributesFromTheFields)
     delete e;
 }
 
-TEST_F(Fixture, AddAllFieldsAsksOnlyAboutCustomizedColumns)
+TEST_F(HtColEdtTest, AddAllFieldsAsksOnlyAboutCustomizedColumns)
 {
     THTMLTableEditor* e = open();
     ready(e);
@@ -282,7 +282,7 @@ TEST_F(Fixture, AddAllFieldsAsksOnlyAboutCustomizedColumns)
     delete e;
 }
 
-TEST_F(Fixture, RestoreDefaultsOnTheSelectedColumns)
+TEST_F(HtColEdtTest, RestoreDefaultsOnTheSelectedColumns)
 {
     producer->Columns().RebuildColumns();
     producer->Columns().Items(0)->SetTitle(QStringLiteral("Who"));
@@ -299,7 +299,7 @@ TEST_F(Fixture, RestoreDefaultsOnTheSelectedColumns)
     delete e;
 }
 
-TEST_F(Fixture, TheWindowGoesWithItsProducer)
+TEST_F(HtColEdtTest, TheWindowGoesWithItsProducer)
 {
     QPointer<THTMLTableEditor> e = open();
     ready(e);
