@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
@@ -37,6 +38,12 @@ namespace HtColEdt {
 namespace {
 
 const QEvent::Type kRefreshEvent = QEvent::Type(QEvent::User + WM_HTMLTableRefresh);
+
+QList<QPointer<THTMLTableEditor>>& openEditors()
+{
+    static QList<QPointer<THTMLTableEditor>> editors;
+    return editors;
+}
 
 // Edits that hold a number: the text of a number, anything else `bad`.
 int numberOr(const QString& text, int bad)
@@ -97,8 +104,16 @@ void THTMLDSTableProducerEditor::PostChange()
 
 // ---- the window -------------------------------------------------------------------------------------------
 
+void CloseAllEditors()
+{
+    const QList<QPointer<THTMLTableEditor>> editors = openEditors();
+    for (const QPointer<THTMLTableEditor>& e : editors) delete e.data();
+    openEditors().clear();
+}
+
 THTMLTableEditor::THTMLTableEditor()
 {
+    openEditors().append(this);
     setObjectName(QStringLiteral("HTMLTableEditor"));
     resize(640, 520);
 
@@ -194,6 +209,7 @@ THTMLTableEditor::THTMLTableEditor()
 
 THTMLTableEditor::~THTMLTableEditor()
 {
+    openEditors().removeAll(QPointer<THTMLTableEditor>(this));
     poll_->stop();
     if (THTMLDSTableProducerEditor* link = FHTTPDSHandlerEditor) {
         FHTTPDSHandlerEditor = nullptr;

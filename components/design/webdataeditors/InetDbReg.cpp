@@ -137,6 +137,7 @@ void Register()
 
 void finalization()
 {
+    HtColEdt::CloseAllEditors();
     gRegistrations.reset();
     if (gClasses) duvevidar::UnregisterProducerClasses();
     gClasses = false;

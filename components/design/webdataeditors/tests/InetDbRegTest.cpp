@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,7 +125,14 @@ TEST_F(InetDbRegTest, TheVerbAndTheColumnsRowOpenOneEditor)
     names.clear();
     c[QStringLiteral("FieldName")]->GetValues([&](const QString& v) { names << v; });
     EXPECT_TRUE(names.isEmpty());
-    delete form;
+    // The package going takes its open windows with it.
+    QPointer<QWidget> alive(form);
+    const QString file = form->FTempFileName;
+    InetDbReg::finalization();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(producer->Editor(), nullptr);
+    InetDbReg::Register();
 }
 
 TEST_F(InetDbRegTest, TheNodesSitUnderTheirDataSetsAndMarkProblems)

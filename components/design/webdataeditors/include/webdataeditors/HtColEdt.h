@@ -105,6 +105,9 @@ private:
     QTimer* poll_ = nullptr;
 };
 
+// Frees every open columns editor (their code goes with the package).
+WEBDATAEDITORS_EXPORT void CloseAllEditors();
+
 // The private message a posted change sends the window.
 inline constexpr int WM_HTMLTableRefresh = 0x600;
 
