@@ -3,6 +3,7 @@
 // window gone with its component; and the ActiveX exclusions.
 #include "hostdesign/CollectionEditor.h"
 
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
 #include "loom/Classes.h"
 
@@ -90,6 +91,26 @@ TEST(CollectionEditorTest, OneWindowPerPropertyWithItsCommands)
     // The component goes: so does its window.
     QPointer<TCollectionEditor> gone(e);
     delete owner;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+}
+
+TEST(CollectionEditorTest, TheDesignersNotificationRefillsItsOwnWindowOnly)
+{
+    TComponent root;
+    auto* owner = new TCeOwner(&root);
+    IPtr<IDesigner> d(new TRootDesigner(&root));
+    IPtr<IDesigner> other(new TRootDesigner(&root));
+    TCollectionEditor* e = ShowCollectionEditorClass(d, [] { return new TCollectionEditor; }, owner, &owner->Items,
+                                                     QStringLiteral("Items"), coAdd);
+    owner->Items.Add();
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemsModified(other); });
+    EXPECT_EQ(e->ListView->count(), 0);
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemsModified(d); });
+    EXPECT_EQ(e->ListView->count(), 1);
+    // The designer closing closes the window.
+    QPointer<TCollectionEditor> gone(e);
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.DesignerClosed(d, false); });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
 }
