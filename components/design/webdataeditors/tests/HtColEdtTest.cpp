@@ -299,6 +299,34 @@ TEST_F(HtColEdtTest, RestoreDefaultsOnTheSelectedColumns)
     delete e;
 }
 
+TEST_F(HtColEdtTest, AColumnsChangesArePostedAndShownOnce)
+{
+    producer->Columns().RebuildColumns();
+    THTMLTableEditor* e = open();
+    ready(e);
+    // Two changes in a row: one refresh, on the next turn of the loop.
+    producer->Columns().Items(0)->SetTitle(QStringLiteral("Who"));
+    producer->Columns().Items(0)->SetTitle(QStringLiteral("Person"));
+    EXPECT_EQ(e->ListView->item(0)->text(), QStringLiteral("0 - Name"));
+    int refreshes = 0;
+    struct Counter : QObject {
+        int* n;
+        explicit Counter(int* n) : n(n) {}
+        bool eventFilter(QObject*, QEvent* ev) override
+        {
+            if (ev->type() == QEvent::Type(QEvent::User + HtColEdt::WM_HTMLTableRefresh)) ++*n;
+            return false;
+        }
+    } counter(&refreshes);
+    e->installEventFilter(&counter);
+    QCoreApplication::sendPostedEvents(e);
+    e->removeEventFilter(&counter);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(e->ListView->item(0)->text(), QStringLiteral("0 - Person"));
+    EXPECT_TRUE(e->WebBrowser->Document()->body()->innerText().contains(QStringLiteral("Person")));
+    delete e;
+}
+
 TEST_F(HtColEdtTest, TheWindowGoesWithItsProducer)
 {
     QPointer<THTMLTableEditor> e = open();
