@@ -1,8 +1,8 @@
 // The producers' registrations: the palette page, the editors the
 // inspector finds, the component editor's verb, the column field names and
 // the structure-view nodes with their problems and parents.
-#include "webdataeditors/HtColEdt.h"
 #include "webdataeditors/InetDbReg.h"
+#include "webdataeditors/HtColEdt.h"
 #include "webdataeditors/NetDBConst.h"
 
 #include "data/DataSet.h"
@@ -172,10 +172,10 @@ TEST_F(InetDbRegTest, TheNodesSitUnderTheirDataSetsAndMarkProblems)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     const Case cases[] = {
-        {{}, {}, true},                                                  // nothing to produce
-        {{QStringLiteral("<p><#Title></p>")}, {}, false},                // lines
-        {{}, present, false},                                            // a file
-        {{}, tmp.filePath(QStringLiteral("gone.html")), true},           // a file that is not there
+        {{}, {}, true},                                        // nothing to produce
+        {{QStringLiteral("<p><#Title></p>")}, {}, false},      // lines
+        {{}, present, false},                                  // a file
+        {{}, tmp.filePath(QStringLiteral("gone.html")), true}, // a file that is not there
     };
     for (const Case& c : cases) {
         page->HTMLDoc = c.doc;
