@@ -9,11 +9,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace SkyholdExpertsReg {
 
@@ -66,6 +70,15 @@ public:
         return nullptr;
     }
     QString GetTitle() override { return title_; }
+    // Go-next (a double click on a choice): the next page, or Finish when
+    // there is none to go to.
+    void GoNext(TSkyholdPage* Current)
+    {
+        TSimpleWizardForm* form = Form();
+        if (!form || form->CurrentPage() != Current) return;
+        if (form->NextButton && form->NextButton->isEnabled()) form->NextClick();
+        else if (form->FinishButton && form->FinishButton->isEnabled()) form->FinishClick();
+    }
     // Steps and buttons after every change.
     void Refresh(TSkyholdPage* Current)
     {
@@ -80,6 +93,22 @@ private:
     QList<TSkyholdPage*> pages_;
 };
 
+// Runs `go` on a double click of the watched control (which it then
+// swallows); owned by that control.
+class TDoubleClickNext : public QObject {
+public:
+    TDoubleClickNext(QObject* owner, std::function<void()> go) : QObject(owner), go_(std::move(go)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonDblClick) return false;
+        go_();
+        return true;
+    }
+
+private:
+    std::function<void()> go_;
+};
+
 TSkyholdPage::TSkyholdPage(TSkyholdWizard* Wizard, TPageKind Kind)
     : TWizardFrame(Wizard, Wizard->GetPageParent()), owner_(Wizard), kind_(Kind)
 {
@@ -90,10 +119,15 @@ TSkyholdPage::TSkyholdPage(TSkyholdWizard* Wizard, TPageKind Kind)
     const auto changed = [this] {
         if (owner_->Form() && owner_->Form()->CurrentPage() == this) owner_->Refresh(this);
     };
+    // A double click on a choice takes it and goes on.
     const auto radio = [&](const QString& Name, const QString& Caption, bool Checked) {
         auto* b = new QRadioButton(Caption, this);
         b->setObjectName(Name);
         b->setChecked(Checked);
+        b->installEventFilter(new TDoubleClickNext(b, [this, b] {
+            b->setChecked(true);
+            owner_->GoNext(this);
+        }));
         layout->addWidget(b);
         return b;
     };

@@ -11,6 +11,7 @@
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/SimpleWizard.h"
 #include "kxtest/QtPrinters.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
@@ -18,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 using namespace SkyholdExpertsReg;
@@ -128,6 +133,52 @@ TEST_F(SkyholdWizardRunTest, APackageWithAResourceNeedsItsName)
     EXPECT_TRUE(ExecutePackageWizard(QStringLiteral("Ornith.Personality")));
     ASSERT_TRUE(kx::hostModuleServices()->GetActiveProject());
     ASSERT_EQ(kx::createdModules().size(), 1);
+    EXPECT_TRUE(handled.isEmpty()) << handled.join('\n').toStdString();
+}
+
+// A double click on a radio choice takes it and goes on: to the next page,
+// or Finish where no page follows.
+void doubleClick(QWidget* Form, const char* Name)
+{
+    auto* b = Form->findChild<QRadioButton*>(QString::fromLatin1(Name));
+    ASSERT_TRUE(b) << Name;
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(b, &e);
+}
+
+TEST_F(SkyholdWizardRunTest, ADoubleClickOnAChoiceGoesOn)
+{
+    // "Create package with resource": on to the resource page; there, a
+    // name and a double click on "Unit": on to the endpoints page (the
+    // database page is off for a unit), then Finish.
+    QStringList pages;
+    kx::DialogAnswer a;
+    a.onForm = [&](QWidget* Form) {
+        auto* form = dynamic_cast<TSimpleWizardForm*>(Form);
+        ASSERT_TRUE(form);
+        doubleClick(form, "RadioButtonBindPackageWithResource");
+        pages << form->CurrentPage()->GetTitle();
+        form->findChild<QLineEdit*>(QStringLiteral("EditResourceName"))->setText(QStringLiteral("orders"));
+        doubleClick(form, "RadioButtonUnit");
+        pages << form->CurrentPage()->GetTitle();
+    };
+    a.press = {"Finish"};
+    a.result = mrCancel;
+    kx::DialogScript::push(a);
+    EXPECT_TRUE(ExecutePackageWizard(QStringLiteral("Ornith.Personality")));
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("Resource"), QStringLiteral("Endpoints")}));
+    ASSERT_EQ(kx::createdModules().size(), 1);
+    kx::closeAllProjects();
+    kx::clearCreatedModules();
+
+    // "Create empty package": no page follows, so the wizard finishes.
+    kx::DialogAnswer b;
+    b.onForm = [](QWidget* Form) { doubleClick(Form, "RadioButtonCreateEmptyPackage"); };
+    b.result = mrCancel;
+    kx::DialogScript::push(b);
+    EXPECT_TRUE(ExecutePackageWizard(QStringLiteral("Ornith.Personality")));
+    EXPECT_TRUE(kx::hostModuleServices()->GetActiveProject());
+    EXPECT_TRUE(kx::createdModules().isEmpty());
     EXPECT_TRUE(handled.isEmpty()) << handled.join('\n').toStdString();
 }
 
