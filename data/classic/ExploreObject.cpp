@@ -106,6 +106,7 @@ void TExploreObject::Destroy()
 {
     if (lockCount_ < -1)
         return;
+    BeforeDestroy();
     ChangeEvent(exDestroy, 0);
     lockState_ = lsDestroying;
     lockCount_ = DestroyingCount;

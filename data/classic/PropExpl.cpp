@@ -292,7 +292,8 @@ int TPropExplBox::clampSplit(int x) const
 
 void TPropExplBox::SetPropertySplit(int x)
 {
-    middle_ = clampSplit(x);
+    // Before the grid is laid out the divider is taken as given.
+    middle_ = isVisible() ? clampSplit(x) : std::max(x, 0);
     layoutEditors();
     viewport()->update();
 }
