@@ -346,6 +346,13 @@ void TDbExplorerForm::Show()
     QWidget* w = Widget();
     SetVisible(true);
     w->show();
+    if (!laidOut_) {
+        // The splits set before the window had its size take effect now.
+        laidOut_ = true;
+        SetMainSplit(mainSplit_);
+        SetQuerySplit(querySplit_);
+        SetEditsSplit(editsSplit_);
+    }
     if (w->windowState() & Qt::WindowMinimized) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->raise();
     w->activateWindow();
@@ -448,18 +455,19 @@ void TDbExplorerForm::SetViewEditText(bool v)
     editsMemo_->setVisible(v);
 }
 
-// A split as the splitter shows it once laid out, else as it was set.
-int TDbExplorerForm::splitOf(const QSplitter* splitter, int index, int stored)
+// A split as the splitter shows it once the window was laid out, else as
+// it was set.
+int TDbExplorerForm::splitOf(const QSplitter* splitter, int index, int stored) const
 {
     const QList<int> sizes = splitter->sizes();
-    return splitter->isVisible() && sizes.value(0) + sizes.value(1) > 0 ? sizes.value(index) : stored;
+    return laidOut_ && sizes.value(0) + sizes.value(1) > 0 ? sizes.value(index) : stored;
 }
 
 void TDbExplorerForm::applySplit(QSplitter* splitter, int index, int size)
 {
     const QList<int> sizes = splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    if (total <= 0) {
+    if (total <= 0 || !laidOut_) {
         splitter->setSizes(index == 0 ? QList<int> { size, 1000 } : QList<int> { 1000, size });
         return;
     }

@@ -172,6 +172,11 @@ TEST_F(DbExplFmTest, OneBranchHidesTheTreeTabs)
     EXPECT_FALSE(form->TabsVisible());
     EXPECT_TRUE(root->EnableAllEdits());
     EXPECT_TRUE(form->HaveState());
+    // Shown, the tree panel keeps its design width beside the pages.
+    form->Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->MainSplit(), 200);
+    EXPECT_GT(form->Widget()->width() - form->MainSplit(), 300);
 }
 
 TEST_F(DbExplFmTest, TwoBranchesShowTabsAndTheStateChoosesOne)

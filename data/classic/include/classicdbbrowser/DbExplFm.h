@@ -179,8 +179,8 @@ private:
     void fillChildren(QTreeWidgetItem* item);
     void restoreFrom(TRegistryIniFile& state);
     void checkItem(const QString& name, bool checked);
-    static int splitOf(const QSplitter* splitter, int index, int stored);
-    static void applySplit(QSplitter* splitter, int index, int size);
+    int splitOf(const QSplitter* splitter, int index, int stored) const;
+    void applySplit(QSplitter* splitter, int index, int size);
 
     TRuDForm* root_ = nullptr;
     PropExpl::TPropExplBox* propertyBox_ = nullptr;
@@ -229,6 +229,7 @@ private:
     QPlainTextEdit* editsMemo_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     bool closing_ = false;
+    bool laidOut_ = false;
 };
 
 } // namespace DbExplFm
