@@ -423,7 +423,7 @@ void TDbExplorerForm::SetShowStatusBar(bool v)
     statusBar_->setVisible(v);
 }
 
-void TDbExplorerForm::SetViewStyle(TViewStyle v) { viewStyle_ = TViewStyle(std::clamp(int(v), 0, 3)); }
+void TDbExplorerForm::SetViewStyle(TViewStyle v) { viewStyle_ = v; }
 
 void TDbExplorerForm::SetTextFont(const QFont& font)
 {

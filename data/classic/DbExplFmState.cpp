@@ -112,7 +112,9 @@ void TDbExplorerForm::restoreFrom(TRegistryIniFile& s)
     propertyBox_->SetPropertySplit(s.ReadInteger(kSection, key("RuD.PropertySplit"), propertyBox_->PropertySplit()));
     SetShowToolBar(s.ReadBool(kSection, key("RuD.ToolBar"), true));
     SetShowStatusBar(s.ReadBool(kSection, key("RuD.StatusBar"), true));
-    SetViewStyle(TViewStyle(s.ReadInteger(kSection, key("RuD.ViewStyle"), vsReport)));
+    // A style that is none of the four reads as the default.
+    const int style = s.ReadInteger(kSection, key("RuD.ViewStyle"), vsReport);
+    SetViewStyle(style >= vsIcon && style <= vsReport ? TViewStyle(style) : vsReport);
     SetAutoArrange(s.ReadBool(kSection, key("RuD.AutoArrange"), false));
     SetTextFontText(s.ReadString(kSection, key("RuD.TextFont"), DefaultTextFontText()));
     SetWordWrap(s.ReadBool(kSection, key("RuD.WordWrap"), false));

@@ -97,5 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DbExplFm::TDbExplorerForm again({});
     again.RestoreState();
     check(stateOf(again) == first);
+    // What the windows left for the event loop goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -273,7 +273,7 @@ TEST_F(DbExplFmTest, StoredValuesOfTheWrongKindGiveTheDefaults)
     branches(1);
     DbFmMisc::FormStateKey() = "ExplorerTest";
     TRegistryIniFile state("ExplorerTest");
-    state.WriteString("RuDForm", "RuD.ViewStyle", "wide");
+    state.WriteInteger("RuDForm", "RuD.ViewStyle", 6);
     state.WriteString("RuDForm", "RuD.ToolBar", "maybe");
     state.WriteString("RuDForm", "RuD.TextFont", "x:Courier New:y");
     state.WriteInteger("RuDForm", "RuD.ViewEditText", 77);
