@@ -34,27 +34,6 @@ namespace {
 
 const QString kSection = QStringLiteral("RuDForm");
 
-// The explore object a tree item stands for.
-constexpr int kObjectRole = Qt::UserRole + 1;
-constexpr int kLoadedRole = Qt::UserRole + 2;
-
-TExploreObject* objectOf(QTreeWidgetItem* item)
-{
-    return item ? reinterpret_cast<TExploreObject*>(item->data(0, kObjectRole).value<quintptr>()) : nullptr;
-}
-
-// Shows the error in flight through the application's handler.
-void showCurrentException()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        kx::HandleException(e);
-    } catch (...) {
-        kx::HandleException(std::runtime_error(currentExceptionText().toStdString()));
-    }
-}
-
 } // namespace
 
 // ---- TRuDForm
@@ -190,6 +169,16 @@ void TDbExplorerForm::makeControls()
     showAllAttrs_->setText(QStringLiteral("Show Raw Attrs"));
     showAllAttrs_->setCheckable(true);
     QObject::connect(showAllAttrs_, &QToolButton::toggled, showAllAttrs_, [this](bool on) { showAllAttrsOn_ = on; });
+    // The object buttons, enabled by the active object's attributes.
+    for (auto [name, caption] : { std::pair { "SBOpen", "Open or Close" }, { "SBApply", "Apply" },
+                                  { "SBCancel", "Cancel" }, { "SBDelete", "Delete" } }) {
+        auto* button = new QToolButton(toolBar_);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(QString::fromLatin1(caption));
+        button->setEnabled(false);
+        tools->addWidget(button);
+    }
+    ToolButton(QStringLiteral("SBOpen"))->setCheckable(true);
     tools->addWidget(showAllAttrs_);
     tools->addStretch();
     layout->addWidget(toolBar_);
@@ -217,12 +206,21 @@ void TDbExplorerForm::makeControls()
     definitionMemo_ = new QPlainTextEdit(definition);
     definitionMemo_->setReadOnly(true);
     pages_->addTab(definition, QStringLiteral("Definition"));
+    // Summary: the children of the selected set.
+    auto* summary = new QTreeWidget;
+    summary->setObjectName(QStringLiteral("SummaryView"));
+    summary->setRootIsDecorated(false);
+    summary->setHeaderLabels({ QStringLiteral("Name") });
+    pages_->addTab(summary, QStringLiteral("Summary"));
     // Text: the object's text over the Change Text memo.
     textSplitter_ = new QSplitter(Qt::Vertical);
     new QPlainTextEdit(textSplitter_);
     editsMemo_ = new QPlainTextEdit(textSplitter_);
     editsMemo_->setObjectName(QStringLiteral("EditsMemo"));
     pages_->addTab(textSplitter_, QStringLiteral("Text"));
+    auto* data = new QWidget;
+    data->setObjectName(QStringLiteral("DataPage"));
+    pages_->addTab(data, QStringLiteral("Data"));
     // Enter SQL: the statement text over the query's grid.
     querySplitter_ = new QSplitter(Qt::Vertical);
     queryText_ = new QPlainTextEdit(querySplitter_);
@@ -241,6 +239,11 @@ void TDbExplorerForm::makeControls()
     SetQuerySplit(querySplit_);
     SetEditsSplit(editsSplit_);
     SetTextFontText(DefaultTextFontText());
+}
+
+QToolButton* TDbExplorerForm::ToolButton(const QString& name) const
+{
+    return toolBar_->findChild<QToolButton*>(name);
 }
 
 TMenuItem* TDbExplorerForm::MenuItem(const QString& name) const
@@ -279,39 +282,23 @@ void TDbExplorerForm::SetRuDRoot(TRuDForm* root)
 void TDbExplorerForm::addTree(TExploreObject* root)
 {
     auto* tree = new QTreeWidget(treeHost_);
+    tree->setObjectName(QStringLiteral("Tree_") + root->ObjectClass());
     tree->setHeaderHidden(true);
-    auto* top = new QTreeWidgetItem(tree, { root->Name() });
-    top->setData(0, kObjectRole, QVariant::fromValue(quintptr(root)));
-    top->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [this](QTreeWidgetItem* item) { fillChildren(item); });
+    tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
     static_cast<QStackedLayout*>(treeHost_->layout())->addWidget(tree);
     trees_.push_back({ root, tree });
     treeTabs_->addTab(root->Name());
-}
-
-void TDbExplorerForm::fillChildren(QTreeWidgetItem* item)
-{
-    if (item->data(0, kLoadedRole).toBool()) return;
-    item->setData(0, kLoadedRole, true);
-    TExploreObject* object = objectOf(item);
-    if (!object) return;
-    try {
-        TExploreList* children = object->Children();
-        for (int i = 0; i < children->Count(); ++i) {
-            TExploreObject* child = children->Items(i);
-            auto* node = new QTreeWidgetItem(item, { child->Name() });
-            node->setData(0, kObjectRole, QVariant::fromValue(quintptr(child)));
-            node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        }
-    } catch (...) {
-        // What was loaded stays; the error is shown.
-        showCurrentException();
-    }
+    ConnectEO(tree, root);
+    makeTreeHandlers(tree);
 }
 
 void TDbExplorerForm::freeTrees()
 {
-    for (TTreeTab& tab : trees_) delete tab.Tree;
+    for (TTreeTab& tab : trees_) {
+        for (int i = 0; i < tab.Tree->topLevelItemCount(); ++i) DisconnectTree(tab.Tree->topLevelItem(i));
+        delete tab.Tree;
+    }
+    showingObject_ = previousObject_ = nullptr;
     trees_.clear();
     while (treeTabs_->count() > 0) treeTabs_->removeTab(0);
     tabIndex_ = 0;
@@ -329,7 +316,15 @@ void TDbExplorerForm::SetTabIndex(int index)
     tabIndex_ = index;
     if (treeTabs_->currentIndex() != index) treeTabs_->setCurrentIndex(index);
     static_cast<QStackedLayout*>(treeHost_->layout())->setCurrentWidget(trees_[std::size_t(index)].Tree);
-    if (changed && OnTreeChange) OnTreeChange(this, trees_[std::size_t(index)].Root);
+    if (changed && OnTreeChange) {
+        try {
+            TExploreObject* selected = ActiveObject();
+            OnTreeChange(this, selected ? selected : trees_[std::size_t(index)].Root);
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+    }
+    if (changed) ShowCurrent();
 }
 
 TExploreObjectClass TDbExplorerForm::ViewRoot() const
@@ -369,7 +364,7 @@ void TDbExplorerForm::Show()
 void TDbExplorerForm::EndUpdate()
 {
     if (updateCount_ > 0) --updateCount_;
-    if (updateCount_ == 0 && showingChanged_) showingChanged_ = false;
+    if (updateCount_ == 0 && showingChanged_) ShowCurrent();
 }
 
 bool TDbExplorerForm::FormCloseQuery()
@@ -388,7 +383,7 @@ bool TDbExplorerForm::FormCloseQuery()
             return true;
         } catch (...) {
             QApplication::restoreOverrideCursor();
-            showCurrentException();
+            DbFmMisc::ShowCurrentException();
         }
     }
     EndUpdate();

@@ -3,12 +3,15 @@
 #include "classicdbbrowser/DbExplIF.h"
 
 #include "loom/Classes.h"
+#include "loom/ExceptionHandler.h"
+#include "rtl/Exceptions.h"
 #include "loom/Menus.h"
 #include "loom/QtMenus.h"
 
 #include <QMenu>
 #include <QWidget>
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -79,6 +82,17 @@ QMenu* HotKeyPopup(QWidget* form, TMenuItem* item)
     new kx::QtMenuBinder(popup, menu);
     menu->popup(form->mapToGlobal(QPoint(form->width() / 3, form->height() / 3)));
     return menu;
+}
+
+void ShowCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        kx::HandleException(e);
+    } catch (...) {
+        kx::HandleException(std::runtime_error(currentExceptionText().toStdString()));
+    }
 }
 
 void finalization()

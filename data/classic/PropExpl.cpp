@@ -1,5 +1,7 @@
 #include "classicdbbrowser/PropExpl.h"
 
+#include "classicdbbrowser/DbFmMisc.h"
+
 #include "loom/ExceptionHandler.h"
 #include "rtl/Exceptions.h"
 
@@ -17,18 +19,6 @@ using namespace DbExplIF;
 namespace PropExpl {
 
 namespace {
-
-// Shows the error in flight through the application's handler.
-void showCurrentException()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        kx::HandleException(e);
-    } catch (...) {
-        kx::HandleException(std::runtime_error(currentExceptionText().toStdString()));
-    }
-}
 
 // The glyphs of the list button: an arrow for value lists, dots for editors.
 QPixmap arrowGlyph(const QPalette& palette) { return LstBtns::TListButton::ComboArrow(palette, 7); }
@@ -378,7 +368,7 @@ bool TPropExplBox::SetPropValue(bool onlyIfModified, bool handleErrors)
         item->SetValue(edit_->text());
         return true;
     } catch (...) {
-        showCurrentException();
+        DbFmMisc::ShowCurrentException();
         loadValue();
         viewport()->update();
         return false;
@@ -392,7 +382,7 @@ void TPropExplBox::EditProperty()
     try {
         item->Edit();
     } catch (...) {
-        showCurrentException();
+        DbFmMisc::ShowCurrentException();
     }
     loadValue();
     viewport()->update();

@@ -29,6 +29,7 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QPixmap;
 class QWidget;
 class TRegistryIniFile;
 
@@ -148,6 +149,51 @@ public:
     int EditsSplit() const;
     void SetEditsSplit(int height);
 
+    // ---- trees, selection and the shown object
+    // The selected object of the current tree.
+    TExploreObject* ActiveObject() const;
+    // Selects the object's node in the tree that holds it.
+    void SetActiveObject(TExploreObject* object);
+    TExploreObject* ShowingObject() const { return showingObject_; }
+    TExploreObject* PreviousObject() const { return previousObject_; }
+    // Shows the active object on the pages; within an update, or while the
+    // window is hidden, it is only marked for when the update ends.
+    void ShowCurrent();
+    QTreeWidgetItem* EOToNode(TExploreObject* object) const;
+    static TExploreObject* NodeToEO(const QTreeWidgetItem* node);
+    // Adds the object's node under its owner's node (a root object's node
+    // at the top), binds both ways and connects its loaded children.
+    QTreeWidgetItem* ConnectEO(QTreeWidget* tree, TExploreObject* object);
+    void ConnectTree(QTreeWidgetItem* node);
+    // Unbinds every object below the node, deepest first.
+    void DisconnectTree(QTreeWidgetItem* node);
+    void FreeNode(QTreeWidgetItem* node);
+    void SetHasChildren(QTreeWidgetItem* node);
+    // Moves the node to the position of its object among its owner's children.
+    void SetNodeOrder(QTreeWidgetItem* node);
+    // Switches to the tree that holds the object's node and selects it.
+    void Select(TExploreObject* object);
+    void Collapse(TExploreObject* object);
+    // The window's handler of the bound objects' changes.
+    void ObjectChanged(TExploreObject* sender, DbExplIF::TEChangeType change, DbExplIF::TEInfo info);
+    // Runs an operation; the explorer's own errors go to the status bar.
+    void ExceptionHint(const std::function<void()>& operation);
+    // The image of a class: its position in the loaded class images plus
+    // one (0 is the overlay "ACTIVE"); the nearest ancestor's when the class
+    // has no picture of its own.
+    int ClassImageIndex(TExploreObjectClass cls);
+    QList<TExploreObjectClass> ClassBitmaps() const { return classBitmaps_; }
+    // The state image of a validity and dirty state, -1 for none.
+    static int StateImageIndex(DbExplIF::TEValidState valid, DbExplIF::TEDirtyState state);
+    // Image indexes a node shows (item data roles).
+    static constexpr int ImageRole = Qt::UserRole + 3;
+    static constexpr int OverlayRole = Qt::UserRole + 4;
+    static constexpr int StateRole = Qt::UserRole + 5;
+    // The pages by caption: "Definition", "Summary", "Text", "Data", "Enter SQL".
+    bool PageVisible(const QString& caption) const;
+    QString CurrentPage() const;
+    QToolButton* ToolButton(const QString& name) const;
+
     TNotifyFn IsEditingFn;
     TEditEvent OnEdit;
     TTreeChangeEvent OnTreeChange;
@@ -176,13 +222,27 @@ private:
     void makeControls();
     void addTree(TExploreObject* root);
     void freeTrees();
-    void fillChildren(QTreeWidgetItem* item);
     void restoreFrom(TRegistryIniFile& state);
     void checkItem(const QString& name, bool checked);
+    void makeTreeHandlers(QTreeWidget* tree);
+    void refresh(bool reset);
+    void refreshButtons(TExploreObject* object);
+    void settleSelection(TExploreObject* sender, DbExplIF::TEChangeType change);
+    void updateImages(QTreeWidgetItem* node);
+    void expanding(QTreeWidgetItem* node);
+    void edited(QTreeWidgetItem* node);
+    void setPageVisible(const QString& caption, bool visible);
+    QPixmap classPicture(const QString& resource, bool large) const;
     int splitOf(const QSplitter* splitter, int index, int stored) const;
     void applySplit(QSplitter* splitter, int index, int size);
 
     TRuDForm* root_ = nullptr;
+    TExploreObject* showingObject_ = nullptr;
+    TExploreObject* previousObject_ = nullptr;
+    TExploreObjectClass showingClass_ = nullptr;
+    QList<TExploreObjectClass> classBitmaps_;
+    bool summaryActive_ = false;
+    bool renaming_ = false;
     PropExpl::TPropExplBox* propertyBox_ = nullptr;
     std::unique_ptr<TQueryScript> dbQuery_;
     QList<QStringList> queryHistory_;

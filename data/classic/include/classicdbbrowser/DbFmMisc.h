@@ -45,6 +45,10 @@ CLASSICDBBROWSER_EXPORT std::unique_ptr<TRegistryIniFile> ApplicationState();
 // belongs to no popup menu).
 CLASSICDBBROWSER_EXPORT QMenu* HotKeyPopup(QWidget* form, TMenuItem* item);
 
+// Shows the error in flight (called from a catch block) through the
+// application's exception handler.
+CLASSICDBBROWSER_EXPORT void ShowCurrentException();
+
 // Frees the add-on list and clears FormStateKey.
 CLASSICDBBROWSER_EXPORT void finalization();
 
