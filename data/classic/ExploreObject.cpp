@@ -106,6 +106,7 @@ void TExploreObject::Destroy()
 {
     if (lockCount_ < -1)
         return;
+    BeforeDestroy();
     ChangeEvent(exDestroy, 0);
     lockState_ = lsDestroying;
     lockCount_ = DestroyingCount;
@@ -634,6 +635,14 @@ void TExploreObject::SetChildrenLoaded(bool loaded)
         }
     } catch (...) {
         children_->loaded_ = was;
+        // Children made before the failure stay, owned as any other: the
+        // lock of their making is released so that they go with this object.
+        if (loaded) {
+            const QList<TExploreObject*> items = children_->items_;
+            for (TExploreObject* child : items)
+                if (child->lockCount_ > 0)
+                    child->Unlock(lsNone);
+        }
         throw;
     }
     AdjustAttrs();

@@ -242,6 +242,10 @@ public:
 
 protected:
     ~TExploreObject() override;
+    // The object's own part of its destruction, run first, while its
+    // children and references are still there (the C++ destructor runs
+    // after them).
+    virtual void BeforeDestroy() {}
     void ChangeEvent(TEChangeType change, TEInfo info);
     void EndChildEdits();
     void EndEdits();

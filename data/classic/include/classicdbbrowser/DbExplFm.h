@@ -1,0 +1,295 @@
+// The classic explorer's main window and the root that owns it: the runner
+// creates the root, then the window (which reads the command line and
+// applies the registered add-ons), binds them and shows the window.  The
+// window keeps its state (bounds, splits, view options, the query
+// scanner's settings) in the settings store under FormStateKey.
+#pragma once
+
+#include "classicdbbrowser/ExplDb.h"
+#include "classicdbbrowser/Export.h"
+#include "classicdbbrowser/PropExpl.h"
+#include "classicdbbrowser/RudCtrl.h"
+
+#include "loom/Controls.h"
+#include "loom/Menus.h"
+
+#include <QFont>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QPixmap;
+class QWidget;
+class TRegistryIniFile;
+
+namespace DbExplFm {
+
+using DbExplIF::TExploreObject;
+using DbExplIF::TExploreObjectClass;
+
+class TDbExplorerForm;
+
+// Summary list styles, as stored: large icons, small icons, list, details.
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+using TNotifyFn = std::function<bool(TExploreObject* object)>;
+using TEditEvent = std::function<void(TExploreObject* object)>;
+using TTreeChangeEvent = std::function<void(TDbExplorerForm* sender, TExploreObject* object)>;
+
+inline const QString SSaveAllEdits = QStringLiteral("Save all edits to %s?");
+inline const QString SDefaultTextFont = QStringLiteral("1:Courier New:0:8");
+
+// The explorer root that owns the main window.
+class CLASSICDBBROWSER_EXPORT TRuDForm : public RudCtrl::TRuDRoot {
+public:
+    TRuDForm();
+    static DbExplIF::TExploreObjectClass StaticClass();
+    DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    TDbExplorerForm* Form() const { return form_; }
+    // Detaches the window it has, then attaches the new one.
+    void SetForm(TDbExplorerForm* form);
+
+protected:
+    // The window goes first, while the root's children are there.
+    void BeforeDestroy() override;
+
+private:
+    friend class TDbExplorerForm;
+    TDbExplorerForm* form_ = nullptr;
+};
+
+// One tree tab: the tree of a child of the root.
+struct TTreeTab {
+    TExploreObject* Root = nullptr;
+    QTreeWidget* Tree = nullptr;
+};
+
+class CLASSICDBBROWSER_EXPORT TDbExplorerForm : public TCustomForm {
+public:
+    // Reads the command line (the arguments after the program name), makes
+    // the controls and applies the registered add-ons.
+    explicit TDbExplorerForm(const QStringList& arguments, TComponent* owner = nullptr);
+    ~TDbExplorerForm() override;
+
+    TRuDForm* RuDRoot() const { return root_; }
+    // Binds the window to a root (one tree per child, the state restored)
+    // or, with none, saves the state and frees the trees.
+    void SetRuDRoot(TRuDForm* root);
+    void Show();
+    // Asks for the close: true when the window may close.
+    bool FormCloseQuery();
+    // Closes the window: it is freed (and detached from its root).
+    void Close();
+
+    bool EnableAllEdits() const { return enableAllEdits_; }
+    TQueryScript* DbQuery() const { return dbQuery_.get(); }
+    PropExpl::TPropExplBox* PropertyList() const { return propertyBox_; }
+    QList<QStringList>& QueryHistory() { return queryHistory_; }
+    const TExceptActionEvent& DbQueryException() const { return dbQueryException_; }
+    QTreeWidget* CurrentTree() const;
+    int TreeCount() const { return int(trees_.size()); }
+    const TTreeTab& Tree(int index) const { return trees_[std::size_t(index)]; }
+    int TabIndex() const { return tabIndex_; }
+    void SetTabIndex(int index);
+    // The class of the current tab's root, or none.
+    TExploreObjectClass ViewRoot() const;
+    bool TabsVisible() const;
+    QWidget* TreePanel() const { return treePanel_; }
+    QToolButton* ShowAllAttrsButton() const { return showAllAttrs_; }
+    TMenuItem* MenuItem(const QString& name) const;
+    QStatusBar* StatusBar() const { return statusBar_; }
+
+    // The view options; each setter checks its menu item.
+    bool ShowToolBar() const { return showToolBar_; }
+    void SetShowToolBar(bool v);
+    bool ShowStatusBar() const { return showStatusBar_; }
+    void SetShowStatusBar(bool v);
+    TViewStyle ViewStyle() const { return viewStyle_; }
+    void SetViewStyle(TViewStyle v);
+    bool AutoArrange() const { return autoArrange_; }
+    void SetAutoArrange(bool v) { autoArrange_ = v; }
+    QFont TextFont() const { return textFont_; }
+    void SetTextFont(const QFont& font);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
+    bool ShowConfirms() const { return showConfirms_; }
+    void SetShowConfirms(bool v) { showConfirms_ = v; }
+    bool ShowWarnings() const { return showWarnings_; }
+    void SetShowWarnings(bool v) { showWarnings_ = v; }
+    bool KeepTreeSync() const { return keepTreeSync_; }
+    void SetKeepTreeSync(bool v) { keepTreeSync_ = v; }
+    bool ShowAllAttrs() const { return showAllAttrsOn_; }
+    bool ViewingBlobs() const { return viewingBlobs_; }
+    void SetViewingBlobs(bool v) { viewingBlobs_ = v; }
+    bool ObjectView() const { return objectView_; }
+    void SetObjectView(bool v) { objectView_ = v; }
+    bool ViewSystemData() const;
+    void SetViewSystemData(bool v);
+    bool ViewEditText() const { return viewEditText_; }
+    void SetViewEditText(bool v);
+    bool ViewCompleteText() const { return viewCompleteText_; }
+    void SetViewCompleteText(bool v) { viewCompleteText_ = v; }
+    // The splits the state keeps.
+    int MainSplit() const;
+    void SetMainSplit(int width);
+    int QuerySplit() const;
+    void SetQuerySplit(int height);
+    int EditsSplit() const;
+    void SetEditsSplit(int height);
+
+    // ---- trees, selection and the shown object
+    // The selected object of the current tree.
+    TExploreObject* ActiveObject() const;
+    // Selects the object's node in the tree that holds it.
+    void SetActiveObject(TExploreObject* object);
+    TExploreObject* ShowingObject() const { return showingObject_; }
+    TExploreObject* PreviousObject() const { return previousObject_; }
+    // Shows the active object on the pages; within an update, or while the
+    // window is hidden, it is only marked for when the update ends.
+    void ShowCurrent();
+    QTreeWidgetItem* EOToNode(TExploreObject* object) const;
+    static TExploreObject* NodeToEO(const QTreeWidgetItem* node);
+    // Adds the object's node under its owner's node (a root object's node
+    // at the top), binds both ways and connects its loaded children.
+    QTreeWidgetItem* ConnectEO(QTreeWidget* tree, TExploreObject* object);
+    void ConnectTree(QTreeWidgetItem* node);
+    // Unbinds every object below the node, deepest first.
+    void DisconnectTree(QTreeWidgetItem* node);
+    void FreeNode(QTreeWidgetItem* node);
+    void SetHasChildren(QTreeWidgetItem* node);
+    // Moves the node to the position of its object among its owner's children.
+    void SetNodeOrder(QTreeWidgetItem* node);
+    // Switches to the tree that holds the object's node and selects it.
+    void Select(TExploreObject* object);
+    void Collapse(TExploreObject* object);
+    // The window's handler of the bound objects' changes.
+    void ObjectChanged(TExploreObject* sender, DbExplIF::TEChangeType change, DbExplIF::TEInfo info);
+    // Runs an operation; the explorer's own errors go to the status bar.
+    void ExceptionHint(const std::function<void()>& operation);
+    // The image of a class: its position in the loaded class images plus
+    // one (0 is the overlay "ACTIVE"); the nearest ancestor's when the class
+    // has no picture of its own.
+    int ClassImageIndex(TExploreObjectClass cls);
+    QList<TExploreObjectClass> ClassBitmaps() const { return classBitmaps_; }
+    // The state image of a validity and dirty state, -1 for none.
+    static int StateImageIndex(DbExplIF::TEValidState valid, DbExplIF::TEDirtyState state);
+    // Image indexes a node shows (item data roles).
+    static constexpr int ImageRole = Qt::UserRole + 3;
+    static constexpr int OverlayRole = Qt::UserRole + 4;
+    static constexpr int StateRole = Qt::UserRole + 5;
+    // The pages by caption: "Definition", "Summary", "Text", "Data", "Enter SQL".
+    bool PageVisible(const QString& caption) const;
+    QString CurrentPage() const;
+    QToolButton* ToolButton(const QString& name) const;
+
+    TNotifyFn IsEditingFn;
+    TEditEvent OnEdit;
+    TTreeChangeEvent OnTreeChange;
+    // The runner assigns OnEdit: the Text item shows and About hides.
+    void SetOnEdit(TEditEvent handler);
+
+    int UpdateCount() const { return updateCount_; }
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+
+    // "RuD.TextFont": "charset:name:pitch:size", each number 0 when it is
+    // not one.  The character set and pitch read are kept for writing back.
+    QString TextFontText() const;
+    void SetTextFontText(const QString& text);
+    // The default: "1:Courier New:0:8", or the application's font under a
+    // Japanese locale.
+    static QString DefaultTextFontText();
+
+    void RestoreState();
+    void SaveState();
+    bool HaveState() const { return haveState_; }
+
+private:
+    void readCommandLine(const QStringList& arguments);
+    void makeMenus();
+    void makeControls();
+    void addTree(TExploreObject* root);
+    void freeTrees();
+    void restoreFrom(TRegistryIniFile& state);
+    void checkItem(const QString& name, bool checked);
+    void makeTreeHandlers(QTreeWidget* tree);
+    void refresh(bool reset);
+    void refreshButtons(TExploreObject* object);
+    void settleSelection(TExploreObject* sender, DbExplIF::TEChangeType change);
+    void updateImages(QTreeWidgetItem* node);
+    void expanding(QTreeWidgetItem* node);
+    void edited(QTreeWidgetItem* node);
+    void setPageVisible(const QString& caption, bool visible);
+    QPixmap classPicture(const QString& resource, bool large) const;
+    int splitOf(const QSplitter* splitter, int index, int stored) const;
+    void applySplit(QSplitter* splitter, int index, int size);
+
+    TRuDForm* root_ = nullptr;
+    TExploreObject* showingObject_ = nullptr;
+    TExploreObject* previousObject_ = nullptr;
+    TExploreObjectClass showingClass_ = nullptr;
+    QList<TExploreObjectClass> classBitmaps_;
+    bool summaryActive_ = false;
+    bool renaming_ = false;
+    PropExpl::TPropExplBox* propertyBox_ = nullptr;
+    std::unique_ptr<TQueryScript> dbQuery_;
+    QList<QStringList> queryHistory_;
+    TExceptActionEvent dbQueryException_;
+    std::vector<TTreeTab> trees_;
+    bool haveState_ = false;
+    bool enableAllEdits_ = false;
+    bool showRaw_ = false;
+    bool wordWrap_ = false;
+    bool showConfirms_ = true;
+    bool showWarnings_ = true;
+    bool keepTreeSync_ = true;
+    bool showToolBar_ = true;
+    bool showStatusBar_ = true;
+    bool autoArrange_ = false;
+    bool viewEditText_ = true;
+    bool viewCompleteText_ = false;
+    bool viewingBlobs_ = false;
+    bool showAllAttrsOn_ = false;
+    bool objectView_ = true;
+    bool showingChanged_ = false;
+    int tabIndex_ = 0;
+    int mainSplit_ = 200;
+    int querySplit_ = 120;
+    int editsSplit_ = 100;
+    int updateCount_ = 0;
+    TViewStyle viewStyle_ = vsReport;
+    QFont textFont_;
+    int textFontCharset_ = 1;
+    int textFontPitch_ = 0;
+    TMainMenu* mainMenu_ = nullptr;
+    TPopupMenu* basePopup_ = nullptr;
+    QWidget* toolBar_ = nullptr;
+    QToolButton* showAllAttrs_ = nullptr;
+    QSplitter* mainSplitter_ = nullptr;
+    QWidget* treePanel_ = nullptr;
+    QTabBar* treeTabs_ = nullptr;
+    QWidget* treeHost_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QSplitter* querySplitter_ = nullptr;
+    QPlainTextEdit* queryText_ = nullptr;
+    QSplitter* textSplitter_ = nullptr;
+    QPlainTextEdit* definitionMemo_ = nullptr;
+    QPlainTextEdit* editsMemo_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    bool closing_ = false;
+    bool laidOut_ = false;
+};
+
+} // namespace DbExplFm
