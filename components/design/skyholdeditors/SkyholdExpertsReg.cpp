@@ -324,6 +324,7 @@ void complete(TFleetcoreExpertsUIModule& Module, const QString& Personality, boo
         creator.SetPersonality(Personality);
         creator.SetResourceModuleOptions(Module.ResourceModuleOptions());
         if (Package) {
+            creator.SetProjectKind(PackageProjectKind(Personality));
             creator.SetFleetcorePackageOptions(Module.FleetcorePackageOptions());
             creator.CreateProject();
         } else {
@@ -335,6 +336,11 @@ void complete(TFleetcoreExpertsUIModule& Module, const QString& Personality, boo
 }
 
 } // namespace
+
+int PackageProjectKind(const QString& Personality)
+{
+    return Personality.compare(SCorvane, Qt::CaseInsensitive) == 0 ? 4 : 3;
+}
 
 std::function<void(TFleetcoreExpertsUIModule&)>& wizardStartedHook()
 {

@@ -201,6 +201,7 @@ IPtr<IOTAProject> TFleetcoreExpertsModule::CreateProject()
     } creating(FCreatingProject);
     TFleetcoreProject project;
     project.FrameworkType = QStringLiteral("None");
+    project.ProjectKind = FProjectKind;
     project.PlatformTypes = {QStringLiteral("Win32")};
     if (FPersonality.compare(u"Ornith.Personality", Qt::CaseInsensitive) == 0) project.PlatformTypes << QStringLiteral("Linux64");
     project.SetProperty(etProject, QStringLiteral("ProjectType"), QStringLiteral("Package"));
@@ -208,6 +209,7 @@ IPtr<IOTAProject> TFleetcoreExpertsModule::CreateProject()
         if (FFleetcorePackageOptions.CreateModule) CreateModule();
     };
     const IPtr<IOTAProject> made = project.CreateProject(FPersonality);
+    FProjectCalls = project.Calls;
     SetProjectOptions();
     return made;
 }

@@ -29,6 +29,7 @@ IPtr<IOTAProject> TCustomExpertsProject::CreateProject(const QString& personalit
 {
     const QString file = NewProjectFileName(personality);
     Calls << QStringLiteral("CreateProject %1").arg(personality);
+    if (ProjectKind != 0) Calls << QStringLiteral("ProjectKind %1").arg(ProjectKind);
     const QString platform = PlatformTypes.value(0, QStringLiteral("Win32"));
     IPtr<IOTAProject> project = kx::newProject(file, platform);
     if (auto* p = dynamic_cast<TConfigurableProject*>(project.get())) {

@@ -2,6 +2,7 @@
 // with golden files: a data module with database endpoints in Pascal (its
 // unit and form), the same in C++ (source and header), and a plain unit.
 #include "skyholdeditors/SkyholdExpertsCreatorsUnit.h"
+#include "skyholdeditors/SkyholdExpertsReg.h"
 
 #include "dadovad/Manager.h"
 #include "hostdesign/ModuleCreation.h"
@@ -113,8 +114,9 @@ TEST_F(SkyholdModuleTest, APackageProjectWithItsResourceModule)
         bool Module;
         bool Linux;
         const char* Extension;
+        int Kind;
     };
-    for (const Case& c : {Case{"Ornith.Personality", true, true, ".ocp"}, Case{"Corvane.Personality", false, false, ".kpi"}}) {
+    for (const Case& c : {Case{"Ornith.Personality", true, true, ".ocp", 3}, Case{"corvane.PERSONALITY", false, false, ".kpi", 4}}) {
         SCOPED_TRACE(c.Personality);
         const QString personality = QString::fromLatin1(c.Personality);
         PlatformManager().SetAvailablePlatforms(personality, {QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("Linux64")});
@@ -125,8 +127,10 @@ TEST_F(SkyholdModuleTest, APackageProjectWithItsResourceModule)
         o.ResourceName = QStringLiteral("shop");
         m.SetResourceModuleOptions(o);
         m.SetFleetcorePackageOptions({c.Module});
+        m.SetProjectKind(SkyholdExpertsReg::PackageProjectKind(personality));
         const IPtr<IOTAProject> project = m.CreateProject();
         ASSERT_TRUE(project);
+        EXPECT_TRUE(m.ProjectCalls().contains(QStringLiteral("ProjectKind %1").arg(c.Kind))) << qPrintable(m.ProjectCalls().join(' '));
         auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
         ASSERT_TRUE(configurable);
         EXPECT_EQ(kx::hostModuleServices()->GetActiveProject().get(), project.get()) << "the new project is open";

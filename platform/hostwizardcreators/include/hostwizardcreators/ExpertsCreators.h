@@ -73,6 +73,8 @@ public:
 
     QStringList PlatformTypes;
     QString FrameworkType, Personality, ProjectLocation;
+    // The host's kind of the project made (0: none given).
+    int ProjectKind = 0;
     QStringList Calls;
 
     void SetProperty(TExpertsTemplate which, const QString& name, const QString& value) { properties_[which][name] = value; }

@@ -71,6 +71,11 @@ public:
     void SetResourceModuleOptions(const TResourceModuleOptions& Value) { FResourceModuleOptions = Value; }
     const TFleetcorePackageOptions& FleetcorePackageOptions() const { return FFleetcorePackageOptions; }
     void SetFleetcorePackageOptions(const TFleetcorePackageOptions& Value) { FFleetcorePackageOptions = Value; }
+    // The host's kind of the package project CreateProject makes.
+    int ProjectKind() const { return FProjectKind; }
+    void SetProjectKind(int Value) { FProjectKind = Value; }
+    // What the project component of the last CreateProject did.
+    const QStringList& ProjectCalls() const { return FProjectCalls; }
 
     // The module template's properties, cleared and set in order
     // (ResourceName, FormIdent, the seven options, the three endpoint
@@ -109,6 +114,8 @@ private:
     QString FPersonality;
     TResourceModuleOptions FResourceModuleOptions;
     TFleetcorePackageOptions FFleetcorePackageOptions;
+    int FProjectKind = 0;
+    QStringList FProjectCalls;
     QList<QPair<QString, QString>> FProperties;
     QString FFormName;
 };

@@ -19,6 +19,9 @@ namespace SkyholdExpertsReg {
 // the wizard was finished.
 SKYHOLDEDITORS_EXPORT bool ExecutePackageWizard(const QString& Personality);
 SKYHOLDEDITORS_EXPORT bool ExecuteModuleWizard(const QString& Personality);
+// The host's project kind of a package project: 4 for the Corvane
+// personality (any case), 3 for the others.
+SKYHOLDEDITORS_EXPORT int PackageProjectKind(const QString& Personality);
 
 // Called with the UI module while its wizard form runs (tests and
 // journeys fill the pages through it); none by default.
