@@ -282,6 +282,7 @@ unsigned TWebBrowserEx::formatStatus(int command)
         case IDM_LIVERESIZE: enabled = !userMode_; latched = liveResize_; break;
         case IDM_DISABLE_EDITFOCUS_UI: enabled = !userMode_; latched = noEditFocusUI_; break;
         case IDM_KEEPSELECTION: enabled = !userMode_; latched = keepSelection_; break;
+        case IDM_RESPECTVISIBILITY_INDESIGN: enabled = !userMode_; latched = respectVisibility_; break;
         default: known = false;
         }
         if (known && enabled && !latched) latched = formatStatusLatched(command);
@@ -422,6 +423,7 @@ HRESULT TWebBrowserEx::execFormat(int command, const QVariant& in, QVariant* out
     case IDM_LIVERESIZE: return toggle(liveResize_);
     case IDM_DISABLE_EDITFOCUS_UI: return toggle(noEditFocusUI_);
     case IDM_KEEPSELECTION: return toggle(keepSelection_);
+    case IDM_RESPECTVISIBILITY_INDESIGN: toggle(respectVisibility_); Refresh(); return S_OK;
     case IDM_EMPTYGLYPHTABLE: glyphs_.clear(); Refresh(); return S_OK;
     case IDM_ADDTOGLYPHTABLE: {
         QStringList entries;

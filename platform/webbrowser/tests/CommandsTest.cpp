@@ -23,9 +23,7 @@ namespace {
 
 const char kDocs[] = "/usr/share/doc/python3.11/html/";
 
-QString markupOf(TWebBrowserEx& b) { return THTMLWriter::write(b.Document().get(), b.Document()->dialect(), true); }
-
-QString simplified(const QString& s) { return s.simplified(); }
+QString simplifiedText(const QString& s) { return s.simplified(); }
 
 // True when libxml2 finds an element `tag` (whose attribute `attr`
 // contains `value`, when given) holding `text`.
@@ -50,7 +48,7 @@ bool libxmlFinds(const QString& markup, const char* tag, const char* attr, const
             if (!v || !got.contains(value, Qt::CaseInsensitive)) continue;
         }
         xmlChar* content = xmlNodeGetContent(n);
-        found = simplified(QString::fromUtf8(reinterpret_cast<const char*>(content))).contains(text);
+        found = simplifiedText(QString::fromUtf8(reinterpret_cast<const char*>(content))).contains(text);
         xmlFree(content);
     }
     xmlFreeDoc(doc);
@@ -67,7 +65,7 @@ bool loadPageWithParagraphSelected(TWebBrowserEx& b, const QString& page, QStrin
     while (b.ReadyState() != READYSTATE_COMPLETE && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (THTMLElement* p : b.Document()->getElementsByTagName(QStringLiteral("p"))) {
-        text = simplified(p->innerText()).left(24);
+        text = simplifiedText(p->innerText()).left(24);
         if (text.size() < 10) continue;
         auto r = b.CreateTextRange();
         r->moveToElementText(p);
@@ -119,12 +117,12 @@ TEST(BrowserCommands, EachCommandMakesItsElementOnDocumentationPagesAndOneUndoGi
         QString text;
         if (!loadPageWithParagraphSelected(b, QString::fromLatin1(page), text))
             GTEST_SKIP() << "python3.11-doc is not installed (scripts/install-deps.sh)";
-        const QString before = markupOf(b);
+        const QString before = controlMarkup(b);
         for (const TCommandCase& c : kCases) {
             SCOPED_TRACE(std::string(page) + ": " + c.Name);
             auto r = b.CreateTextRange();
             for (THTMLElement* p : b.Document()->getElementsByTagName(QStringLiteral("p")))
-                if (simplified(p->innerText()).startsWith(text)) {
+                if (simplifiedText(p->innerText()).startsWith(text)) {
                     r->moveToElementText(p);
                     break;
                 }
@@ -134,11 +132,11 @@ TEST(BrowserCommands, EachCommandMakesItsElementOnDocumentationPagesAndOneUndoGi
             const QVariant in = c.Value ? QVariant(QString::fromLatin1(c.Value)) : QVariant();
             ASSERT_EQ(b.Exec(c.Command, in), S_OK);
             EXPECT_EQ(b.UndoManager().UndoCount(), units + 1) << "one undo unit";
-            const QString after = markupOf(b);
+            const QString after = controlMarkup(b);
             EXPECT_TRUE(libxmlFinds(after, c.Tag, c.Attr, QString::fromLatin1(c.AttrValue), text)) << qPrintable(text);
             if (c.Toggles) EXPECT_TRUE(b.QueryStatus(c.Command) & OLECMDF_LATCHED);
             ASSERT_EQ(b.Exec(IDM_UNDO), S_OK);
-            EXPECT_EQ(markupOf(b), before) << "one undo restores the markup";
+            EXPECT_EQ(controlMarkup(b), before) << "one undo restores the markup";
         }
     }
 }
@@ -147,7 +145,7 @@ TEST(BrowserCommands, ValuesAreAnsweredAndCharacterFormatsToggleBack)
 {
     TWebBrowserEx b;
     loadComplete(b, "<body><p id=p>Some words here</p><p id=q>x</p></body>");
-    const QString before = markupOf(b);
+    const QString before = controlMarkup(b);
     auto r = b.CreateTextRange();
     r->moveToElementText(elementById(b.Document(), "p"));
     r->select();
@@ -156,7 +154,7 @@ TEST(BrowserCommands, ValuesAreAnsweredAndCharacterFormatsToggleBack)
     EXPECT_TRUE(b.QueryStatus(IDM_BOLD) & OLECMDF_LATCHED);
     ASSERT_EQ(b.Exec(IDM_BOLD), S_OK);
     EXPECT_FALSE(b.QueryStatus(IDM_BOLD) & OLECMDF_LATCHED);
-    EXPECT_EQ(markupOf(b), before) << "bold twice is no change";
+    EXPECT_EQ(controlMarkup(b), before) << "bold twice is no change";
 
     ASSERT_EQ(b.Exec(IDM_FONTNAME, QStringLiteral("Serif")), S_OK);
     QVariant out;
@@ -229,12 +227,12 @@ TEST(BrowserCommands, SwitchesGlyphTableAndAbsolutePosition)
     // Absolute position needs controls; it sets and clears the position.
     EXPECT_FALSE(b.QueryStatus(IDM_ABSOLUTE_POSITION) & OLECMDF_ENABLED);
     b.SetControlSelection({elementById(b.Document(), "i"), elementById(b.Document(), "m")});
-    const QString before = markupOf(b);
+    const QString before = controlMarkup(b);
     ASSERT_EQ(b.Exec(IDM_ABSOLUTE_POSITION, true), S_OK);
     EXPECT_TRUE(b.QueryStatus(IDM_ABSOLUTE_POSITION) & OLECMDF_LATCHED);
     for (const char* id : {"i", "m"}) EXPECT_EQ(elementById(b.Document(), id)->style().position(), "absolute");
     ASSERT_EQ(b.Exec(IDM_UNDO), S_OK);
-    EXPECT_EQ(markupOf(b), before);
+    EXPECT_EQ(controlMarkup(b), before);
 }
 
 TEST(BrowserCommands, BadValuesAndDisabledDocumentsChangeNothing)
@@ -244,7 +242,7 @@ TEST(BrowserCommands, BadValuesAndDisabledDocumentsChangeNothing)
     auto r = b.CreateTextRange();
     r->moveToElementText(elementById(b.Document(), "p"));
     r->select();
-    const QString before = markupOf(b);
+    const QString before = controlMarkup(b);
     const std::pair<int, const char*> bad[] = {
         {IDM_FONTSIZE, "9"},      {IDM_FONTSIZE, "big"},        {IDM_FONTNAME, "  "},
         {IDM_FORECOLOR, "notacolour"}, {IDM_BACKCOLOR, "#12345"}, {IDM_HYPERLINK, ""},
@@ -253,7 +251,7 @@ TEST(BrowserCommands, BadValuesAndDisabledDocumentsChangeNothing)
     for (const auto& [command, value] : bad) {
         SCOPED_TRACE(value);
         EXPECT_EQ(b.Exec(command, QString::fromLatin1(value)), E_INVALIDARG);
-        EXPECT_EQ(markupOf(b), before);
+        EXPECT_EQ(controlMarkup(b), before);
         EXPECT_FALSE(b.UndoManager().CanUndo());
     }
     // The failing check raises with its code kept.
@@ -268,7 +266,7 @@ TEST(BrowserCommands, BadValuesAndDisabledDocumentsChangeNothing)
         e->setInnerText("half");
         return E_FAIL;
     }), E_FAIL);
-    EXPECT_EQ(markupOf(b), before);
+    EXPECT_EQ(controlMarkup(b), before);
     EXPECT_FALSE(b.UndoManager().CanUndo());
 
     // Loading, frameset and user mode: the edit commands are disabled.

@@ -35,7 +35,7 @@ enum TBrowserCommand {
     IDM_BLOCKFMT = 2234, IDM_SUPERSCRIPT = 2247, IDM_SUBSCRIPT = 2248, IDM_OVERWRITE = 2314,
     IDM_SHOWZEROBORDERATDESIGNTIME = 2328, IDM_EMPTYGLYPHTABLE = 2336, IDM_ADDTOGLYPHTABLE = 2337,
     IDM_MULTIPLESELECTION = 2393, IDM_ABSOLUTE_POSITION = 2397, IDM_LIVERESIZE = 2398,
-    IDM_DISABLE_EDITFOCUS_UI = 2404, IDM_KEEPSELECTION = 2410,
+    IDM_DISABLE_EDITFOCUS_UI = 2404, IDM_RESPECTVISIBILITY_INDESIGN = 2405, IDM_KEEPSELECTION = 2410,
 };
 // The block formats the control offers (IDM_GETBLOCKFMTS), in its order,
 // with the tag each stands for.
@@ -185,6 +185,7 @@ public:
     bool LiveResize() const { return liveResize_; }
     bool EditFocusUIDisabled() const { return noEditFocusUI_; }
     bool KeepSelection() const { return keepSelection_; }
+    bool RespectVisibility() const { return respectVisibility_; }
     // The glyph table's entries as added ("%%tag^url^type^...^%%" each).
     const QStringList& GlyphEntries() const { return glyphs_; }
     // Inserts a new element of the tag at the caret (around a text
@@ -310,7 +311,7 @@ private:
     HRESULT renameElement(THTMLElement* e, const QString& tag, THTMLElement*& renamed);
     HRESULT find(const QString& text);
     bool overwrite_ = false, zeroBorders_ = false, multiSelect_ = false, liveResize_ = false;
-    bool noEditFocusUI_ = false, keepSelection_ = false;
+    bool noEditFocusUI_ = false, keepSelection_ = false, respectVisibility_ = false;
     QStringList glyphs_;
 };
 
