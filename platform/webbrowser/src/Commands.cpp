@@ -90,10 +90,11 @@ THTMLElement* TWebBrowserEx::ancestorMatching(const std::function<bool(THTMLElem
     return nullptr;
 }
 
-HRESULT TWebBrowserEx::runEdit(const QString& title, const std::function<HRESULT()>& body)
+HRESULT TWebBrowserEx::runEdit(const QString& title, const std::function<HRESULT()>& body, bool restore)
 {
+    // The selection keeps its text unless the command places its own.
     int start = -1, finish = -1;
-    saveSelection(start, finish);
+    if (restore) saveSelection(start, finish);
     undo_.BeginUndoUnit(title);
     const int mark = undo_.OpenChangeCount();
     HRESULT hr = E_FAIL;

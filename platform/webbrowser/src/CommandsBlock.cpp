@@ -264,7 +264,7 @@ HRESULT TWebBrowserEx::InsertElementAtSelection(const QString& tag, const std::f
         }
         if (Failed(r)) return r;
         return created ? created(e.get()) : S_OK;
-    });
+    }, false);
     if (Succeeded(hr) && element) *element = e;
     return hr;
 }

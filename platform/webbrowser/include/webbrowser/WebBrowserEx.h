@@ -121,6 +121,8 @@ public:
     // Changes since the last load or ClearDirtyFlag.
     bool Modified() const;
     void ClearDirtyFlag();
+    // Marks the document changed (true) or clean (false).
+    void SetModified(bool v);
 
     TUndoManager& UndoManager() { return undo_; }
     void Undo() { undo_.Undo(); }
@@ -295,7 +297,7 @@ private:
     // Commands (Commands.cpp, CommandsBlock.cpp).
     unsigned formatStatus(int command);
     bool formatStatusLatched(int command);
-    HRESULT runEdit(const QString& title, const std::function<HRESULT()>& body);
+    HRESULT runEdit(const QString& title, const std::function<HRESULT()>& body, bool restore = true);
     HRESULT execFormat(int command, const QVariant& in, QVariant* out);
     HRESULT execBlock(int command, const QVariant& in, QVariant* out);
     HRESULT wrapSelection(const QString& tag, const std::vector<THTMLAttribute>& attrs);
