@@ -453,7 +453,7 @@ void THTMLDesignerCommands::createMenus()
             auto* item = new TMenuItem(this);
             item->SetCaption(s.mid(1));
             add(item);
-            if (open.size() == 1) item->SetName(QString(s.mid(1)).remove(u'&').remove(u' ') + u"Menu"_s.prepend(u"HTML"_s));
+            if (open.size() == 1) item->SetName(u"HTML"_s + QString(s.mid(1)).remove(u'&').remove(u' ') + u"Menu"_s);
             open.push_back(item);
         } else if (s == u"<"_s) {
             open.pop_back();
@@ -485,6 +485,11 @@ void THTMLDesignerCommands::createMenus()
             auto* item = new TMenuItem(this);
             item->SetAction(Action(s));
             add(item);
+            // Items are named by their action ("WebBrowserBold1Item"); an
+            // action's second item by its menu as well.
+            QString name = s + u"Item"_s;
+            if (FMainMenu->FindItem(name)) name = s + open.back()->Caption().remove(u'&').remove(u' ') + u"Item"_s;
+            item->SetName(name);
         }
     }
     // The view-menu items the Design view moves into the host's menu.
@@ -641,6 +646,8 @@ void BrowserModified(bool Value)
 }
 
 namespace HTMLDesignCommands {
+void IDERegister() { RegisterHTMLDesignerCommands(); }
+
 void finalization()
 {
     // The package may go before the application frees its components: the
