@@ -163,6 +163,12 @@ TEST(Journey, TheDesignTabsToolBarsAndMenusFormatThePageAndTheCodeGetsIt)
     host.idle();
     EXPECT_TRUE(size->Enabled());
     size->Select(4);
+    // A font name typed that names no item: Enter sends nothing.
+    for (int i = 0; i < format->ButtonCount(); ++i)
+        if (auto* c = dynamic_cast<TComboBoxEx*>(format->Buttons(i)->Control()); c && c->Name() == QStringLiteral("FontNameCombo")) {
+            c->SetText(QStringLiteral("No Such Face"));
+            c->KeyDown(Qt::Key_Return);
+        }
     // Underline, then taken back with Ctrl+Z in the page.
     ASSERT_TRUE(press(host, buttonOf(QStringLiteral("HTMLFormatToolBar"), QStringLiteral("Underline"))));
     QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
@@ -175,6 +181,7 @@ TEST(Journey, TheDesignTabsToolBarsAndMenusFormatThePageAndTheCodeGetsIt)
     EXPECT_TRUE(source.contains(QStringLiteral("size=\"5\""), Qt::CaseInsensitive)) << qPrintable(source);
     EXPECT_FALSE(source.contains(QStringLiteral("<u>"), Qt::CaseInsensitive)) << "undone: " << qPrintable(source);
     EXPECT_TRUE(source.contains(QStringLiteral("Hello"))) << "nothing lost";
+    EXPECT_FALSE(source.contains(QStringLiteral("No Such Face")));
     EXPECT_TRUE(source.contains(QStringLiteral("<title>Format</title>"), Qt::CaseInsensitive)) << qPrintable(source);
     EXPECT_FALSE(host.menuItem(QStringLiteral("HTMLFormatMenu"))) << "the menus went with the Design tab";
     EXPECT_FALSE(kx::HostToolBar(QStringLiteral("HTMLFormatToolBar"))->Visible);

@@ -19,6 +19,7 @@
 
 #include "HTMLFormatMarkup.h"
 
+#include <QFontDatabase>
 #include <QLineEdit>
 
 // A using-directive of its own keeps this unit out of the parser tests'
@@ -326,4 +327,26 @@ TEST_F(DesignCommandsTest, FormatDocumentReplacesNothingWhenTheParseDoesNotEndCl
             EXPECT_FALSE(errors.isEmpty()) << "the errors are reported";
         }
     }
+}
+
+TEST_F(DesignCommandsTest, FontNamesShowWhetherTheyAreScalable)
+{
+    // The font database's answer: a family it has, and one it does not.
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    QString scalable;
+    for (const QString& f : families)
+        if (QFontDatabase::isSmoothlyScalable(f)) scalable = f;
+    if (scalable.isEmpty()) GTEST_SKIP() << "no scalable font is installed";
+    EXPECT_TRUE(IsTrueType(scalable));
+    EXPECT_FALSE(IsTrueType(u"No Such Font Family 7"_s));
+    TComboBoxEx* box = HTMLDesignerCommands()->FontNameCombo();
+    box->ClearItems();
+    box->AddItem(scalable);
+    box->AddItem(u"No Such Font Family 7"_s);
+    box->DropDown();
+    EXPECT_EQ(box->ItemImage(0), 1) << "the TrueType image";
+    EXPECT_EQ(box->ItemImage(1), 0);
+    box->ClearItems();
+    box->AddItem(u"One"_s);
 }
