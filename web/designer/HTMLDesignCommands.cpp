@@ -235,6 +235,8 @@ void THTMLDesignerCommands::createComponents()
     FSelectionTimer->setSingleShot(true);
     FCaretTimer->setInterval(175);
     FCaretTimer->setSingleShot(true);
+    QObject::connect(FSelectionTimer, &QTimer::timeout, this, [this] { SelectionTimerTimer(); });
+    QObject::connect(FCaretTimer, &QTimer::timeout, this, [this] { CaretPosChangeTimerTimer(); });
     FColorDlg->StayOnTop = false;
     FColorDlg->AllowColorNames = false;
 

@@ -350,3 +350,40 @@ TEST_F(DesignCommandsTest, FontNamesShowWhetherTheyAreScalable)
     box->ClearItems();
     box->AddItem(u"One"_s);
 }
+
+namespace {
+class CountingManager : public TInterfacedObject, public IHTMLSelectionManager {
+public:
+    KX_INTERFACES(IHTMLSelectionManager)
+    bool GetAllowUpdates() override { return allow; }
+    void SetAllowUpdates(bool Value) override { allow = Value; }
+    void UpdatePropertyInspector() override { ++updates; }
+    void ClearPropertyInspector() override { ++clears; }
+    bool allow = true;
+    int updates = 0;
+    int clears = 0;
+};
+} // namespace
+
+TEST_F(DesignCommandsTest, TheSelectionTimerHandsABurstOfChangesOverOnce)
+{
+    THTMLDesignerCommands* c = HTMLDesignerCommands();
+    IPtr<CountingManager> manager(new CountingManager);
+    c->SetHTMLSelectionManager(IPtr<IHTMLSelectionManager>(manager.get()));
+    EXPECT_EQ(c->SelectionTimer()->interval(), 175);
+    EXPECT_EQ(c->CaretPosChangeTimer()->interval(), 175);
+    for (int i = 0; i < 3; ++i) c->StartSelectionTimer();
+    ASSERT_TRUE(waitFor([&] { return manager->updates > 0; }));
+    EXPECT_FALSE(c->SelectionTimer()->isActive());
+    // Nothing more comes of the burst.
+    c->StartSelectionTimer();
+    ASSERT_TRUE(waitFor([&] { return manager->updates > 1; }));
+    EXPECT_EQ(manager->updates, 2);
+    // While the bridge writes a value, no update is started.
+    manager->allow = false;
+    c->StartSelectionTimer();
+    EXPECT_FALSE(c->SelectionTimer()->isActive());
+    // Dropped managers are made anew on the next request, allowing updates.
+    c->SetHTMLSelectionManager(nullptr);
+    EXPECT_TRUE(c->HTMLSelectionManager()->GetAllowUpdates());
+}
