@@ -367,6 +367,40 @@ void THTMLDesignerCommands::createComponents()
         const IPtr<TDocumentModule> module = kx::currentModule();
         a->SetVisible(module && !WebBrowser() && Supports<IHTMLDesignerModule>(module));
     });
+    // Viewing in a browser and the repository, through the module.
+    auto viewIn = [](bool With) {
+        const IPtr<TDocumentModule> module = kx::currentModule();
+        if (const IPtr<IViewInBrowserModule> v = module ? Supports<IViewInBrowserModule>(module) : nullptr) {
+            if (With) v->ViewWith();
+            else v->ViewInBrowser();
+        }
+    };
+    on("ViewInBrowser", [viewIn] { viewIn(false); });
+    on("BrowseWith", [viewIn] { viewIn(true); });
+    on("AddToRepository", [] {
+        const IPtr<TDocumentModule> module = kx::currentModule();
+        if (const IPtr<IAddToRepositoryModule> r = module ? Supports<IAddToRepositoryModule>(module) : nullptr) r->AddToRepository();
+    });
+    for (const bool with : {false, true})
+        update(with ? "BrowseWith" : "ViewInBrowser", [with](TAction* a) {
+            const IPtr<TDocumentModule> module = kx::currentModule();
+            const IPtr<IViewInBrowserModule> v = module ? Supports<IViewInBrowserModule>(module) : nullptr;
+            if (!v) {
+                // Without the interface "View In Browser" only disables;
+                // "Browse With..." hides.
+                if (with) a->SetVisible(false);
+                else a->SetEnabled(false);
+                return;
+            }
+            bool busy = false;
+            a->SetVisible(with ? v->CanViewWith(busy) : v->CanViewInBrowser(busy));
+            a->SetEnabled(!busy);
+        });
+    update("AddToRepository", [](TAction* a) {
+        const IPtr<TDocumentModule> module = kx::currentModule();
+        const IPtr<IAddToRepositoryModule> r = module ? Supports<IAddToRepositoryModule>(module) : nullptr;
+        a->SetEnabled(r && r->CanAddToRepository());
+    });
     Action(u"HTMLBackColor"_s)->SetEnabled(true);
     Action(u"HTMLForeColor"_s)->SetEnabled(true);
 }

@@ -9,6 +9,7 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 
 #include "hostdesign/DesktopForms.h"
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/MainMenu.h"
 #include "loom/Dialogs.h"
 #include "rtl/IniFiles.h"
@@ -386,4 +387,80 @@ TEST_F(DesignCommandsTest, TheSelectionTimerHandsABurstOfChangesOverOnce)
     // Dropped managers are made anew on the next request, allowing updates.
     c->SetHTMLSelectionManager(nullptr);
     EXPECT_TRUE(c->HTMLSelectionManager()->GetAllowUpdates());
+}
+
+namespace {
+// A page module's interfaces as the module handler answers them, with a
+// viewer that may be busy.
+class TViewer : public TInterfacedObject, public IViewInBrowserModule {
+public:
+    KX_INTERFACES(IViewInBrowserModule)
+    bool CanViewInBrowser(bool& Busy) override { Busy = busy; return true; }
+    void ViewInBrowser() override { ++views; }
+    bool CanViewWith(bool& Busy) override { Busy = busy; return true; }
+    void ViewWith() override { ++views; }
+    bool busy = false;
+    int views = 0;
+};
+} // namespace
+
+TEST_F(DesignCommandsTest, ModuleActionsAndCombosFollowTheCurrentModule)
+{
+    const QByteArray page = "<html><body><p id=\"p\">x</p><p>y</p></body></html>";
+    const IPtr<TPageContext> ctx = open(page, u"viewed.html"_s);
+    IPtr<TViewer> viewer(new TViewer);
+    bool withViewer = false;
+    const kx::RegistrationHandle provider =
+        kx::addModuleInterfaceProvider([&](TDocumentModule* m, const TGUID& iid) -> IPtr<IInterface> {
+            if (m != ctx->module.get()) return nullptr;
+            if (iid == IHTMLDesignerModule::IID) return IPtr<IInterface>(static_cast<IHTMLDesignerModule*>(ctx.get()));
+            if (iid == IHtmUpdater::IID) return IPtr<IInterface>(static_cast<IHtmUpdater*>(ctx.get()));
+            if (iid == IViewInBrowserModule::IID && withViewer) return IPtr<IInterface>(static_cast<IViewInBrowserModule*>(viewer.get()));
+            return nullptr;
+        });
+    ASSERT_EQ(kx::currentModule(), ctx->module);
+    TAction* view = action("ViewInBrowser");
+    TAction* with = action("BrowseWith");
+    view->SetVisible(true);
+    with->SetVisible(true);
+    view->SetEnabled(true);
+    view->Update();
+    with->Update();
+    EXPECT_TRUE(view->Visible()) << "View In Browser merely disables";
+    EXPECT_FALSE(view->Enabled());
+    EXPECT_FALSE(with->Visible()) << "Browse With... hides";
+    withViewer = true;
+    view->Update();
+    with->Update();
+    EXPECT_TRUE(view->Visible() && view->Enabled());
+    EXPECT_TRUE(with->Visible() && with->Enabled());
+    ASSERT_TRUE(view->Execute());
+    EXPECT_EQ(viewer->views, 1);
+    viewer->busy = true;
+    view->Update();
+    EXPECT_FALSE(view->Enabled()) << "busy";
+    action("AddToRepository")->Update();
+    EXPECT_FALSE(action("AddToRepository")->Enabled());
+
+    // A size chosen in the combo goes to the browser, unless the frame is
+    // filling the combos from the selection.
+    TWebBrowserEx* b = attach(ctx, u"p"_s);
+    TComboBoxEx* size = HTMLDesignerCommands()->FontSizeCombo();
+    HTMLDesignerCommands()->SetCombosRefreshing(true);
+    size->Select(2);
+    EXPECT_TRUE(b->Document()->getElementsByTagName(u"font"_s).empty());
+    HTMLDesignerCommands()->SetCombosRefreshing(false);
+    size->Select(2);
+    ASSERT_EQ(b->Document()->getElementsByTagName(u"font"_s).size(), 1u);
+    EXPECT_EQ(b->Document()->getElementsByTagName(u"font"_s)[0]->attributeText(u"size"_s), u"3"_s);
+
+    // Format Document while no browser is attached: the whole text anew.
+    HTMLDesignerCommands()->DetachBrowser();
+    action("EditFormatDocument")->Update();
+    EXPECT_TRUE(action("EditFormatDocument")->Visible());
+    const QString before = text(ctx);
+    ASSERT_TRUE(action("EditFormatDocument")->Execute());
+    EXPECT_NE(text(ctx), before);
+    EXPECT_TRUE(text(ctx).contains(u"y"_s));
+    EXPECT_GE(text(ctx).count(u'\n'), 3);
 }
