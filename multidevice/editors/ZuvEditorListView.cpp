@@ -54,13 +54,22 @@ TPersistent* firstSelected(const IPtr<IDesigner>& designer)
 
 TListViewObjectsProperties::TListViewObjectsProperties(TItemAppearanceProperties* appearance) : appearance_(appearance)
 {
-    if (appearance_) appearance_->SetDesignerObject(this);
+    if (!appearance_) return;
+    appearance_->SetDesignerObject(this);
+    // The appearance may go first (its list view freed).
+    subscription_ = appearance_->Subscribe({}, [this] {
+        subscription_ = 0;
+        appearance_ = nullptr;
+        Unbind();
+    });
 }
 
 TListViewObjectsProperties::~TListViewObjectsProperties() { Forget(); }
 
 void TListViewObjectsProperties::Forget()
 {
+    if (appearance_ && subscription_) appearance_->Unsubscribe(subscription_);
+    subscription_ = 0;
     if (appearance_ && appearance_->DesignerObject() == this) appearance_->SetDesignerObject(nullptr);
     appearance_ = nullptr;
     Unbind();

@@ -172,10 +172,14 @@ QRect TObjectAppearance::GetBoundsRect() { return shim_ ? shim_->GetShimBoundsRe
 
 void TObjectAppearance::SetBoundsRect(const QRect& rect)
 {
-    IPtr<IListViewDrawableShim> drawable = shim_ ? Supports<IListViewDrawableShim>(shim_) : IPtr<IListViewDrawableShim>();
-    if (!drawable) return;
-    const TRectF A(PlaceOffset.X(), PlaceOffset.Y(), Width, Height);
-    const TRectF r = drawable->CalcAppearanceBounds(QRectF(rect), A);
+    TRectF r;
+    {
+        // The shim may go with the change below: no reference outlives this.
+        IPtr<IListViewDrawableShim> drawable =
+            shim_ ? Supports<IListViewDrawableShim>(shim_) : IPtr<IListViewDrawableShim>();
+        if (!drawable) return;
+        r = drawable->CalcAppearanceBounds(QRectF(rect), TRectF(PlaceOffset.X(), PlaceOffset.Y(), Width, Height));
+    }
     PlaceOffset.SetPoint(r.topLeft());
     Width = r.width();
     Height = r.height();

@@ -56,6 +56,7 @@ public:
 private:
     Zuv::TItemAppearanceProperties* appearance_;
     Zuv::IPersistentShim* shim_ = nullptr;
+    int subscription_ = 0;
 };
 
 // Chooses an item appearance by name (the registry's names for the filter).
