@@ -164,6 +164,8 @@ void TListViewAppearanceNamePropertyEditor::SetValue(const QString& value)
         return;
     }
     const int filter = GetFilter();
+    // A name the registry does not know changes nothing.
+    if (!value.isEmpty() && !TAppearancesRegistry::Find(value, filter)) return;
     TStringProperty::SetValue(value);
     if (filter == rakItem) {
         const QString item = published->ItemAppearance();

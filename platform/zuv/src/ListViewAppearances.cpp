@@ -310,7 +310,8 @@ TAppearanceObjectItemCollection::TAppearanceObjectItemCollection(TDynamicAppeara
 
 void TAppearanceObjectItemCollection::EndUpdate()
 {
-    if (updates_ > 0 && --updates_ == 0 && pending_) Changed();
+    // Items may have been added, deleted or moved through the base.
+    if (updates_ > 0 && --updates_ == 0) Changed();
 }
 
 void TAppearanceObjectItemCollection::Changed()
@@ -345,7 +346,6 @@ void TAppearanceObjectItemCollection::Assign(const TAppearanceObjectItemCollecti
             a->DataMember = b->DataMember;
         }
     }
-    pending_ = true;
     EndUpdate();
 }
 

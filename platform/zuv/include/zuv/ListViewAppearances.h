@@ -291,7 +291,8 @@ public:
     TAppearanceObjectItem* AddItem() { return static_cast<TAppearanceObjectItem*>(Add()); }
     TAppearanceObjectItem* Item(int index) const { return static_cast<TAppearanceObjectItem*>(Items(index)); }
     TDynamicAppearance* Owner() const { return owner_; }
-    // Changes between BeginUpdate and EndUpdate are told once, at the end.
+    // Changes between BeginUpdate and EndUpdate are told once, at the end
+    // (EndUpdate always tells: the base's Add, Delete and Move tell nothing).
     void BeginUpdate() { ++updates_; }
     void EndUpdate();
     void Changed();
