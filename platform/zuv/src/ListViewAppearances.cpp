@@ -147,7 +147,7 @@ HResult TObjectAppearance::QueryInterface(const TGUID& iid, void** obj)
 
 void TObjectAppearance::KeepDefaults()
 {
-    defaults_ = {Visible, Width, Height, PlaceOffset.Point, int(Align), int(VertAlign), DataMember};
+    defaults_ = {Visible, Width, Height, PlaceOffset.Point, int(Align), int(VertAlign), DataMember, TextValue()};
 }
 
 bool TObjectAppearance::DiffersFromDefault(const char* property) const
@@ -160,6 +160,9 @@ bool TObjectAppearance::DiffersFromDefault(const char* property) const
     if (p == "VertAlign") return int(VertAlign) != defaults_.VertAlign;
     if (p == "DataMember") return DataMember != defaults_.DataMember;
     if (p == "PlaceOffset") return PlaceOffset.Point != defaults_.PlaceOffset;
+    if (p == "PlaceOffset.X") return PlaceOffset.X() != defaults_.PlaceOffset.x();
+    if (p == "PlaceOffset.Y") return PlaceOffset.Y() != defaults_.PlaceOffset.y();
+    if (p == "Text") return TextValue() != defaults_.Text;
     return true;
 }
 

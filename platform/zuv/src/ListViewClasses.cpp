@@ -170,6 +170,27 @@ struct Records {
             return &as<TObjectAppearance>(o).PlaceOffset;
         });
         offset.Stored = [](TPersistent& o) { return as<TObjectAppearance>(o).DiffersFromDefault("PlaceOffset"); };
+        // The offset's coordinates, each against the object's own.
+        auto coordinate = [](const char* name, bool x) {
+            TPropInfo p;
+            p.Name = name;
+            p.Kind = pkFloat;
+            p.Get = [x](TPersistent& o) { return QVariant(x ? as<TPlaceOffset>(o).X() : as<TPlaceOffset>(o).Y()); };
+            p.Set = [x](TPersistent& o, const QVariant& v) {
+                TPlaceOffset& offset = as<TPlaceOffset>(o);
+                if (x)
+                    offset.SetX(v.toDouble());
+                else
+                    offset.SetY(v.toDouble());
+                if (offset.Owner && offset.Owner->Holder) offset.Owner->Holder->Changed();
+            };
+            p.Stored = [x](TPersistent& o) {
+                TPlaceOffset& offset = as<TPlaceOffset>(o);
+                return !offset.Owner || offset.Owner->DiffersFromDefault(x ? "PlaceOffset.X" : "PlaceOffset.Y");
+            };
+            return p;
+        };
+        add("TPlaceOffset", nullptr, typeid(TPlaceOffset), {coordinate("X", true), coordinate("Y", false)});
         auto& object = add("TObjectAppearance", nullptr, typeid(TObjectAppearance),
                            {align,
                             objectProp<QString>(
@@ -189,7 +210,7 @@ struct Records {
         TPropInfo text = stringProp(
             "Text", [](TPersistent& o) { return as<TCustomTextObjectAppearance>(o).Text; },
             [](TPersistent& o, const QString& v) { as<TCustomTextObjectAppearance>(o).Text = v; });
-        text.Default = QString();
+        text.Stored = [](TPersistent& o) { return as<TObjectAppearance>(o).DiffersFromDefault("Text"); };
         auto& customText = add("TCustomTextObjectAppearance", &common, typeid(TCustomTextObjectAppearance), {text});
         add("TTextObjectAppearance", &customText, typeid(TTextObjectAppearance));
         auto& customImage = add("TCustomImageObjectAppearance", &common, typeid(TCustomImageObjectAppearance));
@@ -198,7 +219,7 @@ struct Records {
         TPropInfo buttonText = stringProp(
             "Text", [](TPersistent& o) { return as<TCustomTextButtonObjectAppearance>(o).Text; },
             [](TPersistent& o, const QString& v) { as<TCustomTextButtonObjectAppearance>(o).Text = v; });
-        buttonText.Default = QString();
+        buttonText.Stored = [](TPersistent& o) { return as<TObjectAppearance>(o).DiffersFromDefault("Text"); };
         auto& customButton =
             add("TCustomTextButtonObjectAppearance", &common, typeid(TCustomTextButtonObjectAppearance), {buttonText});
         add("TTextButtonObjectAppearance", &customButton, typeid(TTextButtonObjectAppearance));

@@ -77,6 +77,34 @@ TEST_F(ListViewTest, AFormWithAListViewOfEveryAppearanceReadsBackTheSame)
     }
 }
 
+TEST_F(ListViewTest, AFormFileWithNamesNoRegistryKnowsReadsWithoutThem)
+{
+    const QByteArray text = "object Form1: TForm\n"
+                            "  object ListView1: TListView\n"
+                            "    ItemAppearanceClassName = 'TNoSuchAppearance'\n"
+                            "    ItemAppearance.ItemAppearance = 'NoSuchAppearance'\n"
+                            "    ItemAppearance.HeaderAppearance = 'DynamicAppearance'\n"
+                            "    ItemAppearance.ItemHeight = -5\n"
+                            "    ItemAppearanceObjects.HeaderObjects.ObjectsCollection = <\n"
+                            "      item\n"
+                            "        AppearanceObjectName = 'Odd1'\n"
+                            "        AppearanceClassName = 'TNoSuchObjectAppearance'\n"
+                            "      end>\n"
+                            "  end\n"
+                            "end\n";
+    std::unique_ptr<TComponent> form(ReadRootComponent(ObjectTextToBinary(text), 0, nullptr));
+    ASSERT_NE(form, nullptr);
+    auto* lv = dynamic_cast<TListView*>(form->FindComponent(QStringLiteral("ListView1")));
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->ItemAppearance.ItemAppearance(), QStringLiteral("ListItem"));
+    EXPECT_EQ(lv->Appearance(TItemAppearanceProperties::Item)->Height(), 0);
+    auto* header = dynamic_cast<TDynamicAppearance*>(lv->ItemAppearanceObjects.HeaderObjects());
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->ObjectsCollection.Count(), 1);
+    EXPECT_EQ(header->ObjectsCollection.Item(0)->Appearance(), nullptr);
+    EXPECT_TRUE(header->Objects().isEmpty());
+}
+
 TEST_F(ListViewTest, TheRegistryAnswersByFilterAndUnknownNamesChangeNothing)
 {
     for (const TRegisteredAppearance& a : TAppearancesRegistry::GetRegisteredAppearances(rakHeader))

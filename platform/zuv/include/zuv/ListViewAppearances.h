@@ -139,6 +139,15 @@ struct IDesignerShimBinding : IInterface {
 
 // ---- appearance objects ----------------------------------------------------------------------------------
 
+class TObjectAppearance;
+// An appearance object's offset: each coordinate is written when it
+// differs from the one the object was made with.
+class ZUV_EXPORT TPlaceOffset : public TPosition {
+public:
+    explicit TPlaceOffset(TObjectAppearance* owner) : Owner(owner) {}
+    TObjectAppearance* const Owner;
+};
+
 // One object of an appearance: its name, the item data it shows (the data
 // member, its name when empty), its place and visibility.
 class ZUV_EXPORT TObjectAppearance : public TInterfacedPersistent,
@@ -156,7 +165,7 @@ public:
     QString DataMember;
     bool Visible = true;
     double Width = 0, Height = 0;
-    TPosition PlaceOffset;
+    TPlaceOffset PlaceOffset{this};
     TListItemAlign Align = TListItemAlign::Leading;
     TListItemAlign VertAlign = TListItemAlign::Center;
     double Opacity = 1;
@@ -169,7 +178,11 @@ public:
     std::unique_ptr<TListItemDrawable> CreateObject(TListItem& item);
     // Sets the values the object was made with (what a stream leaves out).
     void KeepDefaults();
+    // "Visible", "Width", "Height", "Align", "VertAlign", "DataMember",
+    // "PlaceOffset.X", "PlaceOffset.Y", "Text".
     bool DiffersFromDefault(const char* property) const;
+    // The object's text (texts and text buttons); empty for others.
+    virtual QString TextValue() const { return {}; }
 
     // IDesignablePersistent: the owning list view; the bound shim's bounds.
     TPersistent* GetDesignParent() override;
@@ -194,6 +207,7 @@ private:
         TPointF PlaceOffset;
         int Align, VertAlign;
         QString DataMember;
+        QString Text;
     } defaults_{};
     IPersistentShim* shim_ = nullptr;
 };
@@ -205,6 +219,7 @@ public:
     // The text shown when the item has no data for the object.
     QString Text;
     TTextAlign TextAlign = TTextAlign::Leading;
+    QString TextValue() const override { return Text; }
 
 protected:
     std::unique_ptr<TListItemDrawable> MakeDrawable(TListItem& item) override;
@@ -225,6 +240,7 @@ protected:
 class ZUV_EXPORT TCustomTextButtonObjectAppearance : public TCommonObjectAppearance {
 public:
     QString Text;
+    QString TextValue() const override { return Text; }
 
 protected:
     std::unique_ptr<TListItemDrawable> MakeDrawable(TListItem& item) override;
