@@ -246,7 +246,7 @@ void TListItemShim::bind(TListItemDrawable* drawable, TListItemDrawableShim* shi
 void TListItemShim::Paint(TCanvas& canvas)
 {
     TControl::Paint(canvas);
-    dashedOutline(*this, canvas, PaintOpacity());
+    if (!InPaintTo()) dashedOutline(*this, canvas, PaintOpacity());
     if (!item_) return;
     item_->CreateObjects();
     int passes = 1;
@@ -318,7 +318,10 @@ TRectF TListItemDrawableShim::CalcAppearanceBounds(const TRectF& newShimRect, co
     return TRectF(topLeft, QPointF(right, bottom));
 }
 
-void TListItemDrawableShim::Paint(TCanvas& canvas) { dashedOutline(*this, canvas, PaintOpacity()); }
+void TListItemDrawableShim::Paint(TCanvas& canvas)
+{
+    if (!InPaintTo()) dashedOutline(*this, canvas, PaintOpacity());
+}
 
 // ---- prototype items -----------------------------------------------------------------------------------------
 

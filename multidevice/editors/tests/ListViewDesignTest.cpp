@@ -258,14 +258,14 @@ TEST_F(ListViewDesign, AListViewFreedInDesignModeLeavesNothingInTheManager)
 
 TEST_F(ListViewDesign, ThePrototypeItemsAreDrawnAndKeptAsAPictureForAPerson)
 {
+    TForm form;
+    form.SetClientSize(320, 200);
     std::unique_ptr<TListView> lv = listView(200);
+    lv->SetParent(&form);
     manager().ToggleVerb(lv.get());
+    // Painted with its form: the shims' dashed outlines over the items.
     TBitmap bitmap(320, 200);
-    bitmap.Clear(TAlphaColors::White);
-    TCanvas& canvas = bitmap.Canvas();
-    ASSERT_TRUE(canvas.BeginScene());
-    lv->PaintTo(canvas, TRectF(0, 0, 320, 200));
-    canvas.EndScene();
+    form.PaintToBitmap(bitmap);
     const QImage shot = bitmap.Image();
     const QString folder = QDir::current().filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
@@ -273,13 +273,24 @@ TEST_F(ListViewDesign, ThePrototypeItemsAreDrawnAndKeptAsAPictureForAPerson)
     // The picture of the plain item sits at (4, 26), 40 x 40: its colour in
     // the middle of the lower half.
     EXPECT_EQ(shot.pixel(24, 56) | 0xFF000000u, SampleColor(QStringLiteral("Image")));
-    // The dashed outline of the item shim on its top edge, grey.
-    int grey = 0;
-    for (int x = 0; x < 320; ++x) {
-        const QRgb px = shot.pixel(x, 24);
-        grey += qRed(px) > 100 && qRed(px) < 235 && qRed(px) == qGreen(px) && qGreen(px) == qBlue(px);
-    }
-    EXPECT_GT(grey, 40);
+    auto greyOnRow = [](const QImage& image, int y) {
+        int grey = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            grey += qRed(px) > 100 && qRed(px) < 235 && qRed(px) == qGreen(px) && qGreen(px) == qBlue(px);
+        }
+        return grey;
+    };
+    EXPECT_GT(greyOnRow(shot, 24), 40) << "the item shim's top edge";
+    // Painted into another canvas on its own: no outlines, the items alike.
+    TBitmap alone(320, 200);
+    alone.Clear(TAlphaColors::White);
+    ASSERT_TRUE(alone.Canvas().BeginScene());
+    lv->PaintTo(alone.Canvas(), TRectF(0, 0, 320, 200));
+    alone.Canvas().EndScene();
+    EXPECT_EQ(greyOnRow(alone.Image(), 24), 0);
+    EXPECT_EQ(alone.Image().pixel(24, 56), shot.pixel(24, 56));
+    lv->SetParent(nullptr);
     manager().ToggleVerb(lv.get());
 }
 

@@ -6,7 +6,10 @@
 
 #include "zuv/Registration.h"
 
+#include "loom/Dialogs.h"
+
 #include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +339,49 @@ TEST_F(ListViewEditor, TheStructureViewShowsTheAppearancesAndTheirObjectsUnderTh
     // Hidden objects are ghosted.
     lv->ItemAppearanceObjects.ItemObjects()->Objects()[1]->Visible = false;
     EXPECT_TRUE(dynamic_cast<TPersistentSprig*>(item->Items(1))->Ghosted());
+}
+
+TEST_F(ListViewEditor, TheObjectsPropertiesOpenTheCollectionEditorThatAddsTextObjects)
+{
+    TListView* lv = dynamicListView();
+    // The published objects: sub-rows that are read again.
+    TPersistentClass published = ClassOf(lv->ItemAppearanceObjects);
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(GetEditorClass(QStringLiteral("TItemAppearanceObjects"), published, QStringLiteral("HeaderObjects")),
+              &TListViewObjectsProperty::Class);
+    auto objectsRow = nameEditor<TListViewObjectsProperty>(lv->ItemAppearanceObjects, "ItemObjects");
+    EXPECT_TRUE(objectsRow->GetAttributes().contains(paVolatileSubProperties));
+    EXPECT_TRUE(objectsRow->GetAttributes().contains(paSubProperties));
+    // The dynamic appearance's collection: a dialog whose Add appends "Text3".
+    auto* dynamic = dynamic_cast<TDynamicAppearance*>(lv->ItemAppearanceObjects.ItemObjects());
+    EXPECT_EQ(GetEditorClass(QStringLiteral("TAppearanceObjectItemCollection"), ClassOf(*dynamic),
+                             QStringLiteral("ObjectsCollection")),
+              &TAppearanceObjectsPropertyEditor::Class);
+    auto collectionRow = nameEditor<TAppearanceObjectsPropertyEditor>(*dynamic, "ObjectsCollection");
+    EXPECT_EQ(collectionRow->GetAttributes(), (TPropertyAttributes{paDialog, paReadOnly}));
+    QString caption;
+    QStringList listed;
+    kx::DialogAnswer answer;
+    answer.press = QStringList{QStringLiteral("AddButton"), QStringLiteral("CloseButton")};
+    answer.onForm = [&](QWidget* form) { caption = form->windowTitle(); };
+    kx::DialogScript::clear();
+    kx::DialogScript::push(answer);
+    collectionRow->Edit();
+    EXPECT_EQ(kx::DialogScript::pending(), 0);
+    EXPECT_EQ(caption, QStringLiteral("Editing ListView1.ObjectsCollection"));
+    auto* objects = &dynamic->ObjectsCollection;
+    ASSERT_EQ(objects->Count(), 3);
+    EXPECT_EQ(objects->Item(2)->AppearanceObjectName(), QStringLiteral("Text3"));
+    EXPECT_EQ(objects->Item(2)->AppearanceClassName(), QStringLiteral("TTextObjectAppearance"));
+    EXPECT_GT(designer_->modified, 0);
+    // The class of an object: one of the five.
+    auto classRow = nameEditor<TAppearanceObjectClassPropertyEditor>(*objects->Item(0), "AppearanceClassName");
+    QStringList classes;
+    classRow->GetValues([&](const QString& v) { classes << v; });
+    EXPECT_EQ(classes.size(), 5);
+    classRow->SetValue(QStringLiteral("TAccessoryObjectAppearance"));
+    EXPECT_NE(dynamic_cast<TAccessoryObjectAppearance*>(objects->Item(0)->Appearance()), nullptr);
+    kx::DialogScript::clear();
 }
 
 TEST_F(ListViewEditor, AFormWithListViewsRequiresTheUnitsOfItsAppearances)

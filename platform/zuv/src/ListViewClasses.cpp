@@ -103,12 +103,13 @@ TPropInfo stringProp(const char* name, std::function<QString(TPersistent&)> get,
     return p;
 }
 
-TPropInfo subProp(const char* name, std::function<TPersistent*(TPersistent&)> object)
+TPropInfo subProp(const char* name, std::function<TPersistent*(TPersistent&)> object, const char* typeName = nullptr)
 {
     TPropInfo p;
     p.Name = name;
     p.Kind = pkClass;
     p.Object = std::move(object);
+    if (typeName) p.TypeName = typeName;
     return p;
 }
 
@@ -252,8 +253,9 @@ struct Records {
         ZUV_PRESET_CLASS(TListHeaderObjects)
 #undef ZUV_PRESET_CLASS
         add("TDynamicAppearance", &holder, typeid(TDynamicAppearance),
-            {subProp("ObjectsCollection",
-                     [](TPersistent& o) -> TPersistent* { return &as<TDynamicAppearance>(o).ObjectsCollection; })});
+            {subProp(
+                "ObjectsCollection", [](TPersistent& o) -> TPersistent* { return &as<TDynamicAppearance>(o).ObjectsCollection; },
+                "TAppearanceObjectItemCollection")});
         add("TAppearanceObjectItemCollection", nullptr, typeid(TAppearanceObjectItemCollection));
         add("TAppearanceObjectItem", nullptr, typeid(TAppearanceObjectItem),
             {stringProp(
@@ -276,9 +278,10 @@ struct Records {
             names.push_back(stringProp(
                 kNames[k], [kind](TPersistent& o) { return as<TPublishedAppearance>(o).Owner()->Appearance(kind)->Name(); },
                 [kind](TPersistent& o, const QString& v) { as<TPublishedAppearance>(o).Owner()->Appearance(kind)->SetName(v); }));
-            objects.push_back(subProp(kObjects[k], [kind](TPersistent& o) -> TPersistent* {
-                return as<TPublishedObjects>(o).Owner()->Appearance(kind)->Objects();
-            }));
+            objects.push_back(subProp(
+                kObjects[k],
+                [kind](TPersistent& o) -> TPersistent* { return as<TPublishedObjects>(o).Owner()->Appearance(kind)->Objects(); },
+                "TItemAppearanceObjects"));
         }
         for (int k = 0; k < 4; ++k) {
             auto kind = TItemAppearanceProperties::TKind(k);
@@ -322,9 +325,12 @@ std::vector<TPropInfo> ListViewPublishedProperties()
         p.Default = QString::fromLatin1(kDefaults[k]);
         props.push_back(p);
     }
-    props.push_back(subProp("ItemAppearance", [](TPersistent& o) -> TPersistent* { return &as<TCustomListView>(o).ItemAppearance; }));
-    props.push_back(
-        subProp("ItemAppearanceObjects", [](TPersistent& o) -> TPersistent* { return &as<TCustomListView>(o).ItemAppearanceObjects; }));
+    props.push_back(subProp(
+        "ItemAppearance", [](TPersistent& o) -> TPersistent* { return &as<TCustomListView>(o).ItemAppearance; },
+        "TPublishedAppearance"));
+    props.push_back(subProp(
+        "ItemAppearanceObjects", [](TPersistent& o) -> TPersistent* { return &as<TCustomListView>(o).ItemAppearanceObjects; },
+        "TPublishedObjects"));
     TPropInfo editMode;
     editMode.Name = "EditMode";
     editMode.Kind = pkBoolean;
