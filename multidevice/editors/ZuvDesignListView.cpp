@@ -421,8 +421,9 @@ void TListViewDesignPresentation::fillSampleData(TListViewItem* item)
 
 TListViewDesignPresentationManager& TListViewDesignPresentationManager::Instance()
 {
-    static TListViewDesignPresentationManager* manager = new TListViewDesignPresentationManager;
-    return *manager;
+    // Goes with the package: nothing of it may outlive the package's code.
+    static TListViewDesignPresentationManager manager;
+    return manager;
 }
 
 TListViewDesignPresentation* TListViewDesignPresentationManager::presentationOf(TCustomListView* listView) const

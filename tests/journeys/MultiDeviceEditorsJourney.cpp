@@ -127,6 +127,9 @@ void designAListView()
     EXPECT_EQ(inspector.Rows().Value(appearanceRow), QStringLiteral("DynamicAppearance"));
     EXPECT_TRUE(inspector.Rows().Values(appearanceRow).contains(QStringLiteral("ListHeader")));
     kx::PropInspServices()->SetSelection(nullptr);
+    // The services' history keeps the rows, whose editors are the package's:
+    // they go before the package does.
+    kx::PropInspServices()->ClearHistory();
 
     // "Toggle DesignMode" on the item node: three prototype items.
     IPtr<IDesignerSelections> itemSelection(new TDesignerSelections);
