@@ -4,6 +4,7 @@
 #include "mdcontroleditors/ZuvDesignListView.h"
 #include "mdcontroleditors/ZuvEditorListView.h"
 
+#include "mdformdesigner/ZuvSurfaceItems.h"
 #include "zuv/Registration.h"
 
 #include <QDir>
@@ -235,6 +236,36 @@ TEST_F(ListViewDesign, MovingOrSizingADrawableShimChangesItsAppearanceObject)
     object->SetBoundsRect(QRect(14, 31, 40, 40));
     EXPECT_EQ(object->PlaceOffset.Point, QPointF(14, 5));
     EXPECT_EQ(object->Width, 40);
+    manager().ToggleVerb(lv.get());
+}
+
+TEST_F(ListViewDesign, TheDesignSurfaceSelectsAndMovesWhatTheShimsStandFor)
+{
+    std::unique_ptr<TListView> lv = listView();
+    TListViewObjectsProperties appearance(lv->Appearance(TItemAppearanceProperties::Item));
+    manager().ToggleVerb(lv.get());
+    TListItemShim* item = presentationOf(*lv)->ItemShims().at(1).get();
+    IPtr<IDesigner> designer(new TRootDesigner(lv.get()));
+    // A click on the item shim: the appearance's designer object, in the
+    // shim's place.
+    IPtr<IItem> itemItem = ZuvSurface::MakeItem(item, designer.get(), nullptr);
+    ASSERT_TRUE(itemItem);
+    EXPECT_EQ(Supports<IInternalItem>(itemItem.get())->GetPersistent(), &appearance);
+    EXPECT_EQ(itemItem->GetBoundsRect(), QRect(0, 24, 320, 44));
+    // A click on the image's shim: its appearance object; sizing the
+    // selection on the surface sizes the object.
+    TListItemDrawableShim* image = item->DrawableShims().at(1).get();
+    IPtr<IItem> imageItem = ZuvSurface::MakeItem(image, designer.get(), nullptr);
+    ASSERT_TRUE(imageItem);
+    auto* object = dynamic_cast<TObjectAppearance*>(Supports<IInternalItem>(imageItem.get())->GetPersistent());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Name, QStringLiteral("Image"));
+    EXPECT_EQ(imageItem->GetBoundsRect(), QRect(4, 26, 40, 40));
+    imageItem->SetBoundsRect(QRect(4, 26, 60, 40));
+    EXPECT_EQ(object->Width, 60);
+    EXPECT_EQ(object->Height, 40);
+    imageItem = nullptr;
+    itemItem = nullptr;
     manager().ToggleVerb(lv.get());
 }
 
