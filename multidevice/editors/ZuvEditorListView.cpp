@@ -711,22 +711,22 @@ void Register()
     auto cls = [](const char* name) { return FindZuvClass(QString::fromLatin1(name)); };
     TPersistentClass listViewObjects = &objectsPropertiesClass();
     gRegistrations << kx::addPropertyEditor(QStringLiteral("TAppearanceObjectItemCollection"), nullptr, QString(),
-                           &TAppearanceObjectsPropertyEditor::Class);
+                                            &TAppearanceObjectsPropertyEditor::Class);
     gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), listViewObjects, QStringLiteral("Appearance"),
-                           &TListViewAppearanceNamePropertyEditor::Class);
+                                            &TListViewAppearanceNamePropertyEditor::Class);
     gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TAppearanceObjectItem"), QStringLiteral("AppearanceClassName"),
-                           &TAppearanceObjectClassPropertyEditor::Class);
+                                            &TAppearanceObjectClassPropertyEditor::Class);
     gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"), QStringLiteral("ItemAppearance"),
-                           &TListViewAppearanceNamePropertyEditor::Class);
+                                            &TListViewAppearanceNamePropertyEditor::Class);
     gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"), QStringLiteral("HeaderAppearance"),
-                           &TListViewHeaderAppearanceNamePropertyEditor::Class);
+                                            &TListViewHeaderAppearanceNamePropertyEditor::Class);
     gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"), QStringLiteral("FooterAppearance"),
-                           &TListViewFooterAppearanceNamePropertyEditor::Class);
+                                            &TListViewFooterAppearanceNamePropertyEditor::Class);
     gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"), QStringLiteral("ItemEditAppearance"),
-                           &TListViewItemEditAppearanceNamePropertyEditor::Class);
+                                            &TListViewItemEditAppearanceNamePropertyEditor::Class);
     for (const char* property : {"ItemObjects", "HeaderObjects", "FooterObjects", "ItemEditObjects"})
         gRegistrations << kx::addPropertyEditor(QStringLiteral("TItemAppearanceObjects"), cls("TPublishedObjects"), QString::fromLatin1(property),
-                               &TListViewObjectsProperty::Class);
+                                                &TListViewObjectsProperty::Class);
     gRegistrations << kx::addSelectionEditor(cls("TCustomListView"), &TListViewSelectionEditor::Class);
     gRegistrations << kx::addSelectionEditor(cls("TListView"), &TListViewItemAppearancePropertiesEditor::Class);
     gRegistrations << kx::addSprigType(cls("TListView"), &TListViewSprig::Class);

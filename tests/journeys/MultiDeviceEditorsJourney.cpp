@@ -8,9 +8,9 @@
 // prototype items, drawn and kept as a picture for a person.
 #include "JourneyHost.h"
 
+#include "hostcontrols/InspListBox.h"
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
-#include "hostcontrols/InspListBox.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyCategories.h"

@@ -6,8 +6,8 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <utility>
 #include <climits>
+#include <utility>
 
 namespace Zuv {
 

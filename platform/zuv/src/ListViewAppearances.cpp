@@ -432,11 +432,11 @@ void TItemAppearanceProperties::Changed()
 
 // ---- published appearance --------------------------------------------------------------------------------------
 
-#define ZUV_PUBLISHED_NAME(Getter, Kind)                                                                               \
+#define ZUV_PUBLISHED_NAME(Getter, Kind)                                                                                 \
     QString TPublishedAppearance::Getter() const { return owner_->Appearance(TItemAppearanceProperties::Kind)->Name(); } \
-    void TPublishedAppearance::Set##Getter(const QString& name)                                                        \
-    {                                                                                                                  \
-        owner_->Appearance(TItemAppearanceProperties::Kind)->SetName(name);                                           \
+    void TPublishedAppearance::Set##Getter(const QString& name)                                                          \
+    {                                                                                                                    \
+        owner_->Appearance(TItemAppearanceProperties::Kind)->SetName(name);                                              \
     }
 ZUV_PUBLISHED_NAME(ItemAppearance, Item)
 ZUV_PUBLISHED_NAME(ItemEditAppearance, ItemEdit)

@@ -56,10 +56,10 @@ protected:
     }
 };
 
-#define ZUV_PRESET(Name, ...)                                                                                          \
-    class Name : public TPresetAppearanceObjects {                                                                     \
-    public:                                                                                                            \
-        Name() { build({__VA_ARGS__}); }                                                                               \
+#define ZUV_PRESET(Name, ...)                      \
+    class Name : public TPresetAppearanceObjects { \
+    public:                                        \
+        Name() { build({__VA_ARGS__}); }           \
     };
 ZUV_PRESET(TListItemAppearance, {"Text", 0, 0, 0, 8, 0, L, C, ""}, {"Accessory", 2, 16, 0, -4, 0, T, C, ""})
 ZUV_PRESET(TListItemDeleteAppearance, {"Text", 0, 0, 0, 8, 0, L, C, ""}, {"Accessory", 2, 16, 0, -4, 0, T, C, ""},

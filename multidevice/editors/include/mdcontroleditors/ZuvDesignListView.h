@@ -49,8 +49,8 @@ class TListItemDrawableShim;
 
 // The design-surface stand-in of one prototype item.
 class MDCONTROLEDITORS_EXPORT TListItemShim : public Zuv::TControl,
-                                             public Zuv::IPersistentProvider,
-                                             public Zuv::IPersistentShim {
+                                              public Zuv::IPersistentProvider,
+                                              public Zuv::IPersistentShim {
 public:
     TListItemShim(Zuv::TItemAppearanceProperties* appearance, Zuv::IPublishedAppearanceOwner* owner);
     ~TListItemShim() override;
@@ -95,9 +95,9 @@ private:
 // answer fixed values (size 50 x 50, alignments 0, visible, opacity 1, a zero
 // offset) whose setters do nothing; only the drawable's name is its own.
 class MDCONTROLEDITORS_EXPORT TListItemDrawableShim : public Zuv::TControl,
-                                                     public Zuv::IPersistentProvider,
-                                                     public Zuv::IListViewDrawableShim,
-                                                     public Zuv::IPersistentShim {
+                                                      public Zuv::IPersistentProvider,
+                                                      public Zuv::IListViewDrawableShim,
+                                                      public Zuv::IPersistentShim {
 public:
     TListItemDrawableShim();
     ~TListItemDrawableShim() override;
@@ -147,10 +147,10 @@ private:
     TPersistent* persistent_ = nullptr;
 };
 
-#define MDCE_DRAWABLE_SHIM(Name)                                                                                       \
-    class MDCONTROLEDITORS_EXPORT Name : public TListItemDrawableShim {                                                \
-    public:                                                                                                            \
-        using TListItemDrawableShim::TListItemDrawableShim;                                                            \
+#define MDCE_DRAWABLE_SHIM(Name)                                        \
+    class MDCONTROLEDITORS_EXPORT Name : public TListItemDrawableShim { \
+    public:                                                             \
+        using TListItemDrawableShim::TListItemDrawableShim;             \
     };
 MDCE_DRAWABLE_SHIM(TListItemTextShim)
 MDCE_DRAWABLE_SHIM(TListItemImageShim)

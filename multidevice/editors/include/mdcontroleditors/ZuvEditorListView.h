@@ -24,8 +24,8 @@ class QListWidget;
 // an appearance node ("Appearance", "Height"), bound to the item shim that
 // shows the appearance on the form.
 class MDCONTROLEDITORS_EXPORT TListViewObjectsProperties : public Zuv::TInterfacedPersistent,
-                                                          public Zuv::IDesignablePersistent,
-                                                          public Zuv::IDesignerShimBinding {
+                                                           public Zuv::IDesignablePersistent,
+                                                           public Zuv::IDesignerShimBinding {
 public:
     explicit TListViewObjectsProperties(Zuv::TItemAppearanceProperties* appearance);
     ~TListViewObjectsProperties() override;
@@ -73,12 +73,12 @@ public:
     // edit appearance and the other way round.
     void SetValue(const QString& value) override;
 };
-#define MDCE_APPEARANCE_NAME_EDITOR(Name, Filter)                                                                      \
-    class MDCONTROLEDITORS_EXPORT Name : public TListViewAppearanceNamePropertyEditor {                               \
-    public:                                                                                                            \
-        using TListViewAppearanceNamePropertyEditor::TListViewAppearanceNamePropertyEditor;                          \
-        static const TPropertyEditorClassInfo Class;                                                                   \
-        int GetFilter() override { return Filter; }                                                                    \
+#define MDCE_APPEARANCE_NAME_EDITOR(Name, Filter)                                           \
+    class MDCONTROLEDITORS_EXPORT Name : public TListViewAppearanceNamePropertyEditor {     \
+    public:                                                                                 \
+        using TListViewAppearanceNamePropertyEditor::TListViewAppearanceNamePropertyEditor; \
+        static const TPropertyEditorClassInfo Class;                                        \
+        int GetFilter() override { return Filter; }                                         \
     };
 MDCE_APPEARANCE_NAME_EDITOR(TListViewHeaderAppearanceNamePropertyEditor, 2)
 MDCE_APPEARANCE_NAME_EDITOR(TListViewFooterAppearanceNamePropertyEditor, 1)
@@ -176,7 +176,7 @@ public:
 
 // Hides the list views' appearance class-name properties.
 class MDCONTROLEDITORS_EXPORT TListViewItemAppearancePropertiesEditor : public TSelectionEditor,
-                                                                       public ISelectionPropertyFilter {
+                                                                        public ISelectionPropertyFilter {
 public:
     KX_INTERFACES(ISelectionEditor, ISelectionPropertyFilter)
     using TSelectionEditor::TSelectionEditor;
@@ -186,7 +186,7 @@ public:
 
 // Adds the rows of a dynamic appearance's objects.
 class MDCONTROLEDITORS_EXPORT TListViewObjectsPropertyDynamicEditor : public TSelectionEditor,
-                                                                     public ISelectionPropertyFilter {
+                                                                      public ISelectionPropertyFilter {
 public:
     KX_INTERFACES(ISelectionEditor, ISelectionPropertyFilter)
     using TSelectionEditor::TSelectionEditor;

@@ -60,7 +60,6 @@ public:
     bool GetIsDefault() override { return false; }
 };
 
-
 // The behaviour service that gives presented controls their overlay icon
 // at design time: the package's picture PRESENTATIONICON, none when the
 // package carries none.  The caller owns the bitmap.

@@ -316,8 +316,8 @@ int TCollectionEditor::Show()
 }
 
 int ShowCollectionEditorClass(const IPtr<IDesigner>& designer, const TCollectionEditorClass& editorClass,
-                                       TComponent* component, TCollection* collection, const QString& propertyName,
-                                       TColOptions options)
+                              TComponent* component, TCollection* collection, const QString& propertyName,
+                              TColOptions options)
 {
     if (!collection || !editorClass) return mrCancel;
     std::unique_ptr<TCollectionEditor> editor = editorClass(designer, component, collection, propertyName, options);

@@ -160,5 +160,5 @@ TCollectionEditorClass CollectionEditorClass()
 // Shows the collection editor of that class for the collection (owned by
 // the component, named by the property); a null collection shows none.
 HOSTDESIGN_EXPORT int ShowCollectionEditorClass(const IPtr<IDesigner>& designer, const TCollectionEditorClass& editorClass,
-                                                         TComponent* component, TCollection* collection,
-                                                         const QString& propertyName, TColOptions options);
+                                                TComponent* component, TCollection* collection,
+                                                const QString& propertyName, TColOptions options);
