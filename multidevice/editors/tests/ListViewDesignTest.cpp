@@ -7,7 +7,11 @@
 #include "mdformdesigner/ZuvSurfaceItems.h"
 #include "zuv/Registration.h"
 
+#include "kxtest/PrivateDisplay.h"
+
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +327,35 @@ TEST_F(ListViewDesign, ThePrototypeItemsAreDrawnAndKeptAsAPictureForAPerson)
     EXPECT_EQ(alone.Image().pixel(24, 56), shot.pixel(24, 56));
     lv->SetParent(nullptr);
     manager().ToggleVerb(lv.get());
+}
+
+// The prototype items in a window on a real X display, as a person sees
+// them; the picture stays in the build tree.
+TEST(ListViewShotsXTest, ThePrototypeItemsShowInAWindowOnAnXDisplay)
+{
+    const QString program = qEnvironmentVariable("KX_LISTVIEW_SHOTS");
+    ASSERT_FALSE(program.isEmpty());
+    kxtest::PrivateDisplay display;
+    if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
+    QTemporaryDir work;
+    const QString folder = qEnvironmentVariable("KX_LISTVIEW_SHOTS_DIR", work.path());
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("listview-design-mode.png"));
+    QProcess shots;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    shots.setProcessEnvironment(env);
+    shots.start(program, {file});
+    ASSERT_TRUE(shots.waitForFinished(120000));
+    ASSERT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().constData();
+    const QList<QByteArray> f = shots.readAllStandardOutput().trimmed().split(' ');
+    ASSERT_EQ(f.size(), 4);
+    const QImage image(file);
+    ASSERT_EQ(image.size(), QSize(320, 200));
+    const QRgb expected = QColor(QString::fromLatin1(f[3])).rgba();
+    EXPECT_EQ(image.pixel(f[1].toInt(), f[2].toInt()) & 0xFFFFFF, expected & 0xFFFFFF);
+    EXPECT_EQ(expected | 0xFF000000u, SampleColor(QStringLiteral("Image")));
 }
 
 } // namespace
