@@ -13,6 +13,7 @@
 #include "mdcontroleditors/ZuvEditorItems.h"
 #include "mdcontroleditors/ZuvEditorMultiView.h"
 #include "mdcontroleditors/ZuvStyleLookup.h"
+#include "zuv/ListView.h"
 
 #include "mdformdesigner/ZuvEditors.h"
 

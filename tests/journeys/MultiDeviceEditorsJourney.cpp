@@ -3,17 +3,24 @@
 // category and action they register; the structure view shows a ZUV form
 // with the designer's nodes; and when the package goes, nothing of it is
 // left behind: no registration, proxy, hook or service, until it comes back.
+// A list view read from a form file is designed through the package's
+// structure nodes, inspector rows and verbs: its design mode shows the
+// prototype items, drawn and kept as a picture for a person.
 #include "JourneyHost.h"
 
+#include "hostcontrols/InspListBox.h"
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
-#include "hostcontrols/InspListBox.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyCategories.h"
 #include "hostdesign/Sprigs.h"
 #include "zuv/DesignHooks.h"
+#include "zuv/ListView.h"
 #include "zuv/Registration.h"
+
+#include "loom/Classes.h"
+#include "rtl/ObjectStream.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +57,114 @@ void expectPackageInstalled(bool installed, const char* when)
     EXPECT_EQ(FindPaletteEntry(QStringLiteral("TMultiView")).Class != nullptr, installed);
     EXPECT_EQ(IsPropertyInCategory(sVisualCategoryName, QStringLiteral("TButton"), QStringLiteral("OnShow")), installed);
     EXPECT_EQ(kx::registrationsOf(QStringLiteral("mdcontroleditors")).isEmpty(), !installed);
+    EXPECT_EQ(TPlatformServices::GetPlatformService(IZUVListViewPresentationService::IID) != nullptr, installed);
+}
+
+// A form file with a list view: an image item appearance and a dynamic
+// header with one text object.
+const char kListViewForm[] = "object Form1: TForm\n"
+                             "  object ListView1: TListView\n"
+                             "    Size.Width = 320.0\n"
+                             "    Size.Height = 200.0\n"
+                             "    ItemAppearance.ItemAppearance = 'ImageListItem'\n"
+                             "    ItemAppearance.ItemEditAppearance = 'ImageListItemDelete'\n"
+                             "    ItemAppearance.HeaderAppearance = 'DynamicAppearance'\n"
+                             "    ItemAppearanceObjects.HeaderObjects.ObjectsCollection = <\n"
+                             "      item\n"
+                             "        AppearanceObjectName = 'Text1'\n"
+                             "        AppearanceClassName = 'TTextObjectAppearance'\n"
+                             "      end>\n"
+                             "  end\n"
+                             "end\n";
+
+QStringList rowNames(TInspectorRows& rows)
+{
+    QStringList out;
+    for (int i = 0; i < rows.Count(); ++i) out << rows.Name(i);
+    return out;
+}
+
+// The list view as a person designs it: the structure view, the inspector,
+// the verbs and the prototype items on the form.
+void designAListView()
+{
+    TZuvClassGroupScope group;
+    std::unique_ptr<TComponent> form(ReadRootComponent(ObjectTextToBinary(kListViewForm), 0, nullptr));
+    ASSERT_NE(form, nullptr);
+    dynamic_cast<TZuvObject*>(form.get())->SetDesign(true);
+    auto* lv = dynamic_cast<TListView*>(form->FindComponent(QStringLiteral("ListView1")));
+    ASSERT_NE(lv, nullptr);
+    IPtr<IDesigner> designer(new TRootDesigner(form.get()));
+
+    // The structure view: "ItemAppearance" under the list view, a node per
+    // appearance, a node per object.
+    std::unique_ptr<TRootSprig> tree = CreateRootSprig(form.get());
+    TSprig* lvNode = tree->Find(lv);
+    ASSERT_NE(lvNode, nullptr);
+    EXPECT_EQ(sprigName(lvNode), QStringLiteral("TListViewSprig"));
+    ASSERT_EQ(lvNode->Count(), 1);
+    TSprig* appearances = lvNode->Items(0);
+    EXPECT_EQ(appearances->Caption(), QStringLiteral("ItemAppearance"));
+    ASSERT_EQ(appearances->Count(), 4);
+    TSprig* itemNode = appearances->Items(0);
+    TSprig* headerNode = appearances->Items(2);
+    EXPECT_EQ(itemNode->Caption(), QStringLiteral("Item"));
+    QStringList objects;
+    for (int i = 0; i < itemNode->Count(); ++i) objects << itemNode->Items(i)->Caption();
+    EXPECT_EQ(objects, (QStringList{"Text", "Image", "Accessory"}));
+
+    // Selecting the header node shows its appearance, its "Objects" row,
+    // its object and the adding row in the inspector.
+    TObjectInspector inspector;
+    inspector.resize(360, 600);
+    inspector.show();
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(headerNode->Item());
+    kx::PropInspServices()->SelectObjects(designer, selection);
+    EXPECT_EQ(rowNames(inspector.Rows()), (QStringList{"Appearance", "Height", "Objects", "Text1", "+"}));
+    const int appearanceRow = inspector.Rows().Find(QStringLiteral("Appearance"));
+    ASSERT_GE(appearanceRow, 0);
+    EXPECT_EQ(inspector.Rows().Value(appearanceRow), QStringLiteral("DynamicAppearance"));
+    EXPECT_TRUE(inspector.Rows().Values(appearanceRow).contains(QStringLiteral("ListHeader")));
+    kx::PropInspServices()->SetSelection(nullptr);
+    // The services' history keeps the rows, whose editors are the package's:
+    // they go before the package does.
+    kx::PropInspServices()->ClearHistory();
+
+    // "Toggle DesignMode" on the item node: three prototype items.
+    IPtr<IDesignerSelections> itemSelection(new TDesignerSelections);
+    itemSelection->Add(itemNode->Item());
+    IPtr<ISelectionEditor> verbs;
+    for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(itemSelection, designer))
+        if (e->GetVerbCount() == 2 && e->GetVerb(1) == QStringLiteral("Toggle DesignMode")) verbs = e;
+    ASSERT_TRUE(verbs);
+    verbs->ExecuteVerb(1, itemSelection);
+    ASSERT_NE(lv->Presentation(), nullptr);
+    ASSERT_EQ(lv->Items()->Count(), 3);
+    QStringList shims;
+    for (int i = 0; i < lv->ChildrenCount(); ++i)
+        if (!lv->Children(i)->Stored) shims << lv->Children(i)->Name();
+    EXPECT_EQ(shims, (QStringList{"background_rect", "HeaderPrototype0", "ItemPrototype1", "FooterPrototype2"}));
+
+    // Drawn: the plain item's sample picture in its place, kept for a person.
+    TBitmap bitmap(320, 200);
+    bitmap.Clear(TAlphaColors::White);
+    ASSERT_TRUE(bitmap.Canvas().BeginScene());
+    lv->PaintTo(bitmap.Canvas(), TRectF(0, 0, 320, 200));
+    bitmap.Canvas().EndScene();
+    const QString folder = QDir::current().filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    bitmap.Image().save(QDir(folder).filePath(QStringLiteral("journey-listview-design-mode.png")));
+    const QImage sample = lv->Items()->Item(1)->Data(QStringLiteral("Image")).value<QImage>();
+    ASSERT_EQ(sample.size(), QSize(100, 100));
+    EXPECT_EQ(bitmap.Image().pixel(24, 56), sample.pixel(50, 80));
+
+    // Off again: the real items, nothing kept; the form writes no shim.
+    verbs->ExecuteVerb(1, itemSelection);
+    EXPECT_EQ(lv->Presentation(), nullptr);
+    EXPECT_EQ(lv->Items(), lv->OwnItems());
+    EXPECT_FALSE(ObjectBinaryToText(WriteRootComponent(*form)).contains("Prototype"));
+    tree.reset();
 }
 
 TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyGo)
@@ -64,6 +179,7 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     for (const char* line : {"  component: Standard.TButton", "  component: Common Controls.TMultiView",
                              "  component: Effects.TRasterEffect", "  component: WinX.TWindowsStore",
                              "  component editor: TMultiView: TMultiViewEditor", "  selection editor: TLight: TLightSelectionEditor",
+                             "  sprig: TListView: TListViewSprig",
                              "  property category: Visual: type TAlphaColor", "  action class: File.TFileExit"})
         EXPECT_TRUE(report.mid(editors).contains(QString::fromLatin1(line))) << line;
     expectPackageInstalled(true, "at start-up");
@@ -120,6 +236,8 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         EXPECT_EQ(rows.Value(rows.Find(path)), values.at(other)) << qPrintable(path);
         kx::PropInspServices()->SetSelection(nullptr);
     }
+
+    designAListView();
 
     // The package goes and comes back through the real loader.
     kx::PackageLoader* loader = kx::PackageLoader::host();

@@ -37,7 +37,7 @@ TEST(ControlEditorsPackage, TheHostLoadsItAfterTheFormDesignerAndReportsIt)
 TEST(ControlEditorsPackage, TheHostReportListsEveryRegistrationInTheOrderOfTheTable)
 {
     const QStringList golden = goldenRegistrations();
-    ASSERT_EQ(golden.size(), 474) << "the golden table is missing or cut";
+    ASSERT_EQ(golden.size(), 492) << "the golden table is missing or cut";
     const kxtest::HostReport r = kxtest::runHostReport({});
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
@@ -50,7 +50,11 @@ TEST(ControlEditorsPackage, TheHostReportListsEveryRegistrationInTheOrderOfTheTa
     EXPECT_TRUE(lines.contains(QStringLiteral("  component: TMaterialBook")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  property editor: TAlphaColor TFontColorForState.*: TColorForStateProperty")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  property editor: TAlphaColor TPersistent.*: TAlphaColorProperty")));
-    EXPECT_EQ(lines.last(), QStringLiteral("  property editor: string TCustomButton.StyleLookup: TStyleLookupPropertyButton"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  property editor: string TCustomButton.StyleLookup: TStyleLookupPropertyButton")));
+    // The list-view unit registers after the rest, its structure node among its editors.
+    EXPECT_EQ(lines.indexOf(QStringLiteral("  sprig: TListView: TListViewSprig")), 487);
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("  selection editor: TListViewObjectsProperties: TListViewObjectsPropertyDynamicEditor"));
 }
 
 } // namespace

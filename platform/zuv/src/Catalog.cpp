@@ -1,5 +1,6 @@
 // The catalogue classes in the class registry.
 #include "zuv/Catalog.h"
+#include "zuv/ListView.h"
 
 #include "zuv/Registration.h"
 
@@ -46,6 +47,8 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TCamera>("TCamera", "TControl3D"),
             catalogEntry<TViewport3D>("TViewport3D", "TControl"),
             catalogEntry<TMultiView>("TMultiView", "TStyledControl"),
+            catalogEntry<TCustomListView>("TCustomListView", "TStyledControl"),
+            catalogEntry<TListView>("TListView", "TCustomListView"),
             catalogEntry<TCustomActionList>("TCustomActionList", nullptr),
             catalogEntry<TActionList>("TActionList", "TCustomActionList"),
             catalogEntry<TCustomAction>("TCustomAction", nullptr),
@@ -86,6 +89,7 @@ Catalog& catalog()
             TPersistentClassInfo& info = x->classes.emplace_back();
             info.ClassName = e.name;
             info.Create = e.create;
+            if (QByteArrayView(e.name) == "TCustomListView") info.Properties = ListViewPublishedProperties();
             x->types.push_back(e.type);
         }
         // Bases after all records exist: a base is a library class or an

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace Zuv {
 
@@ -364,8 +365,17 @@ void TControl::PaintTo(TCanvas& canvas, const TRectF& rect)
     const QTransform saved = canvas.Matrix();
     // Painted as if it were a root: its own position and parents left out.
     const QTransform own = LocalMatrix();
+    const bool was = std::exchange(inPaintTo_, true);
     PaintTree(canvas, own.inverted() * m * saved, 1.0);
+    inPaintTo_ = was;
     canvas.SetMatrix(saved);
+}
+
+bool TControl::InPaintTo() const
+{
+    for (const TZuvObject* o = this; o; o = o->Parent())
+        if (auto* c = dynamic_cast<const TControl*>(o); c && c->inPaintTo_) return true;
+    return false;
 }
 
 void TControl::PaintTree(TCanvas& canvas, const QTransform& parentMatrix, double parentOpacity)

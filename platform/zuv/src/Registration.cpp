@@ -2,6 +2,7 @@
 #include "zuv/Registration.h"
 
 #include "zuv/Catalog.h"
+#include "zuv/ListViewAppearances.h"
 
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
@@ -461,6 +462,7 @@ void RegisterZuvClasses()
     if (gRegistrations++ == 0) {
         registry().registerAll();
         RegisterCatalogClasses();
+        RegisterListViewClasses();
     }
 }
 
@@ -468,6 +470,7 @@ void UnregisterZuvClasses()
 {
     std::lock_guard guard(gRegistrationLock);
     if (gRegistrations == 0 || --gRegistrations > 0) return;
+    UnregisterListViewClasses();
     UnregisterCatalogClasses();
     // The group's class last: unregistering it ends the group.
     for (auto it = registry().classes.rbegin(); it != registry().classes.rend(); ++it) UnRegisterClass(&*it);
@@ -479,7 +482,8 @@ TPersistentClass FindZuvClass(const QString& className)
 {
     for (const TPersistentClassInfo& c : registry().classes)
         if (QString::fromUtf8(c.ClassName).compare(className, Qt::CaseInsensitive) == 0) return &c;
-    return FindCatalogClass(className);
+    if (TPersistentClass c = FindCatalogClass(className)) return c;
+    return FindListViewClass(className);
 }
 
 TZuvClassGroupScope::TZuvClassGroupScope() : previous_(ActivateClassGroup(ZuvObjectClass())) {}

@@ -21,10 +21,10 @@
 #include "zuv/DesignHooks.h"
 
 class MDCONTROLEDITORS_EXPORT TCustomSyntheticProperty : public TBasePropertyEditor,
-                                                         public IProperty,
+                                                         public IProperty80,
                                                          public IPropertyKind {
 public:
-    KX_INTERFACES(IProperty, IPropertyKind)
+    KX_INTERFACES(IProperty80, IPropertyKind)
     TCustomSyntheticProperty(const IPtr<IDesigner>& designer, int propCount);
 
     void Initialize() override {}
@@ -32,6 +32,9 @@ public:
     void SetPropEntry(int, TPersistent*, const TPropInfo*) override {}
 
     void Edit() override {}
+    // From the inspector (a custom drop-down hands its control to the
+    // host): Edit by default.
+    void Edit(const IPtr<IPropertyHost>&, bool) override { Edit(); }
     // Read-only and not nestable.
     TPropertyAttributes GetAttributes() override;
     QString GetName() override { return {}; }
@@ -54,8 +57,8 @@ public:
     bool HasInstance(TPersistent*) final { return false; }
     void Revert() final {}
     bool ValueAvailable() final { return true; }
+    bool GetIsDefault() override { return false; }
 };
-
 
 // The behaviour service that gives presented controls their overlay icon
 // at design time: the package's picture PRESENTATIONICON, none when the

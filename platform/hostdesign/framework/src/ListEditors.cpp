@@ -271,3 +271,55 @@ void TCollectionProperty::Edit()
     });
     ShowModalForm(&dialog);
 }
+
+TCollectionEditor::TCollectionEditor(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection,
+                                     const QString& propertyName, TColOptions options)
+    : designer_(designer), component_(component), collection_(collection), propertyName_(propertyName), options_(options)
+{
+}
+
+TCollectionEditor::~TCollectionEditor() = default;
+
+bool TCollectionEditor::CanAdd(int) const { return options_ & coAdd; }
+
+void TCollectionEditor::AddItem()
+{
+    if (collection_) collection_->Add();
+}
+
+QString TCollectionEditor::ItemCaption(int index) const
+{
+    TPersistentClass cls = nullptr;
+    if (TCollectionItem* item = collection_->Items(index)) cls = ClassOf(*item);
+    return QStringLiteral("%1 - %2").arg(index).arg(cls ? QString::fromUtf8(cls->ClassName) : QStringLiteral("TCollectionItem"));
+}
+
+int TCollectionEditor::Show()
+{
+    if (!collection_) return mrCancel;
+    TCollectionAccess a;
+    a.Count = [this] { return collection_->Count(); };
+    a.Caption = [this](int i) { return ItemCaption(i); };
+    a.Add = [this] { AddItem(); };
+    a.Delete = [this](int i) { collection_->Delete(i); };
+    a.Move = [this](int from, int to) { collection_->Move(from, to); };
+    const TColOptions shown = (options_ & ~TColOptions(coAdd)) | (CanAdd(collection_->Count()) ? coAdd : 0);
+    const QString caption =
+        QStringLiteral("Editing %1%2").arg(component_ ? component_->Name() + u'.' : QString(), propertyName_);
+    TCollectionEditorDlg dialog(caption, a, shown, [this] {
+        if (designer_) designer_->Modified();
+    });
+    dialog_ = &dialog;
+    const TModalResult result = ShowModalForm(&dialog);
+    dialog_ = nullptr;
+    return result;
+}
+
+int ShowCollectionEditorClass(const IPtr<IDesigner>& designer, const TCollectionEditorClass& editorClass,
+                              TComponent* component, TCollection* collection, const QString& propertyName,
+                              TColOptions options)
+{
+    if (!collection || !editorClass) return mrCancel;
+    std::unique_ptr<TCollectionEditor> editor = editorClass(designer, component, collection, propertyName, options);
+    return editor ? editor->Show() : mrCancel;
+}

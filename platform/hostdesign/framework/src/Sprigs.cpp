@@ -190,3 +190,31 @@ TRootSprig* FindRootSprig(const TPersistent* root)
         if (r->Item() == root) return r;
     return nullptr;
 }
+
+const TDesignRecordClassInfo TPersistentSprig::Class{QStringLiteral("TPersistentSprig"), &TSprig::Class,
+                                                     [](TPersistent* i) { return new TPersistentSprig(i); }};
+
+int TPersistentSprig::ItemIndex() const
+{
+    if (!Parent()) return -1;
+    for (int i = 0; i < Parent()->Count(); ++i)
+        if (Parent()->Items(i) == this) return i;
+    return -1;
+}
+
+void TPersistentSprig::ClearUnneededSprigs()
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (auto* p = dynamic_cast<TPersistentSprig*>(Items(i)); p && p->Invalid()) (void)Extract(p);
+}
+
+TPersistentSprig* FindSprigByUniqueName(const TSprig* under, const QString& uniqueName)
+{
+    if (!under) return nullptr;
+    for (int i = 0; i < under->Count(); ++i) {
+        TSprig* child = under->Items(i);
+        if (auto* p = dynamic_cast<TPersistentSprig*>(child); p && !p->Invalid() && p->UniqueName() == uniqueName) return p;
+        if (TPersistentSprig* deeper = FindSprigByUniqueName(child, uniqueName)) return deeper;
+    }
+    return nullptr;
+}

@@ -84,8 +84,6 @@
     X(TComboTrackBar, TCustomEdit)                                                                                     \
     X(TCustomTreeView, TScrollBox)                                                                                     \
     X(TTreeView, TCustomTreeView)                                                                                      \
-    X(TCustomListView, TStyledControl)                                                                                 \
-    X(TListView, TCustomListView)                                                                                      \
     X(TPopup, TStyledControl)                                                                                          \
     X(TArcDial, TStyledControl)                                                                                        \
     X(TAniIndicator, TStyledControl)                                                                                   \

@@ -211,6 +211,9 @@ public:
     // Paints the control and its children into the canvas, the local
     // rectangle mapped onto rect.  The canvas must be in a scene.
     void PaintTo(TCanvas& canvas, const TRectF& rect);
+    // The control or one of its parents is being painted by PaintTo (into
+    // another canvas, not as part of its form).
+    bool InPaintTo() const;
     // Paints the subtree with the canvas's current matrix as the parent's.
     void PaintTree(TCanvas& canvas, const QTransform& parentMatrix, double parentOpacity);
     bool IsMouseOver() const { return mouseOver_; }
@@ -278,6 +281,7 @@ private:
     bool mouseOver_ = false;
     bool pressed_ = false;
     bool aligning_ = false;
+    bool inPaintTo_ = false;
     double paintOpacity_ = 1;
 };
 

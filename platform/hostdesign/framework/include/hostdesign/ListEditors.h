@@ -15,9 +15,11 @@
 #include "hostdesign/PropertyEditors.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QListWidget;
 class QPushButton;
@@ -107,3 +109,56 @@ protected:
     virtual TCollectionAccess Access(TPersistent& object);
     TPersistent* EditedObject();
 };
+
+// The host's collection editor of one collection as a class, shown by
+// ShowCollectionEditorClass: a subclass decides whether adding is offered
+// and what the add command appends.  Each change tells the designer.
+class HOSTDESIGN_EXPORT TCollectionEditor {
+public:
+    TCollectionEditor(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection,
+                      const QString& propertyName, TColOptions options);
+    virtual ~TCollectionEditor();
+    TCollectionEditor(const TCollectionEditor&) = delete;
+    TCollectionEditor& operator=(const TCollectionEditor&) = delete;
+
+    const IPtr<IDesigner>& Designer() const { return designer_; }
+    TComponent* Component() const { return component_; }
+    TCollection* Collection() const { return collection_; }
+    QString PropertyName() const { return propertyName_; }
+    TColOptions Options() const { return options_; }
+    // Whether the add command is offered: as the options say.
+    virtual bool CanAdd(int index) const;
+    // The add command: a new item at the end.
+    virtual void AddItem();
+    // "<index> - <item class>".
+    virtual QString ItemCaption(int index) const;
+    // "Editing <component>.<property>", through the dialog service; the
+    // modal result.
+    int Show();
+    // The open editor's dialog (null when none is shown).
+    TCollectionEditorDlg* Dialog() const { return dialog_; }
+
+private:
+    IPtr<IDesigner> designer_;
+    QPointer<TComponent> component_;
+    TCollection* collection_;
+    QString propertyName_;
+    TColOptions options_;
+    TCollectionEditorDlg* dialog_ = nullptr;
+};
+
+using TCollectionEditorClass = std::function<std::unique_ptr<TCollectionEditor>(
+    const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection, const QString& propertyName,
+    TColOptions options)>;
+template <class T>
+TCollectionEditorClass CollectionEditorClass()
+{
+    return [](const IPtr<IDesigner>& d, TComponent* c, TCollection* l, const QString& n, TColOptions o) {
+        return std::unique_ptr<TCollectionEditor>(std::make_unique<T>(d, c, l, n, o));
+    };
+}
+// Shows the collection editor of that class for the collection (owned by
+// the component, named by the property); a null collection shows none.
+HOSTDESIGN_EXPORT int ShowCollectionEditorClass(const IPtr<IDesigner>& designer, const TCollectionEditorClass& editorClass,
+                                                TComponent* component, TCollection* collection,
+                                                const QString& propertyName, TColOptions options);

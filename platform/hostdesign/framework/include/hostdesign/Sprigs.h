@@ -123,6 +123,42 @@ public:
     void Refresh();
 };
 
+// How the structure view deletes a node's item: the host frees it, ignores
+// the request, refuses it, or asks the node (DeleteSprig).
+enum TSprigDeleteStyle { dsNormal = 0, dsIgnore = 1, dsAbort = 2, dsCustom = 3 };
+
+// A node for a persistent that is no component (a part of one): known in
+// the tree by a unique name, possibly greyed, deleted its own way.
+class HOSTDESIGN_EXPORT TPersistentSprig : public TSprig {
+public:
+    using TSprig::TSprig;
+    static const TDesignRecordClassInfo Class;
+    TSprigClass SprigClass() const override { return &Class; }
+    // The caption unless a subclass names itself.
+    virtual QString UniqueName() const { return Caption(); }
+    // Shown greyed (not in use).
+    virtual bool Ghosted() const { return false; }
+    virtual TSprigDeleteStyle DeleteStyle() const { return dsNormal; }
+    // Shown in the order of ItemIndex rather than by caption.
+    virtual bool SortByIndex() const { return false; }
+    // The place among the parent's nodes (-1 without a parent).
+    virtual int ItemIndex() const;
+    // dsCustom: deletes the item; true when it went.
+    virtual bool DeleteSprig() { return false; }
+    // The node is out of date: ClearUnneededSprigs of its parent drops it.
+    void Invalidate() { invalid_ = true; }
+    bool Invalid() const { return invalid_; }
+    // Frees the invalid persistent nodes under this one.
+    void ClearUnneededSprigs();
+
+private:
+    bool invalid_ = false;
+};
+
+// The valid persistent node of that unique name here or below; null when
+// none.
+HOSTDESIGN_EXPORT TPersistentSprig* FindSprigByUniqueName(const TSprig* under, const QString& uniqueName);
+
 // The node class registered for the class or its nearest ancestor;
 // `defaultClass` when none.
 HOSTDESIGN_EXPORT TSprigClass FindBestSprigClass(TPersistentClass cls, TSprigClass defaultClass = &TComponentSprig::Class);
