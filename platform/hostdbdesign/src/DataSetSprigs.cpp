@@ -2,8 +2,6 @@
 
 #include "loom/Component.h"
 
-#include <vector>
-
 const TDesignRecordClassInfo TTransientSprig::Class{QStringLiteral("TTransientSprig"), &TSprig::Class,
                                                     [](TPersistent* item) { return new TTransientSprig(item); }};
 const TDesignRecordClassInfo TDataSetSprig::Class{QStringLiteral("TDataSetSprig"), &TComponentSprig::Class,
@@ -19,31 +17,3 @@ QString CaptionFor(const QString& first, const QString& second)
 }
 
 QString TDataSetSprig::UniqueName() const { return Component() ? Component()->Name() : QString(); }
-
-namespace {
-
-void collect(TSprig& node, std::vector<TSprig*>& out)
-{
-    for (int i = 0; i < node.Count(); ++i) {
-        out.push_back(node.Items(i));
-        collect(*node.Items(i), out);
-    }
-}
-
-} // namespace
-
-int PlaceSprigs(TRootSprig& root)
-{
-    std::vector<TSprig*> nodes;
-    collect(root, nodes);
-    int moved = 0;
-    for (TSprig* node : nodes) {
-        auto* db = dynamic_cast<IDBSprig*>(node);
-        if (!db) continue;
-        TSprig* parent = db->ChooseParent(root);
-        if (!parent || parent == node->Parent() || node->Contains(parent) || !node->Parent()) continue;
-        parent->Add(node->Parent()->Extract(node));
-        ++moved;
-    }
-    return moved;
-}

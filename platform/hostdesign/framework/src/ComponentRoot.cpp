@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -106,6 +107,28 @@ RegistrationHandle addDesignNotification(const IPtr<IDesignNotification>& Listen
         forgetRegistration(id);
     });
 }
+} // namespace kx
+
+namespace kx {
+namespace {
+IDesignWindow* gSelectionSource = nullptr;
+} // namespace
+
+void setDesignerSelection(const IPtr<IDesigner>& Designer, const IPtr<IDesignWindow>& Source,
+                          const IPtr<IDesignerSelections>& Selection)
+{
+    if (!Designer) return;
+    IDesignWindow* const outer = std::exchange(gSelectionSource, Source.get());
+    try {
+        Designer->SetSelections(Selection);
+    } catch (...) {
+        gSelectionSource = outer;
+        throw;
+    }
+    gSelectionSource = outer;
+}
+
+IDesignWindow* selectionChangeSource() { return gSelectionSource; }
 } // namespace kx
 
 IRoot* ActiveRoot() { return gActiveRoot; }
