@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -225,6 +226,8 @@ TEST(ZuvDesignWindows, TheWindowIsTheHostsDesignWindowAndWorksThroughItsComponen
     // The inspector takes the keyboard with the typed character; its edit
     // taken, the window comes forward again.
     TObjectInspector inspector;
+    inspector.show();
+    window.Show();
     kx::PropInspServices()->SelectObjects(designer, selection);
     const int opacityRow = inspector.Rows().Find(QStringLiteral("Opacity"));
     ASSERT_GE(opacityRow, 0);
@@ -235,6 +238,8 @@ TEST(ZuvDesignWindows, TheWindowIsTheHostsDesignWindowAndWorksThroughItsComponen
     emit inspector.ValueEdit()->returnPressed();
     EXPECT_EQ(edit->Opacity, 0.5);
     EXPECT_EQ(window.forced, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window.Window()) << "the window is in front again";
     inspector.CommitValue();
     EXPECT_EQ(window.forced, 1) << "handed back once";
 
