@@ -158,6 +158,22 @@ TEST_F(DesignerStructureTest, AnOpenedRootIsShownWithItsNodesUnderTheParentsThey
     EXPECT_FALSE(StructureView()->GetStructureContext());
 }
 
+TEST_F(DesignerStructureTest, TheViewShowsTheRootOpenedOrActivatedLast)
+{
+    add("Connection1");
+    IPtr<TDsRoot> other(new TDsRoot(QStringLiteral("DataModule2")));
+    other->Open();
+    EXPECT_EQ(captions(rootNode()), QStringList{"DataModule2"});
+    ActivateRoot(root.get());
+    EXPECT_EQ(captions(rootNode()), (QStringList{"DataModule1", " Connection1: TDsItem"}));
+    // A change of a root not shown leaves the view alone; closing it too.
+    const int told = kx::structureChangedCount();
+    other->Modified();
+    other->Close();
+    EXPECT_EQ(kx::structureChangedCount(), told);
+    EXPECT_EQ(captions(rootNode()), (QStringList{"DataModule1", " Connection1: TDsItem"}));
+}
+
 TEST_F(DesignerStructureTest, ATreeThatChoosesNoParentOrAParentBelowItselfStaysAsItWas)
 {
     TDsItem* a = add("A");

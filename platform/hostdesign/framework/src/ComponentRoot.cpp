@@ -2,6 +2,7 @@
 #include "hostdesign/ComponentRoot.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/DesignerStructure.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/SourceModules.h"
 #include "hostdesign/ToolsAPI.h"
@@ -143,7 +144,10 @@ bool InternalEmbeddedDesigner()
 void ActivateRoot(IRoot* Root)
 {
     gActiveRoot = Root;
-    if (Root) kx::setCurrentSourceModule(sourceModuleOf(Root));
+    if (!Root) return;
+    kx::setCurrentSourceModule(sourceModuleOf(Root));
+    // The Structure view shows the active root.
+    ShowActivatedDesigner(Supports<IDesigner>(Root));
 }
 
 TComponentRoot::TComponentRoot(const IPtr<IComponentDesigner>& Designer, const IPtr<IInterface>& Module,

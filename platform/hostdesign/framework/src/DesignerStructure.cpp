@@ -37,9 +37,10 @@ private:
     TSprig* sprig_;
 };
 
-// The shown context and the view it was handed to.
+// The shown context; whether the view follows designers at all.
 struct TDesignerStructureState {
     IPtr<TDesignerStructureContext> current;
+    bool installed = false;
 };
 
 TDesignerStructureState& structureState()
@@ -219,6 +220,11 @@ HResult TDesignerStructureContext::RemoveRootNode(const IPtr<IOTAStructureNode>&
 
 IPtr<TDesignerStructureContext> ActiveDesignerStructure() { return structureState().current; }
 
+void ShowActivatedDesigner(const IPtr<IDesigner>& Designer)
+{
+    if (structureState().installed) showDesigner(Designer);
+}
+
 namespace kx {
 RegistrationHandle installDesignerStructure()
 {
@@ -227,7 +233,9 @@ RegistrationHandle installDesignerStructure()
         if (structureState().current) structureState().current->Release();
     });
     auto handles = std::make_shared<std::pair<RegistrationHandle, RegistrationHandle>>(std::move(listener), std::move(holder));
+    structureState().installed = true;
     return RegistrationHandle([handles] {
+        structureState().installed = false;
         hideDesigner();
         handles->first.reset();
         handles->second.reset();

@@ -4,8 +4,8 @@
 //
 //     kx::RegistrationHandle h = kx::installDesignerStructure();   // the host, once
 //
-// It follows the host's design notifications: a designer that opens or
-// wakes up is shown; a change of the shown root figures
+// It follows the host's design notifications and the root activation: a
+// designer that opens, wakes up or whose root is activated is shown; a change of the shown root figures
 // the tree again when the view next reads it; the designer closing or going
 // dormant takes its context out of the view.  Node classes taken away with
 // their package drop the tree first (ReleaseSprigTrees).  A node handed
@@ -73,6 +73,9 @@ private:
 // The context the Structure view shows for the active designer; null while
 // no designer is shown.
 HOSTDESIGN_EXPORT IPtr<TDesignerStructureContext> ActiveDesignerStructure();
+// A root's designer became the active one (ActivateRoot): the view shows it
+// while it follows designers.
+HOSTDESIGN_EXPORT void ShowActivatedDesigner(const IPtr<IDesigner>& Designer);
 
 namespace kx {
 // Makes the Structure view follow the active designer while the handle
