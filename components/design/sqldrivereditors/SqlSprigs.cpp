@@ -30,9 +30,10 @@ TSprig* connectionNode(TRootSprig& root, TSQLConnection* connection)
     if (!connection) return nullptr;
     if (TSprig* own = root.Find(connection)) return own;
     const QString name = connection->ConnectionName();
-    for (int i = 0; i < root.Count(); ++i)
-        if (auto* implied = dynamic_cast<TSQLImpliedConnectionSprig*>(root.Items(i)); implied && implied->ConnectionName() == name)
-            return implied;
+    for (int i = 0; i < root.Count(); ++i) {
+        auto* implied = dynamic_cast<TSQLImpliedConnectionSprig*>(root.Items(i));
+        if (implied && implied->ConnectionName() == name) return implied;
+    }
     return root.Add(std::make_unique<TSQLImpliedConnectionSprig>(name));
 }
 

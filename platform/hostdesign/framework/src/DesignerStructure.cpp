@@ -64,9 +64,10 @@ bool designerShown(const IPtr<IDesigner>& designer)
 void showDesigner(const IPtr<IDesigner>& designer)
 {
     if (!designer || designerShown(designer)) return;
-    structureState().current = IPtr<TDesignerStructureContext>(new TDesignerStructureContext(designer));
+    IPtr<TDesignerStructureContext> context(new TDesignerStructureContext(designer));
+    structureState().current = context;
     if (const IPtr<IOTAStructureView> view = StructureView())
-        view->SetStructureContext(IPtr<IOTAStructureContext>(static_cast<IOTAStructureContext*>(structureState().current.get())));
+        view->SetStructureContext(IPtr<IOTAStructureContext>(static_cast<IOTAStructureContext*>(context.get())));
 }
 
 void hideDesigner()
@@ -232,7 +233,8 @@ RegistrationHandle installDesignerStructure()
     RegistrationHandle holder = addSprigTreeHolder([] {
         if (structureState().current) structureState().current->Release();
     });
-    auto handles = std::make_shared<std::pair<RegistrationHandle, RegistrationHandle>>(std::move(listener), std::move(holder));
+    auto handles =
+        std::make_shared<std::pair<RegistrationHandle, RegistrationHandle>>(std::move(listener), std::move(holder));
     structureState().installed = true;
     return RegistrationHandle([handles] {
         structureState().installed = false;

@@ -63,7 +63,10 @@ struct IDesignEnvironment : IInterface {
     virtual void PostDrop() = 0;
     // Opens the object inspector for editing, handing the keyboard back to
     // ReturnTo afterwards: the host's inspector.
-    virtual void ActivateInspector(QChar Ch, const IPtr<IActivatable>& ReturnTo) { kx::activateInspector(Ch, ReturnTo); }
+    virtual void ActivateInspector(QChar Ch, const IPtr<IActivatable>& ReturnTo)
+    {
+        kx::activateInspector(Ch, ReturnTo);
+    }
 };
 
 // The environment a designer keeps: the host's, or `environment` made safe
