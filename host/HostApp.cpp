@@ -5,6 +5,7 @@
 #include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/DesignerStructure.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainWindow.h"
 #include "hostdesign/ModuleProjects.h"
@@ -104,6 +105,9 @@ void HostApp::start(const QString& packageFolder)
     // Document modules answer the project they belong to.
     moduleProjects_.reset();
     moduleProjects_ = kx::installModuleProjects();
+    // The Structure view shows the active designer's nodes.
+    designerStructure_.reset();
+    designerStructure_ = kx::installDesignerStructure();
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
     InstallRunMenuCommands();
@@ -131,6 +135,7 @@ void HostApp::stop()
     loader_->finalizeAll();
     resetIDEServices();
     loader_->unloadAll();
+    designerStructure_.reset();
     designRegistry_.reset();
     moduleProjects_.reset();
     lastStatus_ = loader_->packages();

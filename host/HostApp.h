@@ -46,6 +46,7 @@ private:
     // The host's RegisterComponents hook (the design registry's palette).
     RegistrationHandle designRegistry_;
     RegistrationHandle moduleProjects_;
+    RegistrationHandle designerStructure_;
     std::unique_ptr<QMainWindow> window_;
     qint64 mainFormNs_ = 0;
     QList<PackageStatus> lastStatus_;

@@ -43,7 +43,9 @@ public:
     }
     void SelectionChanged(const IPtr<IDesigner>& d, const IPtr<IDesignerSelections>& s) override
     {
-        if (window_) window_->SelectionChanged(d, s);
+        // A change the window made itself is not news to it.
+        if (window_ && kx::selectionChangeSource() != static_cast<IDesignWindow*>(window_.data()))
+            window_->SelectionChanged(d, s);
     }
     void DesignerOpened(const IPtr<IDesigner>& d, bool resurrecting) override
     {
@@ -77,8 +79,26 @@ TZuvDesignWindow::TZuvDesignWindow(TComponent* owner) : Zuv::TForm(owner)
     if (!watcher()) watcher() = std::make_unique<TExceptionWatcher>();
 }
 
+HResult TZuvDesignWindow::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (iid == IActivatable::IID) {
+        *obj = static_cast<IActivatable*>(this);
+        return S_OK;
+    }
+    if (iid == IEditHandler::IID) {
+        *obj = static_cast<IEditHandler*>(this);
+        return S_OK;
+    }
+    if (iid == IDesignWindow::IID || iid == IDesignNotification::IID) {
+        *obj = static_cast<IDesignWindow*>(this);
+        return S_OK;
+    }
+    return Zuv::TForm::QueryInterface(iid, obj);
+}
+
 TZuvDesignWindow::~TZuvDesignWindow()
 {
+    kx::forgetInspectorReturnTarget(this);
     windows().removeOne(this);
     // The IDE's main window comes forward, also while other design
     // windows stay open.
@@ -110,9 +130,33 @@ void TZuvDesignWindow::SetDesigner(const IPtr<IDesigner>& value)
     if (value == FDesigner) return;
     FDesigner = value;
     if (value && !FComponentDesigner) {
-        FComponentDesigner = ActiveComponentDesigner();
+        // The component designer the designer names, from the host's list.
+        const IPtr<IComponentDesignerName> named = Supports<IComponentDesignerName>(value);
+        const IPtr<IDesignerList> list = Designers();
+        const QString name = named ? named->GetComponentDesignerName() : QString();
+        if (list && !name.isEmpty()) FComponentDesigner = list->FindByName(name);
         place();
     }
+}
+
+void TZuvDesignWindow::ForceActive()
+{
+    Zuv::TFormWindow& window = Window();
+    window.raise();
+    window.activateWindow();
+}
+
+void TZuvDesignWindow::ActivateInspector(QChar ch)
+{
+    if (!FComponentDesigner) return;
+    if (IPtr<IDesignEnvironment> env = FComponentDesigner->GetEnvironment())
+        env->ActivateInspector(ch, IPtr<IActivatable>(static_cast<IActivatable*>(this)));
+}
+
+void TZuvDesignWindow::SetSelection(const IPtr<IDesignerSelections>& selection)
+{
+    if (!FComponentDesigner || !FDesigner) return;
+    FComponentDesigner->SetSelection(FDesigner, IPtr<IDesignWindow>(static_cast<IDesignWindow*>(this)), selection);
 }
 
 QString TZuvDesignWindow::UniqueName(TComponent* component)

@@ -1,38 +1,58 @@
 #include "mdcontroleditors/ZuvActnRes.h"
 
+#include "rtl/ObjectStream.h"
 #include "zuv/Registration.h"
 
 namespace {
 
-template <class T>
-T* action(TStandardActions* module, const char* name, const char* category, const char* text, const char* hint,
-          int imageIndex = -1)
-{
-    auto* a = new T(module);
-    a->SetName(QString::fromLatin1(name));
-    a->Category = QString::fromLatin1(category);
-    a->Text = QString::fromUtf8(text);
-    a->Hint = QString::fromUtf8(hint);
-    a->ImageIndex = imageIndex;
-    module->ActionList->AddAction(a);
-    return a;
-}
+// The module's form: one action list and a preconfigured instance of each
+// standard action it offers.
+constexpr char kStandardActionsForm[] = R"(object StandardActions: TStandardActions
+  Height = 150
+  Width = 215
+  object ActionList: TActionList
+  end
+  object ViewAction1: TViewAction
+    ActionList = ActionList
+    Category = 'View'
+    Text = 'ViewAction1'
+  end
+  object VirtualKeyboard1: TVirtualKeyboard
+    ActionList = ActionList
+    Category = 'Edit'
+    Text = 'On-Screen Keyboard'
+  end
+  object FileExit1: TFileExit
+    ActionList = ActionList
+    Category = 'File'
+    Hint = 'Quit|Quits the application'
+    ImageIndex = 43
+  end
+  object FileHideApp1: TFileHideApp
+    ActionList = ActionList
+    Category = 'File'
+    Hint = 'Hide|Hide current application'
+  end
+  object WindowClose1: TWindowClose
+    ActionList = ActionList
+    Category = 'Window'
+    Hint = 'Close Window|Close active form'
+  end
+  object FileHideAppOthers1: TFileHideAppOthers
+    ActionList = ActionList
+    Category = 'File'
+    Hint = 'Hide Others|Hide all other applications'
+  end
+end
+)";
 
 } // namespace
 
 TStandardActions::TStandardActions(TComponent* owner) : Zuv::TDataModule(owner)
 {
-    SetName(QStringLiteral("StandardActions"));
-    Width = 215;
-    Height = 150;
-    ActionList = new Zuv::TActionList(this);
-    ActionList->SetName(QStringLiteral("ActionList"));
-    action<Zuv::TViewAction>(this, "ViewAction1", "View", "ViewAction1", "");
-    action<Zuv::TVirtualKeyboard>(this, "VirtualKeyboard1", "Edit", "On-Screen Keyboard", "");
-    action<Zuv::TFileExit>(this, "FileExit1", "File", "", "Quit|Quits the application", 43);
-    action<Zuv::TFileHideApp>(this, "FileHideApp1", "File", "", "Hide|Hide current application");
-    action<Zuv::TWindowClose>(this, "WindowClose1", "Window", "", "Close Window|Close active form");
-    action<Zuv::TFileHideAppOthers>(this, "FileHideAppOthers1", "File", "", "Hide Others|Hide all other applications");
+    Zuv::TZuvClassGroupScope group;
+    ReadRootComponent(ObjectTextToBinary(QByteArray(kStandardActionsForm)), 0, this);
+    ActionList = dynamic_cast<Zuv::TActionList*>(FindComponent(QStringLiteral("ActionList")));
 }
 
 Zuv::TCustomAction* TStandardActions::DefaultOf(TPersistentClass actionClass) const

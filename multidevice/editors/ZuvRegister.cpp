@@ -300,6 +300,10 @@ void Register()
     gRegistrations << kx::addPropertyTypeInCategory(sLocalizableCategoryName, QStringLiteral("TFont"));
 
     TPersistentClass standardActions = StandardActionsClass();
+    // The standard actions module is read from its form, which needs its
+    // class in the registry while the package is there.
+    RegisterClass(standardActions, typeid(TStandardActions));
+    gRegistrations << kx::RegistrationHandle([standardActions] { UnRegisterClass(standardActions); });
     actions(QString(), {C(TAction), C(TControlAction), C(TValueRangeAction)}, nullptr);
     actions(SFileCategory, {C(TFileExit), C(TFileHideApp), C(TFileHideAppOthers)}, standardActions);
     actions(SWindowCategory, {C(TWindowClose)}, standardActions);

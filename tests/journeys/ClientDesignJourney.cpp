@@ -6,20 +6,24 @@
 // connection and a data set on a data module are set up in the Object
 // Inspector against an SQLite file (the driver's settings, tables from the
 // database, the sort-field picker, the command-text builder, the
-// parameters' list editor, a monitor tracing into its file, the structure
-// view and a simple data set's own command).
+// parameters' list editor, a monitor tracing into its file, a detail
+// table linked to its master in the field-link designer, the Structure
+// view of the opened data module and of a second one whose data set uses
+// the first one's connection, and a simple data set's own command).
 #include "JourneyHost.h"
 
-#include "hostdbdesign/DataSetSprigs.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/DesignerStructure.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/PropertyEditors.h"
-#include "hostdesign/Sprigs.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "rezavezaserver/RezaVezaServerProcess.h"
+#include "vevizeriv/SqlExpr.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -141,6 +145,56 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
 }
 
+// A data module as the host designs it: a root of plain components, opened
+// (the design notifications tell the host) and closed again.
+class TDataModuleRoot : public TComponentRoot {
+public:
+    explicit TDataModuleRoot(const QString& name)
+        : TComponentRoot({}, {}, QStringLiteral("/src/%1.ofm").arg(name), false, {}, {}, name, {}, {}, {}, {})
+    {
+    }
+    std::unique_ptr<TComponent> NewRoot() override { return std::make_unique<TComponent>(); }
+};
+
+// What the Structure view shows: each node's caption, indented by depth.
+QStringList structureShown()
+{
+    QStringList out;
+    const IPtr<IOTAStructureContext> context = StructureView() ? StructureView()->GetStructureContext() : nullptr;
+    IPtr<IOTAStructureNode> root;
+    if (!context || context->GetRootStructureNode(0, root) != S_OK) return out;
+    std::function<void(const IPtr<IOTAStructureNode>&, const QString&)> walk = [&](const IPtr<IOTAStructureNode>& n,
+                                                                                    const QString& indent) {
+        out << indent + n->GetCaption();
+        for (int i = 0; i < n->GetChildCount(); ++i) walk(n->GetStructureChild(i), indent + QStringLiteral("  "));
+    };
+    walk(root, QString());
+    return out;
+}
+
+// The Structure view's node with that caption, anywhere in the tree.
+IPtr<IOTAStructureNode> shownNode(const QString& caption)
+{
+    const IPtr<IOTAStructureContext> context = StructureView()->GetStructureContext();
+    IPtr<IOTAStructureNode> root;
+    if (!context || context->GetRootStructureNode(0, root) != S_OK) return {};
+    std::function<IPtr<IOTAStructureNode>(const IPtr<IOTAStructureNode>&)> find = [&](const IPtr<IOTAStructureNode>& n) {
+        if (n->GetCaption() == caption) return n;
+        for (int i = 0; i < n->GetChildCount(); ++i)
+            if (IPtr<IOTAStructureNode> f = find(n->GetStructureChild(i))) return f;
+        return IPtr<IOTAStructureNode>();
+    };
+    return find(root);
+}
+
+// The row of that name; a failure when there is none.
+int rowOf(TInspectorRows& rows, const char* name)
+{
+    const int row = rows.Find(QString::fromLatin1(name));
+    EXPECT_GE(row, 0) << name;
+    return row;
+}
+
 // The Object Inspector's rows of one component.
 void inspect(TInspectorRows& rows, const IPtr<IDesigner>& designer, TComponent* component)
 {
@@ -167,9 +221,11 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     EXPECT_TRUE(JourneyHost::builtPackages().contains(QStringLiteral("bindingaccesseditors")));
     kx::DialogScript::clear();
 
-    TComponent root;
-    root.SetName(QStringLiteral("DataModule1"));
-    IPtr<IDesigner> designer(new TRootDesigner(&root));
+    // The data module opens in the host: the Structure view shows it.
+    IPtr<TDataModuleRoot> module(new TDataModuleRoot(QStringLiteral("DataModule1")));
+    module->Open();
+    const IPtr<IDesigner> designer(static_cast<IDesigner*>(module.get()));
+    EXPECT_EQ(structureShown(), QStringList{"DataModule1"});
     const TPersistentClass connectionClass = GetClass(QStringLiteral("TSQLConnection"));
     const TPersistentClass dataSetClass = GetClass(QStringLiteral("TSQLDataSet"));
     ASSERT_TRUE(connectionClass && dataSetClass);
@@ -290,18 +346,77 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     dataSetEditor->ExecuteVerb(execute);
     EXPECT_EQ(readText(trace), QStringLiteral("1: select * from ORDERS\n"));
 
-    // The structure view: the data set and the monitor under the
-    // connection's node.
-    std::unique_ptr<TRootSprig> tree = CreateRootSprig(&root);
-    PlaceSprigs(*tree);
-    TSprig* connectionNode = tree->Find(connection);
-    ASSERT_TRUE(connectionNode);
-    EXPECT_EQ(connectionNode->SprigClass()->ClassName, QStringLiteral("TSQLConnectionSprig"));
-    EXPECT_EQ(connectionNode->Caption(), QStringLiteral("Sqlite (SQLConnection1)"));
-    EXPECT_EQ(tree->Find(dataSet)->Parent(), connectionNode);
-    EXPECT_EQ(tree->Find(dataSet)->Caption(), QStringLiteral("Query (SQLDataSet1)"));
-    EXPECT_EQ(tree->Find(monitor)->Parent(), connectionNode);
-    tree.reset();
+    // A detail table of the orders, linked to the data set as its master
+    // through a data source, in the field-link designer.
+    TComponent* source = designer->CreateComponent(GetClass(QStringLiteral("TDataSource")));
+    ASSERT_TRUE(source);
+    inspect(rows, designer, source);
+    rows.SetValue(rowOf(rows, "DataSet"), dataSet->Name());
+    TComponent* detail = designer->CreateComponent(GetClass(QStringLiteral("TSQLTable")));
+    ASSERT_TRUE(detail);
+    inspect(rows, designer, detail);
+    rows.SetValue(rowOf(rows, "SQLConnection"), connection->Name());
+    rows.SetValue(rowOf(rows, "TableName"), QStringLiteral("CUSTOMERS"));
+    rows.SetValue(rowOf(rows, "MasterSource"), source->Name());
+    QStringList detailFields, masterFields;
+    kx::DialogAnswer link;
+    link.onForm = [&](QWidget* form) {
+        auto* detailList = form->findChild<QListWidget*>(QStringLiteral("DetailList"));
+        auto* masterList = form->findChild<QListWidget*>(QStringLiteral("MasterList"));
+        for (int i = 0; i < detailList->count(); ++i) detailFields << detailList->item(i)->text();
+        for (int i = 0; i < masterList->count(); ++i) masterFields << masterList->item(i)->text();
+        detailList->setCurrentRow(0);
+        masterList->setCurrentRow(0);
+    };
+    link.press = {QStringLiteral("AddButton"), QStringLiteral("OkButton")};
+    kx::DialogScript::push(link);
+    rows.Edit(rowOf(rows, "MasterFields"));
+    EXPECT_EQ(detailFields, QStringList{"CUSTNO"});
+    EXPECT_EQ(masterFields, (QStringList{"ID", "Last Name"}));
+    inspect(rows, designer, detail);
+    EXPECT_EQ(rows.Value(rowOf(rows, "MasterFields")), QStringLiteral("ID"));
+    EXPECT_EQ(rows.Value(rowOf(rows, "IndexFieldNames")), QStringLiteral("CUSTNO"));
+
+    // The Structure view, figured again after each change: the data sets
+    // and the monitor under the connection's node, the data source apart.
+    const QString connectionCaption = QStringLiteral("Sqlite (%1)").arg(connection->Name());
+    EXPECT_EQ(structureShown(), (QStringList{"DataModule1", "  " + connectionCaption, "    Query (SQLDataSet1)",
+                                             "    SQLMonitor (SQLMonitor1)", "    CUSTOMERS (SQLTable1)",
+                                             "  DataSource1: TDataSource"}));
+    // A data set without a connection, dropped onto the connection's node
+    // in the view, takes that connection.
+    TComponent* loose = designer->CreateComponent(GetClass(QStringLiteral("TSQLQuery")));
+    EXPECT_TRUE(structureShown().contains(QStringLiteral("  Query (SQLQuery1)")));
+    ASSERT_TRUE(ActiveDesignerStructure());
+    EXPECT_FALSE(ActiveDesignerStructure()->DropNode(shownNode(QStringLiteral("Query (SQLQuery1)")), shownNode(connectionCaption)))
+        << "the connection has no connection name yet";
+    inspect(rows, designer, connection);
+    // (the row's name is starred while a setting differs from the named
+    // connection's)
+    int connectionNameRow = rows.Find(QStringLiteral("ConnectionName"));
+    if (connectionNameRow < 0) connectionNameRow = rowOf(rows, "ConnectionName*");
+    rows.SetValue(connectionNameRow, QStringLiteral("ShopDB"));
+    EXPECT_TRUE(ActiveDesignerStructure()->DropNode(shownNode(QStringLiteral("Query (SQLQuery1)")), shownNode(connectionCaption)));
+    inspect(rows, designer, loose);
+    EXPECT_EQ(rows.Value(rowOf(rows, "SQLConnection")), connection->Name());
+    EXPECT_TRUE(structureShown().contains(QStringLiteral("    Query (SQLQuery1)")));
+
+    // A second data module whose data set uses the first one's connection:
+    // its Structure view puts the data set under a node of that connection's
+    // name.
+    {
+        IPtr<TDataModuleRoot> second(new TDataModuleRoot(QStringLiteral("DataModule2")));
+        second->Open();
+        auto* orders = dynamic_cast<TSQLDataSet*>(
+            Supports<IDesigner>(second.get())->CreateComponent(GetClass(QStringLiteral("TSQLDataSet"))));
+        ASSERT_TRUE(orders);
+        // What a reference to "DataModule1.SQLConnection1" resolves to.
+        orders->SQLConnection = dynamic_cast<TSQLConnection*>(connection);
+        second->Modified();
+        EXPECT_EQ(structureShown(), (QStringList{"DataModule2", "  ShopDB (Implied Sql Connection)", "    Query (SQLDataSet1)"}));
+        second->Close();
+    }
+    EXPECT_TRUE(structureShown().isEmpty()) << "the view shows no designer once the second one closed";
 
     // A simple data set's own command opens the host's SQL builder over its
     // connection.
@@ -323,7 +438,7 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     EXPECT_EQ(builderTables, (QStringList{"CUSTOMERS", "ORDERS"}));
     EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("DataSet.CommandText"))), QStringLiteral("select CUSTNO from CUSTOMERS"));
 
-    root.DestroyComponents();
+    module->Close();
     kx::DialogScript::clear();
 }
 

@@ -1,20 +1,27 @@
 // The multi-device control editors in the running IDE: the host loads them
 // after the form designer and reports every palette page, class, editor,
 // category and action they register; the structure view shows a ZUV form
-// with the designer's nodes; and when the package goes, nothing of it is
-// left behind: no registration, proxy, hook or service, until it comes back.
-// A list view read from a form file is designed through the package's
-// structure nodes, inspector rows and verbs: its design mode shows the
-// prototype items, drawn and kept as a picture for a person.
+// with the designer's nodes; a ZUV form opened by the ZUV designer is in
+// the host's Structure view, and a design dialog bound to it hands the
+// designer its selection and the object inspector the keyboard, which
+// comes back when the edit ends; and when the package goes, nothing of it
+// is left behind: no registration, proxy, hook or service, until it comes
+// back.  A list view read from a form file is designed through the
+// package's structure nodes, inspector rows and verbs: its design mode
+// shows the prototype items, drawn and kept as a picture for a person.
 #include "JourneyHost.h"
 
 #include "hostcontrols/InspListBox.h"
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
+#include "hostcontrols/InspListBox.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyCategories.h"
 #include "hostdesign/Sprigs.h"
+#include "mdformdesigner/ZuvDesignWindows.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/ListView.h"
 #include "zuv/Registration.h"
@@ -24,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 
@@ -43,6 +51,33 @@ void click(QWidget* w, QPoint at)
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
+}
+
+// A design dialog that counts the times the keyboard came back to it.
+class TReturningWindow : public TZuvDesignWindow {
+public:
+    using TZuvDesignWindow::TZuvDesignWindow;
+    void ForceActive() override
+    {
+        ++forced;
+        TZuvDesignWindow::ForceActive();
+    }
+    int forced = 0;
+};
+
+// The captions the Structure view shows, depth first.
+QStringList structureShown()
+{
+    QStringList out;
+    const IPtr<IOTAStructureContext> context = StructureView() ? StructureView()->GetStructureContext() : nullptr;
+    IPtr<IOTAStructureNode> root;
+    if (!context || context->GetRootStructureNode(0, root) != S_OK) return out;
+    std::function<void(const IPtr<IOTAStructureNode>&)> walk = [&](const IPtr<IOTAStructureNode>& n) {
+        out << n->GetCaption();
+        for (int i = 0; i < n->GetChildCount(); ++i) walk(n->GetStructureChild(i));
+    };
+    walk(root);
+    return out;
 }
 
 void expectPackageInstalled(bool installed, const char* when)
@@ -238,6 +273,48 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     }
 
     designAListView();
+    // A ZUV form opened by the ZUV designer is what the Structure view
+    // shows; a design dialog bound to it works through that designer.
+    {
+        const IPtr<IComponentDesigner> zuv = Designers()->FindByExtension(QStringLiteral("zuv"));
+        ASSERT_TRUE(zuv);
+        const IPtr<IRoot> root = zuv->CreateFromStream(
+            {}, QStringLiteral("/src/EditorsForm.zuv"), {},
+            TDatedStream{"object EditorsForm: TForm\r\n  object Button1: TButton\r\n  end\r\nend\r\n", 1}, {}, {});
+        ASSERT_TRUE(root);
+        root->Open();
+        TComponent* button = root->GetRootComponent()->FindComponent(QStringLiteral("Button1"));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(structureShown(), (QStringList{"EditorsForm: TForm", "Button1: TButton"}));
+        const IPtr<IDesigner> designer = Supports<IDesigner>(root.get());
+        TReturningWindow dialog;
+        dialog.SetDesigner(designer);
+        EXPECT_EQ(dialog.ComponentDesigner(), zuv);
+        IPtr<IDesignerSelections> selection(new TDesignerSelections);
+        selection->Add(button);
+        dialog.SetSelection(selection);
+        IPtr<IDesignerSelections> selected(new TDesignerSelections);
+        designer->GetSelections(selected);
+        ASSERT_EQ(selected->GetCount(), 1);
+        EXPECT_EQ(selected->Get(0), button);
+        // The typed character starts the edit of the inspector's row; the
+        // value taken, the dialog comes forward again.
+        TObjectInspector inspector;
+        inspector.show();
+        kx::PropInspServices()->SelectObjects(designer, selection);
+        const int opacityRow = inspector.Rows().Find(QStringLiteral("Opacity"));
+        ASSERT_GE(opacityRow, 0);
+        inspector.List()->SetItemIndex(opacityRow);
+        dialog.ActivateInspector(QChar(u'0'));
+        EXPECT_EQ(inspector.ValueEdit()->text(), QStringLiteral("0"));
+        inspector.ValueEdit()->setText(QStringLiteral("0.5"));
+        emit inspector.ValueEdit()->returnPressed();
+        EXPECT_EQ(dynamic_cast<TZuvObject*>(button)->Opacity, 0.5);
+        EXPECT_EQ(dialog.forced, 1);
+        kx::PropInspServices()->SetSelection(nullptr);
+        root->Close();
+        EXPECT_TRUE(structureShown().isEmpty());
+    }
 
     // The package goes and comes back through the real loader.
     kx::PackageLoader* loader = kx::PackageLoader::host();

@@ -21,6 +21,22 @@ bool droppableConnection(TSprig* item)
     return dynamic_cast<TSQLImpliedConnectionSprig*>(item) != nullptr;
 }
 
+// The node a data set or monitor with that connection sits under: the
+// connection's own node when the connection is a component of this root;
+// for a connection elsewhere (on another data module) the node of its
+// connection name, one under the root for each name.
+TSprig* connectionNode(TRootSprig& root, TSQLConnection* connection)
+{
+    if (!connection) return nullptr;
+    if (TSprig* own = root.Find(connection)) return own;
+    const QString name = connection->ConnectionName();
+    for (int i = 0; i < root.Count(); ++i) {
+        auto* implied = dynamic_cast<TSQLImpliedConnectionSprig*>(root.Items(i));
+        if (implied && implied->ConnectionName() == name) return implied;
+    }
+    return root.Add(std::make_unique<TSQLImpliedConnectionSprig>(name));
+}
+
 } // namespace
 
 const TDesignRecordClassInfo TSQLConnectionSprig::Class = sprigClass<TSQLConnectionSprig>("TSQLConnectionSprig", &TComponentSprig::Class);
@@ -88,7 +104,7 @@ bool TSqlDataSetSprig::ItemProblem() const { return !DataSet() || !DataSet()->SQ
 
 TSprig* TSqlDataSetSprig::ChooseParent(TRootSprig& root)
 {
-    return DataSet() && DataSet()->SQLConnection ? root.Find(DataSet()->SQLConnection) : nullptr;
+    return DataSet() ? connectionNode(root, DataSet()->SQLConnection) : nullptr;
 }
 
 bool TSqlDataSetSprig::DragOver(TSprig* item) { return droppableConnection(item) || TDataSetSprig::DragOver(item); }
@@ -136,7 +152,7 @@ bool TSQLMonitorSprig::ItemProblem() const { return !Monitor() || !Monitor()->SQ
 
 TSprig* TSQLMonitorSprig::ChooseParent(TRootSprig& root)
 {
-    return Monitor() && Monitor()->SQLConnection() ? root.Find(Monitor()->SQLConnection()) : nullptr;
+    return Monitor() ? connectionNode(root, Monitor()->SQLConnection()) : nullptr;
 }
 
 bool TSQLMonitorSprig::DragOver(TSprig* item) { return droppableConnection(item) || TComponentSprig::DragOver(item); }

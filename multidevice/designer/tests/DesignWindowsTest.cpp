@@ -4,6 +4,8 @@
 #include "mdformdesigner/ZuvDesignWindows.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostcontrols/InspListBox.h"
+#include "hostdesign/ObjectInspector.h"
 #include "loom/ExceptionHandler.h"
 
 #include "zuv/Registration.h"
@@ -11,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 #include <stdexcept>
 
@@ -138,6 +142,118 @@ TEST(ZuvDesignWindows, ASecondPasteIntoTheSameOwnerGetsFreshNamesAndAMalformedOn
         EXPECT_EQ(none->GetCount(), 0);
         EXPECT_EQ(target.ComponentCount(), 4);
     }
+    Zuv::UnregisterZuvClasses();
+}
+
+class TIdleDesigner : public TComponentDesigner {
+public:
+    using TComponentDesigner::TComponentDesigner;
+    QString GetExtension() override { return QStringLiteral("dwi"); }
+};
+
+// A root of plain components, designed by the component designer given.
+class TDwRoot : public TComponentRoot {
+public:
+    explicit TDwRoot(const IPtr<IComponentDesigner>& designer)
+        : TComponentRoot(designer, {}, QStringLiteral("/src/Dw1.dwx"), false, {}, {}, QStringLiteral("Dw1"), {}, {}, {}, {})
+    {
+    }
+    std::unique_ptr<TComponent> NewRoot() override { return std::make_unique<TComponent>(); }
+};
+
+// A dialog that counts what the host hands it.
+class TCountingWindow : public TZuvDesignWindow {
+public:
+    using TZuvDesignWindow::TZuvDesignWindow;
+    void SelectionChanged(const IPtr<IDesigner>&, const IPtr<IDesignerSelections>& s) override
+    {
+        heard << (s && s->GetCount() > 0 ? dynamic_cast<TComponent*>(s->Get(0))->Name() : QString());
+    }
+    void ForceActive() override
+    {
+        ++forced;
+        TZuvDesignWindow::ForceActive();
+    }
+    QStringList heard;
+    int forced = 0;
+};
+
+TEST(ZuvDesignWindows, TheWindowIsTheHostsDesignWindowAndWorksThroughItsComponentDesigner)
+{
+    // Not active: a new window is bound to no component designer until a
+    // designer of that component designer is set.
+    IPtr<IComponentDesigner> dw(new TIdleDesigner(QStringLiteral("TDwDesigner"), IPtr<IDesignEnvironment>(new TMainRectEnvironment)));
+    kx::RegistrationHandle listed = kx::addDesigner(dw);
+    IPtr<TDwRoot> root(new TDwRoot(dw));
+    root->Open();
+    Zuv::RegisterZuvClasses();
+    auto* edit = new Zuv::TRectangle(root->GetRootComponent());
+    edit->SetName(QStringLiteral("Edit1"));
+    const IPtr<IDesigner> designer(static_cast<IDesigner*>(root.get()));
+
+    TCountingWindow window, other;
+    EXPECT_EQ(window.ComponentDesigner(), nullptr);
+    EXPECT_EQ(window.Top, 200);
+    // The host's interfaces, answered by the window itself.
+    IPtr<IDesignWindow> asWindow(static_cast<IDesignWindow*>(&window));
+    EXPECT_EQ(Supports<IActivatable>(asWindow).get(), static_cast<IActivatable*>(&window));
+    const IPtr<IEditHandler> edits = Supports<IEditHandler>(asWindow);
+    ASSERT_TRUE(edits);
+    EXPECT_EQ(edits->GetEditState(), TEditState(0));
+    EXPECT_FALSE(edits->EditAction(eaCopy));
+    EXPECT_TRUE(Supports<IDesignNotification>(asWindow));
+
+    // Without a component designer the host is not asked.
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(edit);
+    window.SetSelection(selection);
+    EXPECT_EQ(root->SelectionCount(), 0);
+
+    // The designer names its component designer: found in the host's list.
+    window.SetDesigner(designer);
+    other.SetDesigner(designer);
+    EXPECT_EQ(window.ComponentDesigner(), dw);
+    EXPECT_EQ(window.Top, 122);
+
+    // The selection goes to the designer; the other window hears of it,
+    // the window that made the change does not.
+    window.SetSelection(selection);
+    ASSERT_EQ(root->SelectionCount(), 1);
+    EXPECT_EQ(root->Selected(0), edit);
+    EXPECT_EQ(other.heard, QStringList{edit->Name()});
+    EXPECT_TRUE(window.heard.isEmpty());
+
+    // The inspector takes the keyboard with the typed character; its edit
+    // taken, the window comes forward again.
+    TObjectInspector inspector;
+    inspector.show();
+    window.Show();
+    kx::PropInspServices()->SelectObjects(designer, selection);
+    const int opacityRow = inspector.Rows().Find(QStringLiteral("Opacity"));
+    ASSERT_GE(opacityRow, 0);
+    inspector.List()->SetItemIndex(opacityRow);
+    window.ActivateInspector(QChar(u'0'));
+    EXPECT_EQ(inspector.ValueEdit()->text(), QStringLiteral("0"));
+    inspector.ValueEdit()->setText(QStringLiteral("0.5"));
+    emit inspector.ValueEdit()->returnPressed();
+    EXPECT_EQ(edit->Opacity, 0.5);
+    EXPECT_EQ(window.forced, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window.Window()) << "the window is in front again";
+    inspector.CommitValue();
+    EXPECT_EQ(window.forced, 1) << "handed back once";
+
+    // A window that goes before the edit ends is not called.
+    {
+        TCountingWindow passing;
+        passing.SetDesigner(designer);
+        passing.ActivateInspector(QChar(u'F'));
+    }
+    inspector.ValueEdit()->setText(QStringLiteral("0.25"));
+    inspector.CommitValue();
+    EXPECT_EQ(edit->Opacity, 0.25);
+    kx::PropInspServices()->SetSelection(nullptr);
+    root->Close();
     Zuv::UnregisterZuvClasses();
 }
 

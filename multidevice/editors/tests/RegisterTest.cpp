@@ -12,6 +12,8 @@
 #include "zuv/DesignHooks.h"
 #include "zuv/Registration.h"
 
+#include "rtl/ObjectStream.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +159,12 @@ TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActio
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Text, QStringLiteral("ViewAction1"));
     EXPECT_EQ(actions->ActionList->Actions().size(), 6);
+    // The module is read from its form: written back, it gives that form.
+    const QByteArray form = ObjectBinaryToText(WriteRootComponent(*actions));
+    EXPECT_TRUE(form.startsWith("object StandardActions: TStandardActions\r\n")) << form.constData();
+    EXPECT_TRUE(form.contains("  object FileExit1: TFileExit\r\n    ActionList = ActionList\r\n    Category = 'File'\r\n"
+                              "    Hint = 'Quit|Quits the application'\r\n    ImageIndex = 43\r\n  end\r\n"))
+        << form.constData();
     module.reset();
     ZuvReg::finalization();
 }

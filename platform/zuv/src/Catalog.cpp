@@ -4,6 +4,8 @@
 
 #include "zuv/Registration.h"
 
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <type_traits>
 
@@ -70,6 +72,48 @@ const std::vector<CatalogEntry>& catalogEntries()
     return list;
 }
 
+// What an action shows and the list it is in, published: an action is
+// saved with its form and read back the same.
+TPropInfo actionString(const char* name, QString TCustomAction::*member)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkString;
+    p.Default = QString();
+    p.Get = [member](TPersistent& o) { return QVariant(dynamic_cast<TCustomAction&>(o).*member); };
+    p.Set = [member](TPersistent& o, const QVariant& v) { dynamic_cast<TCustomAction&>(o).*member = v.toString(); };
+    return p;
+}
+
+std::vector<TPropInfo> actionProperties()
+{
+    std::vector<TPropInfo> props;
+    TPropInfo list;
+    list.Name = "ActionList";
+    list.Kind = pkComponent;
+    list.TypeName = "TCustomActionList";
+    list.Get = [](TPersistent& o) {
+        return QVariant::fromValue<QObject*>(dynamic_cast<TCustomAction&>(o).ActionList.data());
+    };
+    list.Set = [](TPersistent& o, const QVariant& v) {
+        dynamic_cast<TCustomAction&>(o).ActionList = dynamic_cast<TCustomActionList*>(v.value<QObject*>());
+    };
+    props.push_back(std::move(list));
+    props.push_back(actionString("Category", &TCustomAction::Category));
+    props.push_back(actionString("Hint", &TCustomAction::Hint));
+    TPropInfo image;
+    image.Name = "ImageIndex";
+    image.Kind = pkInteger;
+    image.Default = qint64(-1);
+    image.Get = [](TPersistent& o) { return QVariant::fromValue(qint64(dynamic_cast<TCustomAction&>(o).ImageIndex)); };
+    image.Set = [](TPersistent& o, const QVariant& v) {
+        dynamic_cast<TCustomAction&>(o).ImageIndex = int(std::clamp<qint64>(v.toLongLong(), -1, INT_MAX));
+    };
+    props.push_back(std::move(image));
+    props.push_back(actionString("Text", &TCustomAction::Text));
+    return props;
+}
+
 // The class records, made once (the class registry points at them).
 struct Catalog {
     std::deque<TPersistentClassInfo> classes;
@@ -103,6 +147,8 @@ Catalog& catalog()
                 if (k.ClassName == e.base) base = &k;
             info.Parent = base ? base : FindZuvClass(QString::fromLatin1(e.base));
         }
+        for (TPersistentClassInfo& info : x->classes)
+            if (info.ClassName == "TCustomAction") info.Properties = actionProperties();
         gBuilding = false;
         return x;
     }();

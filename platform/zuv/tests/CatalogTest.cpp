@@ -5,6 +5,8 @@
 
 #include "zuv/Registration.h"
 
+#include "rtl/ObjectStream.h"
+
 #include <gtest/gtest.h>
 
 namespace Zuv {
@@ -62,6 +64,47 @@ TEST(CatalogTest, TheCatalogueGoesWithTheLibrarysClasses)
     EXPECT_EQ(GetClass(QStringLiteral("TShadowEffect")), nullptr);
     // The records stay for lookups by name.
     EXPECT_NE(FindZuvClass(QStringLiteral("TTabControl")), nullptr);
+}
+
+TEST(CatalogTest, AnActionKeepsWhatItShowsAndItsListThroughItsForm)
+{
+    RegisterZuvClasses();
+    {
+        TZuvClassGroupScope scope;
+        TDataModule module;
+        module.SetName(QStringLiteral("Module1"));
+        auto* list = new TActionList(&module);
+        list->SetName(QStringLiteral("ActionList1"));
+        auto* exit = dynamic_cast<TCustomAction*>(FindZuvClass(QStringLiteral("TFileExit"))->Create(&module));
+        ASSERT_NE(exit, nullptr);
+        exit->SetName(QStringLiteral("FileExit1"));
+        list->AddAction(exit);
+        exit->Category = QStringLiteral("File");
+        exit->Text = QStringLiteral("E&xit");
+        exit->Hint = QStringLiteral("Quit|Quits the application");
+        exit->ImageIndex = 43;
+        auto* plain = new TAction(&module); // no list, nothing set: nothing written but its name
+        plain->SetName(QStringLiteral("Action1"));
+        const QByteArray binary = WriteRootComponent(module);
+        const QByteArray text = ObjectBinaryToText(binary);
+        EXPECT_TRUE(text.contains("    ActionList = ActionList1\r\n    Category = 'File'\r\n")) << text.constData();
+        EXPECT_TRUE(text.contains("  object Action1: TAction\r\n  end\r\n")) << text.constData();
+
+        TDataModule copy;
+        ReadRootComponent(binary, 0, &copy);
+        auto* readList = dynamic_cast<TActionList*>(copy.FindComponent(QStringLiteral("ActionList1")));
+        auto* readExit = dynamic_cast<TCustomAction*>(copy.FindComponent(QStringLiteral("FileExit1")));
+        ASSERT_TRUE(readList && readExit);
+        EXPECT_EQ(readExit->ActionList, readList);
+        EXPECT_EQ(readList->Actions(), QList<TCustomAction*>{readExit});
+        EXPECT_EQ(readExit->Category, QStringLiteral("File"));
+        EXPECT_EQ(readExit->Text, QStringLiteral("E&xit"));
+        EXPECT_EQ(readExit->Hint, QStringLiteral("Quit|Quits the application"));
+        EXPECT_EQ(readExit->ImageIndex, 43);
+        EXPECT_EQ(dynamic_cast<TCustomAction*>(copy.FindComponent(QStringLiteral("Action1")))->ImageIndex, -1);
+        EXPECT_EQ(WriteRootComponent(copy), binary);
+    }
+    UnregisterZuvClasses();
 }
 
 } // namespace

@@ -49,11 +49,7 @@ protected:
         c->SetName(QString::fromLatin1(name));
         return c;
     }
-    void figure()
-    {
-        tree = CreateRootSprig(&root);
-        PlaceSprigs(*tree);
-    }
+    void figure() { tree = CreateRootSprig(&root); }
     TSprig* node(TComponent* c) { return tree->Find(c); }
 
     kx::RegistrationHandle hook;
@@ -135,6 +131,45 @@ TEST_F(SqlSprigsTest, ANamedConnectionNodeDroppedOnADataSetOrMonitorGivesItThatC
     EXPECT_TRUE(named->PaletteOver(&TSQLTableSprig::Class, nullptr));
     EXPECT_TRUE(named->PaletteOver(&TSQLMonitorSprig::Class, nullptr));
     EXPECT_FALSE(named->PaletteOver(&TSQLConnectionSprig::Class, nullptr));
+}
+
+TEST_F(SqlSprigsTest, DataSetsOfAConnectionOnAnotherModuleSitUnderOneNodeOfItsConnectionName)
+{
+    TComponent elsewhere; // another data module
+    auto outside = [&](const char* name, const char* connectionName) {
+        auto* c = new TSQLConnection(&elsewhere);
+        c->SetName(QString::fromLatin1(name));
+        c->SetDriverName(QStringLiteral("Sqlite"));
+        c->SetConnectionName(QString::fromLatin1(connectionName));
+        return c;
+    };
+    TSQLConnection* archive = outside("Archive1", "Archive");
+    TSQLConnection* archiveAgain = outside("Archive2", "Archive");
+    TSQLConnection* unnamed = outside("Unnamed1", "");
+    query->SQLConnection = archive;
+    proc->SQLConnection = archiveAgain;
+    monitor->SetSQLConnection(unnamed);
+    figure();
+    TSprig* archiveNode = node(query)->Parent();
+    ASSERT_NE(dynamic_cast<TSQLImpliedConnectionSprig*>(archiveNode), nullptr);
+    EXPECT_EQ(archiveNode->Parent(), tree.get());
+    EXPECT_EQ(archiveNode->Caption(), "Archive (Implied Sql Connection)");
+    EXPECT_EQ(node(proc)->Parent(), archiveNode) << "one node for each connection name";
+    auto* unnamedNode = dynamic_cast<TSQLImpliedConnectionSprig*>(node(monitor)->Parent());
+    ASSERT_NE(unnamedNode, nullptr);
+    EXPECT_NE(unnamedNode, archiveNode);
+    EXPECT_TRUE(unnamedNode->ItemProblem());
+    EXPECT_EQ(unnamedNode->UniqueName(), "<ImpliedConnection>.");
+    // The data sets of this module's own connection stay under its node.
+    EXPECT_EQ(node(dataSet)->Parent(), node(connection));
+    // Figured again, the tree makes the same nodes once.
+    tree->Refresh();
+    int implied = 0;
+    for (int i = 0; i < tree->Count(); ++i) implied += dynamic_cast<TSQLImpliedConnectionSprig*>(tree->Items(i)) != nullptr;
+    EXPECT_EQ(implied, 2);
+    EXPECT_EQ(PlaceSprigs(*tree), 0);
+    tree.reset();
+    root.DestroyComponents();
 }
 
 TEST_F(SqlSprigsTest, AnImpliedConnectionIsNamedByItsConnectionName)

@@ -3,7 +3,12 @@
 // component designer, on a design notification that a designer opened, or
 // when a caller sets its designer; unbound when its own designer closes),
 // places itself below the IDE's main window, and brings the main window
-// forward when it goes.  TExceptionWatcher keeps stay-on-top design windows
+// forward when it goes.  As the host sees it, it is a design window
+// (IDesignWindow, so also a listener of the design notifications), takes
+// the edit actions (IEditHandler: none by default) and can be brought
+// forward again (IActivatable) when the object inspector it opened for an
+// edit hands the keyboard back; it hands its selection to the host's
+// component designer.  TExceptionWatcher keeps stay-on-top design windows
 // from hiding error messages: on an application exception they become
 // normal windows.
 #pragma once
@@ -12,6 +17,7 @@
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/PropertyEditors.h"
 #include "zuv/Forms.h"
 
@@ -20,10 +26,18 @@
 #include <exception>
 #include <functional>
 
-class MDFORMDESIGNER_EXPORT TZuvDesignWindow : public Zuv::TForm {
+class MDFORMDESIGNER_EXPORT TZuvDesignWindow : public Zuv::TForm,
+                                                public IActivatable,
+                                                public IEditHandler,
+                                                public IDesignWindow {
 public:
     explicit TZuvDesignWindow(TComponent* owner = nullptr);
     ~TZuvDesignWindow() override;
+
+    // The window lives as a component: references do not count.
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return -1; }
+    std::int32_t _Release() override { return -1; }
 
     bool Active() const { return FActive; }
     const IPtr<IDesigner>& Designer() const { return FDesigner; }
@@ -45,14 +59,30 @@ public:
     // one (UniqueName).  All or nothing: a reading error (malformed text,
     // an unknown class) reaches the caller and inserts nothing.
     void PasteComponents(TComponent* owner, TComponent* parent, const IPtr<IDesignerSelections>& components);
-    virtual void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) {}
-    virtual void ItemInserted(const IPtr<IDesigner>&, TPersistent*) {}
-    virtual void SelectionChanged(const IPtr<IDesigner>&, const IPtr<IDesignerSelections>&) {}
-    virtual void DesignerOpened(const IPtr<IDesigner>& designer, bool resurrecting);
-    virtual void DesignerClosed(const IPtr<IDesigner>& designer, bool goingDormant);
-    virtual void ItemsModified(const IPtr<IDesigner>&) {}
-    virtual void WindowHide();
-    virtual void WindowShow();
+    // The edit actions: none here (subclasses take theirs).
+    TEditState GetEditState() override { return 0; }
+    bool EditAction(int) override { return false; }
+    void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemInserted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void SelectionChanged(const IPtr<IDesigner>&, const IPtr<IDesignerSelections>&) override {}
+    void DesignerOpened(const IPtr<IDesigner>& designer, bool resurrecting) override;
+    void DesignerClosed(const IPtr<IDesigner>& designer, bool goingDormant) override;
+    void ItemsModified(const IPtr<IDesigner>&) override {}
+    void WindowHide() override;
+    void WindowShow() override;
+
+    // A hook for subclasses: the window became the active one.
+    virtual void Activated() {}
+    // Brings the window's own window to the front.
+    void ForceActive() override;
+    // The object inspector takes the keyboard to edit, starting with the
+    // typed character; the window comes forward again when the edit ends.
+    // Only while bound to a component designer.
+    void ActivateInspector(QChar ch);
+    // The selection of the window's designer becomes `selection`, the
+    // window named as the source of the change (it does not hear of it
+    // again).  Only while bound to a component designer and a designer.
+    void SetSelection(const IPtr<IDesignerSelections>& selection);
     bool IsShowing() const { return showing_; }
 
     // The live design windows, in the order they were made.

@@ -103,7 +103,7 @@ class MDFORMDESIGNER_EXPORT TZuvRootDesigner : public TComponentRoot,
                                                public IOTAScaleable,
                                                public IOTATabOrderable {
 public:
-    KX_INTERFACES(IDesigner, IRoot, IInternalRoot, ISurfaceHost, IForm, IEditHandler,
+    KX_INTERFACES(IDesigner, IRoot, IInternalRoot, ISurfaceHost, IForm, IComponentDesignerName, IEditHandler,
                   ZuvEditors::IEditHandlerDelegateTrait, IOTACreateOrderable, IOTAAlignableState, IOTAScaleable,
                   IOTATabOrderable)
     using TComponentRoot::TComponentRoot;

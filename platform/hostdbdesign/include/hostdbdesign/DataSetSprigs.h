@@ -1,8 +1,8 @@
 // The data-design nodes of the structure view, over the host's nodes
-// (hostdesign/Sprigs.h): a node may name itself apart from its component,
-// mark a problem with its item (a data set without a connection), and
-// choose the node it sits under (a data set under its connection's node).
-// PlaceSprigs moves such nodes once the tree is figured.
+// (hostdesign/Sprigs.h): a node may name itself apart from its component
+// and mark a problem with its item (a data set without a connection); it
+// chooses the node it sits under as every node does (ChooseParent: a data
+// set under its connection's node).
 #pragma once
 
 #include "hostdbdesign/Export.h"
@@ -23,12 +23,6 @@ public:
     // The component's name, or the transient node's own.
     virtual QString UniqueName() const = 0;
     virtual bool ItemProblem() const { return false; }
-    // The node to sit under; null leaves the node where the tree put it.
-    virtual TSprig* ChooseParent(TRootSprig& root)
-    {
-        Q_UNUSED(root);
-        return nullptr;
-    }
 };
 
 // A node for something that is no component of the root (a connection
@@ -60,7 +54,3 @@ public:
 // refers to (a producer's "DataSet"); null when it refers to none or that
 // component has no node under the root.
 HOSTDBDESIGN_EXPORT TSprig* SprigOfPropertyValue(TRootSprig& root, TPersistent* item, const char* propertyName);
-
-// Moves every data-design node under the node it chooses (when that is not
-// below the node itself); answers how many moved.
-HOSTDBDESIGN_EXPORT int PlaceSprigs(TRootSprig& root);

@@ -62,6 +62,13 @@ public:
             return 0;
         });
     }
+    void ActivateInspector(QChar Ch, const IPtr<IActivatable>& ReturnTo) override
+    {
+        guard<int>([&] {
+            inner_->ActivateInspector(Ch, ReturnTo);
+            return 0;
+        });
+    }
 
 private:
     template <class T, class F>

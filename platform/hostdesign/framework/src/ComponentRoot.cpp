@@ -2,6 +2,7 @@
 #include "hostdesign/ComponentRoot.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/DesignerStructure.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/SourceModules.h"
 #include "hostdesign/ToolsAPI.h"
@@ -11,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -108,6 +110,28 @@ RegistrationHandle addDesignNotification(const IPtr<IDesignNotification>& Listen
 }
 } // namespace kx
 
+namespace kx {
+namespace {
+IDesignWindow* gSelectionSource = nullptr;
+} // namespace
+
+void setDesignerSelection(const IPtr<IDesigner>& Designer, const IPtr<IDesignWindow>& Source,
+                          const IPtr<IDesignerSelections>& Selection)
+{
+    if (!Designer) return;
+    IDesignWindow* const outer = std::exchange(gSelectionSource, Source.get());
+    try {
+        Designer->SetSelections(Selection);
+    } catch (...) {
+        gSelectionSource = outer;
+        throw;
+    }
+    gSelectionSource = outer;
+}
+
+IDesignWindow* selectionChangeSource() { return gSelectionSource; }
+} // namespace kx
+
 IRoot* ActiveRoot() { return gActiveRoot; }
 
 bool InternalEmbeddedDesigner()
@@ -120,7 +144,10 @@ bool InternalEmbeddedDesigner()
 void ActivateRoot(IRoot* Root)
 {
     gActiveRoot = Root;
-    if (Root) kx::setCurrentSourceModule(sourceModuleOf(Root));
+    if (!Root) return;
+    kx::setCurrentSourceModule(sourceModuleOf(Root));
+    // The Structure view shows the active root.
+    ShowActivatedDesigner(Supports<IDesigner>(Root));
 }
 
 TComponentRoot::TComponentRoot(const IPtr<IComponentDesigner>& Designer, const IPtr<IInterface>& Module,

@@ -2,6 +2,7 @@
 // bindings and the records of custom modules and sprigs, each entry tied to
 // the registration record that credits it to its package.
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/Sprigs.h"
 
 #include "loom/Actions.h"
 
@@ -152,7 +153,12 @@ void registerClasses(const std::vector<TComponentClassEntry>& classes)
         if (e.Class && e.Type) RegisterClass(e.Class, *e.Type);
 }
 
-void removeClassBinding(ClassKind kind, kx::RegistrationId id) { registry().classes[kind].erase(id); }
+void removeClassBinding(ClassKind kind, kx::RegistrationId id)
+{
+    registry().classes[kind].erase(id);
+    // Trees hold nodes made by the code of the package that is going.
+    if (kind == ckSprig || kind == ckRootSprig) ReleaseSprigTrees();
+}
 
 kx::RegistrationId bindClass(ClassKind kind, TPersistentClass cls, const void* what, const QString& whatName)
 {
@@ -331,8 +337,11 @@ void UnregisterDesignItem(kx::RegistrationId id)
         }
         r.propertyTypeOf.erase(it);
     }
+    const bool sprig = r.classes[ckSprig].erase(id) + r.classes[ckRootSprig].erase(id) > 0;
     for (auto& kind : r.classes) kind.erase(id);
     kx::forgetRegistration(id);
+    // Trees hold nodes made by the code of the package that is going.
+    if (sprig) ReleaseSprigTrees();
 }
 
 QStringList PalettePages()

@@ -5,14 +5,54 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 #include "hostcontrols/InspListBox.h"
+#include "hostdesign/ComponentRoot.h"
 #include "rtl/Exceptions.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// The inspector windows, newest last; the window an edit started from
+// (activateInspector) gets the keyboard back when it ends.
+struct InspectorWindows {
+    QList<QPointer<TObjectInspector>> windows;
+    IPtr<IActivatable> returnTo;
+};
+
+InspectorWindows& inspectorWindows()
+{
+    static auto* w = new InspectorWindows;
+    return *w;
+}
+
+} // namespace
+
+namespace kx {
+void activateInspector(QChar Ch, const IPtr<IActivatable>& ReturnTo)
+{
+    InspectorWindows& w = inspectorWindows();
+    w.windows.removeAll(nullptr);
+    if (w.windows.isEmpty()) return;
+    TObjectInspector* inspector = w.windows.last();
+    QLineEdit* edit = inspector->ValueEdit();
+    if (edit->isReadOnly()) return;
+    w.returnTo = ReturnTo;
+    if (!Ch.isNull()) edit->setText(QString(Ch));
+    inspector->activateWindow();
+    edit->setFocus();
+}
+
+void forgetInspectorReturnTarget(IActivatable* Target)
+{
+    if (Target && inspectorWindows().returnTo.get() == Target) inspectorWindows().returnTo = nullptr;
+}
+} // namespace kx
 
 // ---- selections and services ----------------------------------------------------------------------------------
 
@@ -311,6 +351,7 @@ TObjectInspector::TObjectInspector(QWidget* parent) : QWidget(parent)
     connect(edit_, &QLineEdit::returnPressed, this, [this] { CommitValue(); });
     cookie_ = kx::PropInspServices()->SelectionChanged().Add([this] { Refresh(); });
     Refresh();
+    inspectorWindows().windows << this;
 }
 
 TObjectInspector::~TObjectInspector()
@@ -408,13 +449,19 @@ void TObjectInspector::CommitValue()
 {
     const int row = list_->ItemIndex();
     if (row < 0 || row >= rows_.Count()) return;
+    bool taken = false;
     try {
         rows_.SetValue(row, edit_->text());
         error_->clear();
+        taken = true;
     } catch (...) {
         error_->setText(errorText());
     }
     fill();
+    // An edit opened from a design window hands the keyboard back once the
+    // value is taken (after an error the edit goes on).
+    if (!taken) return;
+    if (IPtr<IActivatable> back = std::exchange(inspectorWindows().returnTo, nullptr)) back->ForceActive();
 }
 
 // ---- drawing and drop-downs ------------------------------------------------------------------------------

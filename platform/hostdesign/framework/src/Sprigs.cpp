@@ -2,6 +2,8 @@
 
 #include "loom/Component.h"
 
+#include <QMap>
+
 #include <algorithm>
 
 namespace {
@@ -10,6 +12,21 @@ QList<TRootSprig*>& rootSprigs()
 {
     static QList<TRootSprig*> list;
     return list;
+}
+
+// Lives as long as the process: a handle may let go of its holder at exit.
+QMap<int, std::function<void()>>& treeHolders()
+{
+    static auto* holders = new QMap<int, std::function<void()>>;
+    return *holders;
+}
+
+void collectSprigs(TSprig& node, std::vector<TSprig*>& out)
+{
+    for (int i = 0; i < node.Count(); ++i) {
+        out.push_back(node.Items(i));
+        collectSprigs(*node.Items(i), out);
+    }
 }
 
 // Deep trees are cut off rather than overflowing the stack.
@@ -90,6 +107,8 @@ bool TSprig::DragDrop(TSprig*) { return false; }
 
 bool TSprig::PaletteOver(TSprigClass, TPersistentClass) { return false; }
 
+TSprig* TSprig::ChooseParent(TRootSprig&) { return nullptr; }
+
 TSprig* TSprig::NodeFor(TPersistent* item, TSprig* owner)
 {
     TRootSprig* root = Root();
@@ -142,6 +161,7 @@ void TRootSprig::FigureChildren()
     if (!root) return;
     for (TComponent* owned : root->ComponentList())
         if (!Find(owned)) NodeFor(owned, this)->FigureChildren();
+    PlaceSprigs(*this);
 }
 
 void TRootSprig::Refresh()
@@ -218,3 +238,35 @@ TPersistentSprig* FindSprigByUniqueName(const TSprig* under, const QString& uniq
     }
     return nullptr;
 }
+
+int PlaceSprigs(TRootSprig& root)
+{
+    std::vector<TSprig*> nodes;
+    collectSprigs(root, nodes);
+    int moved = 0;
+    for (TSprig* node : nodes) {
+        TSprig* parent = node->ChooseParent(root);
+        TSprig* from = node->Parent();
+        if (!parent || !from || parent == from || node->Contains(parent) || !root.Contains(parent)) continue;
+        parent->Add(from->Extract(node));
+        ++moved;
+    }
+    return moved;
+}
+
+void ReleaseSprigTrees()
+{
+    const auto holders = treeHolders().values();
+    for (const auto& release : holders)
+        if (release) release();
+}
+
+namespace kx {
+RegistrationHandle addSprigTreeHolder(std::function<void()> release)
+{
+    static int last = 0;
+    const int id = ++last;
+    treeHolders().insert(id, std::move(release));
+    return RegistrationHandle([id] { treeHolders().remove(id); });
+}
+} // namespace kx

@@ -29,8 +29,27 @@
 #include <functional>
 
 class QIODevice;
+struct IActivatable;
+struct IDesignWindow;
 struct IRoot;
 struct TDatedStream;
+
+namespace kx {
+// The host's object inspector takes the keyboard to edit its selected row,
+// starting with Ch (nothing typed when Ch is null); when that edit ends,
+// ReturnTo comes forward again (ForceActive).  Without an inspector window
+// nothing happens.
+HOSTDESIGN_EXPORT void activateInspector(QChar Ch, const IPtr<IActivatable>& ReturnTo);
+// A window that goes is no longer anyone's return target.
+HOSTDESIGN_EXPORT void forgetInspectorReturnTarget(IActivatable* Target);
+// Makes Selection the designer's selection on behalf of a design window.
+// While the change is told (the design notifications' SelectionChanged),
+// selectionChangeSource() answers Source, so the window that made the
+// change passes over its own news.
+HOSTDESIGN_EXPORT void setDesignerSelection(const IPtr<IDesigner>& Designer, const IPtr<IDesignWindow>& Source,
+                                            const IPtr<IDesignerSelections>& Selection);
+HOSTDESIGN_EXPORT IDesignWindow* selectionChangeSource();
+} // namespace kx
 
 // What the host offers a designer: backup names, where new windows go, the
 // main window, the age stamp of new files, and the end of a drop.
@@ -42,6 +61,12 @@ struct IDesignEnvironment : IInterface {
     // The packed file age (as FileAge answers) a new file is stamped with.
     virtual int GetFileAge() = 0;
     virtual void PostDrop() = 0;
+    // Opens the object inspector for editing, handing the keyboard back to
+    // ReturnTo afterwards: the host's inspector.
+    virtual void ActivateInspector(QChar Ch, const IPtr<IActivatable>& ReturnTo)
+    {
+        kx::activateInspector(Ch, ReturnTo);
+    }
 };
 
 // The environment a designer keeps: the host's, or `environment` made safe
@@ -78,6 +103,13 @@ struct IComponentDesigner : IInterface {
     virtual IPtr<IRoot> CreateNewRoot(const IPtr<IInterface>& Module, const QString& FileName,
                                       const IPtr<IInterface>& Creator, const IPtr<IRoot>& Root,
                                       const QString& ViewName) = 0;
+    // Makes Selection the selection of Designer on behalf of the design
+    // window Source (kx::setDesignerSelection).
+    virtual void SetSelection(const IPtr<IDesigner>& Designer, const IPtr<IDesignWindow>& Source,
+                              const IPtr<IDesignerSelections>& Selection)
+    {
+        kx::setDesignerSelection(Designer, Source, Selection);
+    }
 };
 
 // The base of component designers: a name, the kept environment.

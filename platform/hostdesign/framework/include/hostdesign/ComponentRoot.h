@@ -129,6 +129,28 @@ struct IDesignNotification : IInterface {
     virtual void DesignerClosed(const IPtr<IDesigner>& Designer, bool GoingDormant) = 0;
 };
 
+// A window that can be brought forward again: the object inspector hands
+// the keyboard back to it when an edit it was opened for ends.
+struct IActivatable : IInterface {
+    KX_INTERFACE(IActivatable, IInterface, "{8C41D2E7-5B93-4F0A-A6E1-3D7F92B04C58}");
+    virtual void ForceActive() = 0;
+};
+
+// A design window: it hears the design notifications, and hides and shows
+// again with the designer it follows.
+struct IDesignWindow : IDesignNotification {
+    KX_INTERFACE(IDesignWindow, IDesignNotification, "{B7E05A93-2C64-4D1F-9A38-61F4C0D2E7B5}");
+    virtual void WindowHide() = 0;
+    virtual void WindowShow() = 0;
+};
+
+// A designer that belongs to a component designer of the host's list
+// (Designers()): its name there.
+struct IComponentDesignerName : IInterface {
+    KX_INTERFACE(IComponentDesignerName, IInterface, "{3F9A6C21-D84E-4B75-8E02-A5C17B9D6E43}");
+    virtual QString GetComponentDesignerName() = 0;
+};
+
 // Tells every registered listener (each call on a copy of the list, so a
 // listener may come or go meanwhile).
 HOSTDESIGN_EXPORT void NotifyDesignNotifications(const std::function<void(IDesignNotification&)>& Call);
@@ -145,9 +167,10 @@ class HOSTDESIGN_EXPORT TComponentRoot : public TRootDesigner,
                                          public IRoot,
                                          public IInternalRoot,
                                          public ISurfaceHost,
-                                         public IForm {
+                                         public IForm,
+                                         public IComponentDesignerName {
 public:
-    KX_INTERFACES(IDesigner, IRoot, IInternalRoot, ISurfaceHost, IForm)
+    KX_INTERFACES(IDesigner, IRoot, IInternalRoot, ISurfaceHost, IForm, IComponentDesignerName)
     // The arguments the host's designer hands a new root: its designer, the
     // module, the file, whether the file exists, the stream of the root and
     // of its design data (none: the root is new or read from the file), the
@@ -203,6 +226,9 @@ public:
 
     // Both answer their own (not the selections').
     using TRootDesigner::GetRoot;
+
+    // The name of the root's component designer; empty without one.
+    QString GetComponentDesignerName() override { return designer_ ? designer_->GetName() : QString(); }
 
     // ---- what a framework's root supplies ----
     // The class group its root is read with.

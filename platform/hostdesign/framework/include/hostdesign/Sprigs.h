@@ -15,10 +15,13 @@
 //
 // A node's parent is the node it sits under; its owner the node that made
 // it and answers for it (the root sprig, or an embedded frame's node for the
-// frame's components).  A node owns the nodes under it.  Drag answers are
-// the node's own: the base answers no.
+// frame's components).  A node owns the nodes under it.  A node may choose
+// another parent than the tree of its component gives it (a data set under
+// its connection's node): once the tree is figured, PlaceSprigs moves it
+// there.  Drag answers are the node's own: the base answers no.
 #pragma once
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/DesignRegistry.h"
 #include "rtl/Export.h"
 
@@ -26,6 +29,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +88,9 @@ public:
     // own children in turn.  Nodes already present anywhere under the root
     // move here.
     virtual void FigureChildren();
+    // The node to sit under, found (or made) under the root; null leaves
+    // the node where the tree put it.
+    virtual TSprig* ChooseParent(TRootSprig& root);
 
 protected:
     // The node of the item under the root sprig, made when there is none
@@ -117,7 +124,8 @@ public:
     // Components of the class may be put on the root: yes here.
     virtual bool AcceptsClass(TPersistentClass cls);
     // Builds the tree anew from the root: its tree first, then the
-    // components it owns that no node holds yet, under the root.
+    // components it owns that no node holds yet, under the root; then each
+    // node goes under the parent it chooses (PlaceSprigs).
     void FigureChildren() override;
     // Drops every node and figures the tree again.
     void Refresh();
@@ -170,6 +178,19 @@ HOSTDESIGN_EXPORT std::unique_ptr<TSprig> CreateSprig(TSprigClass sprigClass, TP
 // figured; the caller owns it.
 HOSTDESIGN_EXPORT std::unique_ptr<TRootSprig> CreateRootSprig(TComponent* root);
 
+// Moves every node under the node it chooses (when that is not below the
+// node itself); answers how many moved.
+HOSTDESIGN_EXPORT int PlaceSprigs(TRootSprig& root);
+
 // The live root sprigs, in the order they were made.
 HOSTDESIGN_EXPORT QList<TRootSprig*> RootSprigList();
 HOSTDESIGN_EXPORT TRootSprig* FindRootSprig(const TPersistent* root);
+
+// Nodes are made by the code of the package that registered their class:
+// when node classes are taken away (the package is going), every holder of
+// a tree drops it while that code is still there.  A holder hears it while
+// its handle lives.
+HOSTDESIGN_EXPORT void ReleaseSprigTrees();
+namespace kx {
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addSprigTreeHolder(std::function<void()> release);
+} // namespace kx
