@@ -9,6 +9,7 @@
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainWindow.h"
 #include "hostdesign/ModuleProjects.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
@@ -122,6 +123,11 @@ void HostApp::stop()
 {
     window_.reset();
     if (!loader_) return;
+    // The inspector's selection and the selections it keeps hold rows that
+    // packages' editors made over components that are about to go: they
+    // go first.
+    PropInspServices()->SetSelection(nullptr);
+    PropInspServices()->ClearHistory();
     // What packages created with the application as owner goes before
     // their code does.
     Application()->DestroyComponents();
