@@ -41,9 +41,18 @@ struct TRay3D {
 ZUV_EXPORT bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal,
                                       QVector3D& Hit);
 
+// A mesh: points, and triangles as triples of indices into them; normals
+// (one per point) when the mesh has them.
+struct TMeshData3D {
+    std::vector<QVector3D> Vertices;
+    std::vector<int> Indices;
+    std::vector<QVector3D> Normals;
+};
+
 // One thing a 3D object drew, as the context keeps it: lines from A to B,
 // boxes about A of size B (filled or as wires), meshes of so many vertices
-// and indices; each with the context's matrix at the time.
+// and indices (their data kept in Data); each with the context's matrix at
+// the time.
 struct TDrawRecord3D {
     enum TKind { Line,
                  FillCube,
@@ -56,12 +65,7 @@ struct TDrawRecord3D {
     quint32 Color; // $AARRGGBB
     double Opacity;
     int Vertices = 0, Indices = 0;
-};
-
-// A mesh: points, and triangles as triples of indices into them.
-struct TMeshData3D {
-    std::vector<QVector3D> Vertices;
-    std::vector<int> Indices;
+    std::shared_ptr<const TMeshData3D> Data = nullptr;
 };
 
 // What a viewport gives its objects: the view and projection, the
