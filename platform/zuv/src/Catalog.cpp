@@ -45,6 +45,7 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TAbstractLayer3D>("TAbstractLayer3D", "TControl3D"),
             catalogEntry<TCamera>("TCamera", "TControl3D"),
             catalogEntry<TViewport3D>("TViewport3D", "TControl"),
+            catalogEntry<TCustomLayer3D>("TCustomLayer3D", "TAbstractLayer3D"),
             catalogEntry<TLight>("TLight", "TControl3D"),
             catalogEntry<TShape3D>("TShape3D", "TControl3D"),
             catalogEntry<TCustomMesh>("TCustomMesh", "TShape3D"),

@@ -63,8 +63,11 @@ namespace {
 
 // The steps a model goes through after reading: triangles only, shared
 // points joined, normals made where the file has none, and the scene's
-// structure checked (indices inside their meshes) before we read it.
-constexpr unsigned kImportSteps = aiProcessPreset_TargetRealtime_MaxQuality;
+// structure checked (indices inside their meshes) before we read it.  The
+// search for degenerate faces is left out: together with the sort by
+// primitive type it reads beyond its meshes on some broken PLY files
+// (libassimp 5.2.5), and degenerate triangles draw nothing anyway.
+constexpr unsigned kImportSteps = aiProcessPreset_TargetRealtime_MaxQuality & ~unsigned(aiProcess_FindDegenerates);
 
 quint32 toColor(const aiColor4D& c)
 {
@@ -153,6 +156,22 @@ QList<TModelImportServices::TImportedMesh> convert(const aiScene* scene, const Q
     return out;
 }
 
+// Refuses files that send the import into an endless loop: a PLY header
+// that never ends (assimp's PLY reader then never stops looking for its
+// end).  Empty when the file may go to the import.
+QString knownTrap(const QByteArray& head, const QString& extension)
+{
+    const QByteArray start = head.left(16).trimmed().toLower();
+    if (start.startsWith("ply") || extension.compare(QLatin1String("ply"), Qt::CaseInsensitive) == 0) {
+        if (!start.startsWith("ply")) return QStringLiteral("not a PLY file");
+        if (!head.contains("end_header")) return QStringLiteral("the PLY header has no end");
+    }
+    return {};
+}
+
+// The part of a file the checks above read.
+constexpr qsizetype kHeadBytes = 1 << 16;
+
 QString importError(const Assimp::Importer& importer)
 {
     const QString error = QString::fromUtf8(importer.GetErrorString());
@@ -180,23 +199,21 @@ QList<TModelImportServices::TImportedMesh> TModelImportServices::Import(const QS
     const QFileInfo file(fileName);
     if (!file.isFile())
         throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": there is no such file").arg(fileName));
+    QFile source(file.absoluteFilePath());
+    if (!source.open(QIODevice::ReadOnly))
+        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, source.errorString()));
+    if (const QString trap = knownTrap(source.read(kHeadBytes), file.suffix()); !trap.isEmpty())
+        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, trap));
+    source.close();
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(QFile::encodeName(file.absoluteFilePath()).constData(), kImportSteps);
+    const aiScene* scene = nullptr;
+    try {
+        scene = importer.ReadFile(QFile::encodeName(file.absoluteFilePath()).constData(), kImportSteps);
+    } catch (const std::exception& e) {
+        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, QString::fromUtf8(e.what())));
+    }
     if (!scene) throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, importError(importer)));
     return convert(scene, file.absolutePath(), fileName);
-}
-
-QList<TModelImportServices::TImportedMesh> TModelImportServices::ImportFromMemory(const QByteArray& data,
-                                                                                 const QString& extension,
-                                                                                 const QString& name)
-{
-    if (data.isEmpty()) throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": it is empty").arg(name));
-    Assimp::Importer importer;
-    const QByteArray hint = extension.toLower().toUtf8();
-    const aiScene* scene =
-        importer.ReadFileFromMemory(data.constData(), size_t(data.size()), kImportSteps, hint.constData());
-    if (!scene) throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(name, importError(importer)));
-    return convert(scene, QString(), name);
 }
 
 // ---- the model ----------------------------------------------------------------------------------------------

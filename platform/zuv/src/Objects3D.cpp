@@ -200,6 +200,11 @@ void renderTree(TZuvObject* object, TContext3D& context)
 
 } // namespace
 
+void RenderChildren3D(TZuvObject* parent, TContext3D& context)
+{
+    if (parent) renderTree(parent, context);
+}
+
 void TViewport3D::RenderTo(TContext3D& Context)
 {
     TContext3D* const outer = std::exchange(rendering_, &Context);

@@ -111,6 +111,10 @@ TEST(ModelImport, BadFilesNameThemselvesAndLeaveTheModelAsItWas)
         {"words.dae", QByteArray("this is a letter, not a model\n")},
         {"empty.stl", QByteArray()},
         {"picture.ply", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        // A header that never ends: the import would look for its end forever.
+        {"endless.ply", QByteArray("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                                   "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+                                   "end_hNeader\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n")},
     };
     TModel3D m;
     m.LoadFromFile(model(QStringLiteral("two.obj")));

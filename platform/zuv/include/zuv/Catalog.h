@@ -183,7 +183,6 @@
     X(TPath3D, TExtrudedShapeObject3D)                                                                                 \
     X(TRectangle3D, TExtrudedShapeObject3D)                                                                            \
     X(TEllipse3D, TExtrudedShapeObject3D)                                                                              \
-    X(TCustomLayer3D, TAbstractLayer3D)                                                                                \
     X(TLayout3D, TCustomLayer3D)                                                                                       \
     X(TBufferLayer3D, TCustomLayer3D)                                                                                  \
     X(TSplitter3D, TControl3D)                                                                                         \

@@ -81,10 +81,6 @@ public:
     // cannot be read, is not a model, or holds no mesh.  Textures that are
     // not there are left out.
     static QList<TImportedMesh> Import(const QString& fileName);
-    // The same from bytes in memory; the extension tells the format when
-    // the bytes do not.  The name only goes into messages.
-    static QList<TImportedMesh> ImportFromMemory(const QByteArray& data, const QString& extension,
-                                                 const QString& name);
 };
 
 // A model: the meshes loaded from a model file, children of the model.
