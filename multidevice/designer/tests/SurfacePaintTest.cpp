@@ -120,8 +120,10 @@ TEST_F(SurfacePaint, ThreeDObjectsGetDashedOutlinesInTheViewportsContext)
     layer->SetParent(viewport);
     layer->Width = 2;
     layer->Height = 1;
-    for (Zuv::TControl3D* object : {static_cast<Zuv::TControl3D*>(flat), static_cast<Zuv::TControl3D*>(layer)})
-        object->OnRender = [this](Zuv::TControl3D* o, Zuv::TContext3D&) { self->DrawSelectionMarks(o); };
+    // The form's designer hook is asked for the marks of each designed
+    // object while the viewport renders.
+    flat->SetDesign(true);
+    layer->SetDesign(true);
     GizmoSizes().Point = 1; // dashes of 0.5
     Zuv::TContext3D context(320, 240, QMatrix4x4(), 45);
     viewport->RenderTo(context);
