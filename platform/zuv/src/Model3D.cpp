@@ -343,6 +343,9 @@ QList<TModelImportServices::TImportedMesh> TModelImportServices::Import(const QS
     }
     if (child == 0) {
         ::close(fds[0]);
+        // A fault in the import ends the child plainly: the parent's crash
+        // handlers (reports, dumps) are not for it.
+        for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) std::signal(sig, SIG_DFL);
         QByteArray answer;
         try {
             const QList<TImportedMesh> meshes = importHere(file, fileName);
