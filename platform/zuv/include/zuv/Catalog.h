@@ -7,6 +7,7 @@
 #pragma once
 
 #include "zuv/Forms.h"
+#include "zuv/Model3D.h"
 #include "zuv/Objects3D.h"
 #include "zuv/Shapes.h"
 
@@ -165,14 +166,10 @@
     X(TAddressBook, TCustomAddressBook)                                                                                \
     X(TWindowsStore, LoomComponent)                                                                                     \
     /* 3D: lights, proxies, shapes and layers */                                                                       \
-    X(TLight, TControl3D)                                                                                              \
     X(TProxyObject, TControl3D)                                                                                        \
-    X(TShape3D, TControl3D)                                                                                            \
-    X(TCustomMesh, TShape3D)                                                                                           \
     X(TPlane, TCustomMesh)                                                                                             \
     X(TDisk, TCustomMesh)                                                                                              \
     X(TCube, TCustomMesh)                                                                                              \
-    X(TMesh, TCustomMesh)                                                                                              \
     X(TSphere, TCustomMesh)                                                                                            \
     X(TCylinder, TCustomMesh)                                                                                          \
     X(TRoundCube, TCustomMesh)                                                                                         \
@@ -184,8 +181,6 @@
     X(TPath3D, TExtrudedShapeObject3D)                                                                                 \
     X(TRectangle3D, TExtrudedShapeObject3D)                                                                            \
     X(TEllipse3D, TExtrudedShapeObject3D)                                                                              \
-    X(TModel3D, TControl3D)                                                                                            \
-    X(TCustomLayer3D, TAbstractLayer3D)                                                                                \
     X(TLayout3D, TCustomLayer3D)                                                                                       \
     X(TBufferLayer3D, TCustomLayer3D)                                                                                  \
     X(TSplitter3D, TControl3D)                                                                                         \
