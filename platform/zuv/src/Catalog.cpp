@@ -15,6 +15,8 @@ struct CatalogEntry {
     const char* base; // null: a class outside the library's tree
     const std::type_info* type;
     std::function<TComponent*(TComponent*)> create;
+    // The class's own published properties (none for most).
+    std::vector<TPropInfo> properties{};
 };
 
 template <class T>
@@ -23,6 +25,34 @@ CatalogEntry catalogEntry(const char* name, const char* base)
     CatalogEntry e{name, base, &typeid(T), {}};
     if constexpr (std::is_base_of_v<::TComponent, T>)
         e.create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    return e;
+}
+
+// TPath publishes its data (a sub-object of type TPathData whose text is
+// "Data.Path").
+CatalogEntry pathEntry()
+{
+    CatalogEntry e = catalogEntry<TPath>("TPath", "TShape");
+    TPropInfo data;
+    data.Name = "Data";
+    data.Kind = pkClass;
+    data.TypeName = "TPathData";
+    data.Object = [](TPersistent& o) -> TPersistent* { return &static_cast<TPath&>(o).Data; };
+    e.properties.push_back(data);
+    return e;
+}
+
+// TLang publishes its current language.
+CatalogEntry langEntry()
+{
+    CatalogEntry e = catalogEntry<TLang>("TLang", "TZuvObject");
+    TPropInfo lang;
+    lang.Name = "Lang";
+    lang.Kind = pkString;
+    lang.Default = QString();
+    lang.Get = [](TPersistent& o) { return QVariant(static_cast<TLang&>(o).Lang); };
+    lang.Set = [](TPersistent& o, const QVariant& v) { static_cast<TLang&>(o).Lang = v.toString(); };
+    e.properties.push_back(lang);
     return e;
 }
 
@@ -46,6 +76,8 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TCamera>("TCamera", "TControl3D"),
             catalogEntry<TViewport3D>("TViewport3D", "TControl"),
             catalogEntry<TMultiView>("TMultiView", "TStyledControl"),
+            pathEntry(),
+            langEntry(),
             catalogEntry<TCustomActionList>("TCustomActionList", nullptr),
             catalogEntry<TActionList>("TActionList", "TCustomActionList"),
             catalogEntry<TCustomAction>("TCustomAction", nullptr),
@@ -86,6 +118,7 @@ Catalog& catalog()
             TPersistentClassInfo& info = x->classes.emplace_back();
             info.ClassName = e.name;
             info.Create = e.create;
+            info.Properties = e.properties;
             x->types.push_back(e.type);
         }
         // Bases after all records exist: a base is a library class or an

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "zuv/Forms.h"
+#include "zuv/Lang.h"
 #include "zuv/Objects3D.h"
 #include "zuv/Shapes.h"
 
@@ -29,7 +30,6 @@
     X(TPopupMenu, TCustomPopupMenu)                                                                                    \
     X(TCustomImageList, LoomComponent)                                                                                  \
     X(TImageList, TCustomImageList)                                                                                    \
-    X(TLang, TZuvObject)                                                                                               \
     /* buttons and text controls */                                                                                    \
     X(TCustomButton, TTextControl)                                                                                     \
     X(TButton, TCustomButton)                                                                                          \
@@ -118,7 +118,6 @@
     X(TCircle, TEllipse)                                                                                               \
     X(TArc, TEllipse)                                                                                                  \
     X(TPie, TEllipse)                                                                                                  \
-    X(TPath, TShape)                                                                                                   \
     X(TPaintBox, TControl)                                                                                             \
     X(TCalloutRectangle, TRectangle)                                                                                   \
     X(TSelection, TControl)                                                                                            \
