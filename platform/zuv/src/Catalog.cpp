@@ -78,6 +78,7 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TMultiView>("TMultiView", "TStyledControl"),
             pathEntry(),
             langEntry(),
+            catalogEntry<TCommonDialog>("TCommonDialog", "TZuvObject"),
             catalogEntry<TCustomActionList>("TCustomActionList", nullptr),
             catalogEntry<TActionList>("TActionList", "TCustomActionList"),
             catalogEntry<TCustomAction>("TCustomAction", nullptr),

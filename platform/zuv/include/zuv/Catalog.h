@@ -149,7 +149,6 @@
     /* non-visual components */                                                                                        \
     X(TMediaPlayer, TZuvObject)                                                                                        \
     X(TCameraComponent, TZuvObject)                                                                                    \
-    X(TCommonDialog, TZuvObject)                                                                                       \
     X(TOpenDialog, TCommonDialog)                                                                                      \
     X(TSaveDialog, TOpenDialog)                                                                                        \
     X(TPrintDialog, TCommonDialog)                                                                                     \
@@ -306,6 +305,14 @@ public:
 class ZUV_EXPORT TActionList : public TCustomActionList {
 public:
     using TCustomActionList::TCustomActionList;
+};
+
+// The base of the library's standard dialogs: Execute shows the dialog and
+// answers whether the user accepted it.
+class ZUV_EXPORT TCommonDialog : public TZuvObject {
+public:
+    using TZuvObject::TZuvObject;
+    virtual bool Execute() { return false; }
 };
 
 #define ZUV_DECLARE_PLAIN_CLASS(Name, Base)                                                                            \
