@@ -51,10 +51,10 @@ public:
     QPushButton* btnLoadLng = nullptr;
     QPushButton* btnSaveLng = nullptr;
     QPushButton* btnOK = nullptr;
-    TSaveDialog* SaveDialog1 = nullptr;
-    TOpenDialog* OpenDialog1 = nullptr;
-    TOpenDialog* OpenDialog2 = nullptr;
-    TSaveDialog* SaveDialog2 = nullptr;
+    ::TSaveDialog* SaveDialog1 = nullptr;
+    ::TOpenDialog* OpenDialog1 = nullptr;
+    ::TOpenDialog* OpenDialog2 = nullptr;
+    ::TSaveDialog* SaveDialog2 = nullptr;
 
     // Fills langList with the component's codes and selects the current one.
     void FillLangList();
