@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Zuv;
-
 namespace {
 
 // A persistent with the string and number rows the editors edit.
@@ -44,7 +42,7 @@ class CommonEditors : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterZuvClasses();
+        Zuv::RegisterZuvClasses();
         info_.ClassName = "TTestRows";
         info_.Properties = {stringRow("Points", &TTestRows::Points), stringRow("TexCoordinates", &TTestRows::TexCoordinates),
                             stringRow("TriangleIndices", &TTestRows::TriangleIndices), stringRow("Trigger", &TTestRows::Trigger)};
@@ -61,7 +59,7 @@ protected:
     {
         kx::DialogScript::clear();
         UnRegisterClass(&info_);
-        UnregisterZuvClasses();
+        Zuv::UnregisterZuvClasses();
     }
     template <class Editor>
     IPtr<Editor> editorOf(TPersistent& object, const char* property)
@@ -147,7 +145,7 @@ TEST_F(CommonEditors, ShortCutsShowNoneNamesAndNumbersAndTakeANumberInParenthese
     EXPECT_EQ(rows.ShortCut, ctrlS);
     QStringList values;
     editor->GetValues([&](const QString& v) { values << v; });
-    ASSERT_EQ(values.size(), 1 + RegisteredShortCuts().size());
+    ASSERT_EQ(values.size(), 1 + Zuv::RegisteredShortCuts().size());
     EXPECT_EQ(values[0], srNone);
     EXPECT_EQ(values[1], ShortCutToText(ShortCut(Qt::Key_A, Qt::ControlModifier)));
 }
@@ -172,7 +170,7 @@ TEST_F(CommonEditors, TriggersOfferSixteenStatesAndStoreTheText)
 TEST_F(CommonEditors, AFontFamilyShowsDefaultOnlyWhileNoSelectedFontStoresOneAndTheListIsFontconfigs)
 {
     Zuv::TFont a, b;
-    TPersistentClass fontClass = FindZuvClass(QStringLiteral("TFont"));
+    TPersistentClass fontClass = Zuv::FindZuvClass(QStringLiteral("TFont"));
     ASSERT_TRUE(fontClass);
     IPtr<TFontNameProperty> name(new TFontNameProperty(IPtr<IDesigner>(designer_.get()), 2));
     name->SetPropEntry(0, &a, fontClass->FindProperty("Family"));
@@ -222,9 +220,9 @@ TEST_F(CommonEditors, SubObjectRowsShowTheirKindAndTheMeshCollectionOpensADialog
 
 TEST_F(CommonEditors, ThePathDesignerPreviewsWhatParsesAndOkWritesTheTextBack)
 {
-    auto* path = new TPath(&root_);
+    auto* path = new Zuv::TPath(&root_);
     path->Data.SetData(QStringLiteral("M 0 0 L 10 0 L 10 10 Z"));
-    TPersistentClass pathClass = FindZuvClass(QStringLiteral("TPath"));
+    TPersistentClass pathClass = Zuv::FindZuvClass(QStringLiteral("TPath"));
     ASSERT_TRUE(pathClass);
     IPtr<TPathDataProperty> editor(new TPathDataProperty(IPtr<IDesigner>(designer_.get()), 1));
     editor->SetPropEntry(0, path, pathClass->FindProperty("Data"));
@@ -264,8 +262,8 @@ TEST_F(CommonEditors, ThePathDesignerPreviewsWhatParsesAndOkWritesTheTextBack)
     EXPECT_EQ(kx::DialogScript::asked()[1].result, mrOk);
 }
 
-struct TCountingDialog : TCommonDialog {
-    using TCommonDialog::TCommonDialog;
+struct TCountingDialog : Zuv::TCommonDialog {
+    using Zuv::TCommonDialog::TCommonDialog;
     int runs = 0;
     bool Execute() override
     {
@@ -286,7 +284,7 @@ TEST_F(CommonEditors, TheDialogAndActionListEditorsHaveOneVerbEach)
     root_.SetName(QStringLiteral("Form1"));
     auto* list = new Zuv::TActionList(&root_);
     list->SetName(QStringLiteral("ActionList1"));
-    auto* action = new TCustomAction(&root_);
+    auto* action = new Zuv::TCustomAction(&root_);
     action->SetName(QStringLiteral("FileExit1"));
     action->Category = QStringLiteral("File");
     list->AddAction(action);

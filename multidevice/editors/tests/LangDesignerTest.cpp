@@ -1,4 +1,4 @@
-// The language designer on a TLang: strings collected from the open forms,
+// The language designer on a Zuv::TLang: strings collected from the open forms,
 // languages added from codes and text files, translations stored as they
 // are typed, the template file, and OK that makes the shown language the
 // current one.
@@ -18,25 +18,23 @@
 
 #include <gtest/gtest.h>
 
-using namespace Zuv;
-
 namespace {
 
 class LangDesigner : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterZuvClasses();
+        Zuv::RegisterZuvClasses();
         kx::DialogScript::clear();
     }
     void TearDown() override
     {
         kx::DialogScript::clear();
-        UnregisterZuvClasses();
+        Zuv::UnregisterZuvClasses();
     }
     // Runs the designer on the component with `actions` as what the person
     // does in it, ended by closing it (Cancel) or by its OK button.
-    void run(TLang* lang, const std::function<void(TLangDesigner&)>& actions, bool ok = false)
+    void run(Zuv::TLang* lang, const std::function<void(TLangDesigner&)>& actions, bool ok = false)
     {
         kx::DialogAnswer a;
         a.result = mrCancel;
@@ -81,7 +79,7 @@ protected:
 
 TEST_F(LangDesigner, AnEmptyTableCollectsTheOpenFormsStringsAndACodeKeepsItsFirstTwoCharacters)
 {
-    TForm form;
+    Zuv::TForm form;
     auto* ok = new Zuv::TButton(&form);
     ok->Text = QStringLiteral("OK");
     form.AddObject(ok);
@@ -89,7 +87,7 @@ TEST_F(LangDesigner, AnEmptyTableCollectsTheOpenFormsStringsAndACodeKeepsItsFirs
     cancel->Text = QStringLiteral("Cancel");
     form.AddObject(cancel);
     form.Show();
-    auto* lang = new TLang(&root_);
+    auto* lang = new Zuv::TLang(&root_);
     bool codeRowShown = false, selectRowShown = true;
     QStringList originals, languages;
     run(lang, [&](TLangDesigner& d) {
@@ -114,7 +112,7 @@ TEST_F(LangDesigner, AnEmptyTableCollectsTheOpenFormsStringsAndACodeKeepsItsFirs
 
 TEST_F(LangDesigner, TranslationsAreStoredAsTheyAreTypedAndOkMakesTheShownLanguageCurrent)
 {
-    auto* lang = new TLang(&root_);
+    auto* lang = new Zuv::TLang(&root_);
     lang->Original = {QStringLiteral("OK"), QStringLiteral("Cancel")};
     lang->AddLang(QStringLiteral("de"));
     lang->AddLang(QStringLiteral("fr"));
@@ -126,7 +124,7 @@ TEST_F(LangDesigner, TranslationsAreStoredAsTheyAreTypedAndOkMakesTheShownLangua
             EXPECT_TRUE(d.layoutSelect->isVisibleTo(&d.Window()));
             EXPECT_EQ(d.langList->currentText(), QStringLiteral("de"));
             static_cast<QLineEdit*>(d.OriginalList->cellWidget(1, 1))->setText(QStringLiteral("Abbrechen"));
-            storedWhileOpen = ValueOfName(*lang->LangStr(QStringLiteral("de")), QStringLiteral("Cancel"));
+            storedWhileOpen = Zuv::ValueOfName(*lang->LangStr(QStringLiteral("de")), QStringLiteral("Cancel"));
             d.langList->setCurrentIndex(1);
         },
         true);
@@ -140,10 +138,10 @@ TEST_F(LangDesigner, TranslationsAreStoredAsTheyAreTypedAndOkMakesTheShownLangua
 
 TEST_F(LangDesigner, ATemplateHoldsOneLinePerOriginalAndATextFileReplacesAndAddsTranslations)
 {
-    auto* lang = new TLang(&root_);
+    auto* lang = new Zuv::TLang(&root_);
     lang->Original = {QStringLiteral("OK"), QStringLiteral("Cancel")};
     lang->AddLang(QStringLiteral("de"));
-    SetValueOfName(*lang->LangStr(QStringLiteral("de")), QStringLiteral("OK"), QStringLiteral("Gut"));
+    Zuv::SetValueOfName(*lang->LangStr(QStringLiteral("de")), QStringLiteral("OK"), QStringLiteral("Gut"));
     const QString templ = dir_.filePath(QStringLiteral("t.txt"));
     const QString import = dir_.filePath(QStringLiteral("de.txt"));
     write(import, "OK=Okay\r\nNew=Neu=u\n");
@@ -167,7 +165,7 @@ TEST_F(LangDesigner, ATemplateHoldsOneLinePerOriginalAndATextFileReplacesAndAdds
 
 TEST_F(LangDesigner, AFaultyTextFileOrAnEmptyCodeAddsNothing)
 {
-    auto* lang = new TLang(&root_);
+    auto* lang = new Zuv::TLang(&root_);
     lang->Original = {QStringLiteral("OK")};
     const QString bad = dir_.filePath(QStringLiteral("bad.txt"));
     write(bad, "OK=Gut\nno equals sign\n");
@@ -190,9 +188,9 @@ TEST_F(LangDesigner, AFaultyTextFileOrAnEmptyCodeAddsNothing)
 
 TEST_F(LangDesigner, TheLangRowAndTheComponentEditorOpenTheDesigner)
 {
-    auto* lang = new TLang(&root_);
+    auto* lang = new Zuv::TLang(&root_);
     lang->Original = {QStringLiteral("OK")};
-    TPersistentClass cls = FindZuvClass(QStringLiteral("TLang"));
+    TPersistentClass cls = Zuv::FindZuvClass(QStringLiteral("TLang"));
     ASSERT_TRUE(cls);
     IPtr<TLangProperty> row(new TLangProperty(IPtr<IDesigner>(designer_.get()), 1));
     row->SetPropEntry(0, lang, cls->FindProperty("Lang"));
