@@ -1,6 +1,7 @@
 // The common property and component editors of the multi-device controls.
 #include "mdcontroleditors/ZuvCommonEditors.h"
 
+#include "mdcontroleditors/ZuvDesignFont.h"
 #include "mdcontroleditors/ZuvDesignLang.h"
 #include "mdcontroleditors/ZuvDesignPath.h"
 #include "mdcontroleditors/ZuvDsnConst.h"
@@ -91,6 +92,30 @@ void TPathDataProperty::Edit()
 }
 
 TPropertyAttributes TFontProperty::GetAttributes() { return {paSubProperties, paDialog, paMultiSelect, paReadOnly}; }
+
+void TFontProperty::Edit()
+{
+    const TPropInfo* info = GetPropInfo();
+    if (!info || !info->Object || !GetComponent(0)) return;
+    auto fontOf = [&](TPersistent* object) -> Zuv::TFont* {
+        if (auto* settings = dynamic_cast<Zuv::TTextSettings*>(object)) return &settings->Font;
+        return object ? dynamic_cast<Zuv::TFont*>(info->Object(*object)) : nullptr;
+    };
+    Zuv::TFont* first = fontOf(GetComponent(0));
+    if (!first) return;
+    std::unique_ptr<TFontDialogDesigner> dialog(new TFontDialogDesigner(Zuv::Application()));
+    dialog->Setup(first->Family, first->Size, first->Style);
+    if (dialog->ShowModal() != mrOk) return;
+    for (int i = 0; i < PropCount(); ++i)
+        if (Zuv::TFont* font = fontOf(GetComponent(i))) {
+            // The three change together.
+            font->Family = dialog->FFamilyName;
+            font->Size = dialog->FFontSize;
+            font->Style = dialog->FFontStyle;
+            repaint(GetComponent(i));
+        }
+    if (Designer()) Designer()->Modified();
+}
 
 TPropertyAttributes TMeshDataProperty::GetAttributes() { return {paSubProperties, paReadOnly}; }
 QString TMeshDataProperty::GetValue() { return QStringLiteral("(Mesh)"); }

@@ -30,6 +30,9 @@ public:
     using TClassProperty::TClassProperty;
     static const TPropertyEditorClassInfo Class;
     TPropertyAttributes GetAttributes() override;
+    // The font dialog set up from the first selected font; OK writes the
+    // family, size and style into every selected one.
+    void Edit() override;
 };
 class MDCONTROLEDITORS_EXPORT TMeshDataProperty : public TClassProperty {
 public:
