@@ -98,8 +98,31 @@
     X(TGrid, TCustomGrid)                                                                                              \
     X(TStringGrid, TCustomGrid)                                                                                        \
     X(THeader, TStyledControl)                                                                                         \
-    X(TTabControl, TStyledControl)                                                                                     \
     X(TComboColorBox, TStyledControl)                                                                                  \
+    /* items of item containers */                                                                                 \
+    X(TListBoxItem, TTextControl)                                                                                  \
+    X(TTilescapeUIListBoxItem, TListBoxItem)                                                                       \
+    X(TListBoxGroupHeader, TListBoxItem)                                                                           \
+    X(TListBoxGroupFooter, TListBoxItem)                                                                           \
+    X(TListBoxHeader, TToolBar)                                                                                    \
+    X(TSearchBox, TEdit)                                                                                           \
+    X(TTreeViewItem, TTextControl)                                                                                 \
+    X(THeaderItem, TTextControl)                                                                                   \
+    X(TColumn, TStyledControl)                                                                                     \
+    X(TStringColumn, TColumn)                                                                                      \
+    X(TCheckColumn, TColumn)                                                                                       \
+    X(TProgressColumn, TColumn)                                                                                    \
+    X(TPopupColumn, TColumn)                                                                                       \
+    X(TImageColumn, TColumn)                                                                                       \
+    X(TDateColumn, TColumn)                                                                                        \
+    X(TTimeColumn, TColumn)                                                                                        \
+    X(TEditButton, TCustomButton)                                                                                  \
+    X(TClearEditButton, TEditButton)                                                                               \
+    X(TPasswordEditButton, TEditButton)                                                                            \
+    X(TSearchEditButton, TEditButton)                                                                              \
+    X(TEllipsesEditButton, TEditButton)                                                                            \
+    X(TDropDownEditButton, TEditButton)                                                                            \
+    X(TSpinEditButton, TEditButton)                                                                                \
     /* plain controls */                                                                                               \
     X(TMediaPlayerControl, TControl)                                                                                   \
     X(TBannerAd, TControl)                                                                                             \
@@ -307,6 +330,20 @@ public:
     using TCustomActionList::TCustomActionList;
 };
 
+// Tabs: the TTabItem children in order and the index of the one shown
+// (-1: none).
+class ZUV_EXPORT TTabControl : public TStyledControl {
+public:
+    using TStyledControl::TStyledControl;
+    int TabIndex = -1;
+    int TabCount() const;
+    TControl* Tab(int index) const;
+    // The tab at TabIndex; null when there is none.
+    TControl* ActiveTab() const;
+    // Shows that tab (null or not a tab of this control: none).
+    void SetActiveTab(TControl* tab);
+};
+
 // The base of the library's standard dialogs: Execute shows the dialog and
 // answers whether the user accepted it.
 class ZUV_EXPORT TCommonDialog : public TZuvObject {
@@ -375,5 +412,23 @@ ZUV_EXPORT const std::type_info* CatalogType(TPersistentClass cls);
 // classes (Registration.cpp).
 void RegisterCatalogClasses();
 void UnregisterCatalogClasses();
+
+// ---- item containers ---------------------------------------------------------------------------------------
+
+// A control whose items are designed components: list and combo boxes,
+// tree views and tree items, menus and menu items, headers, tab controls,
+// grids and edits.  Its items are its children in order.
+class ZUV_EXPORT IItemsContainer {
+public:
+    virtual ~IItemsContainer() = default;
+    virtual int GetItemsCount() const = 0;
+    virtual TZuvObject* GetItem(int index) const = 0;
+    virtual TZuvObject* GetObject() const = 0;
+};
+// The object's item container; null when it is none.
+ZUV_EXPORT std::unique_ptr<IItemsContainer> ItemsContainerOf(TPersistent* object);
+
+// The grid column classes the library registers, in order.
+ZUV_EXPORT QList<TPersistentClass> RegisteredColumns();
 
 } // namespace Zuv
