@@ -1,6 +1,7 @@
 // The common property and component editors of the multi-device controls.
 #include "mdcontroleditors/ZuvCommonEditors.h"
 
+#include "mdcontroleditors/ZuvDesignBrush.h"
 #include "mdcontroleditors/ZuvDesignFont.h"
 #include "mdcontroleditors/ZuvDesignLang.h"
 #include "mdcontroleditors/ZuvDesignPath.h"
@@ -73,6 +74,20 @@ void repaint(TPersistent* object)
 
 TPropertyAttributes TBrushProperty::GetAttributes() { return {paSubProperties, paDialog, paReadOnly}; }
 QString TBrushProperty::GetValue() { return QStringLiteral("(Brush)"); }
+
+void TBrushProperty::Edit()
+{
+    auto* brush = subObject<Zuv::TBrush>(*this);
+    if (!brush) return;
+    {
+        std::unique_ptr<TBrushDesigner> dialog(new TBrushDesigner);
+        dialog->SetDesigner(Designer());
+        dialog->SetComponent(GetComponent(0));
+        dialog->SetCurrentBrush(brush);
+        dialog->ShowModal();
+    }
+    if (Designer()) Designer()->Activate();
+}
 
 TPropertyAttributes TPathDataProperty::GetAttributes() { return {paSubProperties, paDialog, paReadOnly}; }
 QString TPathDataProperty::GetValue() { return QStringLiteral("(PathData)"); }

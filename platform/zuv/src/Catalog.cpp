@@ -104,6 +104,7 @@ const std::vector<CatalogEntry>& catalogEntries()
             langEntry(),
             catalogEntry<TCommonDialog>("TCommonDialog", "TZuvObject"),
             tabControlEntry(),
+            catalogEntry<TBrushObject>("TBrushObject", "TZuvObject"),
             catalogEntry<TCustomActionList>("TCustomActionList", nullptr),
             catalogEntry<TActionList>("TActionList", "TCustomActionList"),
             catalogEntry<TCustomAction>("TCustomAction", nullptr),

@@ -15,6 +15,9 @@ public:
     static const TPropertyEditorClassInfo Class;
     TPropertyAttributes GetAttributes() override;
     QString GetValue() override;
+    // The brush designer on the first selected object's brush; its
+    // changes go into the brush as they are made.
+    void Edit() override;
 };
 class MDCONTROLEDITORS_EXPORT TPathDataProperty : public TClassProperty {
 public:

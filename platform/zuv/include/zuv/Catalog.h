@@ -344,6 +344,13 @@ public:
     void SetActiveTab(TControl* tab);
 };
 
+// A named brush of a form that resource brushes refer to (by style name).
+class ZUV_EXPORT TBrushObject : public TZuvObject {
+public:
+    using TZuvObject::TZuvObject;
+    TBrush Brush{TBrushKind::Solid, TAlphaColors::White};
+};
+
 // The base of the library's standard dialogs: Execute shows the dialog and
 // answers whether the user accepted it.
 class ZUV_EXPORT TCommonDialog : public TZuvObject {
