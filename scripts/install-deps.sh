@@ -38,6 +38,7 @@ pkgs=(
   xclip pngcheck imagemagick adwaita-icon-theme fontconfig libfontconfig-dev  # the designer: the X clipboard's other end, checks of device images against Adwaita icons; the font lists of the font editors against fc-list and fontconfig's English family names in the library (both came only as dependencies of Qt)
   imagemagick  # the HTML element dialogs: pictures of known sizes in each format for the image dialog's size reading
   libglm-dev  # the designer's 3D core: glm's projection as the independent math peer of the screen rectangles of 3D objects
+  libassimp-dev assimp-utils  # the 3D library's model import (TModel3D, the mesh collection editor) is libassimp; assimp's info and export tools make the model fixtures and count their meshes and vertices
   # The data-access layer's engines and Qt's drivers for them.  The servers
   # (MariaDB, PostgreSQL, Firebird) only ever run privately under the tests'
   # launcher (testsupport/dbservers), never as system services: they are

@@ -3,6 +3,7 @@
 
 #include "mdcontroleditors/ZuvDesignBrush.h"
 #include "mdcontroleditors/ZuvDesignFont.h"
+#include "mdcontroleditors/ZuvDesignImport.h"
 #include "mdcontroleditors/ZuvDesignLang.h"
 #include "mdcontroleditors/ZuvDesignPath.h"
 #include "mdcontroleditors/ZuvDsnConst.h"
@@ -137,6 +138,25 @@ QString TMeshDataProperty::GetValue() { return QStringLiteral("(Mesh)"); }
 
 TPropertyAttributes TMeshCollectionProperty::GetAttributes() { return {paDialog, paReadOnly}; }
 QString TMeshCollectionProperty::GetValue() { return QStringLiteral("(MeshCollection)"); }
+
+void TMeshCollectionProperty::Edit()
+{
+    auto* first = dynamic_cast<Zuv::TModel3D*>(GetComponent(0));
+    if (!first) return;
+    std::unique_ptr<TMeshCollectionDesigner> dialog(new TMeshCollectionDesigner);
+    dialog->CloneMeshCollection(first);
+    dialog->SetScale(first->Scale.x());
+    const bool any = dialog->Model3D1->ChildrenCount() > 0;
+    for (Zuv::TButton* b : {dialog->btnClear, dialog->btnUp, dialog->btnDown, dialog->btnLeft, dialog->btnRight}) b->Enabled = any;
+    if (dialog->ShowModal() != mrOk) return;
+    for (int i = 0; i < PropCount(); ++i)
+        if (auto* model = dynamic_cast<Zuv::TModel3D*>(GetComponent(i))) {
+            if (dialog->Command() == TMeshCollectionDesigner::cClear) model->Clear();
+            else if (dialog->Command() == TMeshCollectionDesigner::cOpen) model->LoadFromFile(dialog->FileName());
+        }
+    // OK marks the row modified even when nothing was cleared or loaded.
+    if (Designer()) Designer()->Modified();
+}
 
 void TTabCustomIconProperty::Edit()
 {

@@ -51,6 +51,9 @@ public:
     static const TPropertyEditorClassInfo Class;
     TPropertyAttributes GetAttributes() override;
     QString GetValue() override;
+    // The mesh collection editor on the first selected model; OK clears or
+    // loads every selected model as the editor's command says.
+    void Edit() override;
 };
 // The custom icon of a tab: the multi-resolution bitmap editor, then the
 // tabs use the style element that shows a custom icon.

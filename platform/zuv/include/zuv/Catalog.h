@@ -8,6 +8,7 @@
 
 #include "zuv/Forms.h"
 #include "zuv/Lang.h"
+#include "zuv/Model3D.h"
 #include "zuv/Objects3D.h"
 #include "zuv/Shapes.h"
 
@@ -188,14 +189,10 @@
     X(TAddressBook, TCustomAddressBook)                                                                                \
     X(TWindowsStore, LoomComponent)                                                                                     \
     /* 3D: lights, proxies, shapes and layers */                                                                       \
-    X(TLight, TControl3D)                                                                                              \
     X(TProxyObject, TControl3D)                                                                                        \
-    X(TShape3D, TControl3D)                                                                                            \
-    X(TCustomMesh, TShape3D)                                                                                           \
     X(TPlane, TCustomMesh)                                                                                             \
     X(TDisk, TCustomMesh)                                                                                              \
     X(TCube, TCustomMesh)                                                                                              \
-    X(TMesh, TCustomMesh)                                                                                              \
     X(TSphere, TCustomMesh)                                                                                            \
     X(TCylinder, TCustomMesh)                                                                                          \
     X(TRoundCube, TCustomMesh)                                                                                         \
@@ -207,8 +204,6 @@
     X(TPath3D, TExtrudedShapeObject3D)                                                                                 \
     X(TRectangle3D, TExtrudedShapeObject3D)                                                                            \
     X(TEllipse3D, TExtrudedShapeObject3D)                                                                              \
-    X(TModel3D, TControl3D)                                                                                            \
-    X(TCustomLayer3D, TAbstractLayer3D)                                                                                \
     X(TLayout3D, TCustomLayer3D)                                                                                       \
     X(TBufferLayer3D, TCustomLayer3D)                                                                                  \
     X(TSplitter3D, TControl3D)                                                                                         \
