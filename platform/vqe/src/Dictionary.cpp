@@ -400,6 +400,18 @@ QList<TDrObjId> TDrStore::Related(TDrObjId from, const QString& relOrBackName) c
     return ids;
 }
 
+void TDrStore::Atomically(const std::function<void()>& changes)
+{
+    d->exec(QStringLiteral("SAVEPOINT atomically"));
+    try {
+        changes();
+    } catch (...) {
+        sqlite3_exec(d->db, "ROLLBACK TO atomically; RELEASE atomically", nullptr, nullptr, nullptr);
+        throw;
+    }
+    d->exec(QStringLiteral("RELEASE atomically"));
+}
+
 QList<TDrObjId> TDrStore::Related(TDrObjId from, const QString& rel, bool backward) const
 {
     Relationship(rel);

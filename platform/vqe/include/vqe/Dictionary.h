@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -125,6 +126,10 @@ public:
     QList<TDrObjId> Related(TDrObjId from, const QString& rel, bool backward) const;
     void Relate(const QString& rel, TDrObjId source, TDrObjId destination);
     void Unrelate(const QString& rel, TDrObjId source, TDrObjId destination);
+
+    // Runs the changes of `changes` all or none: what it changed is undone
+    // when it raises (the exception goes on).
+    void Atomically(const std::function<void()>& changes);
 
     // Exchange files.  Without entries everything is exported; with entries
     // the listed objects, and what they relate to (transitively, as
