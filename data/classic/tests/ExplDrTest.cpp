@@ -136,7 +136,7 @@ TEST_F(ExplDrTest, ANewDictionaryIsSelectedThroughTheSessionAndShowsWhatItHolds)
     TEObject* orders = object(QStringLiteral("DATABASE/SHOP/TABLE/ORDERS"));
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->NameDisplayText(QStringLiteral("DESCRIPTION")), QStringLiteral("what was bought"));
-    EXPECT_EQ(childNames(orders), QStringList({"CONSTRAINT", "FIELD"}));
+    EXPECT_EQ(childNames(orders), QStringList({"Check Constraints", "FIELD"}));
     // Attribute properties from the type's descriptors.
     TEPropertyDef* required = object(QStringLiteral("EXTFIELDS/ORDERSAMOUNT"))->Properties()->FindProperty(QStringLiteral("REQUIRED"));
     ASSERT_NE(required, nullptr);

@@ -11,6 +11,13 @@
 #include <QList>
 #include <QString>
 
+namespace DbExplIF {
+class TExploreObject;
+}
+namespace ExplDr {
+class TRepository;
+}
+
 namespace ExplImp {
 
 // Group 1 of the pattern matched without regard to case (empty without a
@@ -124,5 +131,49 @@ CLASSICDBBROWSER_EXPORT void DropGoneConstraints(TDrStore& store, TDrObjId table
 // the domain (unique when taken) gets SRVCHECK, DEFAULT and SRVDOMAINNAME.
 CLASSICDBBROWSER_EXPORT TDrObjId ImportDomainRules(TDrStore& store, const QString& driver, const QString& domain,
                                                    const QString& text);
+
+// ---- Importing from the explorer's databases ------------------------------------------
+
+// One import into the selected dictionary of the explorer's dictionary root.
+class CLASSICDBBROWSER_EXPORT TDRImport {
+public:
+    explicit TDRImport(ExplDr::TRepository* repository);
+    TDRImport(const TDRImport&) = delete;
+    TDRImport& operator=(const TDRImport&) = delete;
+
+    // Whether rules are imported in this run.
+    bool ImpConstr() const { return impConstr_; }
+    // Rules are imported unless the dictionary is older than version 2.0
+    // and the user, asked once per import "Upgrade VQE Dictionary to
+    // version 2.0 ?", says No; Yes upgrades it first; Cancel answers false
+    // (the import stops without changes).
+    bool CheckForUpgrade();
+    // A database node's objects into the dictionary (all its tables, or
+    // `table`: a table of the database, or of the dictionary), then with
+    // `constraints` its rules; `expression` imports one check constraint of
+    // the table alone.  A database that asks for a password gets one from
+    // the session (asked for) and is tried again.
+    void ImportDb(DbExplIF::TExploreObject* database, bool systemObjects, bool constraints,
+                  DbExplIF::TExploreObject* table = nullptr, DbExplIF::TExploreObject* expression = nullptr);
+    // A server type (domain) into its attribute set.
+    void ImportDomain(DbExplIF::TExploreObject* database, DbExplIF::TExploreObject* type);
+
+private:
+    void ImportTableRules(DbExplIF::TExploreObject* database, DbExplIF::TExploreObject* table,
+                          DbExplIF::TExploreObject* expression);
+    void LoadDbObjects(const QString& database, bool systemObjects, const QString& table);
+    void RefreshPath(const QStringList& steps);
+
+    ExplDr::TRepository* repository_;
+    bool impConstr_ = true;
+    int upgradeAnswer_ = 0;  // the question's answer, once asked
+};
+
+// What a column of a server database says of its rules: its own text, its
+// domain (type) and that type's texts, read from the explorer's nodes.
+CLASSICDBBROWSER_EXPORT TServerColumn ServerColumn(const QString& driver, DbExplIF::TExploreObject* database,
+                                                   DbExplIF::TExploreObject* column);
+// A server type's definition text.
+CLASSICDBBROWSER_EXPORT QString ServerTypeText(DbExplIF::TExploreObject* type);
 
 } // namespace ExplImp
