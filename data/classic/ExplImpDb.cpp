@@ -205,8 +205,8 @@ void TDRImport::RefreshPath(const QStringList& steps)
 void TDRImport::ImportDb(TExploreObject* database, bool systemObjects, bool constraints, TExploreObject* table,
                          TExploreObject* expression)
 {
-    if (!CheckForUpgrade())
-        return;
+    // Everything is read from the nodes first: an upgrade or a refresh of
+    // the dictionary releases its nodes.
     if (expression && !table) {
         for (TExploreObject* o = expression->Owner(); o && !table; o = o->Owner()) {
             if (o->Category() == ecDataset && !o->InheritsFrom(TEObjectSet::StaticClass()))
@@ -216,7 +216,7 @@ void TDRImport::ImportDb(TExploreObject* database, bool systemObjects, bool cons
     auto* db = dynamic_cast<ExplDb::TDb*>(database);
     if (!db)
         RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("No database to import"));
-    TDrStore* store = repository_->DRHandle();
+    const bool oneTable = table != nullptr;
     const QString tableName = table ? table->Name() : QString();
     // A table of the dictionary stands for the server's table of its name.
     TExploreObject* serverTable = table;
@@ -224,14 +224,18 @@ void TDRImport::ImportDb(TExploreObject* database, bool systemObjects, bool cons
         TExploreObject* tables = ChildSet(db, ecDataset);
         serverTable = tables ? tables->Children()->FindByName(tableName) : nullptr;
     }
-    const bool known = !table || !DictionaryTable(*store, db->Name(), tableName).IsNull();
+    table = nullptr;
+    if (!CheckForUpgrade())
+        return;
+    TDrStore* store = repository_->DRHandle();
+    const bool known = !oneTable || !DictionaryTable(*store, db->Name(), tableName).IsNull();
     if (!(expression && known))
         LoadDbObjects(db->Name(), systemObjects, tableName);
     repository_->Refresh();
     if (constraints && impConstr_) {
         if (serverTable) {
             ImportTableRules(db, serverTable, expression);
-        } else if (!table) {
+        } else if (!oneTable) {
             if (TExploreObject* tables = ChildSet(db, ecDataset)) {
                 const int count = tables->Children()->Count();
                 for (int i = 0; i < count; ++i)
