@@ -3,7 +3,9 @@
 // the package registered; a dictionary is made in a SQLite database, a
 // SQLite database's tables and fields are loaded into it and browsed, an
 // attribute set is given to a field and saved, and the dictionary is
-// exported to an exchange file and imported into another one.
+// exported to an exchange file and imported into another one.  The
+// package's "Import to Dictionary" action imports an embedded Firebird
+// database's domains and 'now' defaults into attribute sets.
 #include "JourneyHost.h"
 
 #include "classicdbbrowser/ExplDr.h"
@@ -13,6 +15,8 @@
 #include "vqe/Session.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,6 +89,66 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
               QStringLiteral("MONEY"));
     EXPECT_EQ(dictionary->Find(QStringLiteral("EXTFIELDS/MONEY"))->NameDisplayText(QStringLiteral("SRVCHECK")),
               QStringLiteral("value >= 0"));
+    DbExplIF::SetExploreRoot(nullptr);
+    top->Release();
+}
+
+TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
+    qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+    const QString fdb = dir.filePath(QStringLiteral("shop.fdb"));
+    QProcess p;
+    p.start(isql, {QStringLiteral("-q")});
+    p.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n"
+                           "CREATE DOMAIN MONEY AS NUMERIC(9, 2) DEFAULT 0 CHECK (VALUE >= 0);\n"
+                           "CREATE TABLE ORDERS (ID INTEGER NOT NULL, TOTAL MONEY, MADE TIMESTAMP DEFAULT 'now' NOT NULL);\n"
+                           "COMMIT;\nQUIT;\n")
+                .arg(fdb)
+                .toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    if (!QFile::exists(fdb))
+        GTEST_SKIP() << "Firebird: the embedded engine cannot make a database";
+    kx::DialogScript::clear();
+    JourneyHost host;
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                       {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")});
+    Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
+                       {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))});
+    Session().SetConfigMode(cmAll);
+    auto* top = new RudCtrl::TRuDRoot(nullptr);
+    DbExplIF::SetExploreRoot(top);
+    auto* dictionary = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
+    ASSERT_NE(dictionary, nullptr);
+    dictionary->New(QStringLiteral("DRName=Rules\nDRDB=Repo\nDRTable=RULES"));
+    // The package's own action, on the database the user picked.
+    DbExplIF::TEAction* import = DbExplIF::RegisteredActions()->ByText(QStringLiteral("Import to Dictionary"));
+    DbExplIF::TExploreObject* fb = top->Find(QStringLiteral(":Databases/Fb"));
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(import->EnabledState(fb), DbExplIF::enEnabled);
+    kx::DialogScript::push(mrYes);
+    import->Execute(fb);
+    EXPECT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD"))), QStringList({"ID", "MADE", "TOTAL"}));
+    DbExplIF::TExploreObject* total = dictionary->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD/TOTAL"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->NameDisplayText(QStringLiteral("EXTFIELD")), QStringLiteral("MONEY"));
+    DbExplIF::TExploreObject* money = dictionary->Find(QStringLiteral("EXTFIELDS/MONEY"));
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->NameDisplayText(QStringLiteral("SRVCHECK")), QStringLiteral("VALUE >= 0"));
+    EXPECT_EQ(money->NameDisplayText(QStringLiteral("DEFAULT")), QStringLiteral("0"));
+    DbExplIF::TExploreObject* made = dictionary->Find(QStringLiteral("EXTFIELDS/ORDERSMADE"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->NameDisplayText(QStringLiteral("DEFAULT")), QStringLiteral("getdate()"));
+    EXPECT_EQ(made->NameValue(QStringLiteral("REQUIRED")).toBoolean(), true);
     DbExplIF::SetExploreRoot(nullptr);
     top->Release();
 }
