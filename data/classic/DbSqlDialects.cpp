@@ -216,6 +216,54 @@ void TDbQuillite::GetPublishedMethods(TERootMethods& methods) const
     };
     methods.insert(QStringLiteral("EPHYSICALTYPE"),
                    [physical](TERoot&, TERootCall& call) { call.expander->SetExpansion(physical(call.object)); });
+    // A procedure's input (Kind 0) or output (Kind 1) parameters, each as
+    // two blanks and its definition text.
+    const auto parameters = [](TExploreObject* object, int kind) {
+        QStringList texts;
+        const auto take = [&](TExploreObject* node) {
+            const std::optional<int> k = IntOf(node, QStringLiteral("Kind"));
+            if (k && *k == kind)
+                texts << QStringLiteral("  ") + node->GetObjectText(0);
+        };
+        const int count = object->Children()->Count();
+        for (int i = 0; i < count; ++i) {
+            TExploreObject* child = object->Children()->Items(i);
+            if (child->InheritsFrom(TEObjectSet::StaticClass())) {
+                const int inner = child->Children()->Count();
+                for (int j = 0; j < inner; ++j)
+                    take(child->Children()->Items(j));
+            } else {
+                take(child);
+            }
+        }
+        return texts.join(QStringLiteral(",\n"));
+    };
+    methods.insert(QStringLiteral("EPARAMETERSIN"),
+                   [parameters](TERoot&, TERootCall& call) { call.expander->SetExpansion(parameters(call.object, 0)); });
+    methods.insert(QStringLiteral("EPARAMETERSOUT"),
+                   [parameters](TERoot&, TERootCall& call) { call.expander->SetExpansion(parameters(call.object, 1)); });
+    methods.insert(QStringLiteral("PRESETTYPE"), [](TERoot&, TERootCall& call) {
+        if (TEProperty* type = PropertyOf(call.object, QStringLiteral("Type")))
+            type->ResetValue(Variant::null());
+    });
+    // The type's storage values, or none without a type; the database's
+    // validity is pending until it is checked again.
+    methods.insert(QStringLiteral("PSETTYPE"), [](TERoot& root, TERootCall& call) {
+        auto& sql = static_cast<TDbSQL&>(root);
+        TExploreObject* type = sql.GetType(call.object);
+        if (type == call.object) {
+            root.SetValid(vsPending);
+            return;
+        }
+        for (const char* name : {"FieldType", "SubType", "Length", "Scale"}) {
+            TEProperty* own = PropertyOf(call.object, QString::fromLatin1(name));
+            if (!own)
+                continue;
+            TEProperty* from = type ? PropertyOf(type, QString::fromLatin1(name)) : nullptr;
+            own->ResetValue(from ? from->Value() : Variant::null());
+        }
+        root.SetValid(vsPending);
+    });
     methods.insert(QStringLiteral("ETYPE"), [physical](TERoot& root, TERootCall& call) {
         auto& sql = static_cast<TDbSQL&>(root);
         TExploreObject* type = sql.GetType(call.object);

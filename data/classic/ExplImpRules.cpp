@@ -50,7 +50,8 @@ TDrObjId TableOf(const TDrStore& store, TDrObjId field)
 QMap<QString, QString> SetValues(const QList<TDrFieldDesc>& fields, const QString& fieldName, const QString& check,
                                  const QString& deflt, bool required)
 {
-    return {{kSrvCheck, CheckSQL(fields, drExprField, fieldName, check)},
+    // A check of blanks alone is no check.
+    return {{kSrvCheck, check.trimmed().isEmpty() ? QString() : CheckSQL(fields, drExprField, fieldName, check)},
             {kDefault, CheckSQL(fields, drExprDefault, fieldName, deflt).trimmed()},
             {kRequired, required ? QStringLiteral("True") : QString()}};
 }
@@ -90,6 +91,11 @@ TColumnRules ColumnRules(const QString& driver, const TServerColumn& column)
     } else if (d == QLatin1String("DB2") || d == QLatin1String("INFORMIX") || d == QLatin1String("ORACLE")) {
         own();
     }
+    // A check of blanks alone (an at-sign blanked away) is no check.
+    if (r.ColumnCheck.trimmed().isEmpty())
+        r.ColumnCheck.clear();
+    if (r.DomainCheck.trimmed().isEmpty())
+        r.DomainCheck.clear();
     return r;
 }
 

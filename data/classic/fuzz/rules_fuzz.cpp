@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 
@@ -29,7 +30,8 @@ void CheckValue(const QList<TDrFieldDesc>& fields, int kind, const QString& fiel
         return;
     try {
         DrCheckExpression(fields, kind, field, value);
-    } catch (const EDBEngineError&) {
+    } catch (const EDBEngineError& e) {
+        fprintf(stderr, "REFUSED kind %d field %s value [%s]: %s\n", kind, qPrintable(field), qPrintable(value), qPrintable(e.Message()));
         std::abort();
     }
 }

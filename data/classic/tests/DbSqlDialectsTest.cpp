@@ -28,7 +28,11 @@ namespace {
 QString DialectDefinitions()
 {
     const char* const common = R"([%1 Properties]
-%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type
+%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param
+Param:Definition=Dataset=SELECT NAME, Kind, Type, FieldType, Length, Scale FROM params ORDER BY POS
+Param:Name=NAME
+Param:Text:Get=`N` INTEGER
+Param:EAttrs=Text
 Root:UserName=SELECT 'SCOTT'
 Table:Definition=Root=tabs
 Table:Name=OWNER,NAME
@@ -90,7 +94,10 @@ protected:
                   "CREATE TABLE keys (NAME VARCHAR(32), keycnt INTEGER, fkey1 INTEGER, fkey2 INTEGER,"
                   " fokey1 INTEGER, fokey2 INTEGER, part1 INTEGER, part2 INTEGER, part3 INTEGER,"
                   " COLNAMES VARCHAR(64), COLCOUNT INTEGER);\n"
-                  "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n");
+                  "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n"
+                  "CREATE TABLE params (POS INTEGER, NAME VARCHAR(32), Kind INTEGER, Type VARCHAR(32), FieldType INTEGER,"
+                  " Length INTEGER, Scale INTEGER);\n"
+                  "INSERT INTO params VALUES (1, 'A', 0, 'MONEY', 8, 4, 0), (2, 'B', 1, NULL, 7, 2, 0), (3, 'C', 0, NULL, 8, 4, 0);\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("C"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         RudCtrl::MDManager()->LoadFromText(DialectDefinitions());
@@ -247,6 +254,45 @@ TEST_F(DbSqlDialectsTest, OwnersAndSynonymsAreWrittenByTheirDialectsTemplates)
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->NameDisplayText(QString::fromLatin1(c.property)), QString::fromUtf8(c.text));
     }
+}
+
+TEST_F(DbSqlDialectsTest, QuilliteParametersAndTypeHandlers)
+{
+    DbSql::TDbSQL* quillite = root("QUILLITE");
+    const auto expand = [&](const char* method) {
+        TExpander expander(QString{});
+        TERootCall call;
+        call.object = quillite;
+        call.expander = &expander;
+        quillite->GetEvent(QString::fromLatin1(method))(call);
+        return expander.NextExpansion();
+    };
+    // Input and output parameters, each on its own line.
+    TEObjectSet* params = quillite->GetOSet(QStringLiteral("Param"));
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->Children()->Count(), 3);
+    EXPECT_EQ(rows(params, {"NAME", "Kind"}), QStringList({"A 0", "B 1", "C 0"}));
+    EXPECT_EQ(params->Children()->Items(0)->GetObjectText(0), QStringLiteral("A INTEGER"));
+    EXPECT_EQ(expand("EParametersIn"), QStringLiteral("  A INTEGER,\n  C INTEGER"));
+    EXPECT_EQ(expand("EParametersOut"), QStringLiteral("  B INTEGER"));
+    TEObject* a = object(quillite, "Param", "A");
+    ASSERT_NE(a, nullptr);
+    TERootCall call;
+    call.object = a;
+    quillite->GetEvent(QStringLiteral("PResetType"))(call);
+    EXPECT_TRUE(a->NameValue(QStringLiteral("Type")).isNull());
+    // Without a type the storage values go, and the database is to be
+    // checked again.
+    EXPECT_EQ(a->NameDisplayText(QStringLiteral("Length")), QStringLiteral("4"));
+    // (The database is being modified, as when the event runs for a change.)
+    quillite->ForceState(esChildModified);
+    quillite->Locked(lsModifying, [&] {
+        quillite->GetEvent(QStringLiteral("PSetType"))(call);
+        EXPECT_EQ(quillite->Valid(), vsPending);
+    });
+    for (const char* name : {"FieldType", "Length", "Scale"})
+        EXPECT_TRUE(a->NameValue(QString::fromLatin1(name)).isNull()) << name;
+    quillite->ForceState(esOld);
 }
 
 } // namespace

@@ -35,6 +35,8 @@ TEST(ExplImpRulesTest, EachDriverReadsItsColumnsRulesFromItsTexts)
          {"", "", false, "  v >= 0", "0", false, "money_t"}},
         {"Oracle's own default", "ORACLE", {"D", "D DATE DEFAULT SYSDATE NOT NULL", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
          {"", "SYSDATE", true, "", "", false, ""}},
+        {"a rule of an at-sign alone is no rule", "SYBASE",
+         {"QTY", "", "r", "create rule r as @", "", "", "", "", "", "", "", ""}, {"", "", false, "", "", false, ""}},
         {"another driver", "SQLITE", {"D", "D DEFAULT 1 NOT NULL", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
          {"", "", false, "", "", false, ""}},
     };
