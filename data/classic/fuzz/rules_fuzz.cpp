@@ -19,9 +19,11 @@
 
 namespace {
 
+// "/*", then text whose first "*/" ends it (the opener's star does not
+// close it: "/*/" opens a comment holding "/").
 bool WholeComment(const QString& text)
 {
-    return text.startsWith(QLatin1String("/*")) && text.endsWith(QLatin1String("*/")) && text.indexOf(QLatin1String("*/")) == text.size() - 2;
+    return text.size() >= 4 && text.startsWith(QLatin1String("/*")) && text.indexOf(QLatin1String("*/"), 2) == text.size() - 2;
 }
 
 void CheckValue(const QList<TDrFieldDesc>& fields, int kind, const QString& field, const QString& value)

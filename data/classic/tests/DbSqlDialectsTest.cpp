@@ -28,7 +28,11 @@ namespace {
 QString DialectDefinitions()
 {
     const char* const common = R"([%1 Properties]
-%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param
+%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param,Q:C:0M::Bodies:PackageBody
+PackageBody:Definition=Root=bodies
+PackageBody:Name=NAME
+PackageBody:Attrs:P=DefaultName=DefaultName:2
+PackageBody:DefaultName:Template=`EDefaultName`
 Param:Definition=Dataset=SELECT NAME, Kind, Type, FieldType, Length, Scale FROM params ORDER BY POS
 Param:Name=NAME
 Param:Text:Get=`N` INTEGER
@@ -97,6 +101,7 @@ protected:
                   "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n"
                   "CREATE TABLE params (POS INTEGER, NAME VARCHAR(32), Kind INTEGER, Type VARCHAR(32), FieldType INTEGER,"
                   " Length INTEGER, Scale INTEGER);\n"
+                  "CREATE TABLE bodies (NAME VARCHAR(32));\nINSERT INTO bodies VALUES (''), ('SCOTT.PAY');\n"
                   "INSERT INTO params VALUES (1, 'A', 0, 'MONEY', 8, 4, 0), (2, 'B', 1, NULL, 7, 2, 0), (3, 'C', 0, NULL, 8, 4, 0);\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("C"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
@@ -254,6 +259,19 @@ TEST_F(DbSqlDialectsTest, OwnersAndSynonymsAreWrittenByTheirDialectsTemplates)
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->NameDisplayText(QString::fromLatin1(c.property)), QString::fromUtf8(c.text));
     }
+}
+
+TEST_F(DbSqlDialectsTest, AnOracleBodyWithoutANameIsNamedAfterTheFirstPackage)
+{
+    DbSql::TDbSQL* oracle = root("ORACLE");
+    TEObjectSet* bodies = oracle->GetOSet(QStringLiteral("PackageBody"));
+    ASSERT_NE(bodies, nullptr);
+    ASSERT_EQ(bodies->Children()->Count(), 2);
+    QStringList names;
+    for (int i = 0; i < bodies->Children()->Count(); ++i)
+        names << bodies->Children()->Items(i)->NameDisplayText(QStringLiteral("DefaultName"));
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Package1", "SCOTT.PAY"}));
 }
 
 TEST_F(DbSqlDialectsTest, QuilliteParametersAndTypeHandlers)
