@@ -242,6 +242,38 @@ void TDbQuillite::GetPublishedMethods(TERootMethods& methods) const
                    [parameters](TERoot&, TERootCall& call) { call.expander->SetExpansion(parameters(call.object, 0)); });
     methods.insert(QStringLiteral("EPARAMETERSOUT"),
                    [parameters](TERoot&, TERootCall& call) { call.expander->SetExpansion(parameters(call.object, 1)); });
+    // Copying into another database: every property but the reference
+    // "Type"; the copy takes the target database's type of the same name
+    // when the source's type is the user's.
+    methods.insert(QStringLiteral("COPYWITHDOMAIN"), [](TERoot& root, TERootCall& call) {
+        auto* copy = dynamic_cast<TEObjects*>(call.object);
+        auto* source = dynamic_cast<TEObjects*>(call.sender);
+        if (!copy || !source)
+            return;
+        const int count = source->Properties()->Count();
+        for (int i = 0; i < count; ++i) {
+            auto* property = static_cast<TEProperty*>(source->Properties()->Items(i));
+            if (!(property->Name() == QLatin1String("Type") && dynamic_cast<TERefProp*>(property)))
+                copy->CopyPropertyByName(property);
+        }
+        auto* sourceRoot = dynamic_cast<TDbSQL*>(source->Root());
+        TExploreObject* type = sourceRoot ? sourceRoot->GetType(source) : nullptr;
+        if (!type || type == source || sourceRoot->GetIsSystemObject(type))
+            return;
+        auto& target = static_cast<TDbSQL&>(root);
+        TExploreObject* own = nullptr;
+        const int sets = target.Children()->Count();
+        for (int i = 0; i < sets && !own; ++i) {
+            TExploreObject* set = target.Children()->Items(i);
+            if (set->InheritsFrom(TEObjectSet::StaticClass()) && set->Category() == ecType)
+                own = set->Children()->FindByName(type->Name());
+        }
+        // Set as a copy's value is: the link follows, the property is changed.
+        if (auto* typeProperty = dynamic_cast<TERefProp*>(PropertyOf(copy, QStringLiteral("Type"))); own && typeProperty) {
+            typeProperty->ResetValue(OToV(own));
+            typeProperty->SetState(esModified);
+        }
+    });
     methods.insert(QStringLiteral("PRESETTYPE"), [](TERoot&, TERootCall& call) {
         if (TEProperty* type = PropertyOf(call.object, QStringLiteral("Type")))
             type->ResetValue(Variant::null());

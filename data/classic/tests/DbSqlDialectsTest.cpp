@@ -28,7 +28,13 @@ namespace {
 QString DialectDefinitions()
 {
     const char* const common = R"([%1 Properties]
-%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param,Q:C:0M::Bodies:PackageBody
+%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param,Q:C:0M::Bodies:PackageBody,Q:C:0M::Fields:Field
+Field:Definition=Dataset=SELECT NAME, TypeName, Length FROM fields
+Field:Name=NAME
+Field:Objects=P:R:M0::Type:Type
+Field:Reference:"Type"=TypeName=NAME
+Field:Attrs=NAME=Name:1,Length=Length:1:+E
+Field:EAttrs=New
 PackageBody:Definition=Root=bodies
 PackageBody:Name=NAME
 PackageBody:Attrs:P=DefaultName=DefaultName:2
@@ -65,7 +71,7 @@ KeyColumn:Name=ItemNo
         const char* driver;
         QString extra;
     } drivers[] = {
-        {"QUILLITE", QStringLiteral("Column:OnAfterLoad=ColumnLoaded\n")},
+        {"QUILLITE", QStringLiteral("Column:OnAfterLoad=ColumnLoaded\nField:OnCopyFrom=CopyWithDomain\n")},
         {"ORACLE", QString()},
         {"MSSQL", sqlServer},
         {"SYBASE", sqlServer},
@@ -101,6 +107,8 @@ protected:
                   "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n"
                   "CREATE TABLE params (POS INTEGER, NAME VARCHAR(32), Kind INTEGER, Type VARCHAR(32), FieldType INTEGER,"
                   " Length INTEGER, Scale INTEGER);\n"
+                  "CREATE TABLE fields (NAME VARCHAR(32), TypeName VARCHAR(32), Length INTEGER);\n"
+                  "INSERT INTO fields VALUES ('F1', 'MONEY', 4), ('F2', 'RDB$1', 8);\n"
                   "CREATE TABLE bodies (NAME VARCHAR(32));\nINSERT INTO bodies VALUES (''), ('SCOTT.PAY');\n"
                   "INSERT INTO params VALUES (1, 'A', 0, 'MONEY', 8, 4, 0), (2, 'B', 1, NULL, 7, 2, 0), (3, 'C', 0, NULL, 8, 4, 0);\n");
         Session().SetConfigMode(cfmSession);
@@ -272,6 +280,33 @@ TEST_F(DbSqlDialectsTest, AnOracleBodyWithoutANameIsNamedAfterTheFirstPackage)
         names << bodies->Children()->Items(i)->NameDisplayText(QStringLiteral("DefaultName"));
     names.sort();
     EXPECT_EQ(names, QStringList({"Package1", "SCOTT.PAY"}));
+}
+
+TEST_F(DbSqlDialectsTest, AQuilliteCopyTakesTheTargetDatabasesDomainOfItsName)
+{
+    DbSql::TDbSQL* from = root("QUILLITE");
+    DbSql::TDbSQL* to = root("QUILLITE");
+    TEObject* f1 = object(from, "Field", "F1");
+    TEObject* f2 = object(from, "Field", "F2");
+    ASSERT_NE(f1, nullptr);
+    ASSERT_NE(f2, nullptr);
+    EXPECT_EQ(f1->GetPTarget(QStringLiteral("Type")), object(from, "Type", "MONEY"));
+    TEObjectSet* fields = to->GetOSet(QStringLiteral("Field"));
+    ASSERT_NE(fields, nullptr);
+    auto* copy = dynamic_cast<TEObject*>(fields->New(QStringLiteral("C1")));
+    ASSERT_NE(copy, nullptr);
+    copy->EndModifying();
+    copy->CopyFrom(f1);
+    EXPECT_EQ(copy->NameDisplayText(QStringLiteral("Length")), QStringLiteral("4"));
+    // The target database's own MONEY, not the source's.
+    EXPECT_EQ(copy->GetPTarget(QStringLiteral("Type")), object(to, "Type", "MONEY"));
+    // A system domain is not looked for.
+    auto* other = dynamic_cast<TEObject*>(fields->New(QStringLiteral("C2")));
+    ASSERT_NE(other, nullptr);
+    other->EndModifying();
+    other->CopyFrom(f2);
+    EXPECT_EQ(other->NameDisplayText(QStringLiteral("Length")), QStringLiteral("8"));
+    EXPECT_EQ(other->GetPTarget(QStringLiteral("Type")), nullptr);
 }
 
 TEST_F(DbSqlDialectsTest, QuilliteParametersAndTypeHandlers)
