@@ -461,6 +461,18 @@ void TDbSQLServer::GetPublishedMethods(TERootMethods& methods) const
         LoadRows(set, {TFieldDef(QStringLiteral("ItemNo"), ftInteger, 0), TFieldDef(QStringLiteral("ColNo"), ftInteger, 0)},
                  std::move(rows));
     });
+    // A default bound to the column alone (a system object) is written
+    // with the column: " DEFAULT " and its text.
+    methods.insert(QStringLiteral("EDEFAULT"), [](TERoot& root, TERootCall& call) {
+        auto* object = ObjectOf(call.object);
+        TExploreObject* target = object && PropertyOf(object, QStringLiteral("Default")) ? object->GetPTarget(QStringLiteral("Default")) : nullptr;
+        if (target && root.GetIsSystemObject(target)) {
+            TEProperty* text = PropertyOf(target, QStringLiteral("Text"));
+            call.expander->SetExpansion(QStringLiteral(" DEFAULT ") + (text ? text->GetText(0) : QString()));
+            return;
+        }
+        call.expander->SetExpansion(QString());
+    });
     const auto defaultText = [](bool sybase) {
         return [sybase](TERoot&, TERootCall& call) {
             TEProperty* p = call.property;

@@ -28,11 +28,17 @@ namespace {
 QString DialectDefinitions()
 {
     const char* const common = R"([%1 Properties]
-%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param,Q:C:0M::Bodies:PackageBody,Q:C:0M::Fields:Field
-Field:Definition=Dataset=SELECT NAME, TypeName, Length FROM fields
+%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param,Q:C:0M::Bodies:PackageBody,Q:C:0M::Fields:Field,Q:C:0M::Defaults:Default
+Field:Definition=Dataset=SELECT NAME, TypeName, Length, DefaultName FROM fields
 Field:Name=NAME
-Field:Objects=P:R:M0::Type:Type
+Field:Objects=P:R:M0::Type:Type,P:R:M0::Default:Default
 Field:Reference:"Type"=TypeName=NAME
+Field:Reference:"Default"=DefaultName=NAME
+Field:Attrs:P=BoundDefault=BoundDefault:2
+Field:BoundDefault:Template=`EDefault`
+Default:Definition=Root=defaults
+Default:Category=Expression
+Default:Name=NAME
 Field:Attrs=NAME=Name:1,Length=Length:1:+E
 Field:EAttrs=New
 PackageBody:Definition=Root=bodies
@@ -107,8 +113,10 @@ protected:
                   "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n"
                   "CREATE TABLE params (POS INTEGER, NAME VARCHAR(32), Kind INTEGER, Type VARCHAR(32), FieldType INTEGER,"
                   " Length INTEGER, Scale INTEGER);\n"
-                  "CREATE TABLE fields (NAME VARCHAR(32), TypeName VARCHAR(32), Length INTEGER);\n"
-                  "INSERT INTO fields VALUES ('F1', 'MONEY', 4), ('F2', 'RDB$1', 8);\n"
+                  "CREATE TABLE fields (NAME VARCHAR(32), TypeName VARCHAR(32), Length INTEGER, DefaultName VARCHAR(32));\n"
+                  "INSERT INTO fields VALUES ('F1', 'MONEY', 4, 'DF_BOUND'), ('F2', 'RDB$1', 8, 'ZERO');\n"
+                  "CREATE TABLE defaults (NAME VARCHAR(32), category INTEGER, Text VARCHAR(64));\n"
+                  "INSERT INTO defaults VALUES ('DF_BOUND', 2048, '(0)'), ('ZERO', 0, 'create default ZERO as 0');\n"
                   "CREATE TABLE bodies (NAME VARCHAR(32));\nINSERT INTO bodies VALUES (''), ('SCOTT.PAY');\n"
                   "INSERT INTO params VALUES (1, 'A', 0, 'MONEY', 8, 4, 0), (2, 'B', 1, NULL, 7, 2, 0), (3, 'C', 0, NULL, 8, 4, 0);\n");
         Session().SetConfigMode(cfmSession);
@@ -307,6 +315,19 @@ TEST_F(DbSqlDialectsTest, AQuilliteCopyTakesTheTargetDatabasesDomainOfItsName)
     other->CopyFrom(f2);
     EXPECT_EQ(other->NameDisplayText(QStringLiteral("Length")), QStringLiteral("8"));
     EXPECT_EQ(other->GetPTarget(QStringLiteral("Type")), nullptr);
+}
+
+TEST_F(DbSqlDialectsTest, ASqlServerColumnWritesADefaultBoundToItAlone)
+{
+    DbSql::TDbSQL* mssql = root("MSSQL");
+    TEObject* f1 = object(mssql, "Field", "F1");
+    TEObject* f2 = object(mssql, "Field", "F2");
+    ASSERT_NE(f1, nullptr);
+    ASSERT_NE(f2, nullptr);
+    EXPECT_EQ(f1->NameDisplayText(QStringLiteral("BoundDefault")), QStringLiteral(" DEFAULT (0)"));
+    // A default of its own name is not the column's to write.
+    EXPECT_EQ(f2->GetPTarget(QStringLiteral("Default")), object(mssql, "Default", "ZERO"));
+    EXPECT_EQ(f2->NameDisplayText(QStringLiteral("BoundDefault")), QString());
 }
 
 TEST_F(DbSqlDialectsTest, QuilliteParametersAndTypeHandlers)
