@@ -2,6 +2,7 @@
 #include "duvevidar/Producers.h"
 
 #include "data/DataSet.h"
+#include "loom/SharedClasses.h"
 
 
 QString HTMLAlignName(THTMLAlign align)

@@ -2,6 +2,7 @@
 #include "skyhold/Resources.h"
 
 #include "data/DataSet.h"
+#include "loom/SharedClasses.h"
 
 
 TSkyholdDataSetResource::~TSkyholdDataSetResource() { QObject::disconnect(gone_); }
