@@ -157,20 +157,6 @@ private:
     TZuvDesignSurface* surface_;
 };
 
-QPoint messagePoint(std::intptr_t lParam)
-{
-    return {int(std::int16_t(lParam & 0xFFFF)), int(std::int16_t((lParam >> 16) & 0xFFFF))};
-}
-
-// Key flags of a mouse message as the input handler's shift bits.
-int mouseShift(std::uintptr_t wParam)
-{
-    int shift = 0;
-    if (wParam & 4) shift |= TDesignInputHandler::ssShift;
-    if (wParam & 8) shift |= TDesignInputHandler::ssCtrl;
-    return shift;
-}
-
 } // namespace
 
 TZuvDesignSurface::TZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container, TComponent* root,
@@ -432,52 +418,6 @@ void TZuvDesignSurface::Notification(TComponent* component, int operation)
     if (!form_ || !component) return;
     if (operation == 0) InstanceInserted(component);
     else InstanceRemoved(component);
-}
-
-bool TZuvDesignSurface::IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message)
-{
-    (void)sender;
-    auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
-    if (!form) return false;
-    TDesignInputHandler& input = InputHandler();
-    switch (message.Msg) {
-    case Zuv::WM_LBUTTONDOWN: {
-        const QPoint p = messagePoint(message.LParam);
-        // A press on a design-tool shape (a grab handle) goes to the shape.
-        if (Zuv::TControl* hit = form->ControlAt(QPointF(p)))
-            if (hit->TagObject == static_cast<QObject*>(&toolTag_)) {
-                toolPress_ = true;
-                return false;
-            }
-        IPtr<IItem> item = GetItem(form->ControlAt(QPointF(p)));
-        if (!item || !item->Selectable()) item = ItemAtPoint(p);
-        mouseDown_ = true;
-        input.MouseDown(item, mouseShift(message.WParam), p, false, 0, 0);
-        return true;
-    }
-    case Zuv::WM_MOUSEMOVE:
-        if (!input.Dragging()) return false;
-        input.MouseMove(mouseShift(message.WParam), messagePoint(message.LParam));
-        return true;
-    case Zuv::WM_LBUTTONUP: {
-        const bool was = input.Dragging() || mouseDown_;
-        mouseDown_ = false;
-        // A press that went to a tool shape lets the form end its capture.
-        const bool tool = std::exchange(toolPress_, false);
-        if (!input.Dragging()) return was && !tool;
-        input.MouseUp(mouseShift(message.WParam), messagePoint(message.LParam));
-        form->Invalidate();
-        return !tool;
-    }
-    case Zuv::WM_LBUTTONDBLCLK: return true;
-    case Zuv::WM_KEYDOWN: {
-        const int shift = Zuv::KeyDataToShiftState(message.LParam);
-        if (!input.KeyDown(int(message.WParam), shift)) return false;
-        form->Invalidate();
-        return true;
-    }
-    default: return false;
-    }
 }
 
 bool TZuvDesignSurface::IsSelected(TPersistent* instance)

@@ -9,6 +9,7 @@
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignSurface.h"
+#include "loom/Menus.h"
 #include "zuv/Controls.h"
 #include "zuv/Forms.h"
 #include "zuv/Graphics.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -147,10 +149,30 @@ public:
     // being read.
     void Notification(TComponent* component, int operation) override;
     bool CanInsertComponent(TComponent* component) override { return TDesignSurface::CanInsertComponent(component); }
-    // Left button presses, moves and releases go to the input handler
-    // with the item under the point; Ctrl and Shift arrow keys move and
-    // size the selection.
+    // The form's messages, message by message: activation, focus, the
+    // local menu, keys and characters to the input handler and in-place
+    // editing, the mouse to the input handler with the item under the
+    // point, except where a design-tool object, a 3D handle drag or a
+    // design-interactive control takes it through ZUV.  True only for the
+    // messages the designer eats.
     bool IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message) override;
+    // The design-tool object ZUV routes the mouse to; null while the
+    // designer takes it.
+    TZuvObject* MouseObj() const { return mouseObj_.data(); }
+    // A drag of the 3D gizmo is under way.
+    bool Drag3DObject() const;
+    // The ZUV object under a client point: the top control, or the 3D
+    // object under it in a viewport; null for the form itself.
+    TZuvObject* ControlUnder(const QPoint& ClientPoint);
+    // The local menu at a screen point; (-1, -1), as from the keyboard:
+    // at the top-right corner of the handles' selection, else at the
+    // form's client origin.  Never twice at once; a drag is cancelled.
+    void ShowLocalMenu(const QPoint& ScreenPoint);
+    // The local menu of the selection (Filter: 1 the designer's own items,
+    // 2 the module's verbs, 4 the selection editors', 8 the component
+    // editor's), built afresh; the surface keeps it until the next build.
+    TPopupMenu* BuildLocalMenu(int Filter);
+    TPopupMenu* LocalMenu() const { return localMenu_.get(); }
     void UpdateBorder() override {}
     // The grid of a 2D form with the display grid on: a tile of ten by ten
     // grid steps with a dot at each step, repeated over the client area
@@ -191,6 +213,11 @@ private:
     // Icons for the components Owner owns, entering modifiable frames.
     void makeIcons(TComponent* Owner);
 
+    bool mouseMessage(Zuv::TMessage& message);
+    void keyMessage(Zuv::TMessage& message);
+    // The form's own release of the message's button at P.
+    void formMouseUp(unsigned Msg, Zuv::TShiftState Shift, const QPoint& P);
+
     QPointer<TCommonCustomForm> form_;
     QPointer<TZuvObject> container_;
     IPtr<IEditHandler> editHandler_;
@@ -198,8 +225,9 @@ private:
     TGrabHandles* handles_ = nullptr;
     QObject toolTag_;
     bool dragging_ = false;
-    bool mouseDown_ = false;
-    bool toolPress_ = false;
+    QPointer<TZuvObject> mouseObj_;
+    bool localMenuOpen_ = false;
+    std::unique_ptr<TPopupMenu> localMenu_;
     kx::RegistrationHandle notification_;
     QList<IPtr<IComponentIcon>> icons_;
     Zuv::TBitmap gridImage_;

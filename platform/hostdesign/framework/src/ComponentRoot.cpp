@@ -123,6 +123,11 @@ void ActivateRoot(IRoot* Root)
     if (Root) kx::setCurrentSourceModule(sourceModuleOf(Root));
 }
 
+void TComponentRoot::ActivateSurface(bool Activating)
+{
+    if (Activating) ActivateRoot(this);
+}
+
 TComponentRoot::TComponentRoot(const IPtr<IComponentDesigner>& Designer, const IPtr<IInterface>& Module,
                                QString FileName, bool Existing, std::optional<TDatedStream> RootStream,
                                std::optional<TDatedStream> DesignStream, QString RootName, QString Ancestor,

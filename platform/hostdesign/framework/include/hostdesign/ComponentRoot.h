@@ -113,6 +113,18 @@ struct ISurfaceHost : IInterface {
         (void)Component;
         return false;
     }
+    // The surface's window became the active one (the host's Activate of
+    // the surface host); nothing by default.
+    virtual void ActivateSurface(bool Activating) { (void)Activating; }
+    // Help on the selection; nothing by default.
+    virtual void ShowHelp() {}
+    // In-place editing of the selection, started by the key EditKey (0: no
+    // key); ReturnTo is activated when it ends.  Nothing by default.
+    virtual void ModalEdit(QChar EditKey, const IPtr<IInterface>& ReturnTo)
+    {
+        (void)EditKey;
+        (void)ReturnTo;
+    }
 };
 
 // The host's design notifications: what happens to the roots and their
@@ -191,6 +203,8 @@ public:
     void GetPosition(int& Left, int& Top) override { Left = Top = 0; }
 
     void ConvertToTileStyle() override {}
+    // The surface in front makes this the active root.
+    void ActivateSurface(bool Activating) override;
 
     // IForm: the source updaters' view of the root.
     QString GetFormName() override;
