@@ -5,6 +5,7 @@
 #include "mdformdesigner/ZuvSurface.h"
 
 #include "mdformdesigner/ZuvGrabHandles.h"
+#include "mdformdesigner/ZuvIcons.h"
 
 #include "loom/QtMenus.h"
 
@@ -53,6 +54,17 @@ Zuv::TMouseButton buttonOf(unsigned msg)
 }
 
 } // namespace
+
+IPtr<IComponentIcon> TZuvDesignSurface::IconOfShape(TZuvObject* Object) const
+{
+    if (!Object) return {};
+    for (const IPtr<IComponentIcon>& icon : icons_) {
+        if (icon->GetVisual() == Object) return icon;
+        if (auto* container = dynamic_cast<TContainer*>(icon.get()))
+            if (Object->TagObject && Object->TagObject == container->Tag()) return icon;
+    }
+    return {};
+}
 
 bool TZuvDesignSurface::Drag3DObject() const
 {
@@ -184,11 +196,7 @@ bool TZuvDesignSurface::mouseMessage(Zuv::TMessage& message)
 
     // 3. An icon's shape stands for the icon's component.
     if (!dragging_)
-        for (const IPtr<IComponentIcon>& icon : icons_)
-            if (icon->GetVisual() == target) {
-                item = IconItem(icon);
-                break;
-            }
+        if (IPtr<IComponentIcon> icon = IconOfShape(target)) item = IconItem(icon);
 
     // 4. Controls that take the mouse at design time.
     if (hitControl && !dragging_ && hitControl->GetDesignInteractive()) {

@@ -107,6 +107,10 @@ public:
     const QList<IPtr<IComponentIcon>>& Icons() const { return icons_; }
     // The first icon of Component; null without one.
     IPtr<IComponentIcon> IconOf(TComponent* Component) const;
+    // Takes an icon off the list (its component went).
+    void ForgetIcon(const IPtr<IComponentIcon>& Icon) { icons_.removeAll(Icon); }
+    // The icon whose shape (or name) Object is; null for none.
+    IPtr<IComponentIcon> IconOfShape(TZuvObject* Object) const;
     // The item of an icon's component: its parent is the root item when
     // the icon is drawn in the container, else the item of the object it
     // is drawn in.
