@@ -143,8 +143,17 @@ class TSurfaceNotifier : public TInterfacedObject, public IDesignNotification {
 public:
     KX_INTERFACES(IDesignNotification)
     explicit TSurfaceNotifier(TZuvDesignSurface* surface) : surface_(surface) {}
-    void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) override {}
-    void ItemInserted(const IPtr<IDesigner>&, TPersistent*) override {}
+    // Components that join or leave the root's design through its designer
+    // (made for it, pasted, deleted) come and go on the surface.
+    void ItemDeleted(const IPtr<IDesigner>& Designer, TPersistent* Item) override
+    {
+        if (surface_ && Designer.get() == surface_->Designer()) surface_->InstanceRemoved(Item);
+    }
+    void ItemInserted(const IPtr<IDesigner>& Designer, TPersistent* Item) override
+    {
+        if (surface_ && Designer.get() == surface_->Designer())
+            if (auto* component = dynamic_cast<TComponent*>(Item)) surface_->InstanceInserted(component);
+    }
     void ItemsModified(const IPtr<IDesigner>&) override {}
     void SelectionChanged(const IPtr<IDesigner>& Designer, const IPtr<IDesignerSelections>&) override
     {

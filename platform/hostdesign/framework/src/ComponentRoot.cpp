@@ -150,6 +150,14 @@ void TComponentRoot::Modified()
     NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemsModified(self); });
 }
 
+TComponent* TComponentRoot::CreateComponent(TPersistentClass cls)
+{
+    TComponent* made = TRootDesigner::CreateComponent(cls);
+    const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemInserted(self, made); });
+    return made;
+}
+
 TComponentRoot::~TComponentRoot()
 {
     listAsModuleDesigner(false);

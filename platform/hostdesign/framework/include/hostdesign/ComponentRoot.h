@@ -181,6 +181,9 @@ public:
 
     // Modified also tells the design notifications.
     void Modified() override;
+    // A component made for the root is told to the design notifications as
+    // inserted.
+    TComponent* CreateComponent(TPersistentClass cls) override;
 
     // IRoot
     QString GetFileName() override { return fileName_; }
