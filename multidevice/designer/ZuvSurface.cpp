@@ -1,5 +1,6 @@
 #include "mdformdesigner/ZuvSurface.h"
 
+#include "mdformdesigner/ZuvDropTarget.h"
 #include "mdformdesigner/ZuvGrabHandles.h"
 #include "mdformdesigner/ZuvSurfaceItems.h"
 
@@ -188,16 +189,19 @@ TZuvDesignSurface::TZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* co
     SetGridSize({8, 8});
     makeIcons(root);
     notification_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TSurfaceNotifier(this)));
+    dropTarget_ = std::make_unique<TZuvDesignerDropTarget>(this);
 }
 
 TZuvDesignSurface::~TZuvDesignSurface()
 {
+    dropTarget_.reset();
     InputHandler().Cancel();
     notification_.reset();
 }
 
 void TZuvDesignSurface::Close()
 {
+    dropTarget_.reset();
     notification_.reset();
     InputHandler().Cancel();
     if (handles_) handles_->Hide();

@@ -4,6 +4,7 @@
 // design-interactive controls still get their mouse.
 #include "mdformdesigner/ZuvSurface.h"
 
+#include "mdformdesigner/ZuvDropTarget.h"
 #include "mdformdesigner/ZuvGrabHandles.h"
 #include "mdformdesigner/ZuvIcons.h"
 
@@ -94,6 +95,8 @@ bool TZuvDesignSurface::IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message)
     const IPtr<Zuv::IDesignerHook> keep(static_cast<Zuv::IDesignerHook*>(this));
     auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
     if (!form) return false;
+    // The window may have come after the surface.
+    if (dropTarget_ && !dropTarget_->Attached()) dropTarget_->Attach();
     switch (message.Msg) {
     case Zuv::WM_ACTIVATE:
         if ((message.WParam & 0xFFFF) != 0)

@@ -66,6 +66,7 @@ MDFORMDESIGNER_EXPORT bool ZUVIsContainer(TPersistent* persistent);
 MDFORMDESIGNER_EXPORT bool ItemContains(TComponent* owner, TPersistent* other);
 
 class TGrabHandles;
+class TZuvDesignerDropTarget;
 
 // The design surface of one root: the host's surface over the ZUV form, its
 // designer hook, the owner of the grab handles and the maker of the items
@@ -177,6 +178,8 @@ public:
     // editor's), built afresh; the surface keeps it until the next build.
     TPopupMenu* BuildLocalMenu(int Filter);
     TPopupMenu* LocalMenu() const { return localMenu_.get(); }
+    // The form's drop target (it takes the window's drags once there is one).
+    TZuvDesignerDropTarget* DropTarget() const { return dropTarget_.get(); }
     void UpdateBorder() override {}
     // The grid of a 2D form with the display grid on: a tile of ten by ten
     // grid steps with a dot at each step, repeated over the client area
@@ -232,6 +235,7 @@ private:
     QPointer<TZuvObject> mouseObj_;
     bool localMenuOpen_ = false;
     std::unique_ptr<TPopupMenu> localMenu_;
+    std::unique_ptr<TZuvDesignerDropTarget> dropTarget_;
     kx::RegistrationHandle notification_;
     QList<IPtr<IComponentIcon>> icons_;
     Zuv::TBitmap gridImage_;
