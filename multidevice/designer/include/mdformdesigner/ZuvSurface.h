@@ -178,6 +178,14 @@ public:
     // editor's), built afresh; the surface keeps it until the next build.
     TPopupMenu* BuildLocalMenu(int Filter);
     TPopupMenu* LocalMenu() const { return localMenu_.get(); }
+    // Whether the style entries are offered for the selected object: a
+    // styled control of a form that is no view and no single-control
+    // design form.
+    bool StyleEntriesOffered(TPersistent* Selected);
+    // The two style entries: the control's form gets a style book (the
+    // first of the root's, else a new one the root owns), which carries
+    // the request and whose component editor opens.
+    void EditStyle(Zuv::TStyledControl* Control, bool Custom);
     // The form's drop target (it takes the window's drags once there is one).
     TZuvDesignerDropTarget* DropTarget() const { return dropTarget_.get(); }
     void UpdateBorder() override {}
@@ -220,6 +228,8 @@ private:
     // Icons for the components Owner owns, entering modifiable frames.
     void makeIcons(TComponent* Owner);
 
+    // The designer's own entries of the local menu.
+    void addDesignerItems(TPopupMenu* menu);
     bool mouseMessage(Zuv::TMessage& message);
     void keyMessage(Zuv::TMessage& message);
     // The form's own release of the message's button at P.
@@ -235,6 +245,7 @@ private:
     QPointer<TZuvObject> mouseObj_;
     bool localMenuOpen_ = false;
     std::unique_ptr<TPopupMenu> localMenu_;
+    QPointer<Zuv::TStyledControl> selectedItem_;
     std::unique_ptr<TZuvDesignerDropTarget> dropTarget_;
     kx::RegistrationHandle notification_;
     QList<IPtr<IComponentIcon>> icons_;

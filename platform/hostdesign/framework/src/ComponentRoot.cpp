@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -122,6 +123,34 @@ void ActivateRoot(IRoot* Root)
     gActiveRoot = Root;
     if (Root) kx::setCurrentSourceModule(sourceModuleOf(Root));
 }
+
+namespace {
+QList<TDesignerCommand>& commandsRun()
+{
+    static QList<TDesignerCommand> run;
+    return run;
+}
+kx::TDesignerCommandHandler& commandHandler()
+{
+    static kx::TDesignerCommandHandler handler;
+    return handler;
+}
+} // namespace
+
+void RunDesignerCommand(TDesignerCommand Command, IDesigner* Designer)
+{
+    commandsRun().append(Command);
+    if (const kx::TDesignerCommandHandler handler = commandHandler()) handler(Command, Designer);
+}
+
+namespace kx {
+QList<TDesignerCommand> designerCommandsRun() { return commandsRun(); }
+void clearDesignerCommandsRun() { commandsRun().clear(); }
+TDesignerCommandHandler setDesignerCommandHandler(TDesignerCommandHandler Handler)
+{
+    return std::exchange(commandHandler(), std::move(Handler));
+}
+} // namespace kx
 
 void TComponentRoot::ActivateSurface(bool Activating)
 {

@@ -18,10 +18,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The host's edit actions and the bits of its edit state.
@@ -125,7 +127,51 @@ struct ISurfaceHost : IInterface {
         (void)EditKey;
         (void)ReturnTo;
     }
+    // Whether the root may go back to its ancestor's state; false by
+    // default.
+    virtual bool CanRevert() { return false; }
+    // Whether the root may change; true by default.
+    virtual bool CanModify() { return true; }
+    // Whether the root's form file is kept as text; false by default.
+    virtual bool GetTextOFM() { return false; }
+    // A designer command by number (4: view as text); nothing by default.
+    virtual void Command(int Command) { (void)Command; }
+    // The component the IDE knows by that name (its actions); none by
+    // default.
+    virtual TComponent* FindGlobalComponent(const QString& Name)
+    {
+        (void)Name;
+        return nullptr;
+    }
 };
+
+// The host's handlers of the form designer's own commands, which the
+// local menu offers.  Each request is recorded; the work (dialogs,
+// alignment, revert, the repository, the text form) belongs to whoever set
+// a handler, and without one nothing more happens.
+enum class TDesignerCommand {
+    AlignToGrid,
+    AlignDialog,
+    SizeDialog,
+    FlipChildrenAll,
+    FlipChildrenSelected,
+    TabOrderDialog,
+    CreationOrderDialog,
+    ShowNonVisualComponents,
+    RevertComponent,
+    SaveTemplateDialog,
+    TextOFM,
+};
+HOSTDESIGN_EXPORT void RunDesignerCommand(TDesignerCommand Command, IDesigner* Designer);
+namespace kx {
+// The commands since the last clear, oldest first.
+HOSTDESIGN_EXPORT QList<TDesignerCommand> designerCommandsRun();
+HOSTDESIGN_EXPORT void clearDesignerCommandsRun();
+// The handler of the commands (an empty one removes it); answers the one
+// it replaces.
+using TDesignerCommandHandler = std::function<void(TDesignerCommand, IDesigner*)>;
+HOSTDESIGN_EXPORT TDesignerCommandHandler setDesignerCommandHandler(TDesignerCommandHandler Handler);
+} // namespace kx
 
 // The host's design notifications: what happens to the roots and their
 // components, told to every listener registered.
