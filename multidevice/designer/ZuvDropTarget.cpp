@@ -7,6 +7,7 @@
 #include "mdformdesigner/ZuvRootDesigner.h"
 #include "mdformdesigner/ZuvSurface.h"
 
+#include "hostdesign/ComponentRoot.h"
 #include "rtl/Filer.h"
 #include "rtl/ObjectStream.h"
 
@@ -79,12 +80,17 @@ int TZuvDesignerDropTarget::Drop(const QMimeData* Data, const QPoint& ScreenPoin
         this, [](TZuvDesignerDropTarget* self) { self->data_ = nullptr; });
     if (!surface_) return deNone;
     if (IDesigner* designer = surface_->Designer()) designer->ClearSelection();
-    if (!HasComponentData(Data)) return deNone;
-    {
+    int effect = deNone;
+    if (HasComponentData(Data)) {
         TIconsAside aside(*surface_);
         dropComponents(Data, ScreenPoint);
+        effect = deCopy;
     }
-    return deCopy;
+    // The design environment's post-drop.
+    if (auto* root = dynamic_cast<TComponentRoot*>(surface_->Host()))
+        if (IPtr<IComponentDesigner> designer = root->ComponentDesigner())
+            if (IPtr<IDesignEnvironment> environment = designer->GetEnvironment()) environment->PostDrop();
+    return effect;
 }
 
 void TZuvDesignerDropTarget::dropComponents(const QMimeData* Data, const QPoint& ScreenPoint)

@@ -53,10 +53,13 @@ TEST_F(DropTarget, TextDroppedOnALabelLandsInItsPanelAtThePoint)
 {
     const auto mime = components(kDropped);
     const QPoint onLabel = surface->ClientToScreen({120, 65}); // inside Label1, in Panel1
+    const int postDrops = TTestEnvironment::postDrops;
     EXPECT_EQ(target->DragEnter(mime.get(), onLabel), ZuvSurface::TZuvDesignerDropTarget::deCopy);
     EXPECT_EQ(target->DragOver(onLabel), ZuvSurface::TZuvDesignerDropTarget::deCopy);
     EXPECT_EQ(target->Drop(mime.get(), onLabel), ZuvSurface::TZuvDesignerDropTarget::deCopy);
     EXPECT_FALSE(target->DragData());
+    // The design environment heard of the drop.
+    EXPECT_EQ(TTestEnvironment::postDrops, postDrops + 1);
     Zuv::TControl* shape = control(root, "Shape1");
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->Parent(), control(root, "Panel1"));
