@@ -161,3 +161,25 @@ bool TZuvDesignerDropTarget::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace ZuvSurface
+
+// ---- the root designer's side of a drop ----------------------------------------------------------------
+
+namespace ZuvRootDesigner {
+
+QByteArray TZuvRootDesigner::DropHeader()
+{
+    TWriter writer;
+    for (int v : {0, 0, 1, 1}) writer.WriteInteger(v);
+    return writer.Data();
+}
+
+void TZuvRootDesigner::PasteSelectionFromStream(const QByteArray& Stream, TComponent* Parent, const QRect& Rect)
+{
+    const QByteArray header = DropHeader();
+    const QByteArray body = Stream.startsWith(header) ? Stream.mid(header.size()) : Stream;
+    auto* parent = dynamic_cast<TZuvObject*>(Parent);
+    if (!ZuvSurface::ZUVIsContainer(parent)) parent = CurrentParent();
+    insertRead(body, parent, Rect.topLeft());
+}
+
+} // namespace ZuvRootDesigner

@@ -11,7 +11,6 @@
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/DesignerDevices.h"
 #include "loom/Dialogs.h"
-#include "rtl/Filer.h"
 #include "rtl/Format.h"
 #include "rtl/MemoryStream.h"
 #include "rtl/ObjectStream.h"
@@ -516,22 +515,6 @@ TZuvObject* TZuvRootDesigner::CurrentParent()
 }
 
 void TZuvRootDesigner::SelectReadStream(const QByteArray& Stream) { insertRead(Stream, CurrentParent(), std::nullopt); }
-
-QByteArray TZuvRootDesigner::DropHeader()
-{
-    TWriter writer;
-    for (int v : {0, 0, 1, 1}) writer.WriteInteger(v);
-    return writer.Data();
-}
-
-void TZuvRootDesigner::PasteSelectionFromStream(const QByteArray& Stream, TComponent* Parent, const QRect& Rect)
-{
-    const QByteArray header = DropHeader();
-    const QByteArray body = Stream.startsWith(header) ? Stream.mid(header.size()) : Stream;
-    auto* parent = dynamic_cast<TZuvObject*>(Parent);
-    if (!ZuvSurface::ZUVIsContainer(parent)) parent = CurrentParent();
-    insertRead(body, parent, Rect.topLeft());
-}
 
 void TZuvRootDesigner::insertRead(const QByteArray& Stream, TZuvObject* parent, std::optional<QPoint> at)
 {
