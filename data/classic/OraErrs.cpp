@@ -4,6 +4,7 @@
 #include "classicdbbrowser/DbSqlDialects.h"
 #include "classicdbbrowser/ExplDx.h"
 
+#include "loom/Dialogs.h"
 #include "vqe/DBTables.h"
 
 #include <QDialogButtonBox>
