@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -197,7 +198,16 @@ void TDbExplorerForm::makeControls()
     treeLayout->addWidget(treeTabs_);
     treeLayout->addWidget(treeHost_, 1);
 
-    pages_ = new QTabWidget(mainSplitter_);
+    // The caption line above the pages.
+    auto* pagePanel = new QWidget(mainSplitter_);
+    auto* pageLayout = new QVBoxLayout(pagePanel);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    dataInfoLine_ = new QLabel(pagePanel);
+    dataInfoLine_->setObjectName(QStringLiteral("DataInfoLine"));
+    pageLayout->addWidget(dataInfoLine_);
+    pages_ = new QTabWidget(pagePanel);
+    pageLayout->addWidget(pages_, 1);
     pages_->setObjectName(QStringLiteral("PageControl"));
     // Definition: the property grid over the definition text.
     auto* definition = new QSplitter(Qt::Vertical);
@@ -223,12 +233,10 @@ void TDbExplorerForm::makeControls()
     pages_->addTab(data, QStringLiteral("Data"));
     // Enter SQL: the statement text over the query's grid.
     querySplitter_ = new QSplitter(Qt::Vertical);
-    queryText_ = new QPlainTextEdit(querySplitter_);
-    queryText_->setObjectName(QStringLiteral("QueryText"));
-    new QWidget(querySplitter_);
     pages_->addTab(querySplitter_, QStringLiteral("Enter SQL"));
     mainSplitter_->addWidget(treePanel_);
-    mainSplitter_->addWidget(pages_);
+    mainSplitter_->addWidget(pagePanel);
+    makeQueryPage();
     layout->addWidget(mainSplitter_, 1);
 
     statusBar_ = new QStatusBar(client);

@@ -476,6 +476,7 @@ void TDbExplorerForm::ShowCurrent()
         propertyBox_->Reset();
         definitionMemo_->clear();
         statusBar_->clearMessage();
+        ShowTabInfo(QString());
         refreshButtons(object);
         const bool isObject = object && object->InheritsFrom(ExplDx::TEObject::StaticClass());
         const bool isSet = object && object->InheritsFrom(ExplDx::TEObjectSet::StaticClass());
@@ -484,11 +485,11 @@ void TDbExplorerForm::ShowCurrent()
         setPageVisible(QStringLiteral("Text"), object && object->Attributes().contains(eaText));
         setPageVisible(QStringLiteral("Data"),
                        object && object->Category() == ecDataset && object->Attributes().contains(eaData));
-        bool sql = false;
-        for (TExploreObject* o = object; o && !sql; o = o->Owner()) {
-            if (auto* db = dynamic_cast<ExplDb::TDb*>(o)) sql = db->Active() && db->Children()->Count() > 0;
-        }
+        ExplDb::TDb* db = DatabaseOf(object);
+        const bool sql = db && db->Active() && db->Children()->Count() > 0;
         setPageVisible(QStringLiteral("Enter SQL"), sql);
+        // The query follows the shown object's database.
+        if (sql && dbQuery_->DatabaseName() != db->Name()) ResetDataset(dbQuery_.get(), object);
         showingClass_ = object ? object->ClassType() : nullptr;
         previousObject_ = showingObject_;
         showingObject_ = object;
@@ -511,11 +512,7 @@ void TDbExplorerForm::ShowCurrent()
         }
         for (int i = 0; i < pages_->count(); ++i)
             if (pages_->tabText(i) == page) pages_->setCurrentIndex(i);
-        // The Definition page's show handler: the object's properties.
-        if (object && page == QLatin1String("Definition")) {
-            TEProperties* properties = object->Properties();
-            for (int i = 0; i < properties->Count(); ++i) propertyBox_->AddProperty(properties->Property(i), ShowAllAttrs());
-        }
+        runPageShow(page);
         pages_->setVisible(true);
         showingChanged_ = false;
     } catch (...) {

@@ -22,6 +22,9 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
+class TDataSet;
+class TDBGrid;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -32,6 +35,10 @@ class QTreeWidgetItem;
 class QPixmap;
 class QWidget;
 class TRegistryIniFile;
+
+namespace ExplDb {
+class TDb;
+}
 
 namespace DbExplFm {
 
@@ -49,6 +56,10 @@ using TTreeChangeEvent = std::function<void(TDbExplorerForm* sender, TExploreObj
 
 inline const QString SSaveAllEdits = QStringLiteral("Save all edits to %s?");
 inline const QString SDefaultTextFont = QStringLiteral("1:Courier New:0:8");
+inline const QString SExecutionComplete = QStringLiteral("Execution complete");
+inline const QString SRowsAffected = QStringLiteral("%d rows were affected");
+// The query history keeps at most this many texts.
+inline constexpr int QueryHistoryLimit = 10;
 
 // The explorer root that owns the main window.
 class CLASSICDBBROWSER_EXPORT TRuDForm : public RudCtrl::TRuDRoot {
@@ -200,6 +211,34 @@ public:
     // The runner assigns OnEdit: the Text item shows and About hides.
     void SetOnEdit(TEditEvent handler);
 
+    // ---- the pages
+    // Activates the page and runs its show handler.
+    void ShowPage(const QString& caption);
+    // The caption line above the pages.
+    QString DataInfo() const;
+    void ShowTabInfo(const QString& text);
+    QPlainTextEdit* QueryMemo() const { return queryText_; }
+    TDBGrid* QueryGrid() const { return queryGrid_; }
+    QPushButton* QueryButton(const QString& name) const;
+    // Runs the query memo's text through the query script: the status bar
+    // tells "Execution complete" or how many rows were affected; rows show
+    // in the query grid.
+    void ExecuteQuery();
+    // Keeps the modified memo text in the history: in place (with a
+    // position inside it) a text replaces its entry and a blank one deletes
+    // it; else the text is appended and the oldest goes past the limit.
+    void CacheQuery(bool inPlace);
+    void LoadCachedQuery(int position);
+    void PreviousQuery();
+    void NextQuery();
+    // The memo's position in the history; its length stands for a new query.
+    int QueryPosition() const { return queryPosition_; }
+    // Posts, closes and clears the data set and the data view; below a
+    // database, points it at the object's database.
+    void ResetDataset(TDataSet* dataSet, TExploreObject* object);
+    // The database the object lies in, or none.
+    static ExplDb::TDb* DatabaseOf(TExploreObject* object);
+
     int UpdateCount() const { return updateCount_; }
     void BeginUpdate() { ++updateCount_; }
     void EndUpdate();
@@ -232,6 +271,11 @@ private:
     void expanding(QTreeWidgetItem* node);
     void edited(QTreeWidgetItem* node);
     void setPageVisible(const QString& caption, bool visible);
+    void makeQueryPage();
+    void runPageShow(const QString& caption);
+    void showSqlPage();
+    void setDataView(TDBGrid* grid);
+    void enablePrevious();
     QPixmap classPicture(const QString& resource, bool large) const;
     int splitOf(const QSplitter* splitter, int index, int stored) const;
     void applySplit(QSplitter* splitter, int index, int size);
@@ -288,6 +332,10 @@ private:
     QPlainTextEdit* definitionMemo_ = nullptr;
     QPlainTextEdit* editsMemo_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
+    QLabel* dataInfoLine_ = nullptr;
+    TDBGrid* queryGrid_ = nullptr;
+    TDBGrid* currentGrid_ = nullptr;
+    int queryPosition_ = 0;
     bool closing_ = false;
     bool laidOut_ = false;
 };

@@ -1,0 +1,237 @@
+// The main window's pages: the caption line, the page show handlers, the
+// Enter SQL page with its query history and the data views.
+#include "classicdbbrowser/DbExplFm.h"
+#include "classicdbbrowser/DbFmMisc.h"
+#include "classicdbbrowser/ExplDbNodes.h"
+
+#include "loom/DBGrids.h"
+#include "vqe/Errors.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace DbExplIF;
+
+namespace DbExplFm {
+
+namespace {
+
+// Restores the cursor however the operation ends.
+struct TBusyCursor {
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+ExplDb::TDb* TDbExplorerForm::DatabaseOf(TExploreObject* object)
+{
+    for (TExploreObject* o = object; o; o = o->Owner())
+        if (auto* db = dynamic_cast<ExplDb::TDb*>(o)) return db;
+    return nullptr;
+}
+
+void TDbExplorerForm::makeQueryPage()
+{
+    // The statement text over the buttons and the query's grid.
+    queryText_ = new QPlainTextEdit(querySplitter_);
+    queryText_->setObjectName(QStringLiteral("QueryText"));
+    auto* lower = new QWidget(querySplitter_);
+    auto* layout = new QVBoxLayout(lower);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QHBoxLayout;
+    for (auto [name, caption] : { std::pair { "ExecuteBtn", "Execute Query" }, { "PrevQueryBtn", "Previous Query" },
+                                  { "NextQueryBtn", "Next Query" } }) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), lower);
+        button->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    queryGrid_ = new TDBGrid(lower);
+    queryGrid_->setObjectName(QStringLiteral("QueryGrid"));
+    queryGrid_->hide();
+    layout->addWidget(queryGrid_, 1);
+    QueryButton(QStringLiteral("PrevQueryBtn"))->setEnabled(false);
+    auto guarded = [](const std::function<void()>& action) {
+        return [action] {
+            try {
+                action();
+            } catch (...) {
+                DbFmMisc::ShowCurrentException();
+            }
+        };
+    };
+    QObject::connect(QueryButton(QStringLiteral("ExecuteBtn")), &QPushButton::clicked, queryText_,
+                     guarded([this] { ExecuteQuery(); }));
+    QObject::connect(QueryButton(QStringLiteral("PrevQueryBtn")), &QPushButton::clicked, queryText_,
+                     guarded([this] { PreviousQuery(); }));
+    QObject::connect(QueryButton(QStringLiteral("NextQueryBtn")), &QPushButton::clicked, queryText_,
+                     guarded([this] { NextQuery(); }));
+    // Changing the page by hand runs its show handler.
+    QObject::connect(pages_, &QTabWidget::currentChanged, pages_, [this](int) {
+        if (updateCount_ == 0 && !closing_) runPageShow(CurrentPage());
+    });
+}
+
+QPushButton* TDbExplorerForm::QueryButton(const QString& name) const
+{
+    return querySplitter_->findChild<QPushButton*>(name);
+}
+
+QString TDbExplorerForm::DataInfo() const { return dataInfoLine_->text(); }
+
+void TDbExplorerForm::ShowTabInfo(const QString& text) { dataInfoLine_->setText(text); }
+
+void TDbExplorerForm::ShowPage(const QString& caption)
+{
+    BeginUpdate();
+    for (int i = 0; i < pages_->count(); ++i)
+        if (pages_->tabText(i) == caption) pages_->setCurrentIndex(i);
+    EndUpdate();
+    runPageShow(caption);
+}
+
+void TDbExplorerForm::runPageShow(const QString& caption)
+{
+    TExploreObject* object = showingObject_;
+    if (caption == QLatin1String("Definition")) {
+        if (!object) return;
+        ShowTabInfo(QStringLiteral("Definition of %1").arg(object->Name()));
+        propertyBox_->Reset();
+        TEProperties* properties = object->Properties();
+        for (int i = 0; i < properties->Count(); ++i) propertyBox_->AddProperty(properties->Property(i), ShowAllAttrs());
+    } else if (caption == QLatin1String("Summary")) {
+        if (object) ShowTabInfo(QStringLiteral("Summary of %1").arg(object->Name()));
+    } else if (caption == QLatin1String("Text")) {
+        if (object)
+            ShowTabInfo((viewCompleteText_ ? QStringLiteral("Complete text of %1") : QStringLiteral("Text of %1"))
+                            .arg(object->Name()));
+    } else if (caption == QLatin1String("Data")) {
+        if (object) ShowTabInfo(QStringLiteral("Contents of %1").arg(object->Name()));
+    } else if (caption == QLatin1String("Enter SQL")) {
+        showSqlPage();
+    }
+}
+
+void TDbExplorerForm::showSqlPage()
+{
+    // Errors show; the page stays with what it had.
+    try {
+        TExploreObject* root = DatabaseOf(showingObject_);
+        ShowTabInfo(QStringLiteral("Execute SQL queries in database %1").arg(root ? root->Name() : QString()));
+        if (dbQuery_->Active()) setDataView(queryGrid_);
+        queryText_->setFocus();
+    } catch (...) {
+        DbFmMisc::ShowCurrentException();
+    }
+}
+
+void TDbExplorerForm::setDataView(TDBGrid* grid)
+{
+    currentGrid_ = grid;
+    if (grid == queryGrid_) {
+        queryGrid_->SetDataSet(dbQuery_.get());
+        queryGrid_->Refresh();
+    }
+}
+
+void TDbExplorerForm::ResetDataset(TDataSet* dataSet, TExploreObject* object)
+{
+    if (dataSet == dbQuery_.get()) queryGrid_->hide();
+    dataSet->Close();
+    if (currentGrid_) {
+        currentGrid_->SetDataSet(nullptr);
+        currentGrid_->horizontalHeader()->reset();
+    }
+    setDataView(nullptr);
+    if (ExplDb::TDb* db = DatabaseOf(object)) {
+        if (auto* data = dynamic_cast<TDBDataSet*>(dataSet)) data->SetDatabaseName(db->Name());
+    }
+}
+
+// ---- the query and its history
+
+void TDbExplorerForm::ExecuteQuery()
+{
+    // 1. The status text goes; a changed text is kept; the query closes.
+    statusBar_->clearMessage();
+    CacheQuery(false);
+    queryGrid_->hide();
+    dbQuery_->Close();
+    // 2. The text, the object view and the exception handler of creation
+    // (an earlier "Ignore All" is forgotten).
+    dbQuery_->SetSQL(queryText_->toPlainText());
+    dbQuery_->SetOnException(dbQueryException_);
+    // 3. The rows show when there are any.
+    queryGrid_->SetDataSet(nullptr);
+    setDataView(nullptr);
+    {
+        TBusyCursor busy;
+        try {
+            dbQuery_->Open();
+            setDataView(queryGrid_);
+            queryGrid_->show();
+        } catch (const ENoResultSet&) {
+        }
+    }
+    // 4. What the statements did.
+    const qint64 rows = dbQuery_->RowsAffected();
+    statusBar_->showMessage(rows < 0 ? SExecutionComplete : QString(SRowsAffected).replace(QStringLiteral("%d"), QString::number(rows)));
+}
+
+void TDbExplorerForm::enablePrevious()
+{
+    QueryButton(QStringLiteral("PrevQueryBtn"))->setEnabled(queryPosition_ > 0);
+}
+
+void TDbExplorerForm::CacheQuery(bool inPlace)
+{
+    if (!queryText_->document()->isModified()) return;
+    const QString text = queryText_->toPlainText().trimmed();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (inPlace && queryPosition_ >= 0 && queryPosition_ < queryHistory_.size()) {
+        if (!text.isEmpty()) queryHistory_[queryPosition_] = lines;
+        else queryHistory_.removeAt(queryPosition_);
+    } else if (!text.isEmpty()) {
+        queryHistory_.append(lines);
+        queryPosition_ = int(queryHistory_.size()) - 1;
+        if (queryHistory_.size() > QueryHistoryLimit) {
+            queryHistory_.removeFirst();
+            --queryPosition_;
+        }
+    }
+    queryText_->document()->setModified(false);
+    enablePrevious();
+}
+
+void TDbExplorerForm::LoadCachedQuery(int position)
+{
+    queryPosition_ = std::clamp(position, 0, int(queryHistory_.size()));
+    if (queryPosition_ < queryHistory_.size()) queryText_->setPlainText(queryHistory_[queryPosition_].join(QLatin1Char('\n')));
+    else queryText_->clear();
+    queryText_->document()->setModified(false);
+    enablePrevious();
+}
+
+void TDbExplorerForm::PreviousQuery()
+{
+    CacheQuery(true);
+    LoadCachedQuery(queryPosition_ - 1);
+}
+
+void TDbExplorerForm::NextQuery()
+{
+    CacheQuery(true);
+    LoadCachedQuery(queryPosition_ + 1);
+}
+
+} // namespace DbExplFm
