@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -217,11 +218,13 @@ void TDbExplorerForm::makeControls()
     definitionMemo_->setReadOnly(true);
     pages_->addTab(definition, QStringLiteral("Definition"));
     // Summary: the children of the selected set.
-    auto* summary = new QTreeWidget;
-    summary->setObjectName(QStringLiteral("SummaryView"));
-    summary->setRootIsDecorated(false);
-    summary->setHeaderLabels({ QStringLiteral("Name") });
-    pages_->addTab(summary, QStringLiteral("Summary"));
+    summaryView_ = new QTreeWidget;
+    summaryView_->setObjectName(QStringLiteral("SummaryView"));
+    summaryView_->setRootIsDecorated(false);
+    summaryView_->setHeaderLabels({ QStringLiteral("Name") });
+    summaryView_->header()->setSectionsClickable(false);
+    summaryView_->header()->setStretchLastSection(false);
+    pages_->addTab(summaryView_, QStringLiteral("Summary"));
     // Text: the object's text over the Change Text memo.
     textSplitter_ = new QSplitter(Qt::Vertical);
     new QPlainTextEdit(textSplitter_);

@@ -3,6 +3,7 @@
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplDbNodes.h"
+#include "classicdbbrowser/ExplDx.h"
 
 #include "loom/DBGrids.h"
 #include "vqe/Errors.h"
@@ -16,6 +17,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace DbExplIF;
@@ -110,7 +112,14 @@ void TDbExplorerForm::runPageShow(const QString& caption)
         TEProperties* properties = object->Properties();
         for (int i = 0; i < properties->Count(); ++i) propertyBox_->AddProperty(properties->Property(i), ShowAllAttrs());
     } else if (caption == QLatin1String("Summary")) {
-        if (object) ShowTabInfo(QStringLiteral("Summary of %1").arg(object->Name()));
+        if (!object) return;
+        ShowTabInfo(QStringLiteral("Summary of %1").arg(object->Name()));
+        if (summaryActive_) summaryView_->clearSelection();
+        if (!object->Children()->Loaded()) {
+            TBusyCursor busy;
+            object->Children()->Load();
+        }
+        GetSummary(object);
     } else if (caption == QLatin1String("Text")) {
         if (object)
             ShowTabInfo((viewCompleteText_ ? QStringLiteral("Complete text of %1") : QStringLiteral("Text of %1"))
@@ -156,6 +165,78 @@ void TDbExplorerForm::ResetDataset(TDataSet* dataSet, TExploreObject* object)
     if (ExplDb::TDb* db = DatabaseOf(object)) {
         if (auto* data = dynamic_cast<TDBDataSet*>(dataSet)) data->SetDatabaseName(db->Name());
     }
+}
+
+// ---- the Summary list
+
+QTreeWidgetItem* TDbExplorerForm::EOToItem(TExploreObject* object) const
+{
+    if (!object || CurrentPage() != QLatin1String("Summary") || object->Owner() != showingObject_) return nullptr;
+    for (int i = 0; i < summaryView_->topLevelItemCount(); ++i)
+        if (NodeToEO(summaryView_->topLevelItem(i)) == object) return summaryView_->topLevelItem(i);
+    return nullptr;
+}
+
+void TDbExplorerForm::GetSummary(TExploreObject* object)
+{
+    auto* set = dynamic_cast<ExplDx::TEObjectSet*>(object);
+    if (!set) return;
+    // 1. The columns: the properties the reference's target type titles.
+    QList<TEPropertyDef*> columns;
+    ExplDx::TEObjectRef* ref = set->ObjectRef();
+    if (ref && ref->RefType() != ExplDx::rfRefers && ref->RefType() != ExplDx::rfIsA) {
+        if (ExplDx::TEObjectDef* def = ref->TargetDef()) {
+            TEPropertyDefs* defs = def->PropDefs();
+            for (int i = 0; i < defs->Count(); ++i) {
+                TEPropertyDef* d = defs->Items(i);
+                const TFieldType type = d->DataType();
+                const bool taken = ShowAllAttrs() ? type != ftBlob && type != ftMemo && type != ftGraphic
+                                                  : d->TitleLevel() == 1;
+                if (taken) columns << d;
+            }
+        }
+    }
+    // 2. Filled with its change handler detached, restored however it ends.
+    const QSignalBlocker blocker(summaryView_);
+    summaryView_->setUpdatesEnabled(false);
+    struct TRestore {
+        QTreeWidget* view;
+        ~TRestore() { view->setUpdatesEnabled(true); }
+    } restore { summaryView_ };
+    summaryView_->clear();
+    // 3. One item per child.
+    const QFontMetrics metrics(summaryView_->font());
+    QList<int> widths(columns.size(), 0);
+    for (int c = 0; c < columns.size(); ++c) widths[c] = int(columns[c]->TitleName().size());
+    QList<QTreeWidgetItem*> items;
+    TExploreList* children = set->Children();
+    items.reserve(children->Count());
+    for (int i = 0; i < children->Count(); ++i) {
+        TExploreObject* child = children->Items(i);
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, child->Name());
+        item->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(child)));
+        if (QTreeWidgetItem* node = EOToNode(child)) {
+            for (int role : { ImageRole, OverlayRole, StateRole, int(Qt::DecorationRole) })
+                item->setData(0, role, node->data(0, role));
+        }
+        for (int c = 0; c < columns.size(); ++c) {
+            TEProperty* property = child->Properties()->FindProperty(columns[c]->Name());
+            const QString text = property ? property->DisplayText() : QString();
+            item->setText(c + 1, text);
+            widths[c] = std::max(widths[c], int(text.size()));
+        }
+        items << item;
+    }
+    // 4. "Name", then a column per property as wide as its longest text.
+    QStringList labels { QStringLiteral("Name") };
+    for (TEPropertyDef* d : columns) labels << d->TitleName();
+    summaryView_->setColumnCount(int(labels.size()));
+    summaryView_->setHeaderLabels(labels);
+    summaryView_->addTopLevelItems(items);
+    summaryView_->resizeColumnToContents(0);
+    const int m = metrics.horizontalAdvance(QLatin1Char('M'));
+    for (int c = 0; c < columns.size(); ++c) summaryView_->setColumnWidth(c + 1, widths[c] * m + 15);
 }
 
 // ---- the query and its history

@@ -25,7 +25,7 @@ namespace DbExplFm {
 
 namespace {
 
-constexpr int kObjectRole = Qt::UserRole + 1;
+constexpr int kObjectRole = TDbExplorerForm::ObjectRole;
 
 // The class images this window draws ("RUD_" and the class name without its
 // first letter), each with a large picture ("L_RUD_...") but the ODBC one.

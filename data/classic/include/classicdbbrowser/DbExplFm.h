@@ -197,6 +197,7 @@ public:
     // The state image of a validity and dirty state, -1 for none.
     static int StateImageIndex(DbExplIF::TEValidState valid, DbExplIF::TEDirtyState state);
     // Image indexes a node shows (item data roles).
+    static constexpr int ObjectRole = Qt::UserRole + 1;
     static constexpr int ImageRole = Qt::UserRole + 3;
     static constexpr int OverlayRole = Qt::UserRole + 4;
     static constexpr int StateRole = Qt::UserRole + 5;
@@ -236,6 +237,13 @@ public:
     // Posts, closes and clears the data set and the data view; below a
     // database, points it at the object's database.
     void ResetDataset(TDataSet* dataSet, TExploreObject* object);
+    // The Summary list: one item per child of the shown set, with a column
+    // per property its type shows.
+    QTreeWidget* SummaryView() const { return summaryView_; }
+    void GetSummary(TExploreObject* object);
+    // The Summary item of an object: only while the Summary page shows the
+    // object's owner.
+    QTreeWidgetItem* EOToItem(TExploreObject* object) const;
     // The database the object lies in, or none.
     static ExplDb::TDb* DatabaseOf(TExploreObject* object);
 
@@ -334,6 +342,7 @@ private:
     QStatusBar* statusBar_ = nullptr;
     QLabel* dataInfoLine_ = nullptr;
     TDBGrid* queryGrid_ = nullptr;
+    QTreeWidget* summaryView_ = nullptr;
     TDBGrid* currentGrid_ = nullptr;
     int queryPosition_ = 0;
     bool closing_ = false;

@@ -1,0 +1,167 @@
+// The main window on a real SQLite alias: the trees, the Summary list of a
+// set and the Enter SQL page, checked against the sqlite3 client.
+#include "classicdbbrowser/DbExplFm.h"
+#include "classicdbbrowser/DbFmMisc.h"
+#include "classicdbbrowser/DbSql.h"
+#include "classicdbbrowser/ExplDbNodes.h"
+#include "classicdbbrowser/RudCtrl.h"
+
+#include "ClassicUnits.h"
+#include "kxtest/QtPrinters.h"
+#include "kxtest/SqliteShell.h"
+#include "loom/DBGrids.h"
+#include "loom/ExceptionHandler.h"
+#include "vqe/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace DbExplIF;
+using DbExplFm::TDbExplorerForm;
+using DbExplFm::TRuDForm;
+
+namespace dbexplsqlitetest {
+
+ExplDb::TDb* makeSqlRoot(TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
+
+class DbExplSqliteTest : public ::testing::Test {
+protected:
+    classictest::DatabaseUnits units { false };
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        classictest::IsolateSession(dir);
+        DbFmMisc::finalization();
+        kx::applicationExceptionHandler() = [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
+        DbSql::initialization();
+        ExplDb::RegisterDbExplorer(makeSqlRoot, QStringLiteral("SQLITE"));
+        RudCtrl::MDManager()->Load();
+        file = dir.filePath(QStringLiteral("shop.sqlite"));
+        sqlite("CREATE TABLE dept (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);\n"
+               "CREATE TABLE emp (id INTEGER PRIMARY KEY, dept_id INTEGER REFERENCES dept (id),"
+               " name VARCHAR(40), salary NUMERIC DEFAULT 0);\n"
+               "INSERT INTO dept VALUES (1, 'sales'), (2, 'stock');\n"
+               "INSERT INTO emp VALUES (1, 1, 'ann', 10), (2, 2, 'bob', 20);\n");
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
+        Session().SetConfigMode(cmAll);
+        root = new TRuDForm();
+        form = new TDbExplorerForm({});
+        root->SetForm(form);
+        form->Show();
+        for (int i = 0; i < root->Children()->Count() && !databases; ++i)
+            databases = dynamic_cast<ExplDb::TDatabases*>(root->Children()->Items(i));
+        ASSERT_NE(databases, nullptr);
+    }
+    void TearDown() override
+    {
+        if (root) root->Release();
+        ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
+        DbSql::finalization();
+        DbFmMisc::finalization();
+        kx::applicationExceptionHandler() = nullptr;
+        ResetSession();
+    }
+    QStringList sqlite(const QByteArray& script)
+    {
+        return kxtest::RunSqliteShell(file, script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Opens the alias and selects the node at the path below it.
+    TExploreObject* select(const QString& path)
+    {
+        TExploreObject* lite = databases->Children()->FindByName(QStringLiteral("Lite"));
+        if (!lite) return nullptr;
+        lite->Open();
+        TExploreObject* object = databases->Find(path);
+        if (object) form->Select(object);
+        return object;
+    }
+    QStringList summaryColumn(int column) const
+    {
+        QStringList texts;
+        for (int i = 0; i < form->SummaryView()->topLevelItemCount(); ++i)
+            texts << form->SummaryView()->topLevelItem(i)->text(column);
+        return texts;
+    }
+    QStringList summaryHeaders() const
+    {
+        QStringList labels;
+        QTreeWidgetItem* header = form->SummaryView()->headerItem();
+        for (int i = 0; i < header->columnCount(); ++i) labels << header->text(i);
+        return labels;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    TRuDForm* root = nullptr;
+    TDbExplorerForm* form = nullptr;
+    ExplDb::TDatabases* databases = nullptr;
+    QStringList shown;
+};
+
+TEST_F(DbExplSqliteTest, TheSummaryListShowsTheTablesTheSqliteClientLists)
+{
+    TExploreObject* tables = select(QStringLiteral("Lite/Tables"));
+    ASSERT_NE(tables, nullptr);
+    EXPECT_TRUE(form->PageVisible(QStringLiteral("Summary")));
+    form->ShowPage(QStringLiteral("Summary"));
+    EXPECT_EQ(form->DataInfo(), QStringLiteral("Summary of Tables"));
+    EXPECT_EQ(summaryColumn(0), sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));
+    EXPECT_EQ(summaryHeaders().value(0), QStringLiteral("Name"));
+    // Each item stands for its table.
+    ASSERT_EQ(form->SummaryView()->topLevelItemCount(), 2);
+    EXPECT_EQ(TDbExplorerForm::NodeToEO(form->SummaryView()->topLevelItem(1)), tables->Children()->Items(1));
+    EXPECT_EQ(form->EOToItem(tables->Children()->Items(1)), form->SummaryView()->topLevelItem(1));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DbExplSqliteTest, TheColumnsOfATableShowTheirTitledPropertiesInColumnsWideEnough)
+{
+    TExploreObject* columns = select(QStringLiteral("Lite/Tables/emp/Columns"));
+    ASSERT_NE(columns, nullptr);
+    form->ShowPage(QStringLiteral("Summary"));
+    EXPECT_EQ(summaryColumn(0), sqlite("SELECT name FROM pragma_table_info('emp') ORDER BY cid;"));
+    const QStringList headers = summaryHeaders();
+    ASSERT_GT(headers.size(), 1) << headers.join(u',').toStdString();
+    // Every value column is as wide as its longest text in "M"s and 15.
+    const int m = form->SummaryView()->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    for (int c = 1; c < headers.size(); ++c) {
+        qsizetype longest = headers[c].size();
+        for (const QString& text : summaryColumn(c)) longest = std::max(longest, text.size());
+        EXPECT_EQ(form->SummaryView()->columnWidth(c), int(longest) * m + 15) << headers[c].toStdString();
+    }
+    // The column properties are the ones the definitions title first.
+    EXPECT_EQ(headers, (QStringList { "Name", "Name", "Type", "Required", "Default" }));
+    EXPECT_EQ(summaryColumn(int(headers.indexOf(QStringLiteral("Type")))),
+              sqlite("SELECT type FROM pragma_table_info('emp') ORDER BY cid;"));
+    EXPECT_EQ(summaryColumn(int(headers.lastIndexOf(QStringLiteral("Default")))), (QStringList { "", "", "", "0" }));
+}
+
+TEST_F(DbExplSqliteTest, EnterSqlRunsOnTheShownObjectsDatabase)
+{
+    TExploreObject* emp = select(QStringLiteral("Lite/Tables/emp"));
+    ASSERT_NE(emp, nullptr);
+    ASSERT_TRUE(form->PageVisible(QStringLiteral("Enter SQL")));
+    form->ShowPage(QStringLiteral("Enter SQL"));
+    EXPECT_EQ(form->DataInfo(), QStringLiteral("Execute SQL queries in database Lite"));
+    EXPECT_EQ(form->DbQuery()->DatabaseName(), QStringLiteral("Lite"));
+    form->QueryMemo()->setPlainText(QStringLiteral("UPDATE emp SET salary = salary + 1"));
+    form->QueryMemo()->document()->setModified(true);
+    form->ExecuteQuery();
+    EXPECT_EQ(form->StatusBar()->currentMessage(), QStringLiteral("2 rows were affected"));
+    EXPECT_EQ(sqlite("SELECT salary FROM emp ORDER BY id;"), (QStringList { "11", "21" }));
+    form->QueryMemo()->setPlainText(QStringLiteral("SELECT name FROM emp ORDER BY id"));
+    form->QueryMemo()->document()->setModified(true);
+    form->ExecuteQuery();
+    ASSERT_FALSE(form->QueryGrid()->isHidden());
+    EXPECT_EQ(form->QueryGrid()->model()->rowCount(), 2);
+    EXPECT_EQ(form->QueryGrid()->model()->index(1, 0).data().toString(), QStringLiteral("bob"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace dbexplsqlitetest
