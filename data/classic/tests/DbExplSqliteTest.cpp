@@ -142,6 +142,26 @@ TEST_F(DbExplSqliteTest, TheColumnsOfATableShowTheirTitledPropertiesInColumnsWid
     EXPECT_EQ(summaryColumn(int(headers.lastIndexOf(QStringLiteral("Default")))), (QStringList { "", "", "", "0" }));
 }
 
+TEST_F(DbExplSqliteTest, ReferringAndKindOfSetsShowOnlyTheNameColumn)
+{
+    auto* columns = dynamic_cast<ExplDx::TEObjectSet*>(select(QStringLiteral("Lite/Tables/emp/Columns")));
+    ASSERT_NE(columns, nullptr);
+    ExplDx::TEObjectRef* ref = columns->ObjectRef();
+    const ExplDx::TRefType kept = ref->RefType();
+    struct Case {
+        ExplDx::TRefType type;
+        int columnCount;
+    };
+    for (const Case c : { Case { ExplDx::rfRefers, 1 }, { ExplDx::rfIsA, 1 }, { ExplDx::rfContains, 5 } }) {
+        SCOPED_TRACE(int(c.type));
+        ref->SetRefType(c.type);
+        form->ShowPage(QStringLiteral("Summary"));
+        EXPECT_EQ(form->SummaryView()->columnCount(), c.columnCount);
+        EXPECT_EQ(summaryColumn(0), sqlite("SELECT name FROM pragma_table_info('emp') ORDER BY cid;"));
+    }
+    ref->SetRefType(kept);
+}
+
 TEST_F(DbExplSqliteTest, EnterSqlRunsOnTheShownObjectsDatabase)
 {
     TExploreObject* emp = select(QStringLiteral("Lite/Tables/emp"));
