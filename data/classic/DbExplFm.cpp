@@ -101,6 +101,8 @@ TDbExplorerForm::~TDbExplorerForm()
         if (root->form_ == this) root->form_ = nullptr;
     }
     queryHistory_.clear();
+    // The grids and the navigator let go of the data sets that go first.
+    releaseDataViews();
 }
 
 void TDbExplorerForm::readCommandLine(const QStringList& arguments)
@@ -210,13 +212,10 @@ void TDbExplorerForm::makeControls()
     pages_ = new QTabWidget(pagePanel);
     pageLayout->addWidget(pages_, 1);
     pages_->setObjectName(QStringLiteral("PageControl"));
-    // Definition: the property grid over the definition text.
-    auto* definition = new QSplitter(Qt::Vertical);
-    propertyBox_ = new PropExpl::TPropExplBox(definition);
+    // Definition: the property grid.
+    propertyBox_ = new PropExpl::TPropExplBox;
     propertyBox_->setObjectName(QStringLiteral("PropList"));
-    definitionMemo_ = new QPlainTextEdit(definition);
-    definitionMemo_->setReadOnly(true);
-    pages_->addTab(definition, QStringLiteral("Definition"));
+    pages_->addTab(propertyBox_, QStringLiteral("Definition"));
     // Summary: the children of the selected set.
     summaryView_ = new QTreeWidget;
     summaryView_->setObjectName(QStringLiteral("SummaryView"));
@@ -227,12 +226,12 @@ void TDbExplorerForm::makeControls()
     pages_->addTab(summaryView_, QStringLiteral("Summary"));
     // Text: the object's text over the Change Text memo.
     textSplitter_ = new QSplitter(Qt::Vertical);
-    new QPlainTextEdit(textSplitter_);
-    editsMemo_ = new QPlainTextEdit(textSplitter_);
-    editsMemo_->setObjectName(QStringLiteral("EditsMemo"));
+    makeTextPage();
     pages_->addTab(textSplitter_, QStringLiteral("Text"));
+    // Data: the rows of the shown table.
     auto* data = new QWidget;
     data->setObjectName(QStringLiteral("DataPage"));
+    makeDataPage(data);
     pages_->addTab(data, QStringLiteral("Data"));
     // Enter SQL: the statement text over the query's grid.
     querySplitter_ = new QSplitter(Qt::Vertical);

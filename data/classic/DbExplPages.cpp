@@ -32,6 +32,20 @@ struct TBusyCursor {
     ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// The text memo: leaving it tells the window.
+class TTextMemo : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> OnExit;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QPlainTextEdit::focusOutEvent(event);
+        if (OnExit) OnExit();
+    }
+};
+
 } // namespace
 
 ExplDb::TDb* TDbExplorerForm::DatabaseOf(TExploreObject* object)
@@ -39,6 +53,42 @@ ExplDb::TDb* TDbExplorerForm::DatabaseOf(TExploreObject* object)
     for (TExploreObject* o = object; o; o = o->Owner())
         if (auto* db = dynamic_cast<ExplDb::TDb*>(o)) return db;
     return nullptr;
+}
+
+void TDbExplorerForm::makeTextPage()
+{
+    auto* memo = new TTextMemo(textSplitter_);
+    memo->setObjectName(QStringLiteral("DefinitionMemo"));
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->OnExit = [this] {
+        try {
+            DefinitionMemoExit();
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+    };
+    definitionMemo_ = memo;
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [this] { definitionTextChanged(); });
+    editsMemo_ = new QPlainTextEdit(textSplitter_);
+    editsMemo_->setObjectName(QStringLiteral("EditsMemo"));
+    editsMemo_->setReadOnly(true);
+    editsMemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    editsMemo_->setBackgroundRole(QPalette::Button);
+}
+
+void TDbExplorerForm::makeDataPage(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    dbTable_ = std::make_unique<TTable>();
+    tableGrid_ = new TDBGrid(page);
+    tableGrid_->setObjectName(QStringLiteral("TableGrid"));
+    layout->addWidget(tableGrid_);
+    // The navigator on the tool bar follows the current grid.
+    navigator_ = new TDBNavigator(toolBar_);
+    navigator_->setObjectName(QStringLiteral("DbNavigator"));
+    toolBar_->layout()->addWidget(navigator_);
 }
 
 void TDbExplorerForm::makeQueryPage()
@@ -106,11 +156,7 @@ void TDbExplorerForm::runPageShow(const QString& caption)
 {
     TExploreObject* object = showingObject_;
     if (caption == QLatin1String("Definition")) {
-        if (!object) return;
-        ShowTabInfo(QStringLiteral("Definition of %1").arg(object->Name()));
-        propertyBox_->Reset();
-        TEProperties* properties = object->Properties();
-        for (int i = 0; i < properties->Count(); ++i) propertyBox_->AddProperty(properties->Property(i), ShowAllAttrs());
+        if (object) showDefinitionPage(object);
     } else if (caption == QLatin1String("Summary")) {
         if (!object) return;
         ShowTabInfo(QStringLiteral("Summary of %1").arg(object->Name()));
@@ -121,13 +167,93 @@ void TDbExplorerForm::runPageShow(const QString& caption)
         }
         GetSummary(object);
     } else if (caption == QLatin1String("Text")) {
-        if (object)
-            ShowTabInfo((viewCompleteText_ ? QStringLiteral("Complete text of %1") : QStringLiteral("Text of %1"))
-                            .arg(object->Name()));
+        if (object) showTextPage(object);
     } else if (caption == QLatin1String("Data")) {
-        if (object) ShowTabInfo(QStringLiteral("Contents of %1").arg(object->Name()));
+        if (object) showDataPage(object);
     } else if (caption == QLatin1String("Enter SQL")) {
         showSqlPage();
+    }
+}
+
+void TDbExplorerForm::showDefinitionPage(TExploreObject* object)
+{
+    ShowTabInfo(QStringLiteral("Definition of %1").arg(object->Name()));
+    propertyBox_->Reset();
+    TEProperties* properties = object->Properties();
+    for (int i = 0; i < properties->Count(); ++i) {
+        TEProperty* property = properties->Property(i);
+        const int level = property->TitleLevel();
+        const TFieldType type = property->DataType();
+        const bool taken = ShowAllAttrs() ? type != ftBlob && type != ftMemo && type != ftGraphic
+                                          : level >= 1 && level <= 2;
+        if (taken) propertyBox_->AddProperty(property, ShowAllAttrs());
+    }
+    // Nothing to show but an editable text: the Text page instead.
+    if (propertyBox_->Count() == 0 && PageVisible(QStringLiteral("Text")) && object->Attributes().contains(eaEditText))
+        ShowPage(QStringLiteral("Text"));
+}
+
+void TDbExplorerForm::showTextPage(TExploreObject* object)
+{
+    ShowTabInfo((viewCompleteText_ ? QStringLiteral("Complete text of %1") : QStringLiteral("Text of %1")).arg(object->Name()));
+    const bool outside = IsEditingFn && IsEditingFn(object);
+    if (viewEditText_) editsMemo_->setPlainText(object->EditText());
+    loadingText_ = true;
+    try {
+        const bool readOnly = outside || viewCompleteText_ || !object->Attributes().contains(eaEditText);
+        definitionMemo_->setReadOnly(readOnly);
+        QPalette palette = definitionMemo_->palette();
+        palette.setColor(QPalette::Text, readOnly ? QApplication::palette().color(QPalette::Dark) : QColor(Qt::black));
+        definitionMemo_->setPalette(palette);
+        definitionMemo_->setPlainText(viewCompleteText_ ? object->AllText() : object->Text());
+        definitionMemo_->document()->setModified(false);
+    } catch (...) {
+        loadingText_ = false;
+        throw;
+    }
+    loadingText_ = false;
+    if (outside && OnEdit) OnEdit(object);
+}
+
+void TDbExplorerForm::definitionTextChanged()
+{
+    // The first keystroke marks the object modified.
+    TExploreObject* object = showingObject_;
+    if (loadingText_ || !object || object->State() != esOld) return;
+    ExceptionHint([object] {
+        object->BeginModifying();
+        object->EndModifying();
+    });
+}
+
+void TDbExplorerForm::DefinitionMemoExit()
+{
+    TExploreObject* object = showingObject_;
+    if (!object || !definitionMemo_->document()->isModified()) return;
+    definitionMemo_->document()->setModified(false);
+    try {
+        object->SetObjectText(0, definitionMemo_->toPlainText());
+    } catch (...) {
+        if (viewEditText_) editsMemo_->setPlainText(object->EditText());
+        throw;
+    }
+    if (viewEditText_) editsMemo_->setPlainText(object->EditText());
+}
+
+void TDbExplorerForm::showDataPage(TExploreObject* object)
+{
+    // Errors show; the page stays with what it had.
+    try {
+        ShowTabInfo(QStringLiteral("Contents of %1").arg(object->Name()));
+        if (dbTable_->DatabaseName().isEmpty() || dbTable_->TableName() != object->Name())
+            ResetDataset(dbTable_.get(), object);
+        setDataView(tableGrid_);
+        TBusyCursor busy;
+        if (!dbTable_->Active()) dbTable_->Open();
+        tableGrid_->Refresh();
+        navigator_->UpdateButtons();
+    } catch (...) {
+        DbFmMisc::ShowCurrentException();
     }
 }
 
@@ -147,10 +273,21 @@ void TDbExplorerForm::showSqlPage()
 void TDbExplorerForm::setDataView(TDBGrid* grid)
 {
     currentGrid_ = grid;
-    if (grid == queryGrid_) {
-        queryGrid_->SetDataSet(dbQuery_.get());
-        queryGrid_->Refresh();
+    TDataSet* data = grid == queryGrid_ ? static_cast<TDataSet*>(dbQuery_.get())
+                   : grid == tableGrid_ ? static_cast<TDataSet*>(dbTable_.get())
+                                        : nullptr;
+    if (grid) {
+        grid->SetDataSet(data);
+        grid->Refresh();
     }
+    navigator_->SetDataSet(data);
+}
+
+void TDbExplorerForm::releaseDataViews()
+{
+    setDataView(nullptr);
+    tableGrid_->SetDataSet(nullptr);
+    queryGrid_->SetDataSet(nullptr);
 }
 
 void TDbExplorerForm::ResetDataset(TDataSet* dataSet, TExploreObject* object)
@@ -164,6 +301,10 @@ void TDbExplorerForm::ResetDataset(TDataSet* dataSet, TExploreObject* object)
     setDataView(nullptr);
     if (ExplDb::TDb* db = DatabaseOf(object)) {
         if (auto* data = dynamic_cast<TDBDataSet*>(dataSet)) data->SetDatabaseName(db->Name());
+        if (dataSet == dbTable_.get()) {
+            dbTable_->SetTableName(object->Name());
+            dbTable_->SetIndexFieldNames(QString());
+        }
     }
 }
 

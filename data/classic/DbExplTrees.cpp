@@ -474,7 +474,9 @@ void TDbExplorerForm::ShowCurrent()
         TExploreObject* object = tree ? NodeToEO(tree->currentItem()) : nullptr;
         QString page = object && object->ClassType() == showingClass_ ? CurrentPage() : QString();
         propertyBox_->Reset();
+        loadingText_ = true;
         definitionMemo_->clear();
+        loadingText_ = false;
         statusBar_->clearMessage();
         ShowTabInfo(QString());
         refreshButtons(object);

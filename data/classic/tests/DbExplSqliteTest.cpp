@@ -184,4 +184,39 @@ TEST_F(DbExplSqliteTest, EnterSqlRunsOnTheShownObjectsDatabase)
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(DbExplSqliteTest, TheDataPageShowsTheTablesRowsWithTheNavigator)
+{
+    TExploreObject* emp = select(QStringLiteral("Lite/Tables/emp"));
+    ASSERT_NE(emp, nullptr);
+    ASSERT_TRUE(form->PageVisible(QStringLiteral("Data")));
+    form->ShowPage(QStringLiteral("Data"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form->DataInfo(), QStringLiteral("Contents of emp"));
+    EXPECT_EQ(form->DbTable()->DatabaseName(), QStringLiteral("Lite"));
+    EXPECT_EQ(form->DbTable()->TableName(), QStringLiteral("emp"));
+    EXPECT_EQ(form->CurrentGrid(), form->TableGrid());
+    EXPECT_EQ(form->Navigator()->DataSet(), form->DbTable());
+    ASSERT_EQ(form->TableGrid()->model()->rowCount(), int(sqlite("SELECT count(*) FROM emp;").value(0).toInt()));
+    // The other table's rows once it is shown.
+    select(QStringLiteral("Lite/Tables/dept"));
+    form->ShowPage(QStringLiteral("Data"));
+    EXPECT_EQ(form->DbTable()->TableName(), QStringLiteral("dept"));
+    ASSERT_EQ(form->TableGrid()->model()->rowCount(), 2);
+    EXPECT_EQ(form->TableGrid()->model()->index(1, 1).data().toString(), QStringLiteral("stock"));
+}
+
+TEST_F(DbExplSqliteTest, TheTextPageShowsTheCatalogsStatement)
+{
+    TExploreObject* emp = select(QStringLiteral("Lite/Tables/emp"));
+    ASSERT_NE(emp, nullptr);
+    ASSERT_TRUE(form->PageVisible(QStringLiteral("Text")));
+    form->ShowPage(QStringLiteral("Text"));
+    EXPECT_EQ(form->DataInfo(), QStringLiteral("Text of emp"));
+    EXPECT_EQ(form->DefinitionMemo()->toPlainText(), emp->Text());
+    EXPECT_TRUE(form->DefinitionMemo()->toPlainText().contains(QStringLiteral("salary")));
+    EXPECT_EQ(form->DefinitionMemo()->isReadOnly(), !emp->Attributes().contains(eaEditText));
+    EXPECT_EQ(emp->State(), esOld);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace dbexplsqlitetest

@@ -25,6 +25,8 @@ class QPlainTextEdit;
 class QPushButton;
 class TDataSet;
 class TDBGrid;
+class TDBNavigator;
+class TTable;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -221,6 +223,16 @@ public:
     QPlainTextEdit* QueryMemo() const { return queryText_; }
     TDBGrid* QueryGrid() const { return queryGrid_; }
     QPushButton* QueryButton(const QString& name) const;
+    // The Text page's memo of the object's text and the Change Text memo.
+    QPlainTextEdit* DefinitionMemo() const { return definitionMemo_; }
+    QPlainTextEdit* EditsMemo() const { return editsMemo_; }
+    // Leaving the text memo after a change writes its text to the object.
+    void DefinitionMemoExit();
+    TTable* DbTable() const { return dbTable_.get(); }
+    TDBGrid* TableGrid() const { return tableGrid_; }
+    TDBNavigator* Navigator() const { return navigator_; }
+    // The grid the navigator follows, or none.
+    TDBGrid* CurrentGrid() const { return currentGrid_; }
     // Runs the query memo's text through the query script: the status bar
     // tells "Execution complete" or how many rows were affected; rows show
     // in the query grid.
@@ -280,6 +292,13 @@ private:
     void edited(QTreeWidgetItem* node);
     void setPageVisible(const QString& caption, bool visible);
     void makeQueryPage();
+    void makeTextPage();
+    void makeDataPage(QWidget* page);
+    void showDefinitionPage(TExploreObject* object);
+    void showTextPage(TExploreObject* object);
+    void showDataPage(TExploreObject* object);
+    void definitionTextChanged();
+    void releaseDataViews();
     void runPageShow(const QString& caption);
     void showSqlPage();
     void setDataView(TDBGrid* grid);
@@ -343,6 +362,10 @@ private:
     QLabel* dataInfoLine_ = nullptr;
     TDBGrid* queryGrid_ = nullptr;
     QTreeWidget* summaryView_ = nullptr;
+    std::unique_ptr<TTable> dbTable_;
+    TDBGrid* tableGrid_ = nullptr;
+    TDBNavigator* navigator_ = nullptr;
+    bool loadingText_ = false;
     TDBGrid* currentGrid_ = nullptr;
     int queryPosition_ = 0;
     bool closing_ = false;
