@@ -9,6 +9,7 @@
 #include "kxtest/SqliteShell.h"
 #include "loom/DBGrids.h"
 #include "loom/ExceptionHandler.h"
+#include "rtl/Exceptions.h"
 #include "vqe/Session.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
+using namespace DbExplIF;
 using DbExplFm::TDbExplorerForm;
+using DbExplFm::TRuDForm;
 
 namespace dbexplpagestest {
 
@@ -168,6 +172,126 @@ TEST_F(DbExplPagesTest, ABlankQueryIsNotKept)
     EXPECT_TRUE(form->QueryHistory().isEmpty());
     EXPECT_FALSE(form->QueryMemo()->document()->isModified());
     EXPECT_FALSE(previousEnabled());
+}
+
+// A note with an editable text and no properties; writing a text that
+// holds "fail" raises.
+class TNote : public TExploreObject {
+public:
+    explicit TNote(TExploreObject* parent) : TExploreObject(parent)
+    {
+        SetName(QStringLiteral("note"));
+        SetStaticAttrs({ eaModify, eaText, eaEditText, eaSave, eaCancel });
+    }
+    QString GetText(int index) override { return index == 2 ? QStringLiteral("-- pending: ") + text : text; }
+    void SetText(const QString& value) override
+    {
+        if (value.contains(QLatin1String("fail"))) throw Exception(QStringLiteral("text refused"));
+        text = value;
+    }
+    QString text = QStringLiteral("first line");
+};
+
+class TNotes : public TExploreObject {
+public:
+    explicit TNotes(TExploreObject* parent) : TExploreObject(parent) { SetName(QStringLiteral("Notes")); }
+    static TExploreObjectClass StaticClass()
+    {
+        static const TExploreClass cls { "TNotes", TExploreObject::StaticClass() };
+        return &cls;
+    }
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+    void DoLoadChildren() override { new TNote(this); }
+};
+
+class DbExplTextPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DbFmMisc::finalization();
+        kx::applicationExceptionHandler() = [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
+        RudCtrl::RegisterExplorer(TNotes::StaticClass(), [](TExploreObject* p) { return new TNotes(p); });
+        root = new TRuDForm();
+        form = new TDbExplorerForm({});
+        root->SetForm(form);
+        form->Show();
+        note = static_cast<TNote*>(root->Children()->Items(0)->Children()->Items(0));
+    }
+    void TearDown() override
+    {
+        root->Release();
+        for (TExploreObjectClass cls : RudCtrl::RegisteredExplorers()) RudCtrl::UnregisterExplorer(cls);
+        kx::applicationExceptionHandler() = nullptr;
+    }
+    // Types into the memo as a user does.
+    void typeText(const QString& text)
+    {
+        QTextCursor cursor(form->DefinitionMemo()->document());
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+    }
+
+    classictest::ClassicUnits units;
+    TRuDForm* root = nullptr;
+    TDbExplorerForm* form = nullptr;
+    TNote* note = nullptr;
+    QStringList shown;
+};
+
+TEST_F(DbExplTextPageTest, AnObjectWithOnlyItsTextShowsTheTextPageEditable)
+{
+    form->SetActiveObject(note);
+    EXPECT_EQ(form->CurrentPage(), QStringLiteral("Text"));
+    EXPECT_EQ(form->DataInfo(), QStringLiteral("Text of note"));
+    EXPECT_EQ(form->DefinitionMemo()->toPlainText(), QStringLiteral("first line"));
+    EXPECT_FALSE(form->DefinitionMemo()->isReadOnly());
+    EXPECT_EQ(form->EditsMemo()->toPlainText(), QStringLiteral("-- pending: first line"));
+    EXPECT_EQ(note->State(), esOld);
+}
+
+TEST_F(DbExplTextPageTest, TypingMarksTheObjectModifiedAndLeavingWritesTheText)
+{
+    form->SetActiveObject(note);
+    typeText(QStringLiteral("second line"));
+    EXPECT_EQ(note->State(), esModified);
+    EXPECT_EQ(note->text, QStringLiteral("first line"));
+    form->DefinitionMemoExit();
+    EXPECT_EQ(note->text, QStringLiteral("second line"));
+    EXPECT_EQ(form->EditsMemo()->toPlainText(), QStringLiteral("-- pending: second line"));
+    // Leaving again without a change writes nothing.
+    note->text = QStringLiteral("elsewhere");
+    form->DefinitionMemoExit();
+    EXPECT_EQ(note->text, QStringLiteral("elsewhere"));
+}
+
+TEST_F(DbExplTextPageTest, ARefusedTextPropagatesAndTheChangeTextMemoIsReloaded)
+{
+    form->SetActiveObject(note);
+    typeText(QStringLiteral("please fail"));
+    form->EditsMemo()->clear();
+    EXPECT_ANY_THROW(form->DefinitionMemoExit());
+    EXPECT_EQ(note->text, QStringLiteral("first line"));
+    EXPECT_EQ(form->EditsMemo()->toPlainText(), QStringLiteral("-- pending: first line"));
+}
+
+TEST_F(DbExplTextPageTest, AnObjectEditedOutsideIsReadOnlyAndHandedToTheOutsideEditor)
+{
+    QList<TExploreObject*> asked, edited;
+    form->IsEditingFn = [&](TExploreObject* object) {
+        asked << object;
+        return true;
+    };
+    form->SetOnEdit([&](TExploreObject* object) { edited << object; });
+    form->SetActiveObject(note);
+    EXPECT_EQ(asked, QList<TExploreObject*> { note });
+    EXPECT_EQ(edited, QList<TExploreObject*> { note });
+    EXPECT_TRUE(form->DefinitionMemo()->isReadOnly());
+    // The complete text view is read-only as well, and says so.
+    form->IsEditingFn = nullptr;
+    form->SetViewCompleteText(true);
+    form->ShowPage(QStringLiteral("Text"));
+    EXPECT_EQ(form->DataInfo(), QStringLiteral("Complete text of note"));
+    EXPECT_TRUE(form->DefinitionMemo()->isReadOnly());
 }
 
 } // namespace dbexplpagestest
