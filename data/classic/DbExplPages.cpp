@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -85,10 +86,135 @@ void TDbExplorerForm::makeDataPage(QWidget* page)
     tableGrid_ = new TDBGrid(page);
     tableGrid_->setObjectName(QStringLiteral("TableGrid"));
     layout->addWidget(tableGrid_);
-    // The navigator on the tool bar follows the current grid.
-    navigator_ = new TDBNavigator(toolBar_);
+    // The tool bar's data panel: the navigator, which follows the current
+    // grid, and the transaction buttons.
+    dataPanel_ = new QWidget(toolBar_);
+    dataPanel_->setObjectName(QStringLiteral("DataPanel"));
+    auto* panel = new QHBoxLayout(dataPanel_);
+    panel->setContentsMargins(0, 0, 0, 0);
+    navigator_ = new TDBNavigator(dataPanel_);
     navigator_->setObjectName(QStringLiteral("DbNavigator"));
-    toolBar_->layout()->addWidget(navigator_);
+    panel->addWidget(navigator_);
+    makeTransactionControls(dataPanel_);
+    dataPanel_->hide();
+    toolBar_->layout()->addWidget(dataPanel_);
+}
+
+void TDbExplorerForm::makeTransactionControls(QWidget* panel)
+{
+    auto guarded = [](const std::function<void()>& action) {
+        return [action] {
+            try {
+                action();
+            } catch (...) {
+                DbFmMisc::ShowCurrentException();
+            }
+        };
+    };
+    auto* transaction = new QToolButton(panel);
+    transaction->setObjectName(QStringLiteral("SBTransaction"));
+    transaction->setText(QStringLiteral("Begin or Commit Transaction"));
+    transaction->setCheckable(true);
+    auto* rollback = new QToolButton(panel);
+    rollback->setObjectName(QStringLiteral("SBRollback"));
+    rollback->setText(QStringLiteral("Rollback Transaction"));
+    panel->layout()->addWidget(transaction);
+    panel->layout()->addWidget(rollback);
+    // The button's look follows the database, not the click.
+    QObject::connect(transaction, &QToolButton::clicked, transaction, guarded([this] { BeginOrCommit(); }));
+    QObject::connect(rollback, &QToolButton::clicked, rollback, guarded([this] { RollbackTransaction(); }));
+    // "&Transaction Isolation" with its three levels.
+    auto* isolation = new TMenuItem(this);
+    isolation->SetName(QStringLiteral("MTransIsolation"));
+    isolation->SetCaption(QStringLiteral("&Transaction Isolation"));
+    isolation->OnPopup = [this](TMenuItem*) { IsolationPopup(); };
+    MenuItem(QStringLiteral("MOptions"))->Add(isolation);
+    int level = 0;
+    for (auto [name, caption] : { std::pair { "MTIDirtyRead", "&Dirty Read" }, { "MTICommittedRead", "&Committed Read" },
+                                  { "MTIRepeatableRead", "&Repeatable Read" } }) {
+        auto* item = new TMenuItem(this);
+        item->SetName(QString::fromLatin1(name));
+        item->SetCaption(QString::fromLatin1(caption));
+        item->SetChecked(level == 1);
+        item->OnClick = [this, level](TComponent*) { SetIsolation(level); };
+        isolation->Add(item);
+        ++level;
+    }
+}
+
+namespace {
+const char* const kIsolationItems[] = { "MTIDirtyRead", "MTICommittedRead", "MTIRepeatableRead" };
+}
+
+int TDbExplorerForm::Isolation() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (MenuItem(QString::fromLatin1(kIsolationItems[i]))->Checked()) return i;
+    return 1;
+}
+
+void TDbExplorerForm::SetIsolation(int level)
+{
+    for (int i = 0; i < 3; ++i) MenuItem(QString::fromLatin1(kIsolationItems[i]))->SetChecked(i == level);
+}
+
+void TDbExplorerForm::IsolationPopup()
+{
+    TDatabase* database = ExplDb::DbOf(ActiveObject());
+    const bool inTransaction = database && database->InTransaction();
+    for (int i = 0; i < 3; ++i)
+        MenuItem(QString::fromLatin1(kIsolationItems[i]))
+            ->SetEnabled(!inTransaction || int(database->TransIsolation()) == i);
+}
+
+void TDbExplorerForm::SetSBDataEnabled(TExploreObject* object)
+{
+    TDatabase* database = ExplDb::DbOf(object);
+    const bool on = database && PageVisible(QStringLiteral("Enter SQL"));
+    dataPanel_->setVisible(on);
+    QToolButton* transaction = ToolButton(QStringLiteral("SBTransaction"));
+    transaction->setEnabled(on);
+    const bool inTransaction = database && database->InTransaction();
+    transaction->setChecked(inTransaction);
+    ToolButton(QStringLiteral("SBRollback"))->setEnabled(inTransaction);
+}
+
+void TDbExplorerForm::transact(const std::function<void(TDatabase*)>& action)
+{
+    // The buttons follow the database however it went.
+    TExploreObject* object = ActiveObject();
+    try {
+        if (TDatabase* database = ExplDb::DbOf(object)) action(database);
+    } catch (...) {
+        SetSBDataEnabled(object);
+        throw;
+    }
+    SetSBDataEnabled(object);
+}
+
+void TDbExplorerForm::BeginOrCommit()
+{
+    TDatabase* database = ExplDb::DbOf(ActiveObject());
+    if (database && database->InTransaction()) CommitTransaction();
+    else BeginTransaction();
+}
+
+void TDbExplorerForm::BeginTransaction()
+{
+    transact([this](TDatabase* database) {
+        database->SetTransIsolation(TTransIsolation(Isolation()));
+        database->StartTransaction();
+    });
+}
+
+void TDbExplorerForm::CommitTransaction()
+{
+    transact([](TDatabase* database) { database->Commit(); });
+}
+
+void TDbExplorerForm::RollbackTransaction()
+{
+    transact([](TDatabase* database) { database->Rollback(); });
 }
 
 void TDbExplorerForm::makeQueryPage()

@@ -490,6 +490,7 @@ void TDbExplorerForm::ShowCurrent()
         ExplDb::TDb* db = DatabaseOf(object);
         const bool sql = db && db->Active() && db->Children()->Count() > 0;
         setPageVisible(QStringLiteral("Enter SQL"), sql);
+        SetSBDataEnabled(object);
         // The query follows the shown object's database.
         if (sql && dbQuery_->DatabaseName() != db->Name()) ResetDataset(dbQuery_.get(), object);
         showingClass_ = object ? object->ClassType() : nullptr;

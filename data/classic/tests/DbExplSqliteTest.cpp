@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace DbExplIF;
@@ -217,6 +218,63 @@ TEST_F(DbExplSqliteTest, TheTextPageShowsTheCatalogsStatement)
     EXPECT_EQ(form->DefinitionMemo()->isReadOnly(), !emp->Attributes().contains(eaEditText));
     EXPECT_EQ(emp->State(), esOld);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DbExplSqliteTest, ATransactionBegunFromTheToolBarIsRolledBackOrCommitted)
+{
+    TExploreObject* emp = select(QStringLiteral("Lite/Tables/emp"));
+    ASSERT_NE(emp, nullptr);
+    QToolButton* transaction = form->ToolButton(QStringLiteral("SBTransaction"));
+    QToolButton* rollback = form->ToolButton(QStringLiteral("SBRollback"));
+    ASSERT_TRUE(form->PageVisible(QStringLiteral("Enter SQL")));
+    EXPECT_TRUE(transaction->isEnabled());
+    EXPECT_FALSE(transaction->isChecked());
+    EXPECT_FALSE(rollback->isEnabled());
+    TDatabase* database = ExplDb::DbOf(emp);
+    ASSERT_NE(database, nullptr);
+    auto update = [&](const char* sql) {
+        form->ShowPage(QStringLiteral("Enter SQL"));
+        form->QueryMemo()->setPlainText(QString::fromLatin1(sql));
+        form->QueryMemo()->document()->setModified(true);
+        form->ExecuteQuery();
+    };
+    struct Case {
+        bool commit;
+        QStringList salaries;
+    };
+    for (const Case& c : { Case { false, { "10", "20" } }, Case { true, { "99", "99" } } }) {
+        SCOPED_TRACE(c.commit);
+        form->SetIsolation(2);
+        transaction->click();
+        ASSERT_TRUE(database->InTransaction());
+        EXPECT_EQ(database->TransIsolation(), TTransIsolation::tiRepeatableRead);
+        EXPECT_TRUE(transaction->isChecked());
+        EXPECT_TRUE(rollback->isEnabled());
+        // Within it only the database's level can be chosen.
+        form->IsolationPopup();
+        EXPECT_FALSE(form->MenuItem(QStringLiteral("MTIDirtyRead"))->Enabled());
+        EXPECT_TRUE(form->MenuItem(QStringLiteral("MTIRepeatableRead"))->Enabled());
+        update("UPDATE emp SET salary = 99");
+        EXPECT_EQ(form->StatusBar()->currentMessage(), QStringLiteral("2 rows were affected"));
+        (c.commit ? transaction : rollback)->click();
+        EXPECT_FALSE(database->InTransaction());
+        EXPECT_FALSE(transaction->isChecked());
+        EXPECT_FALSE(rollback->isEnabled());
+        EXPECT_EQ(sqlite("SELECT salary FROM emp ORDER BY id;"), c.salaries);
+        form->IsolationPopup();
+        EXPECT_TRUE(form->MenuItem(QStringLiteral("MTIDirtyRead"))->Enabled());
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DbExplSqliteTest, TheIsolationIsCommittedReadUnlessAnotherIsChecked)
+{
+    EXPECT_EQ(form->Isolation(), 1);
+    form->MenuItem(QStringLiteral("MTIDirtyRead"))->Click();
+    EXPECT_EQ(form->Isolation(), 0);
+    EXPECT_FALSE(form->MenuItem(QStringLiteral("MTICommittedRead"))->Checked());
+    form->MenuItem(QStringLiteral("MTIDirtyRead"))->SetChecked(false);
+    EXPECT_EQ(form->Isolation(), 1);
 }
 
 } // namespace dbexplsqlitetest

@@ -27,6 +27,7 @@ class TDataSet;
 class TDBGrid;
 class TDBNavigator;
 class TTable;
+class TDatabase;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -256,6 +257,23 @@ public:
     // The Summary item of an object: only while the Summary page shows the
     // object's owner.
     QTreeWidgetItem* EOToItem(TExploreObject* object) const;
+    // ---- transactions on the shown object's database
+    // The data panel shows, and its buttons follow, the connected database
+    // of the object's root while the Enter SQL page is visible.
+    void SetSBDataEnabled(TExploreObject* object);
+    // The checked item of "&Transaction Isolation": 0 dirty read, 1
+    // committed read (also when none is checked), 2 repeatable read.
+    int Isolation() const;
+    void SetIsolation(int level);
+    // Commits when the active object's database is in a transaction, else
+    // begins one at the window's isolation.
+    void BeginOrCommit();
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    // The isolation submenu as it opens: in a transaction only the
+    // database's level is enabled.
+    void IsolationPopup();
     // The database the object lies in, or none.
     static ExplDb::TDb* DatabaseOf(TExploreObject* object);
 
@@ -299,6 +317,8 @@ private:
     void showDataPage(TExploreObject* object);
     void definitionTextChanged();
     void releaseDataViews();
+    void makeTransactionControls(QWidget* panel);
+    void transact(const std::function<void(TDatabase*)>& action);
     void runPageShow(const QString& caption);
     void showSqlPage();
     void setDataView(TDBGrid* grid);
@@ -365,6 +385,7 @@ private:
     std::unique_ptr<TTable> dbTable_;
     TDBGrid* tableGrid_ = nullptr;
     TDBNavigator* navigator_ = nullptr;
+    QWidget* dataPanel_ = nullptr;
     bool loadingText_ = false;
     TDBGrid* currentGrid_ = nullptr;
     int queryPosition_ = 0;
