@@ -47,6 +47,23 @@ protected:
     }
 };
 
+// Tells a control's focus coming and going.
+class TFocusWatch : public QObject {
+public:
+    TFocusWatch(QObject* parent, std::function<void(bool)> changed) : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) changed_(true);
+        else if (event->type() == QEvent::FocusOut) changed_(false);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(bool)> changed_;
+};
+
 } // namespace
 
 ExplDb::TDb* TDbExplorerForm::DatabaseOf(TExploreObject* object)
@@ -219,6 +236,7 @@ void TDbExplorerForm::RollbackTransaction()
 
 void TDbExplorerForm::makeQueryPage()
 {
+    makeSummaryHandlers();
     // The statement text over the buttons and the query's grid.
     queryText_ = new QPlainTextEdit(querySplitter_);
     queryText_->setObjectName(QStringLiteral("QueryText"));
@@ -482,6 +500,7 @@ void TDbExplorerForm::GetSummary(TExploreObject* object)
         TExploreObject* child = children->Items(i);
         auto* item = new QTreeWidgetItem;
         item->setText(0, child->Name());
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(child)));
         if (QTreeWidgetItem* node = EOToNode(child)) {
             for (int role : { ImageRole, OverlayRole, StateRole, int(Qt::DecorationRole) })
@@ -504,6 +523,58 @@ void TDbExplorerForm::GetSummary(TExploreObject* object)
     summaryView_->resizeColumnToContents(0);
     const int m = metrics.horizontalAdvance(QLatin1Char('M'));
     for (int c = 0; c < columns.size(); ++c) summaryView_->setColumnWidth(c + 1, widths[c] * m + 15);
+}
+
+void TDbExplorerForm::makeSummaryHandlers()
+{
+    summaryView_->installEventFilter(new TFocusWatch(summaryView_, [this](bool in) { SetSummaryActive(in); }));
+    summaryView_->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    QObject::connect(summaryView_, &QTreeWidget::itemSelectionChanged, summaryView_, [this] {
+        if (summaryActive_) refreshButtons(ActiveObject());
+    });
+    // A double click shows the object in the tree.
+    QObject::connect(summaryView_, &QTreeWidget::itemDoubleClicked, summaryView_, [this](QTreeWidgetItem* item) {
+        TExploreObject* object = NodeToEO(item);
+        if (!object) return;
+        summaryActive_ = false;
+        Select(object);
+        summaryView_->clearSelection();
+        ShowCurrent();
+    });
+    // Renaming in place as in the trees, without the update bracket.
+    QObject::connect(summaryView_, &QTreeWidget::itemChanged, summaryView_, [this](QTreeWidgetItem* item) {
+        TExploreObject* object = NodeToEO(item);
+        if (!object || renaming_ || item->text(0) == object->Name()) return;
+        renaming_ = true;
+        try {
+            if (!object->Attributes().contains(eaRename)) {
+                QApplication::beep();
+            } else {
+                QString name = item->text(0);
+                object->ValidateName(name);
+                object->Rename(name);
+            }
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+        item->setText(0, object->Name());
+        renaming_ = false;
+    });
+}
+
+void TDbExplorerForm::SetSummaryActive(bool active)
+{
+    if (active == summaryActive_) return;
+    summaryActive_ = active;
+    refreshButtons(ActiveObject());
+}
+
+void TDbExplorerForm::updateSummaryItem(TExploreObject* object, QTreeWidgetItem* node)
+{
+    QTreeWidgetItem* item = EOToItem(object);
+    if (!item || !node) return;
+    const QSignalBlocker blocker(summaryView_);
+    for (int role : { ImageRole, OverlayRole, StateRole, int(Qt::DecorationRole) }) item->setData(0, role, node->data(0, role));
 }
 
 // ---- the query and its history

@@ -201,23 +201,41 @@ void TDbExplorerForm::SetNodeOrder(QTreeWidgetItem* node)
     int target = object->Owner()->Children()->RawItems().indexOf(object);
     if (target < 0) return;
     if (current < target) ++target;
+    // The move leaves the selection where it was.
+    QTreeWidget* tree = node->treeWidget();
+    QTreeWidgetItem* selected = tree ? tree->currentItem() : nullptr;
+    const QSignalBlocker blocker(tree);
+    const bool expanded = node->isExpanded();
     parent->takeChild(current);
     const int count = parent->childCount();
     if (target > count) target = count;
     if (current < target) --target;
     parent->insertChild(std::clamp(target, 0, count), node);
+    node->setExpanded(expanded);
+    if (tree && selected) tree->setCurrentItem(selected);
 }
 
 // ---- selection
 
 TExploreObject* TDbExplorerForm::ActiveObject() const
 {
+    if (summaryActive_) {
+        const QList<QTreeWidgetItem*> selected = summaryView_->selectedItems();
+        if (!selected.isEmpty()) return NodeToEO(selected.first());
+    }
     QTreeWidget* tree = CurrentTree();
     return tree ? NodeToEO(tree->currentItem()) : nullptr;
 }
 
 void TDbExplorerForm::SetActiveObject(TExploreObject* object)
 {
+    QTreeWidget* tree = CurrentTree();
+    if (object && tree && object->Owner() == NodeToEO(tree->currentItem())) {
+        if (QTreeWidgetItem* item = EOToItem(object)) {
+            summaryView_->setCurrentItem(item);
+            return;
+        }
+    }
     if (QTreeWidgetItem* node = EOToNode(object)) node->treeWidget()->setCurrentItem(node);
 }
 
@@ -369,6 +387,7 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
         break;
     case exActiveChanged:
         if (node) updateImages(node);
+        updateSummaryItem(sender, node);
         if (!summaryActive_ && active) ShowCurrent();
         break;
     case exDirtyState:
@@ -377,6 +396,7 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
             node->setData(0, StateRole, StateImageIndex(sender->Valid(), TEDirtyState(info)));
             SetHasChildren(node);
         }
+        updateSummaryItem(sender, node);
         refresh(false);
         break;
     case exValid:
@@ -384,6 +404,7 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
             updateImages(node);
             node->setData(0, StateRole, StateImageIndex(TEValidState(info), sender->State()));
         }
+        updateSummaryItem(sender, node);
         break;
     case exConnect:
         if (active || (child && child == ActiveObject())) refresh(true);
@@ -412,6 +433,7 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
             node->setText(0, *reinterpret_cast<const QString*>(info));
             SetNodeOrder(node);
         }
+        if (QTreeWidgetItem* item = EOToItem(sender)) item->setText(0, *reinterpret_cast<const QString*>(info));
         break;
     case exOrder:
         if (QTreeWidgetItem* moved = EOToNode(child)) SetNodeOrder(moved);

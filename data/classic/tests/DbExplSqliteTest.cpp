@@ -121,6 +121,55 @@ TEST_F(DbExplSqliteTest, TheSummaryListShowsTheTablesTheSqliteClientLists)
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(DbExplSqliteTest, TheActiveSummaryListGivesTheActiveObjectAndADoubleClickShowsItInTheTree)
+{
+    TExploreObject* tables = select(QStringLiteral("Lite/Tables"));
+    ASSERT_NE(tables, nullptr);
+    form->ShowPage(QStringLiteral("Summary"));
+    TExploreObject* dept = tables->Children()->FindByName(QStringLiteral("dept"));
+    TExploreObject* emp = tables->Children()->FindByName(QStringLiteral("emp"));
+    ASSERT_TRUE(dept && emp);
+    // Loading the set put its sibling nodes in order; the set stays selected.
+    EXPECT_EQ(form->CurrentTree()->currentItem(), form->EOToNode(tables));
+    form->SetSummaryActive(true);
+    // Selecting a child of the shown set selects its Summary item.
+    form->SetActiveObject(emp);
+    EXPECT_EQ(form->SummaryView()->currentItem(), form->EOToItem(emp));
+    EXPECT_EQ(form->ActiveObject(), emp);
+    EXPECT_EQ(form->CurrentTree()->currentItem(), form->EOToNode(tables));
+    // The object buttons follow the item.
+    EXPECT_EQ(form->ToolButton(QStringLiteral("SBDelete"))->isEnabled(), emp->Attributes().contains(eaDelete));
+    emit form->SummaryView()->itemDoubleClicked(form->EOToItem(emp), 0);
+    EXPECT_FALSE(form->SummaryActive());
+    EXPECT_EQ(form->ActiveObject(), emp);
+    EXPECT_EQ(form->CurrentTree()->currentItem(), form->EOToNode(emp));
+    EXPECT_EQ(form->ShowingObject(), emp);
+    EXPECT_TRUE(form->SummaryView()->selectedItems().isEmpty());
+    // Leaving the list gives the tree's object back.
+    form->SetSummaryActive(false);
+    EXPECT_EQ(form->ActiveObject(), emp);
+}
+
+TEST_F(DbExplSqliteTest, RenamingInTheSummaryListRenamesTheTable)
+{
+    TExploreObject* tables = select(QStringLiteral("Lite/Tables"));
+    ASSERT_NE(tables, nullptr);
+    form->ShowPage(QStringLiteral("Summary"));
+    TExploreObject* dept = tables->Children()->FindByName(QStringLiteral("dept"));
+    ASSERT_NE(dept, nullptr);
+    ASSERT_TRUE(dept->Attributes().contains(eaRename));
+    form->EOToItem(dept)->setText(0, QStringLiteral("division"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dept->Name(), QStringLiteral("division"));
+    EXPECT_EQ(form->EOToNode(dept)->text(0), QStringLiteral("division"));
+    ASSERT_NE(form->EOToItem(dept), nullptr);
+    EXPECT_EQ(form->EOToItem(dept)->text(0), QStringLiteral("division"));
+    // Applied, the catalog has it.
+    if (dept->State() != esOld) dept->Save();
+    EXPECT_EQ(sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"),
+              (QStringList { "division", "emp" }));
+}
+
 TEST_F(DbExplSqliteTest, TheColumnsOfATableShowTheirTitledPropertiesInColumnsWideEnough)
 {
     TExploreObject* columns = select(QStringLiteral("Lite/Tables/emp/Columns"));

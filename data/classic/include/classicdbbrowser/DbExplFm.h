@@ -254,6 +254,9 @@ public:
     // per property its type shows.
     QTreeWidget* SummaryView() const { return summaryView_; }
     void GetSummary(TExploreObject* object);
+    // Whether the Summary list has the focus (its selection is the active object).
+    bool SummaryActive() const { return summaryActive_; }
+    void SetSummaryActive(bool active);
     // The Summary item of an object: only while the Summary page shows the
     // object's owner.
     QTreeWidgetItem* EOToItem(TExploreObject* object) const;
@@ -317,6 +320,8 @@ private:
     void showDataPage(TExploreObject* object);
     void definitionTextChanged();
     void releaseDataViews();
+    void makeSummaryHandlers();
+    void updateSummaryItem(TExploreObject* object, QTreeWidgetItem* node);
     void makeTransactionControls(QWidget* panel);
     void transact(const std::function<void(TDatabase*)>& action);
     void runPageShow(const QString& caption);
