@@ -6,9 +6,13 @@
 #include "classicdbbrowser/ExplDx.h"
 
 #include "loom/DBGrids.h"
+#include "loom/Dialogs.h"
+#include "rtl/Exceptions.h"
 #include "vqe/Errors.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -645,6 +649,39 @@ void TDbExplorerForm::PreviousQuery()
 {
     CacheQuery(true);
     LoadCachedQuery(queryPosition_ - 1);
+}
+
+void TDbExplorerForm::LoadQueryFromFile()
+{
+    TOpenDialog dialog;
+    dialog.Title = QStringLiteral("Load Query");
+    dialog.DefaultExt = QStringLiteral("sql");
+    dialog.Filter = QStringLiteral("SQL Files (*.sql)|*.sql|All Files|*.*");
+    if (!dialog.Execute()) return;
+    QFile file(dialog.FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file %1: %2").arg(dialog.FileName, file.errorString()));
+    const QString text = QString::fromUtf8(file.readAll());
+    CacheQuery(queryPosition_ < queryHistory_.size());
+    queryText_->setPlainText(text);
+    queryPosition_ = int(queryHistory_.size());
+    queryText_->document()->setModified(true);
+    enablePrevious();
+}
+
+void TDbExplorerForm::SaveQueryToFile()
+{
+    TSaveDialog dialog;
+    dialog.Title = QStringLiteral("Save Query");
+    dialog.DefaultExt = QStringLiteral("sql");
+    dialog.Filter = QStringLiteral("SQL Files(*.sql)|*.sql|All Files|*.*");
+    dialog.OverwritePrompt = true;
+    if (!dialog.Execute()) return;
+    QSaveFile file(dialog.FileName);
+    QByteArray text = queryText_->toPlainText().toUtf8();
+    if (!text.isEmpty() && !text.endsWith('\n')) text += '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw Exception(QStringLiteral("Cannot write file %1: %2").arg(dialog.FileName, file.errorString()));
 }
 
 void TDbExplorerForm::NextQuery()

@@ -8,6 +8,7 @@
 #include "kxtest/QtPrinters.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/DBGrids.h"
+#include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
 #include "rtl/Exceptions.h"
 #include "vqe/Session.h"
@@ -163,6 +164,35 @@ TEST_F(DbExplPagesTest, PreviousAndNextWalkTheHistoryAndEditInPlace)
     EXPECT_EQ(memo(), QString());
     EXPECT_EQ(form->QueryPosition(), 2);
     EXPECT_TRUE(previousEnabled());
+}
+
+TEST_F(DbExplPagesTest, AQueryIsSavedToAFileAndLoadedBackAsANewQuery)
+{
+    type(QStringLiteral("SELECT 1"));
+    form->ExecuteQuery();
+    type(QStringLiteral("UPDATE t SET v = 'x';\nSELECT v FROM t"));
+    const QString path = dir.filePath(QStringLiteral("q.sql"));
+    kx::DialogScript::clear();
+    kx::DialogScript::pushText(path);
+    form->SaveQueryToFile();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("UPDATE t SET v = 'x';\nSELECT v FROM t\n"));
+    // Loaded: the edited text replaced the entry it stood on first, and
+    // the file's text is a new query.
+    kx::DialogScript::pushText(path);
+    form->LoadQueryFromFile();
+    EXPECT_EQ(memo(), QStringLiteral("UPDATE t SET v = 'x';\nSELECT v FROM t\n"));
+    EXPECT_TRUE(form->QueryMemo()->document()->isModified());
+    EXPECT_EQ(form->QueryPosition(), int(form->QueryHistory().size()));
+    EXPECT_EQ(form->QueryHistory(), (QList<QStringList> { { "UPDATE t SET v = 'x';", "SELECT v FROM t" } }));
+    // A cancelled dialog changes nothing; a missing file says so.
+    kx::DialogScript::push(mrCancel);
+    form->LoadQueryFromFile();
+    EXPECT_EQ(form->QueryHistory().size(), 1);
+    kx::DialogScript::pushText(dir.filePath(QStringLiteral("none.sql")));
+    EXPECT_ANY_THROW(form->LoadQueryFromFile());
+    kx::DialogScript::clear();
 }
 
 TEST_F(DbExplPagesTest, ABlankQueryIsNotKept)

@@ -245,6 +245,10 @@ public:
     void LoadCachedQuery(int position);
     void PreviousQuery();
     void NextQuery();
+    // "Load from File...": the chosen file's text becomes a new, modified query.
+    void LoadQueryFromFile();
+    // "Save to File...": the memo's lines to the chosen file.
+    void SaveQueryToFile();
     // The memo's position in the history; its length stands for a new query.
     int QueryPosition() const { return queryPosition_; }
     // Posts, closes and clears the data set and the data view; below a
