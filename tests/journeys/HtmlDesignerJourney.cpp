@@ -10,6 +10,10 @@
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
+#include "hostdesign/IDEToolbarForm.h"
+#include "hostdesign/MainMenu.h"
+#include "hostdesign/ToolBars.h"
+#include "loom/Actions.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,126 @@ TEST(Journey, TheDesignTabOfAnHtmlPageShowsThePageAndTakesWhatIsTypedBackToTheCo
     EXPECT_EQ(page->toPlainText().count(QStringLiteral("Welcome")), 1);
     tabs->setCurrentIndex(0);
     EXPECT_EQ(module->Buffer()->Text(), source) << "switching without an edit writes nothing";
+    kx::closeAllModules();
+}
+
+// The button of a host tool bar whose action has that caption.
+TToolButton* buttonOf(const QString& Bar, const QString& Caption)
+{
+    TToolBar* bar = kx::HostToolBar(Bar);
+    for (int i = 0; bar && i < bar->ButtonCount(); ++i)
+        if (TAction* a = bar->Buttons(i)->Action(); a && a->Caption() == Caption) return bar->Buttons(i);
+    return nullptr;
+}
+
+// A person presses a tool bar button: the action runs when it is enabled.
+bool press(JourneyHost& Host, TToolButton* Button)
+{
+    if (!Button || !Button->Action()) return false;
+    Host.idle();
+    return Button->Action()->Enabled() && Button->Action()->Execute();
+}
+
+TEST(Journey, TheDesignTabsToolBarsAndMenusFormatThePageAndTheCodeGetsIt)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const QString file = work.filePath(QStringLiteral("format.html"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html>\n<head><title>Format</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
+    }
+    const IPtr<TDocumentModule> module = kx::showModule(file);
+    auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(tabs);
+    // While the code view shows, the designer's menus and bars are away.
+    EXPECT_FALSE(host.menuItem(QStringLiteral("HTMLFormatMenu")));
+    ASSERT_TRUE(kx::HostToolBar(QStringLiteral("HTMLFormatToolBar"))) << "the bars are the host's";
+    EXPECT_FALSE(kx::HostToolBar(QStringLiteral("HTMLFormatToolBar"))->Visible);
+
+    tabs->setCurrentIndex(1);
+    auto* page = tabs->widget(1)->findChild<QTextBrowser*>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Hello")); }));
+    for (const char* bar : {"HTMLDesignToolBar", "HTMLFormatToolBar", "HTMLTableToolBar"})
+        EXPECT_TRUE(kx::HostToolBar(QString::fromLatin1(bar))->Visible) << bar;
+    for (const char* menu : {"HTMLFormatMenu", "HTMLTableMenu", "HTMLInsertMenu"})
+        EXPECT_TRUE(host.menuItem(QString::fromLatin1(menu))) << menu;
+
+    // The person selects the page's text, presses Bold, picks Format >
+    // Font > Italic and chooses the font size 5.
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(page, &selectAll);
+    TToolButton* bold = buttonOf(QStringLiteral("HTMLFormatToolBar"), QStringLiteral("Bold"));
+    ASSERT_TRUE(bold);
+    ASSERT_TRUE(press(host, bold));
+    host.idle();
+    EXPECT_TRUE(bold->Action()->Checked()) << "the button shows the selection bold";
+    ASSERT_TRUE(host.click(QStringLiteral("WebBrowserItalic1Item")));
+    TComboBoxEx* size = nullptr;
+    TToolBar* format = kx::HostToolBar(QStringLiteral("HTMLFormatToolBar"));
+    for (int i = 0; i < format->ButtonCount(); ++i)
+        if (auto* c = dynamic_cast<TComboBoxEx*>(format->Buttons(i)->Control()); c && c->Name() == QStringLiteral("FontSizeCombo")) size = c;
+    ASSERT_TRUE(size);
+    host.idle();
+    EXPECT_TRUE(size->Enabled());
+    size->Select(4);
+    // A font name typed that names no item: Enter sends nothing.
+    for (int i = 0; i < format->ButtonCount(); ++i)
+        if (auto* c = dynamic_cast<TComboBoxEx*>(format->Buttons(i)->Control()); c && c->Name() == QStringLiteral("FontNameCombo")) {
+            c->SetText(QStringLiteral("No Such Face"));
+            c->KeyDown(Qt::Key_Return);
+        }
+    // Underline, then taken back with Ctrl+Z in the page.
+    ASSERT_TRUE(press(host, buttonOf(QStringLiteral("HTMLFormatToolBar"), QStringLiteral("Underline"))));
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+    QCoreApplication::sendEvent(page, &undo);
+
+    tabs->setCurrentIndex(0);
+    const QString source = module->Buffer()->Text();
+    EXPECT_TRUE(source.contains(QStringLiteral("<strong>"), Qt::CaseInsensitive)) << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("<em>"), Qt::CaseInsensitive)) << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("size=\"5\""), Qt::CaseInsensitive)) << qPrintable(source);
+    EXPECT_FALSE(source.contains(QStringLiteral("<u>"), Qt::CaseInsensitive)) << "undone: " << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("Hello"))) << "nothing lost";
+    EXPECT_FALSE(source.contains(QStringLiteral("No Such Face")));
+    EXPECT_TRUE(source.contains(QStringLiteral("<title>Format</title>"), Qt::CaseInsensitive)) << qPrintable(source);
+    EXPECT_FALSE(host.menuItem(QStringLiteral("HTMLFormatMenu"))) << "the menus went with the Design tab";
+    EXPECT_FALSE(kx::HostToolBar(QStringLiteral("HTMLFormatToolBar"))->Visible);
+    kx::closeAllModules();
+}
+
+TEST(Journey, FormatDocumentFormatsTheCodeButLeavesAPageWithAnOpenCommentAlone)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const QByteArray broken = "<html><body><p>one</p><!-- open\n<p>two</p></body></html>\n";
+    const QString brokenFile = work.filePath(QStringLiteral("broken.html"));
+    const QString cleanFile = work.filePath(QStringLiteral("clean.html"));
+    for (const auto& [name, text] : {std::pair{brokenFile, broken},
+                                     std::pair{cleanFile, QByteArray("<html><body><p>one</p><p>two</p></body></html>\n")}}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const IPtr<TDocumentModule> brokenModule = kx::showModule(brokenFile);
+    const QString before = brokenModule->Buffer()->Text();
+    ASSERT_TRUE(host.click(QStringLiteral("FormatDocumentMenuItem")));
+    EXPECT_EQ(brokenModule->Buffer()->Text(), before) << "nothing after the open comment is lost";
+
+    const IPtr<TDocumentModule> cleanModule = kx::showModule(cleanFile);
+    ASSERT_TRUE(host.click(QStringLiteral("FormatDocumentMenuItem")));
+    const QString formatted = cleanModule->Buffer()->Text();
+    EXPECT_NE(formatted, QStringLiteral("<html><body><p>one</p><p>two</p></body></html>\n"));
+    EXPECT_TRUE(formatted.contains(QStringLiteral("two")));
+    EXPECT_GE(formatted.count(u'\n'), 3) << qPrintable(formatted);
     kx::closeAllModules();
 }
 

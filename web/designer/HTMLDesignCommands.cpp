@@ -1,7 +1,19 @@
-// The design commands' object as the Design view and the frame drive it.
+// The design commands' form: its actions, tool bars, menus and components,
+// the toolbar form's overrides and the global object.
 #include "webpagedesigner/HTMLDesignerCommands.h"
 
+#include "webpagedesigner/HTMLDesignerIntf.h"
+#include "webpagedesigner/HTMLDesignerOptions.h"
+
+#include "hostcontrols/WebColorDlg.h"
+#include "hostdesign/DocumentModules.h"
+#include "hostdesign/IDEUtils.h"
+#include "hostdesign/MainMenu.h"
+#include "webbrowser/BrowserActions.h"
+#include "webbrowser/EditDesigners.h"
 #include "webbrowser/WebBrowserEx.h"
+
+#include <QPointer>
 
 #include <utility>
 
@@ -10,41 +22,677 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-THTMLDesignerCommands* gCommands = nullptr;
+
+QPointer<THTMLDesignerCommands> gCommands;
+
+// The form's actions: name, how it is made, category, caption, hint, image,
+// help number, shortcut, auto-check.
+struct TActionRow {
+    const char* Name;
+    std::function<TAction*(TComponent*)> Make;
+    const char* Category;
+    const char* Caption;
+    const char* Hint;
+    int Image;
+    int Help;
+    TShortCut Key;
+    bool AutoCheck;
+};
+
+template <class T>
+TAction* make(TComponent* owner)
+{
+    return new T(owner);
+}
+
+const std::vector<TActionRow>& actionRows()
+{
+    static const std::vector<TActionRow> rows = {
+        {"HTMLGridActn", make<TAction>, "HTML View", "Show Grid", "Show grid", 12, 13811, 0, true},
+        {"HTMLSnapToGridActn", make<TAction>, "HTML Align", "Snap to Grid", "Snap to grid", 13, 13812, 0, true},
+        {"HTMLShowGlyphsAction", make<TAction>, "HTML View", "Show Tag Glyphs", "Show tag glyphs", 60, 13814, 0, true},
+        {"HTMLBackColor", make<TAction>, "HTML Format", "Background Color...", "Font background color", 42, 0, 0, false},
+        {"HTMLForeColor", make<TAction>, "HTML Format", "Foreground Color...", "Font foreground color", 24, 0, 0, false},
+        {"HTMLInsertTableAction", make<TAction>, "HTML Table", "&Table...", "Insert table", 63, 12464, 0, false},
+        {"HTMLInsertImageAction", make<TAction>, "HTML Commands", "Image...", "Insert image", 65, 12466, 0, false},
+        {"HTMLInsertInputAction", make<TAction>, "HTML Commands", "Input...", "Insert input", 70, 12465, 0, false},
+        {"HTMLInsertUserControlAction", make<TAction>, "ASP Commands", "Insert User Control...", "Insert user control", -1, 0, 0, false},
+        {"HTMLTablePropertiesAction", make<TWebBrowserTableAction>, "WebBrowser", "Properties...", "", -1, 0, 0, false},
+        {"HTMLTableCellAction", make<TWebBrowserTableCellAction>, "WebBrowser", "Properties...", "", -1, 0, 0, false},
+        {"HTMLImageAction", make<TWebBrowserImageAction>, "WebBrowser", "Properties...", "", -1, 0, 0, false},
+        {"HTMLInputAction", make<TWebBrowserInputAction>, "WebBrowser", "Properties...", "", -1, 0, 0, false},
+        {"HTMLShowTagEditorAction", make<TAction>, "HTML View", "Tag Editor", "Display the tag editor in the designer", 74, 13815, 0, false},
+        {"ViewInBrowser", make<TAction>, "WebBrowser", "View In Browser", "", -1, 0, 0, false},
+        {"BrowseWith", make<TAction>, "WebBrowser", "Browse With...", "", -1, 0, 0, false},
+        {"AddToRepository", make<TAction>, "WebBrowser", "Add to Repository...", "", -1, 0, 0, false},
+        {"EditFormatDocument", make<TAction>, "", "&Format Document", "", 75, 0, 0, false},
+        {"ShowMarkupEditor", make<TAction>, "WebBrowser", "Show Markup", "", -1, 0, 0, false},
+        {"HTMLXHTMLTagsAction", make<TAction>, "", "Generate XHTML Tags", "", -1, 0, 0, true},
+        {"HTMLUseFormattingAction", make<TAction>, "", "Use Formatting", "", -1, 0, 0, true},
+        {"WebBrowserBold1", make<TWebBrowserBold>, "HTML Format", "Bold", "Bold", 2, 0, ShortCut(Qt::Key_B, Qt::ControlModifier), false},
+        {"WebBrowserItalic1", make<TWebBrowserItalic>, "HTML Format", "Italic", "Italic", 3, 0, ShortCut(Qt::Key_I, Qt::ControlModifier), false},
+        {"WebBrowserUnderLine1", make<TWebBrowserUnderLine>, "HTML Format", "Underline", "Underline", 4, 0, ShortCut(Qt::Key_U, Qt::ControlModifier), false},
+        {"WebBrowserAlignLeft1", make<TWebBrowserAlignLeft>, "HTML Format", "Left", "Align left", 5, 0, 0, false},
+        {"WebBrowserAlignRight1", make<TWebBrowserAlignRight>, "HTML Format", "Right", "Align right", 6, 0, 0, false},
+        {"WebBrowserAlignCenter1", make<TWebBrowserAlignCenter>, "HTML Format", "Center", "Center", 7, 0, 0, false},
+        {"WebBrowserAlignFull1", make<TWebBrowserAlignFull>, "HTML Format", "Justify", "Justify", 9, 0, 0, false},
+        {"WebBrowserIndent1", make<TWebBrowserIndent>, "HTML Format", "Increase Indent", "Increase indent", 19, 0, 0, false},
+        {"WebBrowserUnindent1", make<TWebBrowserUnindent>, "HTML Format", "Decrease Indent", "Decrease indent", 18, 0, 0, false},
+        {"WebBrowserOrderedList1", make<TWebBrowserOrderedList>, "HTML Format", "Ordered List", "Ordered list", 14, 0, 0, false},
+        {"WebBrowserUnorderedList1", make<TWebBrowserUnorderedList>, "HTML Format", "Bullet List", "Unordered list", 8, 0, 0, false},
+        {"WebBrowserSuperscript1", make<TWebBrowserSuperscript>, "HTML Format", "Superscript", "Superscript", 21, 0, 0, false},
+        {"WebBrowserSubscript1", make<TWebBrowserSubscript>, "HTML Format", "Subscript", "Subscript", 22, 0, 0, false},
+        {"WebBrowserZeroBorder1", make<TWebBrowserZeroBorder>, "HTML View", "Show Borders", "Show borders", 20, 13813, 0, true},
+        {"WebBrowserRespectVisiblity1", make<TWebBrowserRespectVisiblity>, "HTML View", "Respect Visibility", "", -1, 0, 0, true},
+        {"WebBrowserSelectAllControls1", make<TWebBrowserSelectAllControls>, "HTML Commands", "Select All Controls", "Select all HTML controls", -1, 1046, 0, false},
+        {"WebBrowserCreateURL1", make<TWebBrowserCreateURL>, "HTML Commands", "Insert Hyperlink...", "Create link", 16, 0, 0, false},
+        {"WebBrowserRemoveURL1", make<TWebBrowserRemoveURL>, "HTML Commands", "Remove Link", "Remove URL", -1, 0, 0, false},
+        {"WebBrowserAbsolutePosition1", make<TWebBrowserAbsolutePosition>, "HTML Commands", "Absolute Position", "Absolute position", 15, 0, 0, false},
+        {"WebBrowserInsertFORMTag", make<TWebBrowserInsertFormTag>, "HTML Commands", "FORM", "Insert form tag", 73, 0, 0, false},
+        {"WebBrowserInsertDIVTag", make<TWebBrowserInsertTag>, "HTML Commands", "DIV", "Insert div tag", 72, 0, 0, false},
+        {"WebBrowserInsertSPANTag", make<TWebBrowserInsertTag>, "HTML Commands", "SPAN", "Insert span tag", 71, 0, 0, false},
+        {"WebBrowserDesignTimeLock1", make<TWebBrowserDesignTimeLock>, "HTML Commands", "Lock Element",
+         "Lock Element|Lock one or more elements to prevent them from being moved", 66, 0, 0, false},
+        {"WebBrowserTableDelete1", make<TWebBrowserTableDelete>, "HTML Table", "Delete Table", "Delete table", 64, 0, 0, false},
+        {"WebBrowserTableMoveRowDown", make<TWebBrowserTableMoveRow>, "HTML Table", "Row Down", "Move row down", 56, 0, 0, false},
+        {"WebBrowserTableMoveRowUp", [](TComponent* o) { auto* a = new TWebBrowserTableMoveRow(o); a->MoveUp = true; return static_cast<TAction*>(a); },
+         "HTML Table", "Row Up", "Move row up", 55, 0, 0, false},
+        {"WebBrowserTableDeleteCell1", make<TWebBrowserTableDeleteCell>, "HTML Table", "Delete Cell", "Delete cell", 27, 0, 0, false},
+        {"WebBrowserTableInsertCell1", make<TWebBrowserTableInsertCell>, "HTML Table", "&Cell", "Insert cell", 30, 0, 0, false},
+        {"WebBrowserTableDeleteRow1", make<TWebBrowserTableDeleteRow>, "HTML Table", "Delete Row", "Delete row", 29, 0, 0, false},
+        {"WebBrowserTableInsertRowAbove", [](TComponent* o) { auto* a = new TWebBrowserTableInsertRow(o); a->InsertAbove = true; return static_cast<TAction*>(a); },
+         "HTML Table", "Row &Above", "Insert row above current row", 62, 0, 0, false},
+        {"WebBrowserTableInsertRowBelow", make<TWebBrowserTableInsertRow>, "HTML Table", "Row &Below", "Insert row below current row", 61, 0, 0, false},
+        {"WebBrowserTableInsertColumnLeft", make<TWebBrowserTableInsertColumn>, "HTML Table", "Column to the &Left", "Insert column to the left", 67, 0, 0, false},
+        {"WebBrowserTableInsertColumnRight", [](TComponent* o) { auto* a = new TWebBrowserTableInsertColumn(o); a->InsertToLeft = false; return static_cast<TAction*>(a); },
+         "HTML Table", "Column to the &Right", "Insert column to the right", 69, 0, 0, false},
+        {"WebBrowserTableDeleteColumn1", make<TWebBrowserTableDeleteColumn>, "HTML Table", "Column", "Delete column", 68, 0, 0, false},
+        {"WebBrowserAlignControlsLeft1", make<TWebBrowserAlignControlsLeft>, "HTML Align", "Lefts", "Align control lefts", 33, 0, 0, false},
+        {"WebBrowserAlignControlsRight1", make<TWebBrowserAlignControlsRight>, "HTML Align", "Rights", "Align control rights", 34, 0, 0, false},
+        {"WebBrowserAlignControlsTop1", make<TWebBrowserAlignControlsTop>, "HTML Align", "Tops", "Align control tops", 35, 0, 0, false},
+        {"WebBrowserAlignControlsBottom1", make<TWebBrowserAlignControlsBottom>, "HTML Align", "Bottoms", "Align control bottoms", 31, 0, 0, false},
+        {"WebBrowserAlignVerticalCenters1", make<TWebBrowserAlignVerticalCenters>, "HTML Align", "Middles", "Align vertical centers", 32, 0, 0, false},
+        {"WebBrowserAlignHorizontalCenters1", make<TWebBrowserAlignHorizontalCenters>, "HTML Align", "Centers", "Align horizontal centers", 37, 0, 0, false},
+        {"WebBrowserMakeSameWidth1", make<TWebBrowserMakeSameWidth>, "HTML Size", "Width", "Make same width", 50, 0, 0, false},
+        {"WebBrowserMakeSameHeight1", make<TWebBrowserMakeSameHeight>, "HTML Size", "Height", "Make same height", 48, 0, 0, false},
+        {"WebBrowserMakeSameSize1", make<TWebBrowserMakeSameSize>, "HTML Size", "Both", "Make same size", 49, 0, 0, false},
+        {"WebBrowserBringToFront1", make<TWebBrowserBringToFront>, "WebBrowser", "Bring to front", "", -1, 0, 0, false},
+        {"WebBrowserSendToBack1", make<TWebBrowserSendToBack>, "WebBrowser", "Send to back", "", -1, 0, 0, false},
+    };
+    return rows;
+}
+
+// The tool bars in button order ("-" a separator; "@" a combo).
+const char* const kDesignBar[] = {"HTMLForeColor", "HTMLBackColor", "-", "WebBrowserSubscript1", "WebBrowserSuperscript1", "-",
+                                  "HTMLShowGlyphsAction", "WebBrowserZeroBorder1", "HTMLGridActn", "WebBrowserAbsolutePosition1", "-",
+                                  "WebBrowserCreateURL1", "HTMLInsertInputAction", "HTMLInsertImageAction", "WebBrowserDesignTimeLock1"};
+const char* const kFormatBar[] = {"@FontSizeAction", "@FontNameAction", "@BlockFormatsAction", "-", "WebBrowserBold1",
+                                  "WebBrowserItalic1", "WebBrowserUnderLine1", "-", "WebBrowserAlignLeft1", "WebBrowserAlignCenter1",
+                                  "WebBrowserAlignRight1", "WebBrowserAlignFull1", "-", "WebBrowserOrderedList1",
+                                  "WebBrowserUnorderedList1", "WebBrowserUnindent1", "WebBrowserIndent1"};
+const char* const kTableBar[] = {"HTMLInsertTableAction", "-", "WebBrowserTableInsertRowAbove", "WebBrowserTableInsertRowBelow",
+                                 "WebBrowserTableDeleteRow1", "WebBrowserTableMoveRowUp", "WebBrowserTableMoveRowDown", "-",
+                                 "WebBrowserTableInsertCell1", "WebBrowserTableDeleteCell1", "WebBrowserTableInsertColumnLeft",
+                                 "WebBrowserTableInsertColumnRight", "WebBrowserTableDeleteColumn1"};
+
+// A menu: an action's name, "-" a separator, "~" a hidden separator,
+// ">Caption" opens a submenu and "<" closes it; "=Caption" after an action
+// gives its item a caption of its own, "!" hides the item before.
+const char* const kMenus[] = {
+    ">&Format", "HTMLForeColor", "HTMLBackColor", "-",
+    ">Font", "WebBrowserBold1", "WebBrowserItalic1", "WebBrowserUnderLine1", "-", "WebBrowserSuperscript1", "WebBrowserSubscript1", "<",
+    ">Justify", "WebBrowserAlignLeft1", "WebBrowserAlignCenter1", "WebBrowserAlignRight1", "WebBrowserAlignFull1", "<",
+    "-", "WebBrowserUnindent1", "WebBrowserIndent1",
+    ">Align", "WebBrowserAlignControlsLeft1", "WebBrowserAlignHorizontalCenters1", "WebBrowserAlignControlsRight1", "-",
+    "WebBrowserAlignControlsTop1", "WebBrowserAlignVerticalCenters1", "WebBrowserAlignControlsBottom1", "<",
+    ">Make Same Size", "WebBrowserMakeSameWidth1", "WebBrowserMakeSameHeight1", "WebBrowserMakeSameSize1", "<",
+    "~", "WebBrowserDesignTimeLock1", "<",
+    ">Table",
+    ">Insert", "HTMLInsertTableAction", "!", "~", "WebBrowserTableInsertColumnLeft", "WebBrowserTableInsertColumnRight", "-",
+    "WebBrowserTableInsertRowAbove", "WebBrowserTableInsertRowBelow", "-", "WebBrowserTableInsertCell1", "<",
+    ">Delete", "WebBrowserTableDelete1", "=Table", "WebBrowserTableDeleteColumn1", "WebBrowserTableDeleteRow1", "=Row",
+    "WebBrowserTableDeleteCell1", "=Cell", "<",
+    ">Move", "WebBrowserTableMoveRowUp", "WebBrowserTableMoveRowDown", "<", "<",
+    ">Insert", "WebBrowserInsertFORMTag", "WebBrowserInsertSPANTag", "WebBrowserInsertDIVTag", "-", "HTMLInsertInputAction",
+    "HTMLInsertTableAction", "HTMLInsertImageAction", "?Bookmark...", "WebBrowserCreateURL1", "HTMLInsertUserControlAction", "<",
+};
+
 } // namespace
 
 THTMLDesignerCommands::THTMLDesignerCommands(TComponent* AOwner)
-    : TComponent(AOwner), FActions(new TActionList(this)), FViewMenuItems(new TMenuItem(this)),
-      FSelectAllControls(new TAction(this))
+    : TIDEToolbarForm(AOwner), FCommandUpdater(new TWebBrowserCommandUpdater(this)), FEditHost(new THTMLEditHost(this)),
+      FTableDesigner(new THTMLTableDesigner(this)), FDragDropDesigner(new THTMLDragDropDesigner(this)),
+      FRegionDesigner(new THTMLRegionDesigner(this)), FSelectionDesigner(new TSelectionDesigner(this)),
+      FGridWrapper(new TBehaviorWrapper(this)), FFocusWrapper(new TBehaviorWrapper(this)),
+      FEditFocusWrapper(new TBehaviorWrapper(this)), FRegionWrapper(new TBehaviorWrapper(this)),
+      FGlyphTable(std::make_unique<TGlyphTable>()), FColorDlg(std::make_unique<TWebColorDlg>()),
+      FViewMenuItems(new TMenuItem(this)), FMainMenu(new TMainMenu(this)), FEditMenuCmds(new TPopupMenu(this)),
+      FFormatDocumentMenuItem(new TMenuItem(this)), FHTMLImageList(new TImageList(this)),
+      FSelectionTimer(new QTimer(this)), FCaretTimer(new QTimer(this))
 {
-    SetName(QStringLiteral("HTMLDesignerCommands"));
-    FSelectAllControls->SetName(QStringLiteral("HTMLSelectAllControlsActn"));
-    FSelectAllControls->SetCaption(QStringLiteral("Select All Controls"));
-    FActions->AddAction(FSelectAllControls);
+    SetName(u"HTMLDesignerCommands"_s);
+    createActions();
+    createComponents();
+    createToolBars();
+    createMenus();
 }
 
-THTMLDesignerCommands::~THTMLDesignerCommands() = default;
-
-TWebBrowserEx* THTMLDesignerCommands::WebBrowser() const { return FBrowser ? FBrowserPtr : nullptr; }
-
-void THTMLDesignerCommands::AttachBrowser(TWebBrowserEx* Browser)
+THTMLDesignerCommands::~THTMLDesignerCommands()
 {
-    FBrowser = Browser;
-    FBrowserPtr = Browser;
+    ShowInHost(false);
+    for (TToolBar* b : {FDesignBar.data(), FFormatBar.data(), FTableBar.data()}) kx::unregisterToolBar(b);
+    // The updater's browser goes first, so no browser-change step runs on
+    // what is being taken down.
+    FCommandUpdater->OnBrowserChanged = nullptr;
+    FCommandUpdater->SetWebBrowser(nullptr);
 }
 
-void THTMLDesignerCommands::DetachBrowser()
+void THTMLDesignerCommands::createActions()
 {
-    FBrowser = nullptr;
-    FBrowserPtr = nullptr;
+    for (const TActionRow& r : actionRows()) {
+        TAction* a = r.Make(this);
+        a->SetName(QString::fromLatin1(r.Name));
+        a->SetCategory(QString::fromLatin1(r.Category));
+        a->SetCaption(QString::fromLatin1(r.Caption));
+        a->SetHint(QString::fromLatin1(r.Hint));
+        a->SetImageIndex(r.Image);
+        a->SetHelpContext(r.Help);
+        a->SetShortCut(r.Key);
+        a->setProperty("AutoCheck", r.AutoCheck);
+        if (auto* w = dynamic_cast<TWebBrowserAction*>(a)) w->SetCommandUpdater(FCommandUpdater);
+        ActionList()->AddAction(a);
+        if (!Categories().contains(a->Category()) && !a->Category().isEmpty()) Categories() << a->Category();
+    }
+    static_cast<TWebBrowserInsertTag*>(Action(u"WebBrowserInsertDIVTag"_s))->Tag = u"DIV"_s;
+    static_cast<TWebBrowserInsertTag*>(Action(u"WebBrowserInsertSPANTag"_s))->Tag = u"SPAN"_s;
+    static_cast<TWebBrowserInsertTag*>(Action(u"WebBrowserInsertDIVTag"_s))->OnElementCreated =
+        [this](TWebBrowserInsertTag*, THTMLElement* e) { elementCreated(u"DIV"_s, e); };
+    static_cast<TWebBrowserInsertTag*>(Action(u"WebBrowserInsertSPANTag"_s))->OnElementCreated =
+        [this](TWebBrowserInsertTag*, THTMLElement* e) { elementCreated(u"SPAN"_s, e); };
+    Action(u"HTMLUseFormattingAction"_s)->SetChecked(true);
+
+    // The combo actions, in the category of the bold action.
+    TAction* bold = Action(u"WebBrowserBold1"_s);
+    const std::pair<TAction*, const char*> combos[] = {{new TFontNameAction(this), "FontNameAction"},
+                                                        {new TFontSizeAction(this), "FontSizeAction"},
+                                                        {new TBlockFormatsAction(this), "BlockFormatsAction"}};
+    const char* captions[] = {"Font Name", "Font Size", "Block Formats"};
+    int i = 0;
+    for (const auto& [a, name] : combos) {
+        a->SetName(QString::fromLatin1(name));
+        a->SetCaption(QString::fromLatin1(captions[i++]));
+        a->SetCategory(bold->Category());
+        a->OnUpdate = [this, a = a](TComponent*) { comboActionUpdate(a); };
+        ActionList()->AddAction(a);
+    }
+    // "HTML Align" is not offered for customisation.
+    Categories().removeAll(u"HTML Align"_s);
+}
+
+void THTMLDesignerCommands::createComponents()
+{
+    FSelectionTimer->setInterval(175);
+    FSelectionTimer->setSingleShot(true);
+    FCaretTimer->setInterval(175);
+    FCaretTimer->setSingleShot(true);
+    QObject::connect(FSelectionTimer, &QTimer::timeout, this, [this] { SelectionTimerTimer(); });
+    QObject::connect(FCaretTimer, &QTimer::timeout, this, [this] { CaretPosChangeTimerTimer(); });
+    FColorDlg->StayOnTop = false;
+    FColorDlg->AllowColorNames = false;
+
+    FGridWrapper->BehaviorID = QUuid(u"{4BBFE5C3-8F0D-4A45-929B-026D3949929A}"_s);
+    FGridWrapper->URL = u"grid"_s;
+    FFocusWrapper->BehaviorID = QUuid(u"{F71D12EF-5CA9-44BA-8B6E-4B3980B44486}"_s);
+    FFocusWrapper->URL = u"Focus"_s;
+    FEditFocusWrapper->BehaviorID = QUuid(u"{DB6B2CB3-CA44-47E8-8305-06DB7C0D1189}"_s);
+    FEditFocusWrapper->URL = u"EditFocus"_s;
+    FRegionWrapper->BehaviorID = QUuid(u"{B2CED90C-BB32-4422-9AC6-722F98470B30}"_s);
+    FRegionWrapper->URL = u"ControlRegion"_s;
+    FEditFocusWrapper->BehaviorClass = [] { return new TEditFocusBehavior; };
+    FEditFocusWrapper->OnBehaviorCreated = [this](TBehaviorWrapper*, TElementBehavior* b) { FEditFocusBehavior = b; };
+    FEditFocusWrapper->OnBehaviorDestroy = [this](TBehaviorWrapper*, TElementBehavior* b) {
+        if (FEditFocusBehavior == b) FEditFocusBehavior = nullptr;
+    };
+    // The region behaviour's factory is the frame's (it gives the wrapper one).
+    FRegionWrapper->OnBehaviorCreated = [this](TBehaviorWrapper*, TElementBehavior* b) { FRegionBehavior = b; };
+    FRegionWrapper->OnBehaviorDestroy = [this](TBehaviorWrapper*, TElementBehavior* b) {
+        if (FRegionBehavior == b) FRegionBehavior = nullptr;
+    };
+
+    // Options: positioning, snapping, the grid and the table highlight.
+    THTMLDesignerAddInOptions& options = designerOptions();
+    SetDefaultPositioning(options.GetDefaultPositioning() == dpGridLayout ? pmAbsolute : pmFlow);
+    FEditHost->SnapToGrid = options.DesignerOptSnapToGrid.Value();
+    Action(u"HTMLSnapToGridActn"_s)->SetChecked(FEditHost->SnapToGrid);
+    Action(u"HTMLGridActn"_s)->SetChecked(options.DesignerOptShowGrid.Value());
+    FEditHost->GridSizeX = options.DesignerOptGridSizeX.Value();
+    FEditHost->GridSizeY = options.DesignerOptGridSizeY.Value();
+    FTableDesigner->HighlightColor = options.DesignerHighlightColor.Value();
+    FTableDesigner->HighlightBorderColor = options.DesignerHighlightColor.Value();
+
+    // The glyph table: the package's images as Qt resources.
+    const struct {
+        const char* Tag;
+        const char* Image;
+        int Type;
+        int Width;
+    } glyphs[] = {{"a", "ANCHOR", 0, 20},     {"br", "BR", 0, 20},         {"script", "SCRIPT", 0, 20}, {"comment", "COMMENT", 1, 20},
+                  {"div", "DIVBGN", 0, 43},   {"div", "DIVEND", 1, 43},    {"form", "FORMBGN", 0, 43},  {"form", "FORMEND", 1, 43},
+                  {"p", "PBGN", 0, 20},       {"p", "PEND", 1, 20},        {"span", "SPANBGN", 0, 43},  {"span", "SPANEND", 1, 43},
+                  {"style", "STYLE", 0, 20},  {"unknown", "UNKNOWN", 0, 23}};
+    for (const auto& g : glyphs)
+        FGlyphTable->AddGlyph(QString::fromLatin1(g.Tag), u":/GIFS/"_s + QString::fromLatin1(g.Image), g.Type, 3, 3, 0, g.Width, 15);
+
+    // The updater tracks the colour commands and overwrite.
+    for (int c : {IDM_BACKCOLOR, IDM_FORECOLOR, IDM_OVERWRITE}) FCommandUpdater->RegisterCommand(c);
+    FCommandUpdater->OnAfterCommand = [this](TWebBrowserCommandUpdater*, int) { StartSelectionTimer(); };
+    FCommandUpdater->OnBrowserChanged = [this](TComponent*) { browserChanged(); };
+
+    // The designer's images: not-TrueType, TrueType, the markup file, its
+    // container; the markup file's image is the default of .html and .htm.
+    for (const QColor c : {QColor(Qt::gray), QColor(Qt::darkBlue), QColor(Qt::darkGreen), QColor(Qt::darkYellow)}) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        FHTMLImageList->Add(QIcon(p));
+    }
+    FImageOffset = kx::HostImageList()->AddImages(FHTMLImageList);
+    RegisterDefaultImageIndex(u".html"_s, FImageOffset + 2);
+    RegisterDefaultImageIndex(u".htm"_s, FImageOffset + 2);
+
+    // Wiring of the actions this form runs itself.
+    auto on = [this](const char* name, std::function<void()> run) {
+        Action(QString::fromLatin1(name))->OnExecute = [run = std::move(run)](TComponent*) { run(); };
+    };
+    auto update = [this](const char* name, std::function<void(TAction*)> run) {
+        TAction* a = Action(QString::fromLatin1(name));
+        a->OnUpdate = [run = std::move(run), a](TComponent*) { run(a); };
+    };
+    on("HTMLGridActn", [this] {
+        TAction* a = Action(u"HTMLGridActn"_s);
+        a->SetChecked(!a->Checked());
+        ShowGrid(a->Checked());
+    });
+    on("HTMLSnapToGridActn", [this] {
+        TAction* a = Action(u"HTMLSnapToGridActn"_s);
+        a->SetChecked(!a->Checked());
+        FEditHost->SnapToGrid = a->Checked();
+    });
+    on("HTMLShowGlyphsAction", [this] {
+        TAction* a = Action(u"HTMLShowGlyphsAction"_s);
+        a->SetChecked(!a->Checked());
+        HTMLShowGlyphsActionExecute();
+    });
+    auto* zero = Action(u"WebBrowserZeroBorder1"_s);
+    zero->OnExecute = [zero](TComponent*) {
+        zero->SetChecked(!zero->Checked());
+        static_cast<TWebBrowserZeroBorder*>(zero)->ExecuteTarget();
+    };
+    on("HTMLBackColor", [this] { colorCommand(IDM_BACKCOLOR); });
+    on("HTMLForeColor", [this] { colorCommand(IDM_FORECOLOR); });
+    on("HTMLInsertTableAction", [this] { ExecuteInsertTableDialog(nullptr); StartSelectionTimer(); });
+    on("HTMLInsertImageAction", [this] { ExecuteInsertImageDialog(nullptr); StartSelectionTimer(); });
+    on("HTMLInsertInputAction", [this] { ExecuteInsertInputDialog(nullptr); StartSelectionTimer(); });
+    Action(u"HTMLTablePropertiesAction"_s)->OnExecute = [this](TComponent*) {
+        ExecuteInsertTableDialog(static_cast<TWebBrowserElementAction*>(Action(u"HTMLTablePropertiesAction"_s))->Element());
+    };
+    Action(u"HTMLTableCellAction"_s)->OnExecute = [this](TComponent*) {
+        THTMLElement* e = static_cast<TWebBrowserElementAction*>(Action(u"HTMLTableCellAction"_s))->Element();
+        while (e && !e->isTable()) e = e->parentElement();
+        if (e) ExecuteInsertTableDialog(e);
+    };
+    Action(u"HTMLImageAction"_s)->OnExecute = [this](TComponent*) {
+        ExecuteInsertImageDialog(static_cast<TWebBrowserElementAction*>(Action(u"HTMLImageAction"_s))->Element());
+    };
+    Action(u"HTMLInputAction"_s)->OnExecute = [this](TComponent*) {
+        ExecuteInsertInputDialog(static_cast<TWebBrowserElementAction*>(Action(u"HTMLInputAction"_s))->Element());
+    };
+    on("EditFormatDocument", [this] { EditFormatDocumentExecute(); });
+    on("ShowMarkupEditor", [this] { ShowMarkupEditorExecute(); });
+    update("HTMLGridActn", [this](TAction* a) { gridRuleUpdate(a); });
+    update("HTMLSnapToGridActn", [this](TAction* a) { gridRuleUpdate(a); });
+    update("HTMLShowGlyphsAction", [this](TAction* a) { a->SetEnabled(WebBrowser() != nullptr); });
+    update("ShowMarkupEditor", [this](TAction* a) { a->SetEnabled(WebBrowser() != nullptr); });
+    for (const char* insert : {"HTMLInsertTableAction", "HTMLInsertImageAction", "HTMLInsertInputAction"})
+        update(insert, [this](TAction* a) { insertRuleUpdate(a); });
+    for (const char* color : {"HTMLBackColor", "HTMLForeColor"})
+        update(color, [this, color](TAction* a) {
+            const int command = QLatin1String(color) == QLatin1String("HTMLBackColor") ? IDM_BACKCOLOR : IDM_FORECOLOR;
+            a->SetEnabled(FCommandUpdater->CommandState(command) & OLECMDF_ENABLED);
+        });
+    update("HTMLInsertUserControlAction", [this](TAction* a) {
+        TWebBrowserEx* b = WebBrowser();
+        a->SetEnabled(b && b->Document()->body() && !b->UserMode() && CanInsertControlAtCurrentPosition(b));
+    });
+    update("EditFormatDocument", [this](TAction* a) {
+        const IPtr<TDocumentModule> module = kx::currentModule();
+        a->SetVisible(module && !WebBrowser() && Supports<IHTMLDesignerModule>(module));
+    });
+    // Viewing in a browser and the repository, through the module.
+    auto viewIn = [](bool With) {
+        const IPtr<TDocumentModule> module = kx::currentModule();
+        if (const IPtr<IViewInBrowserModule> v = module ? Supports<IViewInBrowserModule>(module) : nullptr) {
+            if (With) v->ViewWith();
+            else v->ViewInBrowser();
+        }
+    };
+    on("ViewInBrowser", [viewIn] { viewIn(false); });
+    on("BrowseWith", [viewIn] { viewIn(true); });
+    on("AddToRepository", [] {
+        const IPtr<TDocumentModule> module = kx::currentModule();
+        if (const IPtr<IAddToRepositoryModule> r = module ? Supports<IAddToRepositoryModule>(module) : nullptr) r->AddToRepository();
+    });
+    for (const bool with : {false, true})
+        update(with ? "BrowseWith" : "ViewInBrowser", [with](TAction* a) {
+            const IPtr<TDocumentModule> module = kx::currentModule();
+            const IPtr<IViewInBrowserModule> v = module ? Supports<IViewInBrowserModule>(module) : nullptr;
+            if (!v) {
+                // Without the interface "View In Browser" only disables;
+                // "Browse With..." hides.
+                if (with) a->SetVisible(false);
+                else a->SetEnabled(false);
+                return;
+            }
+            bool busy = false;
+            a->SetVisible(with ? v->CanViewWith(busy) : v->CanViewInBrowser(busy));
+            a->SetEnabled(!busy);
+        });
+    update("AddToRepository", [](TAction* a) {
+        const IPtr<TDocumentModule> module = kx::currentModule();
+        const IPtr<IAddToRepositoryModule> r = module ? Supports<IAddToRepositoryModule>(module) : nullptr;
+        a->SetEnabled(r && r->CanAddToRepository());
+    });
+    Action(u"HTMLBackColor"_s)->SetEnabled(true);
+    Action(u"HTMLForeColor"_s)->SetEnabled(true);
+}
+
+TComboBoxEx* THTMLDesignerCommands::makeCombo(TComponent* Owner, TAction* Action)
+{
+    auto* box = new TComboBoxEx(Owner);
+    box->SetAction(Action);
+    box->AutoComplete = true;
+    box->SetEnabled(false);
+    int cmd = 0;
+    if (dynamic_cast<TFontSizeAction*>(Action)) {
+        box->SetName(u"FontSizeCombo"_s);
+        box->SetBounds(0, 0, 61, 22);
+        box->SetHint(u"Select font size"_s);
+        for (int i = 1; i <= 7; ++i) box->AddItem(QString::number(i));
+        cmd = IDM_FONTSIZE;
+    } else if (dynamic_cast<TFontNameAction*>(Action)) {
+        box->SetName(u"FontNameCombo"_s);
+        box->SetBounds(0, 0, 145, 22);
+        box->SetHint(u"Select font"_s);
+        box->AddItem(u"One"_s);
+        cmd = IDM_FONTNAME;
+        box->OnKeyDown = [this, box](TComponent*, int& key) {
+            if (key == 13 || key == Qt::Key_Return || key == Qt::Key_Enter) ComboSelect(box, IDM_FONTNAME);
+        };
+        box->OnChange = [this, box](TComponent*) { FontNameComboChange(box); };
+        box->OnDropDown = [this, box](TComponent*) { FontNameComboDropDown(box); };
+    } else {
+        box->SetName(u"BlockFmtsCombo"_s);
+        box->SetBounds(0, 0, 111, 22);
+        box->SetHint(u"Select block format"_s);
+        cmd = IDM_BLOCKFMT;
+    }
+    box->OnSelect = [this, box, cmd](TComponent*) { ComboSelect(box, cmd); };
+    box->OnEnter = [this, box](TComponent*) { ComboEnter(box); };
+    return box;
+}
+
+void THTMLDesignerCommands::createToolBars()
+{
+    auto build = [this](const char* name, const char* caption, int width, auto& items) {
+        auto* bar = new TToolBar(this);
+        bar->SetName(QString::fromLatin1(name));
+        bar->Caption = QString::fromLatin1(caption);
+        bar->ButtonWidth = width;
+        bar->Wrapable = false;
+        bar->Visible = false;
+        int n = 0;
+        for (const char* item : items) {
+            auto* button = new TToolButton(bar);
+            button->SetName(QStringLiteral("%1Button%2").arg(QLatin1String(name)).arg(n++));
+            const QString s = QString::fromLatin1(item);
+            if (s == u"-"_s) button->IsDivider = true;
+            else if (s.startsWith(u'@')) {
+                TAction* a = Action(s.mid(1));
+                button->SetAction(a);
+                TComboBoxEx* box = makeCombo(this, a);
+                button->SetControl(box);
+                if (dynamic_cast<TFontSizeAction*>(a)) FFontSizeCombo = box;
+                else if (dynamic_cast<TFontNameAction*>(a)) FFontNameCombo = box;
+                else FBlockFmtsCombo = box;
+            } else button->SetAction(Action(s));
+            bar->InsertButton(-1, button);
+        }
+        return bar;
+    };
+    FDesignBar = build("HTMLDesignToolBar", "HTML Design", 26, kDesignBar);
+    FFormatBar = build("HTMLFormatToolBar", "HTML Format", 24, kFormatBar);
+    FTableBar = build("HTMLTableToolBar", "HTML Table", 24, kTableBar);
+}
+
+void THTMLDesignerCommands::createMenus()
+{
+    std::vector<TMenuItem*> open{FMainMenu->Items()};
+    TMenuItem* last = nullptr;
+    int n = 0;
+    for (const char* entry : kMenus) {
+        const QString s = QString::fromLatin1(entry);
+        auto add = [&](TMenuItem* item) {
+            item->SetName(QStringLiteral("HTMLMenuItem%1").arg(n++));
+            open.back()->Add(item);
+            last = item;
+        };
+        if (s.startsWith(u'>')) {
+            auto* item = new TMenuItem(this);
+            item->SetCaption(s.mid(1));
+            add(item);
+            if (open.size() == 1) item->SetName(u"HTML"_s + QString(s.mid(1)).remove(u'&').remove(u' ') + u"Menu"_s);
+            open.push_back(item);
+        } else if (s == u"<"_s) {
+            open.pop_back();
+        } else if (s == u"-"_s || s == u"~"_s) {
+            auto* item = new TMenuItem(this);
+            item->SetCaption(u"-"_s);
+            item->SetVisible(s == u"-"_s);
+            add(item);
+        } else if (s == u"!"_s) {
+            // Hidden on its own: the item keeps the action's caption and
+            // runs it, but does not follow (or set) its visibility.
+            if (last && last->Action()) {
+                TAction* a = last->Action();
+                last->SetAction(nullptr);
+                last->SetCaption(a->Caption());
+                last->OnClick = [a](TComponent*) { a->Execute(); };
+            }
+            if (last) last->SetVisible(false);
+        } else if (s.startsWith(u'=')) {
+            if (last) last->SetCaption(s.mid(1));
+        } else if (s.startsWith(u'?')) {
+            auto* item = new TMenuItem(this);
+            item->SetCaption(s.mid(1));
+            item->SetEnabled(false);
+            item->SetVisible(false);
+            item->SetImageIndex(16);
+            add(item);
+        } else {
+            auto* item = new TMenuItem(this);
+            item->SetAction(Action(s));
+            add(item);
+            // Items are named by their action ("WebBrowserBold1Item"); an
+            // action's second item by its menu as well.
+            QString name = s + u"Item"_s;
+            if (FMainMenu->FindItem(name)) name = s + open.back()->Caption().remove(u'&').remove(u' ') + u"Item"_s;
+            item->SetName(name);
+        }
+    }
+    // The view-menu items the Design view moves into the host's menu.
+    auto* line = new TMenuItem(this);
+    line->SetCaption(u"-"_s);
+    FViewMenuItems->Add(line);
+    for (const char* name : {"HTMLGridActn", "HTMLSnapToGridActn", "WebBrowserZeroBorder1", "HTMLShowGlyphsAction", "HTMLShowTagEditorAction"}) {
+        auto* item = new TMenuItem(this);
+        item->SetName(QString::fromLatin1(name) + u"Item"_s);
+        item->SetAction(Action(QString::fromLatin1(name)));
+        FViewMenuItems->Add(item);
+    }
+    FFormatDocumentMenuItem->SetName(u"FormatDocumentMenuItem"_s);
+    FFormatDocumentMenuItem->SetAction(Action(u"EditFormatDocument"_s));
+    FEditMenuCmds->Items()->Add(FFormatDocumentMenuItem);
+}
+
+void THTMLDesignerCommands::ShowInHost(bool On)
+{
+    for (TToolBar* b : {FDesignBar.data(), FFormatBar.data(), FTableBar.data()})
+        if (b) b->Visible = On;
+    TMainMenu* host = kx::HostMainMenu();
+    if (On && FMergedMenus.isEmpty()) {
+        TMenuItem* views = host->FindItem(u"ViewsMenu"_s);
+        int at = views && views->Parent() == host->Items() ? views->MenuIndex() + 1 : host->Items()->Count();
+        while (FMainMenu->Items()->Count() > 0) {
+            TMenuItem* item = FMainMenu->Items()->Items(0);
+            FMainMenu->Items()->Remove(item);
+            host->Items()->Insert(at++, item);
+            FMergedMenus << item;
+        }
+    } else if (!On) {
+        for (const QPointer<TMenuItem>& item : std::exchange(FMergedMenus, {}))
+            if (item) {
+                if (item->Parent()) item->Parent()->Remove(item);
+                FMainMenu->Items()->Add(item);
+            }
+    }
+}
+
+bool THTMLDesignerCommands::CanAddAction(TAction* A)
+{
+    if (!A) return false;
+    if (A->Category().compare(u"HTML Align"_s, Qt::CaseInsensitive) == 0) return false;
+    for (const char* name : {"HTMLSnapToGridActn", "HTMLXHTMLTagsAction", "HTMLUseFormattingAction", "HTMLTableCellAction",
+                             "HTMLTablePropertiesAction", "WebBrowserRespectVisiblity1"})
+        if (A == Action(QString::fromLatin1(name))) return false;
+    return true;
+}
+
+void THTMLDesignerCommands::CreateButton(TComponent* Owner, TComponent*& Control, TAction* A)
+{
+    if (typeid(*A) == typeid(TFontSizeAction) || typeid(*A) == typeid(TFontNameAction) || typeid(*A) == typeid(TBlockFormatsAction))
+        Control = makeCombo(Owner, A);
+}
+
+TComponent* THTMLDesignerCommands::CreateToolbarControl(TToolBar*, TComponent* Control)
+{
+    auto* old = dynamic_cast<TComboBoxEx*>(Control);
+    if (!old) return nullptr;
+    auto* box = new TComboBoxEx(Application());
+    box->SetAction(old->Action());
+    box->SetName(old->Name());
+    box->SetBounds(0, 0, old->Width(), old->Height());
+    box->OnChange = old->OnChange;
+    box->OnDropDown = old->OnDropDown;
+    box->OnEnter = old->OnEnter;
+    box->OnKeyDown = old->OnKeyDown;
+    // The handlers name their combo: they are made again for the new one.
+    const int cmd = dynamic_cast<TFontSizeAction*>(old->Action()) ? IDM_FONTSIZE
+                    : dynamic_cast<TFontNameAction*>(old->Action()) ? IDM_FONTNAME : IDM_BLOCKFMT;
+    box->OnSelect = [this, box, cmd](TComponent*) { ComboSelect(box, cmd); };
+    box->OnEnter = [this, box](TComponent*) { ComboEnter(box); };
+    if (cmd == IDM_FONTNAME) {
+        box->OnKeyDown = [this, box](TComponent*, int& key) {
+            if (key == 13 || key == Qt::Key_Return || key == Qt::Key_Enter) ComboSelect(box, IDM_FONTNAME);
+        };
+        box->OnChange = [this, box](TComponent*) { FontNameComboChange(box); };
+        box->OnDropDown = [this, box](TComponent*) { FontNameComboDropDown(box); };
+    }
+    for (int i = 0; i < old->ItemCount(); ++i) box->AddItem(old->Item(i), old->ItemImage(i));
+    box->SetText(QString());
+    box->SetEnabled(false);
+    box->SetVisible(true);
+    if (old == FFontNameCombo) FFontNameCombo = box;
+    else if (old == FFontSizeCombo) FFontSizeCombo = box;
+    else if (old == FBlockFmtsCombo) FBlockFmtsCombo = box;
+    return box;
+}
+
+namespace {
+bool isComboAction(TAction* a)
+{
+    return dynamic_cast<TFontSizeAction*>(a) || dynamic_cast<TFontNameAction*>(a) || dynamic_cast<TBlockFormatsAction*>(a);
+}
+} // namespace
+
+void THTMLDesignerCommands::ToolbarLoaded(TToolBar* ToolBar)
+{
+    for (int i = 0; i < ToolBar->ButtonCount(); ++i)
+        if (auto* box = dynamic_cast<TComboBoxEx*>(ToolBar->Buttons(i)->Control()))
+            if (isComboAction(box->Action())) box->SetText(QString());
+}
+
+void THTMLDesignerCommands::BeforeSave(TToolBar* ToolBar)
+{
+    for (int i = 0; i < ToolBar->ButtonCount(); ++i)
+        if (auto* box = dynamic_cast<TComboBoxEx*>(ToolBar->Buttons(i)->Control()))
+            if (isComboAction(box->Action())) FComboData.push_back(std::make_unique<TComboData>(box));
+}
+
+void THTMLDesignerCommands::AfterSave(TToolBar*) { FComboData.clear(); }
+
+void THTMLDesignerCommands::Setup()
+{
+    FDesignBar = AddToolbarToIDE(FDesignBar);
+    FFormatBar = AddToolbarToIDE(FFormatBar);
+    FTableBar = AddToolbarToIDE(FTableBar);
+}
+
+// ---- The global object ----
+
+void RegisterHTMLDesignerCommands()
+{
+    if (gCommands) return;
+    auto* commands = new THTMLDesignerCommands(Application());
+    try {
+        gCommands = commands;
+        commands->Setup();
+        TMainMenu* main = kx::HostMainMenu();
+        if (TMenuItem* edit = main->FindItem(u"EditMenu"_s)) {
+            TMenuItem* item = commands->FormatDocumentMenuItem();
+            if (item->Parent()) item->Parent()->Remove(item);
+            edit->Add(item);
+        }
+    } catch (...) {
+        gCommands = nullptr;
+        delete commands;
+        throw;
+    }
 }
 
 THTMLDesignerCommands* HTMLDesignerCommands()
 {
-    if (!gCommands) gCommands = new THTMLDesignerCommands;
-    return gCommands;
+    if (!gCommands) RegisterHTMLDesignerCommands();
+    return gCommands.data();
+}
+
+void BrowserModified(bool Value)
+{
+    TWebBrowserEx* b = gCommands ? gCommands->WebBrowser() : nullptr;
+    if (!b) return;
+    b->SetModified(Value);
 }
 
 namespace HTMLDesignCommands {
-void finalization() { delete std::exchange(gCommands, nullptr); }
+void IDERegister() { RegisterHTMLDesignerCommands(); }
+
+void finalization()
+{
+    // The package may go before the application frees its components: the
+    // form goes with the package then, as its code does.
+    if (gCommands) {
+        TMenuItem* item = gCommands->FormatDocumentMenuItem();
+        if (item && item->Parent()) item->Parent()->Remove(item);
+        delete gCommands.data();
+    }
+    gCommands = nullptr;
+}
 } // namespace HTMLDesignCommands

@@ -4,6 +4,8 @@
 
 #include "webpagedesigner/Export.h"
 
+#include "hostdesign/EditorAPI.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,13 @@ WEBPAGEDESIGNER_EXPORT QByteArray formatMarkupText(const QString& FileName, cons
 WEBPAGEDESIGNER_EXPORT int formatMarkupInstances();
 // Frees the unit's builder and writer.
 void freeFormatMarkup();
+// Format Document: the source built and formatted with the indent size,
+// wrap margin and the two case options; false (with the parse errors) when
+// the parse does not end cleanly, and then nothing is to be replaced.
+WEBPAGEDESIGNER_EXPORT bool formatDocumentText(const IPtr<IOTASourceEditor>& Source, QString& Text, QStringList& Errors);
+// The caret hand-over: the shared symbol manager parses the view's text up
+// to its caret; true when that leaves a current tag.
+bool parseToCaret(const IPtr<IOTAEditView>& View);
 // "&" and "<" of a text area's text as character references.
 WEBPAGEDESIGNER_EXPORT QString escapeTextAreaText(const QString& Text);
 } // namespace kx::designer

@@ -235,6 +235,7 @@ void THTMLViewFrame::display(const IPtr<IInterface>& Context)
         }
     }
     if (FSelectAllControls) FSelectAllControls->SetVisible(true);
+    commands->ShowInHost(true);
     FWMSetFocusUpdate = true;
     Widget()->show();
     if (FActiveHTMLFrame) FActiveHTMLFrame->Display(this, Context, this);
@@ -243,6 +244,7 @@ void THTMLViewFrame::display(const IPtr<IInterface>& Context)
 void THTMLViewFrame::hide(const IPtr<IInterface>& Context)
 {
     if (FSelectAllControls) FSelectAllControls->SetVisible(false);
+    HTMLDesignerCommands()->ShowInHost(false);
     HTMLDesignerCommands()->DetachBrowser();
     if (Context.get() == FWebBrowserOwner) FWebBrowserOwner = nullptr;
     if (FActiveHTMLFrame) FActiveHTMLFrame->HideFrame();

@@ -49,6 +49,12 @@ TEST(WebColorDlg, AcceptedChoiceGivesItsText)
     EXPECT_EQ(dlg.SelectedColor, QStringLiteral("#123456"));
     ASSERT_EQ(kx::DialogScript::asked().size(), 3);
     EXPECT_EQ(kx::DialogScript::asked().last().kind, kx::DialogKind::Form);
+
+    // A text that names no colour is not made black: it stays as typed.
+    typed.onForm = [](QWidget* form) { form->findChild<QLineEdit*>("ColorEdit")->setText("nocolour"); };
+    kx::DialogScript::push(typed);
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(dlg.SelectedColor, QStringLiteral("nocolour"));
 }
 
 TEST(WebColorDlg, CancelKeepsTheColour)

@@ -387,12 +387,12 @@ unsigned TWebBrowserEx::QueryStatus(int command)
     case IDM_REDO: enabled = edit && undo_.CanRedo(); break;
     case IDM_UNDO: enabled = edit && undo_.CanUndo(); break;
     case IDM_SELECTALL: enabled = doc_->body() != nullptr; break;
-    default: return 0;
+    default: return formatStatus(command);
     }
     return OLECMDF_SUPPORTED | (enabled ? OLECMDF_ENABLED : 0);
 }
 
-HRESULT TWebBrowserEx::Exec(int command)
+HRESULT TWebBrowserEx::Exec(int command, const QVariant& in, QVariant* out)
 {
     const unsigned status = QueryStatus(command);
     if (!(status & OLECMDF_SUPPORTED)) return OLECMDERR_E_NOTSUPPORTED;
@@ -436,7 +436,7 @@ HRESULT TWebBrowserEx::Exec(int command)
     case IDM_UNDO: return undo_.Undo();
     case IDM_SELECTALL: CreateTextRange()->select(); return S_OK;
     }
-    return OLECMDERR_E_NOTSUPPORTED;
+    return execFormat(command, in, out);
 }
 
 HRESULT TWebBrowserEx::Paste()
@@ -471,6 +471,12 @@ HRESULT TWebBrowserEx::TypeText(const QString& text)
     if (SelectionType() == stText) {
         SelectionRange()->deleteContents();
         caret_->MoveToPointer(selStart_.get());
+    } else if (overwrite_ && caret_->Container && caret_->Container->nodeType() == ntText) {
+        // Overwrite: as many characters after the caret in its text as are typed.
+        THTMLNode* t = caret_->Container.get();
+        QString v = t->nodeValue();
+        v.remove(caret_->Offset, std::min(int(v.size()) - caret_->Offset, int(text.size())));
+        t->setNodeValue(v);
     }
     const HRESULT hr = services_->InsertText(text, caret_.get());
     undo_.EndUndoUnit();

@@ -57,6 +57,19 @@ HRESULT TUndoManager::EndUndoUnit()
     return S_OK;
 }
 
+HRESULT TUndoManager::RevertOpenTo(int mark)
+{
+    auto doc = doc_.lock();
+    if (depth_ == 0 || !doc || mark < 0 || mark > int(open_.Changes.size())) return E_UNEXPECTED;
+    doc->replay([&] {
+        while (int(open_.Changes.size()) > mark) {
+            open_.Changes.back().undo();
+            open_.Changes.pop_back();
+        }
+    });
+    return S_OK;
+}
+
 HRESULT TUndoManager::Undo()
 {
     if (depth_ > 0) return E_UNEXPECTED;

@@ -186,6 +186,8 @@ bool TWebBrowserEx::Modified() const { return doc_->changeCount() != cleanCount_
 
 void TWebBrowserEx::ClearDirtyFlag() { cleanCount_ = doc_->changeCount(); }
 
+void TWebBrowserEx::SetModified(bool v) { cleanCount_ = v ? ~doc_->changeCount() : doc_->changeCount(); }
+
 void TWebBrowserEx::loadFrames()
 {
     frames_.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "webbrowser/HTMLDom.h"
+#include "webbrowser/HTMLWriter.h"
 #include "webbrowser/WebBrowserEx.h"
 
 #include <QCoreApplication>
@@ -34,4 +35,10 @@ inline void loadComplete(TWebBrowserEx& b, const QString& html)
     while (b.ReadyState() != READYSTATE_COMPLETE && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(b.ReadyState(), READYSTATE_COMPLETE);
+}
+
+// The control's markup of its whole document, as the designer reads it.
+inline QString controlMarkup(TWebBrowserEx& b)
+{
+    return THTMLWriter::write(b.Document().get(), b.Document()->dialect(), true);
 }

@@ -111,28 +111,38 @@ TEST_F(DesignViewTest, DisplayShowsTheModulesFrameAndTheCommandsDriveItsBrowser)
 
 TEST_F(DesignViewTest, AlignAndSizeCodesRunTheCommandsActions)
 {
-    const IPtr<TPageContext> ctx = open("<html><body><p>x</p></body></html>");
+    const IPtr<TPageContext> ctx = open("<html><body><p>x</p>"
+                                        "<input id=\"a\" style=\"position:absolute;left:10px;top:20px;width:40px;height:10px\">"
+                                        "<input id=\"b\" style=\"position:absolute;left:60px;top:90px;width:20px;height:30px\">"
+                                        "</body></html>");
     THTMLViewFrame view(nullptr);
     EXPECT_EQ(view.AlignAffectState(1), 0) << "no active frame";
     view.Display(context(ctx));
-    auto* top = new TAction(HTMLDesignerCommands());
-    top->SetName(u"WebBrowserAlignControlsTop1"_s);
-    HTMLDesignerCommands()->Actions()->AddAction(top);
-    int ran = 0;
-    top->OnExecute = [&](TComponent*) { ++ran; };
-    top->SetChecked(true);
-    EXPECT_EQ(view.AlignAffectState(1), asEnabled | asChecked);
+    THTMLBaseFrameWindow* frame = ctx->frame.get();
+    ASSERT_TRUE(waitFor([&] { return !frame->Loading() && frame->GetWebBrowserEx1()->ReadyState() == READYSTATE_COMPLETE; }));
+    TWebBrowserEx* b = frame->GetWebBrowserEx1();
+    THTMLElement* first = nullptr;
+    THTMLElement* second = nullptr;
+    for (THTMLElement* e : b->Document()->getElementsByTagName(u"input"_s)) (first ? second : first) = e;
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(view.AlignAffectState(1), 0) << "aligning needs two selected controls";
+    b->SetControlSelection({first, second});
+    EXPECT_EQ(view.AlignAffectState(1), asEnabled);
     view.Align(1);
-    EXPECT_EQ(ran, 1);
-    top->SetEnabled(false);
-    top->SetChecked(false);
-    EXPECT_EQ(view.AlignAffectState(1), 0);
+    EXPECT_EQ(second->style().pixelTop(), b->Layout().rectOf(first).top()) << "the tops of the first";
+    EXPECT_EQ(view.SizeAffectState(7), asEnabled);
+    view.Size(7);
+    EXPECT_EQ(second->style().pixelWidth(), b->Layout().rectOf(first).width());
     for (const int code : {7, 0, 21}) EXPECT_EQ(view.AlignAffectState(code), 0) << code;
-    EXPECT_EQ(view.SizeAffectState(7), 0) << "the size action is not made yet";
     EXPECT_TRUE(view.CommandEnabled(u"Align"_s));
     EXPECT_FALSE(view.CommandEnabled(u"Scale"_s));
     EXPECT_FALSE(view.CommandChecked(u"Align"_s));
-    delete top;
+    // Both changes are undone one at a time.
+    ASSERT_EQ(b->Exec(IDM_UNDO), 0);
+    ASSERT_EQ(b->Exec(IDM_UNDO), 0);
+    EXPECT_EQ(second->style().pixelTop(), 90);
+    EXPECT_EQ(second->style().pixelWidth(), 20);
+    view.Hide(context(ctx));
 }
 
 TEST_F(DesignViewTest, TheControlBarShowsOnlyAbove250Pixels)

@@ -1,5 +1,6 @@
 // The host's dockable tool windows (see DesktopForms.h).
 #include "hostdesign/DesktopForms.h"
+#include "hostdesign/IDEToolbarForm.h"
 
 #include "rtl/IniFiles.h"
 
@@ -190,12 +191,14 @@ void setHostMainWindow(QMainWindow* Window)
 void saveDesktop(TMemIniFile& Desktop, bool IsProject)
 {
     for (TDockableToolbarForm* f : forms()) f->SaveWindowState(Desktop, IsProject);
+    for (TIDEToolbarForm* f : toolbarForms()) f->SaveToolbars(Desktop);
 }
 
 void loadDesktop(TMemIniFile& Desktop)
 {
     for (TDockableToolbarForm* f : forms())
         if (Desktop.SectionExists(f->DeskSection())) f->LoadWindowState(Desktop);
+    for (TIDEToolbarForm* f : toolbarForms()) f->LoadToolbars(Desktop);
 }
 
 } // namespace kx

@@ -89,9 +89,36 @@ TToolBar* HostToolBar(const QString& Name)
     return bars().value(Name.toLower()).data();
 }
 
+TToolBar* registerToolBar(TToolBar* Bar)
+{
+    if (!Bar || Bar->Name().isEmpty()) return nullptr;
+    HostToolBar(QStringLiteral("DebugToolBar")); // the standard bars first
+    const QString key = Bar->Name().toLower();
+    if (TToolBar* existing = bars().value(key).data()) return existing;
+    bars().insert(key, Bar);
+    return Bar;
+}
+
+void unregisterToolBar(TToolBar* Bar)
+{
+    if (!Bar) return;
+    const QString key = Bar->Name().toLower();
+    if (bars().value(key).data() == Bar) bars().remove(key);
+}
+
+QStringList toolBarNames()
+{
+    HostToolBar(QStringLiteral("DebugToolBar"));
+    QStringList names;
+    for (const QPointer<TToolBar>& b : bars())
+        if (b) names << b->Name();
+    return names;
+}
+
 void resetToolBars()
 {
-    for (const QPointer<TToolBar>& b : bars()) delete b.data();
+    // The host's own bars are made anew; a package's bars stay its own.
+    delete bars().value(QStringLiteral("debugtoolbar")).data();
     bars().clear();
     makeStandardBars();
 }

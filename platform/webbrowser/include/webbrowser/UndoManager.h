@@ -29,6 +29,10 @@ public:
     // E_UNEXPECTED without a unit open.
     HRESULT EndUndoUnit();
     int OpenUnits() const { return depth_; }
+    // The changes in the open unit so far: a command that fails part way
+    // takes its own changes back to that mark, so nothing half-made stays.
+    int OpenChangeCount() const { return depth_ > 0 ? int(open_.Changes.size()) : 0; }
+    HRESULT RevertOpenTo(int mark);
 
     bool CanUndo() const { return !undo_.empty() || !pending_.Changes.empty(); }
     bool CanRedo() const { return !redo_.empty(); }

@@ -27,9 +27,19 @@ class QMimeData;
 
 // Command ids of the command target.
 enum TBrowserCommand {
-    IDM_COPY = 15, IDM_CUT = 16, IDM_DELETE = 17, IDM_PASTE = 26, IDM_PRINT = 27, IDM_REDO = 29,
-    IDM_SELECTALL = 31, IDM_UNDO = 43,
+    IDM_COPY = 15, IDM_CUT = 16, IDM_DELETE = 17, IDM_FONTNAME = 18, IDM_FONTSIZE = 19, IDM_PASTE = 26,
+    IDM_PRINT = 27, IDM_REDO = 29, IDM_SELECTALL = 31, IDM_UNDO = 43, IDM_JUSTIFYFULL = 50, IDM_BACKCOLOR = 51,
+    IDM_BOLD = 52, IDM_FORECOLOR = 55, IDM_ITALIC = 56, IDM_JUSTIFYCENTER = 57, IDM_JUSTIFYLEFT = 59,
+    IDM_JUSTIFYRIGHT = 60, IDM_UNDERLINE = 63, IDM_FIND = 67, IDM_HYPERLINK = 2124, IDM_UNLINK = 2125,
+    IDM_ORDERLIST = 2184, IDM_UNORDERLIST = 2185, IDM_INDENT = 2186, IDM_OUTDENT = 2187, IDM_GETBLOCKFMTS = 2233,
+    IDM_BLOCKFMT = 2234, IDM_SUPERSCRIPT = 2247, IDM_SUBSCRIPT = 2248, IDM_OVERWRITE = 2314,
+    IDM_SHOWZEROBORDERATDESIGNTIME = 2328, IDM_EMPTYGLYPHTABLE = 2336, IDM_ADDTOGLYPHTABLE = 2337,
+    IDM_MULTIPLESELECTION = 2393, IDM_ABSOLUTE_POSITION = 2397, IDM_LIVERESIZE = 2398,
+    IDM_DISABLE_EDITFOCUS_UI = 2404, IDM_RESPECTVISIBILITY_INDESIGN = 2405, IDM_KEEPSELECTION = 2410,
 };
+// The block formats the control offers (IDM_GETBLOCKFMTS), in its order,
+// with the tag each stands for.
+WEBBROWSER_EXPORT const std::vector<std::pair<QString, QString>>& BlockFormats();
 // QueryStatus bits.
 enum TCommandStatus : unsigned { OLECMDF_SUPPORTED = 1, OLECMDF_ENABLED = 2, OLECMDF_LATCHED = 4 };
 // Element events of the control.
@@ -111,6 +121,8 @@ public:
     // Changes since the last load or ClearDirtyFlag.
     bool Modified() const;
     void ClearDirtyFlag();
+    // Marks the document changed (true) or clean (false).
+    void SetModified(bool v);
 
     TUndoManager& UndoManager() { return undo_; }
     void Undo() { undo_.Undo(); }
@@ -159,9 +171,32 @@ public:
     // A point of the view as a point in the element's content box.
     QPoint TransformGlobalToContent(const THTMLElement* e, QPoint global);
 
-    // The command target.
+    // The command target.  Every command that changes the document runs in
+    // one undo unit; one that fails takes its changes back.  A command with
+    // a value takes it as `in` and answers the current one in `out`
+    // (font name and size, colours, block format); the switches take a
+    // Boolean (none: toggle).  Failures: OLECMDERR_E_NOTSUPPORTED,
+    // OLECMDERR_E_DISABLED, E_INVALIDARG for a value the command cannot take.
     unsigned QueryStatus(int command);
-    HRESULT Exec(int command);
+    HRESULT Exec(int command) { return Exec(command, QVariant()); }
+    HRESULT Exec(int command, const QVariant& in, QVariant* out = nullptr);
+    // The editing switches the commands set.
+    bool Overwrite() const { return overwrite_; }
+    bool ShowZeroBorders() const { return zeroBorders_; }
+    bool MultipleSelection() const { return multiSelect_; }
+    bool LiveResize() const { return liveResize_; }
+    bool EditFocusUIDisabled() const { return noEditFocusUI_; }
+    bool KeepSelection() const { return keepSelection_; }
+    bool RespectVisibility() const { return respectVisibility_; }
+    // The glyph table's entries as added ("%%tag^url^type^...^%%" each).
+    const QStringList& GlyphEntries() const { return glyphs_; }
+    // Inserts a new element of the tag at the caret (around a text
+    // selection, after a control selection) in one undo unit; created is
+    // run inside that unit, so what it changes goes with the insertion.
+    HRESULT InsertElementAtSelection(const QString& tag, const std::function<HRESULT(THTMLElement*)>& created,
+                                     THTMLElement::Ptr* element = nullptr);
+    // The find prompt (IDM_FIND without a value) through the dialog service.
+    static QString FindPromptCaption();
     // The control's own paste: the clipboard's HTML (text/html, UTF-8) or
     // its plain text, over the selection.
     HRESULT Paste();
@@ -259,6 +294,27 @@ private:
     void selectionChanged();
     void resolveNamespaces();
     QSize viewportSize() const;
+    // Commands (Commands.cpp, CommandsBlock.cpp).
+    unsigned formatStatus(int command);
+    bool formatStatusLatched(int command);
+    HRESULT runEdit(const QString& title, const std::function<HRESULT()>& body, bool restore = true);
+    HRESULT execFormat(int command, const QVariant& in, QVariant* out);
+    HRESULT execBlock(int command, const QVariant& in, QVariant* out);
+    HRESULT wrapSelection(const QString& tag, const std::vector<THTMLAttribute>& attrs);
+    int textIndexOf(const TMarkupPointer* p) const;
+    void pointerAtTextIndex(int index, TMarkupPointer* p, bool end) const;
+    void saveSelection(int& start, int& finish) const;
+    void restoreSelection(int start, int finish);
+    HRESULT unwrapAncestors(const std::function<bool(THTMLElement*)>& match);
+    THTMLElement* selectionScope() const;
+    THTMLElement* ancestorMatching(const std::function<bool(THTMLElement*)>& match) const;
+    THTMLElement* currentBlock() const;
+    HRESULT ensureBlock(THTMLElement*& block);
+    HRESULT renameElement(THTMLElement* e, const QString& tag, THTMLElement*& renamed);
+    HRESULT find(const QString& text);
+    bool overwrite_ = false, zeroBorders_ = false, multiSelect_ = false, liveResize_ = false;
+    bool noEditFocusUI_ = false, keepSelection_ = false, respectVisibility_ = false;
+    QStringList glyphs_;
 };
 
 // The HTTP-like status the navigation error reports for a remote address

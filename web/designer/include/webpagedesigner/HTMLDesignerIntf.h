@@ -46,3 +46,21 @@ struct IHTMLDesignerOptions : IInterface {
     // Whether inserted controls move into the page's form element.
     virtual bool MoveIntoFormTag() = 0;
 };
+
+// A page module that can be viewed in a browser (through its project):
+// the can-operations answer whether it can, with Busy set while a view is
+// under way.
+struct IViewInBrowserModule : IInterface {
+    KX_INTERFACE(IViewInBrowserModule, IInterface, "{AB5BB0DB-B1C0-45AF-B741-CB71D3A48055}");
+    virtual bool CanViewInBrowser(bool& Busy) = 0;
+    virtual void ViewInBrowser() = 0;
+    virtual bool CanViewWith(bool& Busy) = 0;
+    virtual void ViewWith() = 0;
+};
+
+// The host's interface of a module that can be added to the repository.
+struct IAddToRepositoryModule : IInterface {
+    KX_INTERFACE(IAddToRepositoryModule, IInterface, "{2F5ECE55-A830-4D0F-8C93-584FC52EFEDD}");
+    virtual bool CanAddToRepository() = 0;
+    virtual void AddToRepository() = 0;
+};

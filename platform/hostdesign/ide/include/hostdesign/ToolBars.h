@@ -26,6 +26,10 @@ public:
     TAction* Action() const { return FAction.data(); }
     void SetAction(TAction* Action) { FAction = Action; }
     bool IsDivider = false;
+    // A control that stands on the bar in the button's place (a combo box
+    // of a toolbar form); null for an ordinary button.
+    TComponent* Control() const { return FControl.data(); }
+    void SetControl(TComponent* Control) { FControl = Control; }
     TToolBar* ToolBar() const { return FToolBar; }
     // The place on its tool bar (-1 when on none).
     int Index() const;
@@ -33,6 +37,7 @@ public:
 private:
     friend class TToolBar;
     QPointer<TAction> FAction;
+    QPointer<TComponent> FControl;
     TToolBar* FToolBar = nullptr;
 };
 
@@ -40,6 +45,10 @@ class HOSTDESIGN_EXPORT TToolBar : public TComponent {
 public:
     explicit TToolBar(TComponent* Owner = nullptr) : TComponent(Owner) {}
     ~TToolBar() override;
+    QString Caption;
+    int ButtonWidth = 23;
+    bool Wrapable = true;
+    bool Visible = true;
     int ButtonCount() const { return static_cast<int>(FButtons.size()); }
     TToolButton* Buttons(int Index) const { return FButtons.value(Index); }
     // By component name (case-insensitive); null when absent.
@@ -58,6 +67,14 @@ namespace kx {
 HOSTDESIGN_EXPORT TToolBar* HostToolBar(const QString& Name);
 // Tests: the host's tool bars as they start.
 HOSTDESIGN_EXPORT void resetToolBars();
+// Hands a package's tool bar to the host under its component name: the
+// host's bar of that name when it has one already (the one to use from
+// then on), else this one, which the host now lists.
+HOSTDESIGN_EXPORT TToolBar* registerToolBar(TToolBar* Bar);
+// Takes a package's bar off the host's list (when it unloads).
+HOSTDESIGN_EXPORT void unregisterToolBar(TToolBar* Bar);
+// The names of the host's tool bars.
+HOSTDESIGN_EXPORT QStringList toolBarNames();
 } // namespace kx
 
 // Adds a button for the action to the named tool bar, right after the
