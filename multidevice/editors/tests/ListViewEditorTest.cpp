@@ -151,8 +151,6 @@ TEST_F(ListViewEditor, ChoosingAnAppearanceByNameMatchesTheOtherEditModeByTheReg
     nameEditor<TListViewAppearanceNamePropertyEditor>(header, "Appearance")->GetValues([&](const QString& v) { values << v; });
     EXPECT_EQ(values, (QStringList{"ListHeader", "DynamicAppearance"}));
     EXPECT_GT(designer_->modified, 0);
-    EXPECT_EQ(window->ListView->count(), 3);
-    delete window.data();
 }
 
 TEST_F(ListViewEditor, TheAppearanceClassNamesAreHiddenForListViewsAndTheObjectsRowsShownForADynamicAppearance)
@@ -376,6 +374,8 @@ TEST_F(ListViewEditor, TheObjectsPropertiesOpenTheCollectionEditorThatAddsTextOb
     EXPECT_EQ(objects->Item(2)->AppearanceObjectName(), QStringLiteral("Text3"));
     EXPECT_EQ(objects->Item(2)->AppearanceClassName(), QStringLiteral("TTextObjectAppearance"));
     EXPECT_GT(designer_->modified, 0);
+    EXPECT_EQ(window->ListView->count(), 3);
+    delete window.data();
     // The class of an object: one of the five.
     auto classRow = nameEditor<TAppearanceObjectClassPropertyEditor>(*objects->Item(0), "AppearanceClassName");
     QStringList classes;
