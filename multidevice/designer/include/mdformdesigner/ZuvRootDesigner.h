@@ -252,6 +252,8 @@ public:
     void insertRead(const QByteArray& Stream, TZuvObject* parent, std::optional<QPoint> at);
 
 private:
+    // The registered class name of a component; empty for none.
+    static QString ClassNameOf(const TComponent* Component);
     // The edit handler's answer, with gettingEditState_ set during the call
     // (a handler that asks the root back gets the root's own handling).
     template <class Call>
