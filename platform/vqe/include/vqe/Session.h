@@ -139,15 +139,18 @@ public:
     // (VqeErr::Dictionary otherwise, nothing changed).
     void SetStringProp(unsigned id, const QString& value);
 
-    // The data dictionaries registered in this session (the engine's calls
+    // The data dictionaries registered with the engine (the engine's calls
     // in vqe/Dictionary.h keep them), by name without regard to case, and
-    // the engine's default one.
-    QList<TDrInfo> Dictionaries() const { return dictionaries_; }
-    bool FindDictionary(const QString& name, TDrInfo* info = nullptr) const;
+    // the engine's default one.  They are kept in the configuration file:
+    // each change is saved at once, and a change the file does not take
+    // (one that could not be read, or cannot be written) is refused with
+    // nothing changed.
+    QList<TDrInfo> Dictionaries();
+    bool FindDictionary(const QString& name, TDrInfo* info = nullptr);
     void AddDictionary(const TDrInfo& info);  // raises for a name taken
     void RemoveDictionary(const QString& name);
-    QString DefaultDictionary() const { return defaultDictionary_; }
-    void SetDefaultDictionary(const QString& name) { defaultDictionary_ = name; }
+    QString DefaultDictionary();
+    void SetDefaultDictionary(const QString& name);
 
     QList<TLangDriverInfo> LanguageDrivers() const;
 
@@ -176,6 +179,9 @@ private:
     void ensureLoaded();
     void refreshVirtual();
     TConfigModes addMode() const;
+    // Changes the configuration file's contents and saves them; restores
+    // them when the save fails.
+    void changePersistent(const std::function<void(TVqeConfig&)>& change);
 
     TConfigModes configMode_ = cmAll;
     TVqeConfig persistent_;
@@ -189,8 +195,6 @@ private:
     int cfgRefresh_ = 0;
     int drDbLogin_ = 0;
     QString drName_;
-    QString defaultDictionary_;
-    QList<TDrInfo> dictionaries_;
     QStringList passwords_;
     QMap<int, TVQECallbackProc> callbacks_;
 };
