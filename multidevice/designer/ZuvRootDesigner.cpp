@@ -514,19 +514,23 @@ TZuvObject* TZuvRootDesigner::CurrentParent()
     return container_;
 }
 
-void TZuvRootDesigner::SelectReadStream(const QByteArray& Stream)
+void TZuvRootDesigner::SelectReadStream(const QByteArray& Stream) { insertRead(Stream, CurrentParent(), std::nullopt); }
+
+void TZuvRootDesigner::insertRead(const QByteArray& Stream, TZuvObject* parent, std::optional<QPoint> at)
 {
     TComponent* root = GetRootComponent();
     if (!root) return;
     // All of them read, or none and the reader's error.
     std::vector<std::unique_ptr<TComponent>> read = ZuvEditors::ReadComponentStream(Stream);
     if (read.empty()) return;
-    TZuvObject* parent = CurrentParent();
     // The root's module may refuse one (a frame takes no frame of its own
     // class): then nothing is inserted.
     const IPtr<IDesigner> designer(static_cast<IDesigner*>(this));
     if (IPtr<TCustomModule> module = CreateCustomModule(root, designer))
         for (const auto& c : read) module->ValidateComponent(c.get());
+    // Dropped at a point: the first control lands there, the others keep
+    // their places relative to it.
+    std::optional<QPointF> shift;
     IPtr<IDesignerSelections> selection(new TDesignerSelections);
     for (auto& c : read) {
         QList<TComponent*> brought;
@@ -537,7 +541,14 @@ void TZuvRootDesigner::SelectReadStream(const QByteArray& Stream)
         for (TComponent* b : brought) b->setParent(root);
         if (auto* object = dynamic_cast<TZuvObject*>(inserted); object && !object->Parent() && parent)
             object->SetParent(parent);
-        PlaceComponent(inserted, {}, {});
+        auto* control = dynamic_cast<Zuv::TControl*>(inserted);
+        if (at && control) {
+            if (!shift) shift = QPointF(*at) - QPointF(control->Position.X(), control->Position.Y());
+            control->SetBounds(control->Position.X() + shift->x(), control->Position.Y() + shift->y(), control->Width(),
+                               control->Height());
+        } else {
+            PlaceComponent(inserted, {}, {});
+        }
         selection->Add(inserted);
         NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemInserted(designer, inserted); });
     }

@@ -219,7 +219,7 @@ void TAppearanceObjectsPropertyEditor::Edit()
     if (!collection) return;
     TComponent* owner = nullptr;
     if (TDynamicAppearance* d = collection->Owner(); d && d->Appearance) owner = d->Appearance->Owner();
-    ShowCollectionEditorClass(Designer(), CollectionEditorClass<TDynAppearanceCollectionEditor>(), owner, collection,
+    ShowCollectionEditorClass(Designer(), [] { return new TDynAppearanceCollectionEditor; }, owner, collection,
                               GetName(), coAdd | coDelete | coMove);
 }
 
@@ -241,7 +241,7 @@ void TDynAppearanceCollectionEditor::AddItem()
     collection->EndUpdate();
 }
 
-QString TDynAppearanceCollectionEditor::ItemCaption(int index) const
+QString TDynAppearanceCollectionEditor::ItemCaption(int index)
 {
     auto* collection = dynamic_cast<TAppearanceObjectItemCollection*>(Collection());
     if (!collection) return TCollectionEditor::ItemCaption(index);
@@ -279,7 +279,7 @@ void TAppearanceObjectItemCollectionProperty::Edit()
 {
     TAppearanceObjectItemCollection* objects = properties_ ? properties_->Objects() : nullptr;
     if (!objects) return;
-    ShowCollectionEditorClass(Designer(), CollectionEditorClass<TDynAppearanceCollectionEditor>(), properties_->GetOwner(),
+    ShowCollectionEditorClass(Designer(), [] { return new TDynAppearanceCollectionEditor; }, properties_->GetOwner(),
                               objects, GetName(), coAdd | coDelete | coMove);
 }
 

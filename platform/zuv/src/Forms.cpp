@@ -211,6 +211,15 @@ void TCustomForm::mouseMessage(TMessage& message)
     }
 }
 
+void TCustomForm::MouseUp(TMouseButton button, TShiftState shift, double x, double y, bool doClick)
+{
+    (void)doClick;
+    const QPointer<TControl> target = std::exchange(captured_, nullptr);
+    if (!target) return;
+    const TPointF local = target->AbsoluteToLocal(TPointF(x, y));
+    target->MouseUp(button, shift, local.x(), local.y());
+}
+
 void TCustomForm::keyMessage(TMessage& message)
 {
     TControl* target = focused_;
@@ -258,16 +267,19 @@ void TCustomForm::PaintTo(TCanvas& canvas)
     const QTransform base = canvas.Matrix();
     canvas.Fill.Assign(Fill);
     canvas.FillRect(TRectF(0, 0, ClientWidth(), ClientHeight()), 0, 0, Opacity);
-    // The designer's decoration (a device frame) under the controls.
-    if (designer_) {
-        designer_->Decorate(nullptr);
-        canvas.SetMatrix(base);
-    }
+    PaintBackground(canvas);
+    canvas.SetMatrix(base);
     for (int i = 0; i < ChildrenCount(); ++i)
         if (auto* c = dynamic_cast<TControl*>(Children(i))) c->PaintTree(canvas, base, Opacity);
     if (designer_) designer_->PaintGrid();
     canvas.SetMatrix(base);
     canvas_ = outer;
+}
+
+void TCustomForm::PaintBackground(TCanvas&)
+{
+    // The designer's decoration (a device frame) under the controls.
+    if (designer_) designer_->Decorate(nullptr);
 }
 
 void TCustomForm::PaintToBitmap(TBitmap& bitmap)

@@ -1,6 +1,8 @@
 // The 3D core: object matrices, the camera, the viewport's projection.
 #include "zuv/Objects3D.h"
 
+#include "zuv/Forms.h"
+
 #include <QVector4D>
 
 #include <algorithm>
@@ -55,13 +57,13 @@ void TContext3D::DrawCube(const QVector3D& centre, const QVector3D& size, double
 void TContext3D::DrawLines(const TMeshData3D& lines, double opacity, quint32 color)
 {
     records_.push_back({TDrawRecord3D::Lines, matrix_, {}, {}, color, opacity, int(lines.Vertices.size()),
-                        int(lines.Indices.size())});
+                        int(lines.Indices.size()), std::make_shared<const TMeshData3D>(lines)});
 }
 
 void TContext3D::DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color)
 {
     records_.push_back({TDrawRecord3D::Mesh, matrix_, {}, {}, color, opacity, int(mesh.Vertices.size()),
-                        int(mesh.Indices.size())});
+                        int(mesh.Indices.size()), std::make_shared<const TMeshData3D>(mesh)});
 }
 
 bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal, QVector3D& Hit)
@@ -187,6 +189,13 @@ double TControl3D::AbsoluteOpacity() const
 
 namespace {
 
+TCustomForm* formOf3D(const TZuvObject* object)
+{
+    for (TZuvObject* p = object ? object->Parent() : nullptr; p; p = p->Parent())
+        if (auto* form = dynamic_cast<TCustomForm*>(p)) return form;
+    return nullptr;
+}
+
 void renderTree(TZuvObject* object, TContext3D& context)
 {
     for (int i = 0; i < object->ChildrenCount(); ++i) {
@@ -194,11 +203,23 @@ void renderTree(TZuvObject* object, TContext3D& context)
         if (!child || !child->Visible) continue;
         context.SetMatrix(child->AbsoluteMatrix());
         child->Render(context);
+        // A designed object gets the designer's marks (its outline) over
+        // itself and under its children.
+        if (child->IsDesigning())
+            if (TCustomForm* form = formOf3D(child); form && form->Designer()) {
+                form->Designer()->DrawSelectionMarks(child);
+                context.SetMatrix(child->AbsoluteMatrix());
+            }
         renderTree(child, context);
     }
 }
 
 } // namespace
+
+void RenderChildren3D(TZuvObject* parent, TContext3D& context)
+{
+    if (parent) renderTree(parent, context);
+}
 
 void TViewport3D::RenderTo(TContext3D& Context)
 {
