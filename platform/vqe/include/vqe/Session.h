@@ -5,7 +5,8 @@
 //
 // Modes: virtual aliases are unixODBC's data sources (driver: the ODBC
 // driver's name); persistent aliases live in the configuration file;
-// session aliases only in this process.  The configuration file is
+// session aliases only in this process; registered data dictionaries live
+// in the configuration file too.  The configuration file is
 // $KPX_VQE_CONFIG when set, else fnAppDataDir()/VQE/vqe.cfg; it is written
 // through a temporary file and a rename with mode 0600, since it holds
 // "PASSWORD" values.  A damaged file is refused naming it, and the session
