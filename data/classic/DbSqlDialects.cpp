@@ -212,7 +212,14 @@ void TDbQuillite::GetPublishedMethods(TERootMethods& methods) const
                 return fieldType && fieldType->Editor() ? fieldType->Editor()->ValueToText(0, Variant(c))
                                                         : QString::number(c);
             });
-        return type.text;
+        QString text = type.text;
+        // A type, or an object typed by its "Type" property, follows with its
+        // array dimensions when its class refers to them.
+        TEObject* typed = ObjectOf(object);
+        if (typed && (typed->GetObjectCategory() == ecType || PropertyOf(object, QStringLiteral("Type")))
+            && typed->ObjectDef()->ObjectRefs()->FindByClass(QStringLiteral("Dimension")))
+            text += typed->ExpandTemplate(QStringLiteral("{>Dimension}*"));
+        return text;
     };
     methods.insert(QStringLiteral("EPHYSICALTYPE"),
                    [physical](TERoot&, TERootCall& call) { call.expander->SetExpansion(physical(call.object)); });

@@ -2,6 +2,7 @@
 // and the expression editor with its engine validation.
 #include "classicdbbrowser/ExplImpV.h"
 
+#include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDr.h"
 #include "classicdbbrowser/ExplImp.h"
@@ -158,7 +159,10 @@ void TRADRImport::DoExecute(TExploreObject* target)
     TExploreObject* database = DatabaseOf(source);
     if (!database)
         RuDErrorFmt(Res::SErrorNoObject, { source->Name() });
-    if (target && MessageDlg(Format(SImportConfirm, { source->Name(), repository->DRName() }), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+    // Asked only when the explorer runs with its main window.
+    const auto* withWindow = dynamic_cast<DbExplFm::TRuDForm*>(RudCtrl::RuDRoot());
+    if (target && withWindow && withWindow->Form()
+        && MessageDlg(Format(SImportConfirm, { source->Name(), repository->DRName() }), mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     ExplImp::TDRImport import(repository);
     if (category == ecType)

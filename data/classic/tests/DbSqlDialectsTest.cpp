@@ -28,7 +28,7 @@ namespace {
 QString DialectDefinitions()
 {
     const char* const common = R"([%1 Properties]
-%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param,Q:C:0M::Bodies:PackageBody,Q:C:0M::Fields:Field,Q:C:0M::Defaults:Default
+%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param,Q:C:0M::Bodies:PackageBody,Q:C:0M::Fields:Field,Q:C:0M::Defaults:Default,Q:C:0M::Dimensions:Dimension
 Field:Definition=Dataset=SELECT NAME, TypeName, Length, DefaultName FROM fields
 Field:Name=NAME
 Field:Objects=P:R:M0::Type:Type,P:R:M0::Default:Default
@@ -59,13 +59,19 @@ Table:DefaultName:Template=`EDefaultName`
 Column:Definition=Dataset=SELECT NAME, FieldType, Length, Scale, "Default" FROM cols
 Column:Name=NAME
 Column:Attrs=FieldType=FieldType:1::::VM=QType
-Column:Attrs:P=Physical=Physical:2
+Column:Attrs:P=Physical=Physical:2,Type=Type:2
 Column:Physical:Template=`EPhysicalType`
+Column:Type:Template=`EPhysicalType`
 QType:Values=Closed,7=SMALLINT:SMALLINT,8=INTEGER:INTEGER,27=NUMERIC:NUMERIC
 Type:Definition=Root=types
 Type:Category=Type
 Type:Name=NAME
 Key:Definition=Root=keys
+Dimension:Definition=Root=dims
+Dimension:Name=COL
+Dimension:Attrs=COL=Column:1,BOUNDS=Bounds:1
+Dimension:Text:Get=[`@BOUNDS`]
+Dimension:EAttrs=Text
 Key:Name=NAME
 )";
     const char* const keyColumns = R"(Key:Objects=M:O:0M::Columns:KeyColumn:%1
@@ -77,7 +83,10 @@ KeyColumn:Name=ItemNo
         const char* driver;
         QString extra;
     } drivers[] = {
-        {"QUILLITE", QStringLiteral("Column:OnAfterLoad=ColumnLoaded\nField:OnCopyFrom=CopyWithDomain\n")},
+        {"QUILLITE", QStringLiteral("Column:OnAfterLoad=ColumnLoaded\nField:OnCopyFrom=CopyWithDomain\n"
+                                    "Column:Objects=P:R:M0::Dimension:Dimension\n"
+                                    "Column:Reference:\"Dimension\"=NAME=COL\n"
+                                    )},
         {"ORACLE", QString()},
         {"MSSQL", sqlServer},
         {"SYBASE", sqlServer},
@@ -117,6 +126,7 @@ protected:
                   "INSERT INTO fields VALUES ('F1', 'MONEY', 4, 'DF_BOUND'), ('F2', 'RDB$1', 8, 'ZERO');\n"
                   "CREATE TABLE defaults (NAME VARCHAR(32), category INTEGER, Text VARCHAR(64));\n"
                   "INSERT INTO defaults VALUES ('DF_BOUND', 2048, '(0)'), ('ZERO', 0, 'create default ZERO as 0');\n"
+                  "CREATE TABLE dims (COL VARCHAR(32), BOUNDS VARCHAR(64));\n"
                   "CREATE TABLE bodies (NAME VARCHAR(32));\nINSERT INTO bodies VALUES (''), ('SCOTT.PAY');\n"
                   "INSERT INTO params VALUES (1, 'A', 0, 'MONEY', 8, 4, 0), (2, 'B', 1, NULL, 7, 2, 0), (3, 'C', 0, NULL, 8, 4, 0);\n");
         Session().SetConfigMode(cfmSession);
@@ -225,6 +235,22 @@ TEST_F(DbSqlDialectsTest, QuilliteColumnsAreCleanedOnLoadingAndTypedFromTheirCod
     EXPECT_EQ(object(quillite, "Column", "price"), price);
     EXPECT_TRUE(object(quillite, "Type", "RDB$1")->IsSystemObject());
     EXPECT_FALSE(object(quillite, "Type", "MONEY")->IsSystemObject());
+}
+
+TEST_F(DbSqlDialectsTest, AQuilliteTypeIsFollowedByItsArrayDimensions)
+{
+    kxtest::RunSqliteShell(file, "INSERT INTO dims VALUES ('PRICE', '1:3, 0:1');\n");
+    DbSql::TDbSQL* quillite = root("QUILLITE");
+    // A column with dimensions, one without; a property other than "Type"
+    // expands the same way on a typed object.
+    EXPECT_EQ(object(quillite, "Column", "PRICE")->NameDisplayText(QStringLiteral("Type")), QStringLiteral("NUMERIC(4, 2)[1:3, 0:1]"));
+    EXPECT_EQ(object(quillite, "Column", "PRICE")->NameDisplayText(QStringLiteral("Physical")), QStringLiteral("NUMERIC(4, 2)[1:3, 0:1]"));
+    EXPECT_EQ(object(quillite, "Column", "QTY")->NameDisplayText(QStringLiteral("Type")), QStringLiteral("INTEGER"));
+    // A class that refers to no dimensions has none.
+    DbSql::TDbSQL* oracle = root("ORACLE");
+    TEObject* price = object(oracle, "Column", "PRICE");
+    ASSERT_NE(price, nullptr);
+    EXPECT_THROW(price->ExpandTemplate(QStringLiteral("{>Dimension}*")), std::exception);
 }
 
 TEST_F(DbSqlDialectsTest, KeyAndIndexColumnsAreNumberedAsEachServerNumbersThem)

@@ -278,6 +278,34 @@ TEST_F(ExplDrTest, DictionariesAreRegisteredUnregisteredAndDeleted)
               QStringLiteral("No dictionary is kept in table DICT of \"%1\"").arg(file));
 }
 
+TEST_F(ExplDrTest, TheNextSessionFindsTheDictionariesRegisteredBefore)
+{
+    makeMain();
+    repository->DRRegister({QStringLiteral("Again"), QStringLiteral("DrDb"), QStringLiteral("DICT"), QString()});
+    repository->DRUnregister();
+    // Selecting a dictionary makes it the default.
+    repository->SetDRName(QStringLiteral("Main"));
+    // A new session over the same configuration file, the explorer made anew.
+    SetExploreRoot(nullptr);
+    top->Release();
+    top = nullptr;
+    ResetSession();
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("DrDb"), QStringLiteral("SQLITE"),
+                       {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("dr.sqlite"))});
+    Session().SetConfigMode(cmAll);
+    top = new RudCtrl::TRuDRoot(nullptr);
+    SetExploreRoot(top);
+    repository = dynamic_cast<TRepository*>(top->Find(QStringLiteral(":DATAREP")));
+    ASSERT_NE(repository, nullptr);
+    EXPECT_EQ(repository->DefaultDRName(), QStringLiteral("Main"));
+    EXPECT_FALSE(Session().FindDictionary(QStringLiteral("Again")));
+    repository->SetDRName(QStringLiteral("main"));
+    repository->Open();
+    EXPECT_EQ(repository->NameDisplayText(QStringLiteral("Description")), QStringLiteral("The shop's dictionary"));
+    EXPECT_EQ(repository->NameDisplayText(QStringLiteral("VERSIONNUM")), QStringLiteral("20"));
+}
+
 TEST_F(ExplDrTest, ExportingWithoutAnObjectListExportsTheWholeDictionary)
 {
     makeMain();

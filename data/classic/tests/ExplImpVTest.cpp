@@ -3,6 +3,7 @@
 // validating through the engine.
 #include "classicdbbrowser/ExplImpV.h"
 
+#include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbSql.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDr.h"
@@ -45,7 +46,7 @@ protected:
         Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
                            {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))});
         Session().SetConfigMode(cmAll);
-        top = new RudCtrl::TRuDRoot(nullptr);
+        top = new DbExplFm::TRuDForm();
         SetExploreRoot(top);
         repository = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
         ASSERT_NE(repository, nullptr);
@@ -75,7 +76,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    RudCtrl::TRuDRoot* top = nullptr;
+    DbExplFm::TRuDForm* top = nullptr;
     ExplDr::TRepository* repository = nullptr;
     ExplImpV::TRADRImport* action = nullptr;
 };
@@ -139,26 +140,36 @@ TEST_F(ExplImpVTest, WithoutATargetTheDatabaseIsChosenInTheDialog)
     EXPECT_EQ(repository->DRHandle()->ExportBytes(), before);
 }
 
-TEST_F(ExplImpVTest, OnATargetTheImportIsConfirmedFirst)
+TEST_F(ExplImpVTest, OnATargetTheImportIsConfirmedFirstWhenTheMainWindowExists)
 {
     repository->NewDictionary({QStringLiteral("Main"), QStringLiteral("Repo"), QStringLiteral("DICT"), QString()});
+    // Without the main window nothing is asked.
+    TExploreObject* items = top->Find(QStringLiteral(":Databases/Shop/Tables/items"));
+    ASSERT_NE(items, nullptr);
+    action->Execute(items);
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    EXPECT_EQ(dictionaryTables(), QStringList{"items"});
+
+    top->SetForm(new DbExplFm::TDbExplorerForm({}));
     TExploreObject* orders = top->Find(QStringLiteral(":Databases/Shop/Tables/orders"));
     ASSERT_NE(orders, nullptr);
     kx::DialogScript::push(mrNo);
     action->Execute(orders);
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_EQ(kx::DialogScript::asked().first().text, QStringLiteral("Import orders into dictionary Main?"));
-    EXPECT_TRUE(dictionaryTables().isEmpty());
+    EXPECT_EQ(dictionaryTables(), QStringList{"items"});
     kx::DialogScript::push(mrYes);
     action->Execute(orders);
-    EXPECT_EQ(dictionaryTables(), QStringList{"orders"});
+    EXPECT_EQ(kx::DialogScript::asked().size(), 2);
+    EXPECT_EQ(dictionaryTables(), QStringList({"items", "orders"}));
     // A table of the dictionary imports its server table again.
     TExploreObject* inDictionary = repository->Find(QStringLiteral("DATABASE/Shop/TABLE/orders"));
     ASSERT_NE(inDictionary, nullptr);
     EXPECT_EQ(action->EnabledState(inDictionary), enEnabled);
     kx::DialogScript::push(mrYes);
     action->Execute(inDictionary);
-    EXPECT_EQ(dictionaryTables(), QStringList{"orders"});
+    EXPECT_EQ(kx::DialogScript::asked().size(), 3);
+    EXPECT_EQ(dictionaryTables(), QStringList({"items", "orders"}));
 }
 
 TEST_F(ExplImpVTest, TheExpressionEditorValidatesThroughTheEngine)

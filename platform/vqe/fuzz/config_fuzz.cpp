@@ -1,7 +1,7 @@
 // Any bytes as the engine's configuration file: the session loads it (its
 // aliases and driver defaults listed) or refuses it with an engine error
 // naming the file; what loads is saved, and the saved file loads again to
-// the same aliases, parameters and driver sections.
+// the same aliases, parameters, driver sections and data dictionaries.
 #include "FuzzEngine.h"
 
 #include "vqe/Config.h"
@@ -27,6 +27,8 @@ struct Listing {
     QList<QStringList> params;
     QStringList drivers;
     QList<QStringList> defaults;
+    QList<QStringList> dictionaries;
+    QString defaultDictionary;
     bool operator==(const Listing&) const = default;
 };
 
@@ -43,6 +45,11 @@ Listing list()
     l.drivers = s.GetDriverNames();
     for (const QString& d : std::as_const(l.drivers))
         l.defaults << s.GetDriverParams(d) << s.GetConfigParams(QStringLiteral("\\DRIVERS\\%1\\INIT").arg(d));
+    for (const TDrInfo& d : s.Dictionaries())
+        l.dictionaries << QStringList{d.Name, d.Database, d.Table, d.Description, d.Language};
+    l.defaultDictionary = s.DefaultDictionary();
+    if (!l.defaultDictionary.isEmpty() && !s.FindDictionary(l.defaultDictionary))
+        std::abort();
     return l;
 }
 

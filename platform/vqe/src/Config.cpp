@@ -2,12 +2,78 @@
 
 #include "vqe/Errors.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
 
 const QString DbInfo = QStringLiteral("DB INFO");
 const QString DbOpen = QStringLiteral("DB OPEN");
+const QString Dictionaries = QStringLiteral("DICTIONARIES");
+
+QString dictionaryPath(const QString& name)
+{
+    return Dictionaries + QLatin1Char('\\') + name;
+}
+
+bool isDictionaryPath(const QStringList& parts)
+{
+    return parts.size() == 2 && parts[0].compare(Dictionaries, Qt::CaseInsensitive) == 0;
+}
+
+// The parameters of a dictionary's section.
+const char* const DrParams[] = {"DATABASE", "TABLE", "DESCRIPTION", "LANGUAGE", "DEFAULT"};
+
+// Why a registration cannot be kept (empty when it can): the limits the
+// engine's dictionary calls check.
+QString dictionaryProblem(const TDrInfo& info)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,30}$"));
+    if (!TVqeConfig::ValidAliasName(info.Name))
+        return QStringLiteral("\"%1\" cannot name a data dictionary").arg(info.Name);
+    if (!TVqeConfig::ValidAliasName(info.Database))
+        return QStringLiteral("data dictionary %1 has no valid database").arg(info.Name);
+    if (!ident.match(info.Table).hasMatch())
+        return QStringLiteral("data dictionary %1 has no valid table").arg(info.Name);
+    if (info.Description.size() > 127 || !TVqeConfig::ValidLine(QStringLiteral("DESCRIPTION=") + info.Description))
+        return QStringLiteral("data dictionary %1 has an invalid description").arg(info.Name);
+    if (info.Language.isEmpty() || info.Language.size() > 31 || !TVqeConfig::ValidLine(QStringLiteral("LANGUAGE=") + info.Language))
+        return QStringLiteral("data dictionary %1 has an invalid language").arg(info.Name);
+    return QString();
+}
+
+// A dictionary's section read back: its description and whether it is the
+// default, or why it cannot be read.
+QString readDictionary(const TVqeSection& section, TDrInfo* info, bool* isDefault)
+{
+    *info = TDrInfo{};
+    info->Name = section.Path.split(QLatin1Char('\\')).value(1);
+    *isDefault = false;
+    QStringList seen;
+    for (const QString& line : section.Lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString name = line.left(eq).toUpper();
+        const QString value = line.mid(eq + 1);
+        if (std::find(std::begin(DrParams), std::end(DrParams), name) == std::end(DrParams))
+            return QStringLiteral("data dictionary %1 has an unknown parameter %2").arg(info->Name, line.left(eq));
+        if (seen.contains(name))
+            return QStringLiteral("data dictionary %1 has %2 twice").arg(info->Name, name);
+        seen << name;
+        if (name == u"DATABASE")
+            info->Database = value;
+        else if (name == u"TABLE")
+            info->Table = value;
+        else if (name == u"DESCRIPTION")
+            info->Description = value;
+        else if (name == u"LANGUAGE")
+            info->Language = value;
+        else if (value.compare(u"TRUE", Qt::CaseInsensitive) == 0)
+            *isDefault = true;
+        else if (value.compare(u"FALSE", Qt::CaseInsensitive) != 0)
+            return QStringLiteral("data dictionary %1 has DEFAULT neither TRUE nor FALSE").arg(info->Name);
+    }
+    return dictionaryProblem(*info);
+}
 
 QString aliasPath(const QString& name, const QString& leaf)
 {
@@ -27,6 +93,8 @@ QString checkPath(const QString& path)
     if (parts.size() == 2 && parts[0].compare(u"SYSTEM", Qt::CaseInsensitive) == 0
         && parts[1].compare(u"INIT", Qt::CaseInsensitive) == 0)
         return QString();
+    if (isDictionaryPath(parts))
+        return TVqeConfig::ValidAliasName(parts[1]) ? QString() : QStringLiteral("invalid data dictionary name in [%1]").arg(path);
     if (parts.size() != 3)
         return QStringLiteral("unknown section [%1]").arg(path);
     if (parts[0].compare(u"DRIVERS", Qt::CaseInsensitive) == 0) {
@@ -118,6 +186,18 @@ TVqeConfig TVqeConfig::Parse(const QByteArray& bytes, const QString& fileName)
         if (!hasInfo || infoLines.size() != 1 || !info.startsWith(QLatin1String("TYPE="), Qt::CaseInsensitive)
             || !validName(info.mid(5)))
             throw damaged(lines.size(), QStringLiteral("alias \"%1\" has no driver (one TYPE line under DB INFO)").arg(parts[1]));
+    }
+    // Every dictionary reads; one default at most.
+    int defaults = 0;
+    for (const TVqeSection& s : std::as_const(config.sections_)) {
+        if (!isDictionaryPath(s.Path.split(QLatin1Char('\\'))))
+            continue;
+        TDrInfo info;
+        bool isDefault = false;
+        if (const QString why = readDictionary(s, &info, &isDefault); !why.isEmpty())
+            throw damaged(lines.size(), why);
+        if (isDefault && ++defaults > 1)
+            throw damaged(lines.size(), QStringLiteral("more than one default data dictionary"));
     }
     return config;
 }
@@ -211,4 +291,60 @@ void TVqeConfig::RemoveAlias(const QString& name)
     for (const QString& leaf : {DbInfo, DbOpen})
         if (const int i = indexOf(aliasPath(name, leaf)); i >= 0)
             sections_.removeAt(i);
+}
+
+QList<TDrInfo> TVqeConfig::Dictionaries() const
+{
+    QList<TDrInfo> found;
+    for (const TVqeSection& s : sections_) {
+        TDrInfo info;
+        bool isDefault = false;
+        if (isDictionaryPath(s.Path.split(QLatin1Char('\\'))) && readDictionary(s, &info, &isDefault).isEmpty())
+            found.append(info);
+    }
+    return found;
+}
+
+void TVqeConfig::SetDictionary(const TDrInfo& info)
+{
+    if (const QString why = dictionaryProblem(info); !why.isEmpty())
+        invalid(why);
+    QStringList lines{QStringLiteral("DATABASE=") + info.Database, QStringLiteral("TABLE=") + info.Table};
+    if (!info.Description.isEmpty())
+        lines << QStringLiteral("DESCRIPTION=") + info.Description;
+    lines << QStringLiteral("LANGUAGE=") + info.Language;
+    if (DefaultDictionary().compare(info.Name, Qt::CaseInsensitive) == 0)
+        lines << QStringLiteral("DEFAULT=TRUE");
+    RemoveDictionary(info.Name);
+    SetSectionLines(dictionaryPath(info.Name), lines);
+}
+
+void TVqeConfig::RemoveDictionary(const QString& name)
+{
+    if (const int i = indexOf(dictionaryPath(name)); i >= 0)
+        sections_.removeAt(i);
+}
+
+QString TVqeConfig::DefaultDictionary() const
+{
+    for (const TVqeSection& s : sections_) {
+        TDrInfo info;
+        bool isDefault = false;
+        if (isDictionaryPath(s.Path.split(QLatin1Char('\\'))) && readDictionary(s, &info, &isDefault).isEmpty() && isDefault)
+            return info.Name;
+    }
+    return QString();
+}
+
+void TVqeConfig::SetDefaultDictionary(const QString& name)
+{
+    if (!name.isEmpty() && indexOf(dictionaryPath(name)) < 0)
+        invalid(QStringLiteral("Unknown data dictionary: %1").arg(name));
+    for (TVqeSection& s : sections_) {
+        if (!isDictionaryPath(s.Path.split(QLatin1Char('\\'))))
+            continue;
+        s.Lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("DEFAULT="), Qt::CaseInsensitive); });
+        if (s.Path.compare(dictionaryPath(name), Qt::CaseInsensitive) == 0)
+            s.Lines << QStringLiteral("DEFAULT=TRUE");
+    }
 }

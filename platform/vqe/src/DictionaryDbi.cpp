@@ -84,8 +84,17 @@ std::unique_ptr<TDrStore> DbiDRCreate(TSession& session, const TDrInfo& info)
     CheckInfo(info);
     if (session.FindDictionary(info.Name))
         Raise(VqeErr::Dictionary, QStringLiteral("A data dictionary named %1 exists already").arg(info.Name));
-    auto store = TDrStore::Create(DrDatabaseFile(session, info.Database), info.Table);
-    session.AddDictionary(info);
+    const QString file = DrDatabaseFile(session, info.Database);
+    auto store = TDrStore::Create(file, info.Table);
+    try {
+        session.AddDictionary(info);
+    } catch (...) {
+        // A registration the configuration does not take leaves no tables
+        // behind: they were made empty just now.
+        store.reset();
+        TDrStore::Delete(file, info.Table);
+        throw;
+    }
     return store;
 }
 

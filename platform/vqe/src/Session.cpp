@@ -474,9 +474,28 @@ void TSession::SetStringProp(unsigned id, const QString& value)
     drName_ = name.isEmpty() ? QString() : info.Name;
 }
 
-bool TSession::FindDictionary(const QString& name, TDrInfo* info) const
+void TSession::changePersistent(const std::function<void(TVqeConfig&)>& change)
 {
-    for (const TDrInfo& d : dictionaries_) {
+    ensureLoaded();
+    const TVqeConfig before = persistent_;
+    try {
+        change(persistent_);
+        SaveConfigFile();
+    } catch (...) {
+        persistent_ = before;
+        throw;
+    }
+}
+
+QList<TDrInfo> TSession::Dictionaries()
+{
+    ensureLoaded();
+    return persistent_.Dictionaries();
+}
+
+bool TSession::FindDictionary(const QString& name, TDrInfo* info)
+{
+    for (const TDrInfo& d : Dictionaries()) {
         if (d.Name.compare(name, Qt::CaseInsensitive) == 0) {
             if (info)
                 *info = d;
@@ -490,22 +509,28 @@ void TSession::AddDictionary(const TDrInfo& info)
 {
     if (FindDictionary(info.Name))
         throw EDBEngineError(VqeErr::Dictionary, QStringLiteral("A data dictionary named %1 exists already").arg(info.Name));
-    dictionaries_.append(info);
+    changePersistent([&](TVqeConfig& c) { c.SetDictionary(info); });
 }
 
 void TSession::RemoveDictionary(const QString& name)
 {
-    for (qsizetype i = 0; i < dictionaries_.size(); ++i) {
-        if (dictionaries_.at(i).Name.compare(name, Qt::CaseInsensitive) == 0) {
-            if (drName_.compare(name, Qt::CaseInsensitive) == 0)
-                drName_.clear();
-            if (defaultDictionary_.compare(name, Qt::CaseInsensitive) == 0)
-                defaultDictionary_.clear();
-            dictionaries_.removeAt(i);
-            return;
-        }
-    }
-    throw EDBEngineError(VqeErr::Dictionary, QStringLiteral("Unknown data dictionary: %1").arg(name));
+    TDrInfo info;
+    if (!FindDictionary(name, &info))
+        throw EDBEngineError(VqeErr::Dictionary, QStringLiteral("Unknown data dictionary: %1").arg(name));
+    changePersistent([&](TVqeConfig& c) { c.RemoveDictionary(info.Name); });
+    if (drName_.compare(name, Qt::CaseInsensitive) == 0)
+        drName_.clear();
+}
+
+QString TSession::DefaultDictionary()
+{
+    ensureLoaded();
+    return persistent_.DefaultDictionary();
+}
+
+void TSession::SetDefaultDictionary(const QString& name)
+{
+    changePersistent([&](TVqeConfig& c) { c.SetDefaultDictionary(name); });
 }
 
 QList<TLangDriverInfo> TSession::LanguageDrivers() const

@@ -103,4 +103,87 @@ TEST_F(DictionaryDbiTest, ADatabasesTablesAndFieldsAreLoadedAndLoadedAgain)
     EXPECT_EQ(store->ExportBytes(), before);
 }
 
+TEST_F(DictionaryDbiTest, RegistrationsAreKeptInTheConfigurationFileForTheNextSession)
+{
+    // The dictionary's alias is kept in the file too.
+    Session().AddAlias(QStringLiteral("Store"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + path("store.sqlite")});
+    Session().SaveConfigFile();
+    DbiDRCreate(Session(), {QStringLiteral("Main"), QStringLiteral("Store"), QStringLiteral("DICT"), QStringLiteral("Orders = and more")});
+    DbiDRCreate(Session(), {QStringLiteral("Spare"), QStringLiteral("Store"), QStringLiteral("SPARE"), QString()});
+    DbiDRMakeDefault(Session(), QStringLiteral("main"));
+    DbiDRDrop(Session(), QStringLiteral("Spare"));
+
+    ResetSession();
+    const QList<TDrInfo> kept = Session().Dictionaries();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].Name, QStringLiteral("Main"));
+    EXPECT_EQ(kept[0].Database, QStringLiteral("Store"));
+    EXPECT_EQ(kept[0].Table, QStringLiteral("DICT"));
+    EXPECT_EQ(kept[0].Description, QStringLiteral("Orders = and more"));
+    EXPECT_EQ(kept[0].Language, QStringLiteral("ANSIINTL"));
+    EXPECT_EQ(DbiDRGetDefault(Session()), QStringLiteral("Main"));
+    EXPECT_NE(DbiDROpen(Session(), QStringLiteral("Main")), nullptr);
+    // A dropped registration stays dropped; its tables are still there.
+    EXPECT_THROW(DbiDRGetDesc(Session(), QStringLiteral("Spare")), EDBEngineError);
+    DbiDRAdd(Session(), {QStringLiteral("Spare"), QStringLiteral("Store"), QStringLiteral("SPARE"), QString()});
+    DbiDRDelete(Session(), QStringLiteral("Main"));
+    ResetSession();
+    EXPECT_EQ(Session().Dictionaries().size(), 1);
+    EXPECT_EQ(Session().Dictionaries().value(0).Name, QStringLiteral("Spare"));
+    EXPECT_TRUE(DbiDRGetDefault(Session()).isEmpty());
+}
+
+TEST_F(DictionaryDbiTest, AFileWithARegistrationThatCannotBeReadIsRefusedAndKept)
+{
+    const QByteArray alias = "[DATABASES\\Store\\DB INFO]\nTYPE=SQLITE\n[DATABASES\\Store\\DB OPEN]\nDATABASE NAME="
+                             + path("store.sqlite").toUtf8() + "\n";
+    const struct {
+        const char* name;
+        QByteArray section;
+    } cases[] = {
+        {"no table", "[DICTIONARIES\\Main]\nDATABASE=Store\n"},
+        {"a table that is no identifier", "[DICTIONARIES\\Main]\nDATABASE=Store\nTABLE=DICT;X\n"},
+        {"an unknown parameter", "[DICTIONARIES\\Main]\nDATABASE=Store\nTABLE=DICT\nPATH=/tmp\n"},
+        {"a parameter twice", "[DICTIONARIES\\Main]\nDATABASE=Store\nTABLE=DICT\nTABLE=OTHER\n"},
+        {"a name too long", "[DICTIONARIES\\" + QByteArray(32, 'n') + "]\nDATABASE=Store\nTABLE=DICT\n"},
+        {"a default neither true nor false", "[DICTIONARIES\\Main]\nDATABASE=Store\nTABLE=DICT\nDEFAULT=maybe\n"},
+        {"two defaults", "[DICTIONARIES\\Main]\nDATABASE=Store\nTABLE=DICT\nDEFAULT=TRUE\n"
+                         "[DICTIONARIES\\Spare]\nDATABASE=Store\nTABLE=SPARE\nDEFAULT=TRUE\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = alias + c.section;
+        writeFile(QStringLiteral("vqe.cfg"), bytes);
+        ResetSession();
+        try {
+            Session().LoadConfigFile();
+            ADD_FAILURE() << "the file was read";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), VqeErr::ConfigFile);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("vqe.cfg"))) << e.Message().toStdString();
+        }
+        // Nothing registered over it (no tables left behind), and the file
+        // is as it was.
+        EXPECT_TRUE(Session().Dictionaries().isEmpty());
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + path("repo.sqlite")});
+        Session().SetConfigMode(cmAll);
+        try {
+            DbiDRCreate(Session(), {QStringLiteral("New"), QStringLiteral("Repo"), QStringLiteral("NEWDICT"), QString()});
+            ADD_FAILURE() << "registered";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), VqeErr::ConfigFile);
+        }
+        EXPECT_THROW(TDrStore::Open(path("repo.sqlite"), QStringLiteral("NEWDICT")), EDBEngineError);
+        EXPECT_TRUE(Session().Dictionaries().isEmpty());
+        EXPECT_EQ(readFile(QStringLiteral("vqe.cfg")), bytes);
+    }
+    // The same file with a whole registration reads.
+    writeFile(QStringLiteral("vqe.cfg"), alias + "[dictionaries\\Main]\ndatabase=Store\nTable=DICT\nDEFAULT=true\n");
+    ResetSession();
+    Session().LoadConfigFile();
+    EXPECT_EQ(Session().Dictionaries().value(0).Table, QStringLiteral("DICT"));
+    EXPECT_EQ(DbiDRGetDefault(Session()), QStringLiteral("Main"));
+}
+
 } // namespace

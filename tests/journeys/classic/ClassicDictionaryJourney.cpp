@@ -8,6 +8,7 @@
 // database's domains and 'now' defaults into attribute sets.
 #include "JourneyHost.h"
 
+#include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/ExplDr.h"
 #include "classicdbbrowser/RudCtrl.h"
 #include "kxtest/SqliteShell.h"
@@ -124,7 +125,9 @@ TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
     Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
                        {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))});
     Session().SetConfigMode(cmAll);
-    auto* top = new RudCtrl::TRuDRoot(nullptr);
+    // The explorer as its program runs it: the root with its main window.
+    auto* top = new DbExplFm::TRuDForm();
+    top->SetForm(new DbExplFm::TDbExplorerForm({}));
     DbExplIF::SetExploreRoot(top);
     auto* dictionary = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
     ASSERT_NE(dictionary, nullptr);
@@ -136,7 +139,8 @@ TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
     EXPECT_EQ(import->EnabledState(fb), DbExplIF::enEnabled);
     kx::DialogScript::push(mrYes);
     import->Execute(fb);
-    EXPECT_EQ(kx::DialogScript::asked().size(), 1);
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked().first().text, QStringLiteral("Import Fb into dictionary Rules?"));
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD"))), QStringList({"ID", "MADE", "TOTAL"}));
     DbExplIF::TExploreObject* total = dictionary->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD/TOTAL"));
     ASSERT_NE(total, nullptr);

@@ -7,11 +7,15 @@
 //   DATABASE NAME=                  DRIVERS\<driver>\DB OPEN, DATABASES\<alias>\DB INFO
 //   [DATABASES\Demo\DB INFO]        (one line, TYPE=<driver>) or DATABASES\<alias>\DB OPEN
 //   TYPE=SQLITE                     (the alias's parameters)
+//   [DICTIONARIES\Orders]           a registered data dictionary: DATABASE=<alias>,
+//   DATABASE=Demo                   TABLE=<table>, and optionally DESCRIPTION=,
+//   TABLE=VQESDD                    LANGUAGE= and DEFAULT=TRUE (one at most)
 // Section paths and parameter names compare without regard to case.  A file
 // that does not follow this form is refused as a whole, naming the file and
 // the line.
 #pragma once
 
+#include "vqe/Dictionary.h"
 #include "vqe/Export.h"
 
 #include <QByteArray>
@@ -43,6 +47,15 @@ public:
     // (EDBEngineError VqeErr::InvalidParam).
     void SetAlias(const QString& name, const QString& driver, const QStringList& params);
     void RemoveAlias(const QString& name);
+
+    // Registered data dictionaries in file order; adding replaces one of the
+    // same name (checked: EDBEngineError VqeErr::InvalidParam).
+    QList<TDrInfo> Dictionaries() const;
+    void SetDictionary(const TDrInfo& info);
+    void RemoveDictionary(const QString& name);
+    // The default dictionary's name, or empty; setting an empty name clears it.
+    QString DefaultDictionary() const;
+    void SetDefaultDictionary(const QString& name);
 
     // A section's lines (empty when absent) and setting them (checked).
     QStringList SectionLines(const QString& path) const;

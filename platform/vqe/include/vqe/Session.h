@@ -5,7 +5,8 @@
 //
 // Modes: virtual aliases are unixODBC's data sources (driver: the ODBC
 // driver's name); persistent aliases live in the configuration file;
-// session aliases only in this process.  The configuration file is
+// session aliases only in this process; registered data dictionaries live
+// in the configuration file too.  The configuration file is
 // $KPX_VQE_CONFIG when set, else fnAppDataDir()/VQE/vqe.cfg; it is written
 // through a temporary file and a rename with mode 0600, since it holds
 // "PASSWORD" values.  A damaged file is refused naming it, and the session
@@ -139,15 +140,18 @@ public:
     // (VqeErr::Dictionary otherwise, nothing changed).
     void SetStringProp(unsigned id, const QString& value);
 
-    // The data dictionaries registered in this session (the engine's calls
+    // The data dictionaries registered with the engine (the engine's calls
     // in vqe/Dictionary.h keep them), by name without regard to case, and
-    // the engine's default one.
-    QList<TDrInfo> Dictionaries() const { return dictionaries_; }
-    bool FindDictionary(const QString& name, TDrInfo* info = nullptr) const;
+    // the engine's default one.  They are kept in the configuration file:
+    // each change is saved at once, and a change the file does not take
+    // (one that could not be read, or cannot be written) is refused with
+    // nothing changed.
+    QList<TDrInfo> Dictionaries();
+    bool FindDictionary(const QString& name, TDrInfo* info = nullptr);
     void AddDictionary(const TDrInfo& info);  // raises for a name taken
     void RemoveDictionary(const QString& name);
-    QString DefaultDictionary() const { return defaultDictionary_; }
-    void SetDefaultDictionary(const QString& name) { defaultDictionary_ = name; }
+    QString DefaultDictionary();
+    void SetDefaultDictionary(const QString& name);
 
     QList<TLangDriverInfo> LanguageDrivers() const;
 
@@ -176,6 +180,9 @@ private:
     void ensureLoaded();
     void refreshVirtual();
     TConfigModes addMode() const;
+    // Changes the configuration file's contents and saves them; restores
+    // them when the save fails.
+    void changePersistent(const std::function<void(TVqeConfig&)>& change);
 
     TConfigModes configMode_ = cmAll;
     TVqeConfig persistent_;
@@ -189,8 +196,6 @@ private:
     int cfgRefresh_ = 0;
     int drDbLogin_ = 0;
     QString drName_;
-    QString defaultDictionary_;
-    QList<TDrInfo> dictionaries_;
     QStringList passwords_;
     QMap<int, TVQECallbackProc> callbacks_;
 };
