@@ -1,6 +1,6 @@
 // What the design surface paints through the form's designer hook: the
-// grid of 2D forms, corner marks on controls and dashed outlines around
-// 3D objects.
+// grid of 2D forms, corner marks on controls, dashed outlines around 3D
+// objects, and the device frame around 2D and 3D forms.
 #include "mdformdesigner/ZuvSurface.h"
 
 #include "mdformdesigner/ZuvGrabHandles3D.h"
@@ -129,7 +129,6 @@ void TZuvDesignSurface::DrawSelectionMarks(TZuvObject* object)
 
 void TZuvDesignSurface::Decorate(QObject* context)
 {
-    (void)context;
     IPtr<IViewDesignSupport> view = Supports<IViewDesignSupport>(outermostForm());
     IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices();
     if (!view || !services) return;
@@ -138,17 +137,44 @@ void TZuvDesignSurface::Decorate(QObject* context)
     IPtr<IOTADesignerDevice> device = services->GetDevice(view->GetDeviceName());
     if (!device) return;
     const TOTADeviceLayout layout = device->GetLayout(TOTADeviceOrientation(view->GetOrientation()));
+    const QImage background = view->GetViewBackground();
+    const int w = mask.width(), h = mask.height();
     auto* container = dynamic_cast<Zuv::TCustomForm*>(container_.data());
+
+    // A 3D form: the frame as a texture on a quad over the whole view.
+    if (auto* context3D = dynamic_cast<Zuv::TContext3D*>(context)) {
+        const Zuv::TRectF target(0, 0, container ? container->ClientWidth() : w, container ? container->ClientHeight() : h);
+        Zuv::TBitmap texture(w + 1, h + 1);
+        Zuv::TCanvas& canvas = texture.Canvas();
+        if (!canvas.BeginScene()) return;
+        Zuv::TBitmap picture;
+        picture.SetImage(mask);
+        canvas.DrawBitmap(picture, Zuv::TRectF(0, 0, w, h), target, 1);
+        if (!background.isNull()) {
+            picture.SetImage(background);
+            canvas.DrawBitmap(picture, Zuv::TRectF(layout.Left, layout.Top, w, h), target, 1);
+        }
+        canvas.EndScene();
+        const QPointF offset = context3D->PixelOffset();
+        const float px = float(offset.x()), py = float(offset.y());
+        Zuv::TMeshData3D quad;
+        quad.Vertices = {{px, py, 0}, {float(w + 1) + px, py, 0}, {float(w + 1) + px, float(h + 1) + py, 0},
+                         {px, float(h + 1) + py, 0}};
+        quad.TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        quad.Indices = {0, 1, 3, 3, 1, 2};
+        context3D->DrawScreenQuad(quad, texture.Image(), 1);
+        return;
+    }
+
+    // A 2D form inside the frame: onto the canvas it paints on.
     Zuv::TCanvas* canvas = container ? container->Canvas() : nullptr;
     if (!canvas) return;
-    const int w = mask.width(), h = mask.height();
     const Zuv::TRectF target(0, 0, container->ClientWidth(), container->ClientHeight());
     const QTransform outer = canvas->Matrix();
     canvas->SetMatrix(QTransform());
     Zuv::TBitmap picture;
     picture.SetImage(mask);
     canvas->DrawBitmap(picture, Zuv::TRectF(0, 0, w, h), target, 1);
-    const QImage background = view->GetViewBackground();
     if (!background.isNull()) {
         picture.SetImage(background);
         canvas->DrawBitmap(picture, Zuv::TRectF(layout.Left, layout.Top, w, h), target, 1);

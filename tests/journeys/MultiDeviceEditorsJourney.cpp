@@ -21,7 +21,9 @@
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyCategories.h"
 #include "hostdesign/Sprigs.h"
+#include "loom/Dialogs.h"
 #include "mdformdesigner/ZuvDesignWindows.h"
+#include "zuv/Catalog.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/ListView.h"
 #include "zuv/Registration.h"
@@ -34,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +273,9 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         EXPECT_EQ(inspector.DropDownControl(), nullptr);
         EXPECT_EQ(rows.Value(rows.Find(path)), values.at(other)) << qPrintable(path);
         kx::PropInspServices()->SetSelection(nullptr);
+        // The inspector's history holds the rows' editors, which live in the
+        // package that is about to go.
+        kx::PropInspServices()->ClearHistory();
     }
 
     designAListView();
@@ -327,6 +333,74 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         ASSERT_NE(kx::LoadPackage(file, &error), kx::PackageHandle(0)) << qPrintable(error);
         expectPackageInstalled(true, "loaded again");
     }
+    EXPECT_EQ(host.errors(), QStringList());
+}
+
+// A person designs a ZUV form with the loaded editors: the list box's
+// context menu adds items, the path's row opens the path designer whose OK
+// writes the path, and the language component opens the language designer.
+TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    TZuvClassGroupScope group;
+    std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
+    form->SetName(QStringLiteral("Form1"));
+    auto make = [&](const char* cls, const char* name) {
+        TComponent* c = FindZuvClass(QString::fromLatin1(cls))->Create(form.get());
+        c->SetName(QString::fromLatin1(name));
+        if (auto* o = dynamic_cast<TZuvObject*>(c)) o->SetParent(dynamic_cast<TZuvObject*>(form.get()));
+        return c;
+    };
+    TComponent* list = make("TListBox", "ListBox1");
+    auto* path = dynamic_cast<TPath*>(make("TPath", "Path1"));
+    TComponent* lang = make("TLang", "Lang1");
+    ASSERT_TRUE(path);
+    IPtr<TRootDesigner> designer(new TRootDesigner(form.get()));
+    kx::DialogScript::clear();
+
+    // The list box's context menu: the registered item editor.
+    IPtr<IComponentEditor> listEditor = GetComponentEditor(list, IPtr<IDesigner>(designer.get()));
+    ASSERT_TRUE(listEditor);
+    ASSERT_EQ(listEditor->GetVerbCount(), 3);
+    EXPECT_EQ(listEditor->GetVerb(0), QStringLiteral("Items Editor..."));
+    EXPECT_EQ(listEditor->GetVerb(2), QStringLiteral("Add TListBoxItem"));
+    listEditor->ExecuteVerb(2);
+    ASSERT_EQ(dynamic_cast<TZuvObject*>(list)->ChildrenCount(), 1);
+    EXPECT_EQ(dynamic_cast<TZuvObject*>(list)->Children(0)->Name(), QStringLiteral("ListBoxItem1"));
+    EXPECT_TRUE(designer->IsModified());
+
+    // The path's row in the inspector: "(PathData)", and its dialog.
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(path);
+    TObjectInspector inspector;
+    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), selection);
+    TInspectorRows& rows = inspector.Rows();
+    const int data = rows.Find(QStringLiteral("Data"));
+    ASSERT_GE(data, 0);
+    EXPECT_EQ(rows.Value(data), QStringLiteral("(PathData)"));
+    kx::DialogAnswer ok;
+    ok.onForm = [](QWidget* dialog) {
+        auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("PathData"));
+        ASSERT_TRUE(memo);
+        memo->setPlainText(QStringLiteral("M 0 0 L 20 0 L 10 15 Z"));
+    };
+    ok.press = QStringList{QStringLiteral("OK")};
+    kx::DialogScript::push(ok);
+    rows.Edit(data);
+    EXPECT_EQ(path->Data.Data(), QStringLiteral("M 0,0 L 20,0 L 10,15 Z"));
+    ASSERT_FALSE(kx::DialogScript::asked().isEmpty());
+    EXPECT_EQ(kx::DialogScript::asked().last().caption, QStringLiteral("Path Designer"));
+    kx::PropInspServices()->SetSelection(nullptr);
+    kx::PropInspServices()->ClearHistory();
+
+    // The language component: a double-click opens the language designer.
+    IPtr<IComponentEditor> langEditor = GetComponentEditor(lang, IPtr<IDesigner>(designer.get()));
+    ASSERT_TRUE(langEditor);
+    kx::DialogScript::push(mrCancel);
+    langEditor->Edit();
+    EXPECT_EQ(kx::DialogScript::asked().last().caption, QStringLiteral("Language Designer"));
+    kx::DialogScript::clear();
     EXPECT_EQ(host.errors(), QStringList());
 }
 

@@ -163,31 +163,42 @@ public:
     QImage mask, background;
 };
 
-TEST_F(SurfacePaint, AFormInADeviceIsFramedByItsMaskAndTheScreenPartOfItsPicture)
-{
-    gridSize(8, false);
-    IPtr<TDeviceView> view(new TDeviceView);
-    // A half-transparent red mask of the screen's size; a picture whose
-    // screen part (at 30, 20 in landscape) is blue and the rest green.
-    view->mask = QImage(40, 30, QImage::Format_ARGB32);
-    view->mask.fill(QColor(255, 0, 0, 128));
-    view->background = QImage(120, 90, QImage::Format_ARGB32);
-    view->background.fill(Qt::green);
-    for (int x = 30; x < 70; ++x)
-        for (int y = 20; y < 50; ++y) view->background.setPixel(x, y, qRgb(0, 0, 255));
-    form.SetController(IPtr<IInterface>(static_cast<IViewDesignSupport*>(view.get())));
-    kx::clearDesignerDevices();
-    IPtr<IOTADesignerDevice> slate =
-        kx::makeDesignerDevice(QStringLiteral("Slate"), QStringLiteral("Slate"), TOTADeviceFormFactor(0), TOTAOSFamily(3), true);
-    TOTADeviceLayout landscape;
-    landscape.Enabled = true;
-    landscape.Left = 30;
-    landscape.Top = 20;
-    landscape.Width = 40;
-    landscape.Height = 30;
-    Supports<IOTADesignerDeviceEditor>(slate)->SetLayout(doLandscapeLeft, landscape);
-    kx::changeDesignerDevice(slate);
+// A form framed by the "Slate" device: a half-transparent red mask of the
+// screen's size, and a picture whose screen part (at 30, 20 in landscape)
+// is blue and the rest green.
+struct FramedSurface : SurfacePaint {
+    IPtr<TDeviceView> view{new TDeviceView};
+    FramedSurface()
+    {
+        gridSize(8, false);
+        view->mask = QImage(40, 30, QImage::Format_ARGB32);
+        view->mask.fill(QColor(255, 0, 0, 128));
+        view->background = QImage(120, 90, QImage::Format_ARGB32);
+        view->background.fill(Qt::green);
+        for (int x = 30; x < 70; ++x)
+            for (int y = 20; y < 50; ++y) view->background.setPixel(x, y, qRgb(0, 0, 255));
+        form.SetController(IPtr<IInterface>(static_cast<IViewDesignSupport*>(view.get())));
+        kx::clearDesignerDevices();
+        IPtr<IOTADesignerDevice> slate = kx::makeDesignerDevice(QStringLiteral("Slate"), QStringLiteral("Slate"),
+                                                                TOTADeviceFormFactor(0), TOTAOSFamily(3), true);
+        TOTADeviceLayout landscape;
+        landscape.Enabled = true;
+        landscape.Left = 30;
+        landscape.Top = 20;
+        landscape.Width = 40;
+        landscape.Height = 30;
+        Supports<IOTADesignerDeviceEditor>(slate)->SetLayout(doLandscapeLeft, landscape);
+        kx::changeDesignerDevice(slate);
+    }
+    ~FramedSurface() override
+    {
+        form.SetController({});
+        kx::clearDesignerDevices();
+    }
+};
 
+TEST_F(FramedSurface, AFormInADeviceIsFramedByItsMaskAndTheScreenPartOfItsPicture)
+{
     struct Case {
         const char* name;
         QString device;
@@ -211,8 +222,37 @@ TEST_F(SurfacePaint, AFormInADeviceIsFramedByItsMaskAndTheScreenPartOfItsPicture
             EXPECT_NEAR(qBlue(p), qBlue(c.expected), 2) << c.name;
         }
     }
-    form.SetController({});
-    kx::clearDesignerDevices();
+}
+
+TEST_F(FramedSurface, AThreeDFormIsFramedByATexturedQuadInItsContext)
+{
+    for (const QString& device : {QStringLiteral("Slate"), QStringLiteral("Unknown")}) {
+        view->device = device;
+        Zuv::TContext3D context(400, 300, QMatrix4x4(), 45);
+        const QObject* before = context.parent();
+        self->Decorate(&context);
+        EXPECT_EQ(context.parent(), before);
+        if (device != QLatin1String("Slate")) {
+            EXPECT_TRUE(context.Records().empty()) << "a device the service does not know paints nothing";
+            continue;
+        }
+        ASSERT_EQ(context.Records().size(), 1u);
+        const Zuv::TDrawRecord3D& r = context.Records().front();
+        EXPECT_EQ(r.Kind, Zuv::TDrawRecord3D::ScreenQuad);
+        ASSERT_TRUE(r.Data && r.Texture);
+        EXPECT_EQ(r.Data->Vertices, (std::vector<QVector3D>{{0, 0, 0}, {41, 0, 0}, {41, 31, 0}, {0, 31, 0}}));
+        EXPECT_EQ(r.Data->TexCoords, (std::vector<QPointF>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+        EXPECT_EQ(r.Data->Indices, (std::vector<int>{0, 1, 3, 3, 1, 2}));
+        EXPECT_DOUBLE_EQ(r.Opacity, 1);
+        // The texture, one pixel larger than the mask each way, has the
+        // mask and then the screen part of the picture (blue) drawn over
+        // the form's size from its corner.
+        const QImage texture = r.Texture->convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(texture.size(), QSize(41, 31));
+        EXPECT_EQ(texture.pixel(3, 3), 0xFF0000FFu);
+        // Nothing went onto the 2D canvas.
+        EXPECT_EQ(form.Canvas(), nullptr);
+    }
 }
 
 } // namespace

@@ -18,6 +18,8 @@ struct CatalogEntry {
     const char* base; // null: a class outside the library's tree
     const std::type_info* type;
     std::function<TComponent*(TComponent*)> create;
+    // The class's own published properties (none for most).
+    std::vector<TPropInfo> properties{};
 };
 
 template <class T>
@@ -26,6 +28,58 @@ CatalogEntry catalogEntry(const char* name, const char* base)
     CatalogEntry e{name, base, &typeid(T), {}};
     if constexpr (std::is_base_of_v<::TComponent, T>)
         e.create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    return e;
+}
+
+// TPath publishes its data (a sub-object of type TPathData whose text is
+// "Data.Path").
+CatalogEntry pathEntry()
+{
+    CatalogEntry e = catalogEntry<TPath>("TPath", "TShape");
+    TPropInfo data;
+    data.Name = "Data";
+    data.Kind = pkClass;
+    data.TypeName = "TPathData";
+    data.Object = [](TPersistent& o) -> TPersistent* { return &static_cast<TPath&>(o).Data; };
+    e.properties.push_back(data);
+    return e;
+}
+
+// A tab control publishes its tab index and the tab shown.
+CatalogEntry tabControlEntry()
+{
+    CatalogEntry e = catalogEntry<TTabControl>("TTabControl", "TStyledControl");
+    TPropInfo index;
+    index.Name = "TabIndex";
+    index.Kind = pkInteger;
+    index.Default = qint64(-1);
+    index.Get = [](TPersistent& o) { return QVariant(qint64(static_cast<TTabControl&>(o).TabIndex)); };
+    index.Set = [](TPersistent& o, const QVariant& v) { static_cast<TTabControl&>(o).TabIndex = int(v.toLongLong()); };
+    e.properties.push_back(index);
+    TPropInfo active;
+    active.Name = "ActiveTab";
+    active.Kind = pkComponent;
+    active.TypeName = "TTabItem";
+    active.Get = [](TPersistent& o) { return QVariant::fromValue<QObject*>(static_cast<TTabControl&>(o).ActiveTab()); };
+    active.Set = [](TPersistent& o, const QVariant& v) {
+        static_cast<TTabControl&>(o).SetActiveTab(dynamic_cast<TControl*>(v.value<QObject*>()));
+    };
+    active.Stored = [](TPersistent&) { return false; };
+    e.properties.push_back(active);
+    return e;
+}
+
+// TLang publishes its current language.
+CatalogEntry langEntry()
+{
+    CatalogEntry e = catalogEntry<TLang>("TLang", "TZuvObject");
+    TPropInfo lang;
+    lang.Name = "Lang";
+    lang.Kind = pkString;
+    lang.Default = QString();
+    lang.Get = [](TPersistent& o) { return QVariant(static_cast<TLang&>(o).Lang); };
+    lang.Set = [](TPersistent& o, const QVariant& v) { static_cast<TLang&>(o).Lang = v.toString(); };
+    e.properties.push_back(lang);
     return e;
 }
 
@@ -48,9 +102,20 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TAbstractLayer3D>("TAbstractLayer3D", "TControl3D"),
             catalogEntry<TCamera>("TCamera", "TControl3D"),
             catalogEntry<TViewport3D>("TViewport3D", "TControl"),
+            catalogEntry<TCustomLayer3D>("TCustomLayer3D", "TAbstractLayer3D"),
+            catalogEntry<TLight>("TLight", "TControl3D"),
+            catalogEntry<TShape3D>("TShape3D", "TControl3D"),
+            catalogEntry<TCustomMesh>("TCustomMesh", "TShape3D"),
+            catalogEntry<TMesh>("TMesh", "TCustomMesh"),
+            catalogEntry<TModel3D>("TModel3D", "TControl3D"),
             catalogEntry<TMultiView>("TMultiView", "TStyledControl"),
             catalogEntry<TCustomListView>("TCustomListView", "TStyledControl"),
             catalogEntry<TListView>("TListView", "TCustomListView"),
+            pathEntry(),
+            langEntry(),
+            catalogEntry<TCommonDialog>("TCommonDialog", "TZuvObject"),
+            tabControlEntry(),
+            catalogEntry<TBrushObject>("TBrushObject", "TZuvObject"),
             catalogEntry<TCustomActionList>("TCustomActionList", nullptr),
             catalogEntry<TActionList>("TActionList", "TCustomActionList"),
             catalogEntry<TCustomAction>("TCustomAction", nullptr),
@@ -133,7 +198,7 @@ Catalog& catalog()
             TPersistentClassInfo& info = x->classes.emplace_back();
             info.ClassName = e.name;
             info.Create = e.create;
-            if (QByteArrayView(e.name) == "TCustomListView") info.Properties = ListViewPublishedProperties();
+            info.Properties = QByteArrayView(e.name) == "TCustomListView" ? ListViewPublishedProperties() : e.properties;
             x->types.push_back(e.type);
         }
         // Bases after all records exist: a base is a library class or an
@@ -276,6 +341,69 @@ void TMultiView::makePresenter()
         presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Navigation Pane"), true);
         break;
     }
+}
+
+// ---- tab controls and item containers ----------------------------------------------------------------------
+
+int TTabControl::TabCount() const
+{
+    int n = 0;
+    for (int i = 0; i < ChildrenCount(); ++i) n += dynamic_cast<TTabItem*>(Children(i)) != nullptr;
+    return n;
+}
+
+TControl* TTabControl::Tab(int index) const
+{
+    for (int i = 0, n = 0; i < ChildrenCount(); ++i)
+        if (auto* tab = dynamic_cast<TTabItem*>(Children(i)); tab && n++ == index) return tab;
+    return nullptr;
+}
+
+TControl* TTabControl::ActiveTab() const { return Tab(TabIndex); }
+
+void TTabControl::SetActiveTab(TControl* tab)
+{
+    TabIndex = -1;
+    for (int i = 0; i < TabCount(); ++i)
+        if (Tab(i) == tab) TabIndex = i;
+}
+
+namespace {
+class TChildItems : public IItemsContainer {
+public:
+    explicit TChildItems(TZuvObject* object) : object_(object) {}
+    int GetItemsCount() const override { return object_->ChildrenCount(); }
+    TZuvObject* GetItem(int index) const override
+    {
+        return index >= 0 && index < object_->ChildrenCount() ? object_->Children(index) : nullptr;
+    }
+    TZuvObject* GetObject() const override { return object_; }
+
+private:
+    TZuvObject* object_;
+};
+} // namespace
+
+std::unique_ptr<IItemsContainer> ItemsContainerOf(TPersistent* object)
+{
+    auto* o = dynamic_cast<TZuvObject*>(object);
+    if (!o) return nullptr;
+    const bool container = dynamic_cast<TCustomListBox*>(o) || dynamic_cast<TCustomComboBox*>(o) ||
+                           dynamic_cast<TCustomTreeView*>(o) || dynamic_cast<TTreeViewItem*>(o) ||
+                           dynamic_cast<TMainMenu*>(o) || dynamic_cast<TCustomPopupMenu*>(o) || dynamic_cast<TMenuBar*>(o) ||
+                           dynamic_cast<TMenuItem*>(o) || dynamic_cast<THeader*>(o) || dynamic_cast<TTabControl*>(o) ||
+                           dynamic_cast<TCustomGrid*>(o) || dynamic_cast<TCustomEdit*>(o);
+    if (!container) return nullptr;
+    return std::make_unique<TChildItems>(o);
+}
+
+QList<TPersistentClass> RegisteredColumns()
+{
+    QList<TPersistentClass> out;
+    for (const char* name : {"TColumn", "TCheckColumn", "TStringColumn", "TProgressColumn", "TPopupColumn", "TImageColumn",
+                             "TDateColumn", "TTimeColumn"})
+        if (TPersistentClass c = FindCatalogClass(QString::fromLatin1(name))) out << c;
+    return out;
 }
 
 } // namespace Zuv

@@ -258,16 +258,19 @@ void TCustomForm::PaintTo(TCanvas& canvas)
     const QTransform base = canvas.Matrix();
     canvas.Fill.Assign(Fill);
     canvas.FillRect(TRectF(0, 0, ClientWidth(), ClientHeight()), 0, 0, Opacity);
-    // The designer's decoration (a device frame) under the controls.
-    if (designer_) {
-        designer_->Decorate(nullptr);
-        canvas.SetMatrix(base);
-    }
+    PaintBackground(canvas);
+    canvas.SetMatrix(base);
     for (int i = 0; i < ChildrenCount(); ++i)
         if (auto* c = dynamic_cast<TControl*>(Children(i))) c->PaintTree(canvas, base, Opacity);
     if (designer_) designer_->PaintGrid();
     canvas.SetMatrix(base);
     canvas_ = outer;
+}
+
+void TCustomForm::PaintBackground(TCanvas&)
+{
+    // The designer's decoration (a device frame) under the controls.
+    if (designer_) designer_->Decorate(nullptr);
 }
 
 void TCustomForm::PaintToBitmap(TBitmap& bitmap)

@@ -63,6 +63,7 @@ void TBrush::Assign(const TBrush& source)
     Gradient.StartPosition = source.Gradient.StartPosition;
     Gradient.StopPosition = source.Gradient.StopPosition;
     WrapMode = source.WrapMode;
+    Resource = source.Resource;
     if (source.bitmap_) Bitmap().Assign(*source.bitmap_);
     else bitmap_.reset();
 }

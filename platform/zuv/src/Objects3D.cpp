@@ -55,13 +55,13 @@ void TContext3D::DrawCube(const QVector3D& centre, const QVector3D& size, double
 void TContext3D::DrawLines(const TMeshData3D& lines, double opacity, quint32 color)
 {
     records_.push_back({TDrawRecord3D::Lines, matrix_, {}, {}, color, opacity, int(lines.Vertices.size()),
-                        int(lines.Indices.size())});
+                        int(lines.Indices.size()), std::make_shared<const TMeshData3D>(lines)});
 }
 
 void TContext3D::DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color)
 {
     records_.push_back({TDrawRecord3D::Mesh, matrix_, {}, {}, color, opacity, int(mesh.Vertices.size()),
-                        int(mesh.Indices.size())});
+                        int(mesh.Indices.size()), std::make_shared<const TMeshData3D>(mesh)});
 }
 
 bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal, QVector3D& Hit)
@@ -199,6 +199,11 @@ void renderTree(TZuvObject* object, TContext3D& context)
 }
 
 } // namespace
+
+void RenderChildren3D(TZuvObject* parent, TContext3D& context)
+{
+    if (parent) renderTree(parent, context);
+}
 
 void TViewport3D::RenderTo(TContext3D& Context)
 {

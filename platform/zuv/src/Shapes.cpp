@@ -38,6 +38,26 @@ void TEllipse::Paint(TCanvas& canvas)
     canvas.DrawEllipse(ShapeRect(), PaintOpacity());
 }
 
+void TPath::Paint(TCanvas& canvas)
+{
+    TShape::Paint(canvas);
+    if (Data.IsEmpty()) return;
+    QPainterPath path = Data.ToQPainterPath();
+    if (WrapMode == TPathWrapMode::Stretch) {
+        const QRectF b = path.boundingRect();
+        const TRectF r = ShapeRect();
+        if (b.width() > 0 && b.height() > 0) {
+            QTransform m;
+            m.translate(r.left(), r.top());
+            m.scale(r.width() / b.width(), r.height() / b.height());
+            m.translate(-b.left(), -b.top());
+            path = m.map(path);
+        }
+    }
+    canvas.FillPath(path, PaintOpacity());
+    canvas.DrawPath(path, PaintOpacity());
+}
+
 void TLine::Paint(TCanvas& canvas)
 {
     TShape::Paint(canvas);

@@ -7,34 +7,168 @@
 
 #include <QHash>
 
-// Sub-objects edited as a whole.
-MDCE_PROPERTY_EDITOR(TBrushProperty, TClassProperty)
-MDCE_PROPERTY_EDITOR(TPathDataProperty, TClassProperty)
-MDCE_PROPERTY_EDITOR(TFontProperty, TClassProperty)
-MDCE_PROPERTY_EDITOR(TMeshDataProperty, TClassProperty)
-MDCE_PROPERTY_EDITOR(TMeshCollectionProperty, TClassProperty)
-MDCE_PROPERTY_EDITOR(TTabCustomIconProperty, TClassProperty)
+// Sub-objects edited as a whole: the row shows the kind in parentheses,
+// and the dialog edits the sub-object.
+class MDCONTROLEDITORS_EXPORT TBrushProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    QString GetValue() override;
+    // The brush designer on the first selected object's brush; its
+    // changes go into the brush as they are made.
+    void Edit() override;
+};
+class MDCONTROLEDITORS_EXPORT TPathDataProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    QString GetValue() override;
+    // The path designer with the path's text; OK writes the text back.
+    void Edit() override;
+};
+class MDCONTROLEDITORS_EXPORT TFontProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    // The font dialog set up from the first selected font; OK writes the
+    // family, size and style into every selected one.
+    void Edit() override;
+};
+class MDCONTROLEDITORS_EXPORT TMeshDataProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    QString GetValue() override;
+    void Edit() override {}
+};
+class MDCONTROLEDITORS_EXPORT TMeshCollectionProperty : public TPropertyEditor {
+public:
+    using TPropertyEditor::TPropertyEditor;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    QString GetValue() override;
+    // The mesh collection editor on the first selected model; OK clears or
+    // loads every selected model as the editor's command says.
+    void Edit() override;
+};
+// The custom icon of a tab: the multi-resolution bitmap editor, then the
+// tabs use the style element that shows a custom icon.
+class MDCONTROLEDITORS_EXPORT TTabCustomIconProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+    static const TPropertyEditorClassInfo Class;
+    void Edit() override;
+};
 MDCE_PROPERTY_EDITOR(TTouchManagerProperty, TClassProperty)
+
 // Texts.
-MDCE_PROPERTY_EDITOR(TTriggerProperty, TStringProperty)
-MDCE_PROPERTY_EDITOR(TFontNameProperty, TStringProperty)
-MDCE_PROPERTY_EDITOR(TStringOfFloatTripletsProperty, TStringProperty)
-MDCE_PROPERTY_EDITOR(TStringOfFloatDoublesProperty, TStringProperty)
-MDCE_PROPERTY_EDITOR(TStringOfIntegersProperty, TStringProperty)
-MDCE_PROPERTY_EDITOR(TLangProperty, TStringProperty)
+// A style trigger ("IsMouseOver=true"); errors are shown, not raised.
+class MDCONTROLEDITORS_EXPORT TTriggerProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    QString GetValue() override;
+    void GetValues(const TGetStrProc& proc) override;
+    void SetValue(const QString& value) override;
+};
+// A font family: "(Default)" while no selected font stores one; the list
+// holds the installed families.
+class MDCONTROLEDITORS_EXPORT TFontNameProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    QString GetValue() override;
+    void GetValues(const TGetStrProc& proc) override;
+};
+// Lists of numbers of a mesh, checked before they are stored: triples or
+// pairs of floats (blank or comma between them, a point as decimal
+// separator), or integers separated by blanks.  A list that does not fit
+// is shown as an error and the value stays.
+class MDCONTROLEDITORS_EXPORT TStringOfFloatTripletsProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    static const TPropertyEditorClassInfo Class;
+    void SetValue(const QString& value) override;
+};
+class MDCONTROLEDITORS_EXPORT TStringOfFloatDoublesProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    static const TPropertyEditorClassInfo Class;
+    void SetValue(const QString& value) override;
+};
+class MDCONTROLEDITORS_EXPORT TStringOfIntegersProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    static const TPropertyEditorClassInfo Class;
+    void SetValue(const QString& value) override;
+};
+// The current language of a TLang, chosen in the language designer.
+class MDCONTROLEDITORS_EXPORT TLangProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override;
+    void Edit() override;
+};
 // Numbers.
-MDCE_PROPERTY_EDITOR(TFontSizeProperty, TFloatProperty)
+class MDCONTROLEDITORS_EXPORT TFontSizeProperty : public TFloatProperty {
+public:
+    using TFloatProperty::TFloatProperty;
+    static const TPropertyEditorClassInfo Class;
+    QString GetValue() override;
+};
 MDCE_PROPERTY_EDITOR(TGestureIDProperty, TIntegerProperty)
 
-// The host's shortcut editor, as the package's own.
+// The host's shortcut editor with the multi-device texts: "(None)" for no
+// shortcut, a value without a name as its number in parentheses, and a
+// number in parentheses accepted as the value.
 using THostShortCutProperty = ::TShortCutProperty;
 namespace ZuvReg {
-MDCE_PROPERTY_EDITOR(TShortCutProperty, THostShortCutProperty)
+class MDCONTROLEDITORS_EXPORT TShortCutProperty : public THostShortCutProperty {
+public:
+    using THostShortCutProperty::THostShortCutProperty;
+    static const TPropertyEditorClassInfo Class;
+    QString GetValue() override;
+    void GetValues(const TGetStrProc& proc) override;
+    void SetValue(const QString& value) override;
+};
 } // namespace ZuvReg
 
-MDCE_COMPONENT_EDITOR(TActionListEditor, TComponentEditor)
-MDCE_COMPONENT_EDITOR(TCommonDialogEditor, TComponentEditor)
-MDCE_COMPONENT_EDITOR(TLangEditor, TComponentEditor)
+// One verb: the host's action-list designer.
+class MDCONTROLEDITORS_EXPORT TActionListEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    static const TComponentEditorClassInfo Class;
+    void ExecuteVerb(int index) override;
+    QString GetVerb(int index) override;
+    int GetVerbCount() override { return 1; }
+};
+// One verb: runs the dialog.
+class MDCONTROLEDITORS_EXPORT TCommonDialogEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    static const TComponentEditorClassInfo Class;
+    void ExecuteVerb(int index) override;
+    QString GetVerb(int index) override;
+    int GetVerbCount() override { return 1; }
+};
+// A double-click opens the language designer.
+class MDCONTROLEDITORS_EXPORT TLangEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    static const TComponentEditorClassInfo Class;
+    void Edit() override;
+};
+
+// Shows an editor's error as the host shows messages (default position);
+// nothing else happens.
+MDCONTROLEDITORS_EXPORT void ShowEditorError(const std::exception& e);
 
 // Filters of the inspector's rows and editors that name the units a form
 // needs.

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "zuv/Forms.h"
+#include "zuv/Lang.h"
+#include "zuv/Model3D.h"
 #include "zuv/Objects3D.h"
 #include "zuv/Shapes.h"
 
@@ -29,7 +31,6 @@
     X(TPopupMenu, TCustomPopupMenu)                                                                                    \
     X(TCustomImageList, LoomComponent)                                                                                  \
     X(TImageList, TCustomImageList)                                                                                    \
-    X(TLang, TZuvObject)                                                                                               \
     /* buttons and text controls */                                                                                    \
     X(TCustomButton, TTextControl)                                                                                     \
     X(TButton, TCustomButton)                                                                                          \
@@ -96,8 +97,31 @@
     X(TGrid, TCustomGrid)                                                                                              \
     X(TStringGrid, TCustomGrid)                                                                                        \
     X(THeader, TStyledControl)                                                                                         \
-    X(TTabControl, TStyledControl)                                                                                     \
     X(TComboColorBox, TStyledControl)                                                                                  \
+    /* items of item containers */                                                                                 \
+    X(TListBoxItem, TTextControl)                                                                                  \
+    X(TTilescapeUIListBoxItem, TListBoxItem)                                                                       \
+    X(TListBoxGroupHeader, TListBoxItem)                                                                           \
+    X(TListBoxGroupFooter, TListBoxItem)                                                                           \
+    X(TListBoxHeader, TToolBar)                                                                                    \
+    X(TSearchBox, TEdit)                                                                                           \
+    X(TTreeViewItem, TTextControl)                                                                                 \
+    X(THeaderItem, TTextControl)                                                                                   \
+    X(TColumn, TStyledControl)                                                                                     \
+    X(TStringColumn, TColumn)                                                                                      \
+    X(TCheckColumn, TColumn)                                                                                       \
+    X(TProgressColumn, TColumn)                                                                                    \
+    X(TPopupColumn, TColumn)                                                                                       \
+    X(TImageColumn, TColumn)                                                                                       \
+    X(TDateColumn, TColumn)                                                                                        \
+    X(TTimeColumn, TColumn)                                                                                        \
+    X(TEditButton, TCustomButton)                                                                                  \
+    X(TClearEditButton, TEditButton)                                                                               \
+    X(TPasswordEditButton, TEditButton)                                                                            \
+    X(TSearchEditButton, TEditButton)                                                                              \
+    X(TEllipsesEditButton, TEditButton)                                                                            \
+    X(TDropDownEditButton, TEditButton)                                                                            \
+    X(TSpinEditButton, TEditButton)                                                                                \
     /* plain controls */                                                                                               \
     X(TMediaPlayerControl, TControl)                                                                                   \
     X(TBannerAd, TControl)                                                                                             \
@@ -116,7 +140,6 @@
     X(TCircle, TEllipse)                                                                                               \
     X(TArc, TEllipse)                                                                                                  \
     X(TPie, TEllipse)                                                                                                  \
-    X(TPath, TShape)                                                                                                   \
     X(TPaintBox, TControl)                                                                                             \
     X(TCalloutRectangle, TRectangle)                                                                                   \
     X(TSelection, TControl)                                                                                            \
@@ -148,7 +171,6 @@
     /* non-visual components */                                                                                        \
     X(TMediaPlayer, TZuvObject)                                                                                        \
     X(TCameraComponent, TZuvObject)                                                                                    \
-    X(TCommonDialog, TZuvObject)                                                                                       \
     X(TOpenDialog, TCommonDialog)                                                                                      \
     X(TSaveDialog, TOpenDialog)                                                                                        \
     X(TPrintDialog, TCommonDialog)                                                                                     \
@@ -165,14 +187,10 @@
     X(TAddressBook, TCustomAddressBook)                                                                                \
     X(TWindowsStore, LoomComponent)                                                                                     \
     /* 3D: lights, proxies, shapes and layers */                                                                       \
-    X(TLight, TControl3D)                                                                                              \
     X(TProxyObject, TControl3D)                                                                                        \
-    X(TShape3D, TControl3D)                                                                                            \
-    X(TCustomMesh, TShape3D)                                                                                           \
     X(TPlane, TCustomMesh)                                                                                             \
     X(TDisk, TCustomMesh)                                                                                              \
     X(TCube, TCustomMesh)                                                                                              \
-    X(TMesh, TCustomMesh)                                                                                              \
     X(TSphere, TCustomMesh)                                                                                            \
     X(TCylinder, TCustomMesh)                                                                                          \
     X(TRoundCube, TCustomMesh)                                                                                         \
@@ -184,8 +202,6 @@
     X(TPath3D, TExtrudedShapeObject3D)                                                                                 \
     X(TRectangle3D, TExtrudedShapeObject3D)                                                                            \
     X(TEllipse3D, TExtrudedShapeObject3D)                                                                              \
-    X(TModel3D, TControl3D)                                                                                            \
-    X(TCustomLayer3D, TAbstractLayer3D)                                                                                \
     X(TLayout3D, TCustomLayer3D)                                                                                       \
     X(TBufferLayer3D, TCustomLayer3D)                                                                                  \
     X(TSplitter3D, TControl3D)                                                                                         \
@@ -307,6 +323,35 @@ public:
     using TCustomActionList::TCustomActionList;
 };
 
+// Tabs: the TTabItem children in order and the index of the one shown
+// (-1: none).
+class ZUV_EXPORT TTabControl : public TStyledControl {
+public:
+    using TStyledControl::TStyledControl;
+    int TabIndex = -1;
+    int TabCount() const;
+    TControl* Tab(int index) const;
+    // The tab at TabIndex; null when there is none.
+    TControl* ActiveTab() const;
+    // Shows that tab (null or not a tab of this control: none).
+    void SetActiveTab(TControl* tab);
+};
+
+// A named brush of a form that resource brushes refer to (by style name).
+class ZUV_EXPORT TBrushObject : public TZuvObject {
+public:
+    using TZuvObject::TZuvObject;
+    TBrush Brush{TBrushKind::Solid, TAlphaColors::White};
+};
+
+// The base of the library's standard dialogs: Execute shows the dialog and
+// answers whether the user accepted it.
+class ZUV_EXPORT TCommonDialog : public TZuvObject {
+public:
+    using TZuvObject::TZuvObject;
+    virtual bool Execute() { return false; }
+};
+
 #define ZUV_DECLARE_PLAIN_CLASS(Name, Base)                                                                            \
     class ZUV_EXPORT Name : public Base {                                                                              \
     public:                                                                                                            \
@@ -367,5 +412,23 @@ ZUV_EXPORT const std::type_info* CatalogType(TPersistentClass cls);
 // classes (Registration.cpp).
 void RegisterCatalogClasses();
 void UnregisterCatalogClasses();
+
+// ---- item containers ---------------------------------------------------------------------------------------
+
+// A control whose items are designed components: list and combo boxes,
+// tree views and tree items, menus and menu items, headers, tab controls,
+// grids and edits.  Its items are its children in order.
+class ZUV_EXPORT IItemsContainer {
+public:
+    virtual ~IItemsContainer() = default;
+    virtual int GetItemsCount() const = 0;
+    virtual TZuvObject* GetItem(int index) const = 0;
+    virtual TZuvObject* GetObject() const = 0;
+};
+// The object's item container; null when it is none.
+ZUV_EXPORT std::unique_ptr<IItemsContainer> ItemsContainerOf(TPersistent* object);
+
+// The grid column classes the library registers, in order.
+ZUV_EXPORT QList<TPersistentClass> RegisteredColumns();
 
 } // namespace Zuv

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "zuv/Controls.h"
+#include "zuv/Objects3D.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -203,6 +204,9 @@ public:
 
 protected:
     void ChildrenChanged() override { Realign(); }
+    // What the form shows over its fill and under its controls: the
+    // designer's decoration (a device frame).
+    virtual void PaintBackground(TCanvas& canvas);
 
 private:
     void mouseMessage(TMessage& message);
@@ -226,10 +230,29 @@ public:
     explicit TForm(TComponent* owner = nullptr) : TCustomForm(owner) {}
 };
 
-// A form of 3D objects; its 3D content comes with the 3D library.
+// A form of 3D objects: its 3D children are shown through its camera (the
+// one set, else its own design camera) over its colour, lit by the lights
+// among them.
 class ZUV_EXPORT TForm3D : public TCustomForm {
 public:
-    explicit TForm3D(TComponent* owner = nullptr) : TCustomForm(owner) {}
+    explicit TForm3D(TComponent* owner = nullptr);
+    ~TForm3D() override;
+    TAlphaColor Color = TAlphaColors::White;
+    QPointer<TCamera> Camera;
+    TCamera& CurrentCamera() { return Camera ? *Camera : *designCamera_; }
+    // A context of the client size through the camera; null while the
+    // form has no size.
+    std::unique_ptr<TContext3D> MakeContext();
+    // The designer's decoration, then the 3D objects, into the context.
+    void RenderTo(TContext3D& Context);
+    // The picture of RenderTo over the colour, of the client size.
+    QImage RenderToImage();
+
+protected:
+    void PaintBackground(TCanvas& canvas) override;
+
+private:
+    std::unique_ptr<TCamera> designCamera_;
 };
 
 // A frame: a control that is designed as a root of its own.

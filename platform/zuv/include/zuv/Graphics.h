@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
@@ -95,6 +96,8 @@ public:
     // The bitmap of a bitmap brush and how it covers the area.
     TBitmap& Bitmap();
     TWrapMode WrapMode = TWrapMode::Tile;
+    // The brush object of a resource brush (a TBrushObject; null when none).
+    QPointer<QObject> Resource;
     // Qt's brush for filling rect; Qt::NoBrush for kind None.
     QBrush ToQBrush(const TRectF& rect) const;
 

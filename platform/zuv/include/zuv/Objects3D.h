@@ -41,33 +41,43 @@ struct TRay3D {
 ZUV_EXPORT bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal,
                                       QVector3D& Hit);
 
+// A mesh: points, and triangles as triples of indices into them; normals
+// (one per point) when the mesh has them.
+struct TMeshData3D {
+    std::vector<QVector3D> Vertices;
+    std::vector<int> Indices;
+    std::vector<QVector3D> Normals;
+    // Texture coordinates (0..1 across the picture), one per point, when
+    // the mesh is textured.
+    std::vector<QPointF> TexCoords;
+};
+
 // One thing a 3D object drew, as the context keeps it: lines from A to B,
 // boxes about A of size B (filled or as wires), meshes of so many vertices
-// and indices; each with the context's matrix at the time.
+// and indices (their data kept in Data); each with the context's matrix at
+// the time.
 struct TDrawRecord3D {
     enum TKind { Line,
                  FillCube,
                  WireCube,
                  Mesh,
-                 Lines };
+                 Lines,
+                 ScreenQuad };
     TKind Kind;
     QMatrix4x4 Matrix;
     QVector3D A, B;
     quint32 Color; // $AARRGGBB
     double Opacity;
     int Vertices = 0, Indices = 0;
-};
-
-// A mesh: points, and triangles as triples of indices into them.
-struct TMeshData3D {
-    std::vector<QVector3D> Vertices;
-    std::vector<int> Indices;
+    std::shared_ptr<const TMeshData3D> Data = nullptr;
+    // The picture of a screen quad.
+    std::shared_ptr<const QImage> Texture = nullptr;
 };
 
 // What a viewport gives its objects: the view and projection, the
 // conversion of a world point to the viewport's pixels, and the drawing
 // of lines, boxes and meshes, which it records.
-class ZUV_EXPORT TContext3D {
+class ZUV_EXPORT TContext3D : public QObject {
 public:
     TContext3D(double width, double height, const QMatrix4x4& view, double angleOfView);
     double Width() const { return width_; }
@@ -92,6 +102,14 @@ public:
     void DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color);
     // Line segments: pairs of indices into the vertices.
     void DrawLines(const TMeshData3D& lines, double opacity, quint32 color);
+    // A textured quad in the viewport's pixels (the 2D scene state: no
+    // matrix, both faces, no depth test or write), drawn under what comes
+    // after it; the texture coordinates of the quad's points pick the
+    // picture's parts.
+    void DrawScreenQuad(const TMeshData3D& quad, const QImage& texture, double opacity);
+    // Where a pixel's centre lies for the context: none here, drawing
+    // lands on whole pixels.
+    QPointF PixelOffset() const { return {0, 0}; }
     const std::vector<TDrawRecord3D>& Records() const { return records_; }
     void ClearRecords() { records_.clear(); }
 
@@ -102,6 +120,26 @@ private:
     QMatrix4x4 matrix_;
     std::vector<TDrawRecord3D> records_;
 };
+
+// A light as the software renderer uses it, in the world.
+struct TSceneLight3D {
+    bool Point = false;
+    QVector3D Direction{0, 0, -1}; // where a directional light shines
+    QVector3D Position;            // where a point light stands
+    quint32 Color = 0xFFFFFFFF;
+};
+
+// Draws the context's records onto the image (sized to the context, and
+// painted over): meshes and filled cubes as triangles with a depth buffer,
+// lit by the lights (none: their plain colours), then lines and wire cubes,
+// each at its opacity; screen quads are pictures in pixels, drawn where
+// they come.  Triangles that reach behind the eye are left out.
+ZUV_EXPORT void RasterizeRecords(const TContext3D& context, const std::vector<TSceneLight3D>& lights, QImage& image);
+// Renders the visible 3D objects below the parent into the context,
+// parents first, each under its absolute matrix.
+ZUV_EXPORT void RenderChildren3D(TZuvObject* parent, TContext3D& context);
+// The enabled lights among the 3D objects below the object.
+ZUV_EXPORT std::vector<TSceneLight3D> SceneLights(TZuvObject* root);
 
 // A viewport of 3D objects: answered by TViewport3D.
 struct IViewport3D : IInterface {
@@ -221,6 +259,19 @@ public:
     }
 };
 
+// A layer of the scene with a fill of its own: the flat rectangle of its
+// width and height, drawn in its fill colour (none while transparent).
+class ZUV_EXPORT TCustomLayer3D : public TAbstractLayer3D {
+public:
+    explicit TCustomLayer3D(TComponent* owner = nullptr) : TAbstractLayer3D(owner) {}
+    quint32 Fill = 0; // $AARRGGBB
+    void Render(TContext3D& Context) override
+    {
+        if (Fill >> 24) Context.FillCube({0, 0, 0}, {float(Width), float(Height), 0}, AbsoluteOpacity(), Fill);
+        TAbstractLayer3D::Render(Context);
+    }
+};
+
 // The eye of a viewport; its view is the inverse of its matrix.
 class ZUV_EXPORT TCamera : public TControl3D {
 public:
@@ -260,6 +311,12 @@ public:
     void MouseMove(TShiftState shift, double x, double y) override;
     void MouseUp(TMouseButton button, TShiftState shift, double x, double y) override;
     TControl3D* Captured3D() const { return captured3D_.data(); }
+    // A picture of the objects through the camera, lit by the lights below
+    // the viewport, of the viewport's size (empty without a size).
+    QImage RenderToImage();
+
+protected:
+    void Paint(TCanvas& canvas) override;
 
 private:
     std::unique_ptr<TCamera> designCamera_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zuv/Controls.h"
+#include "zuv/PathData.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -48,6 +49,20 @@ class ZUV_EXPORT TLine : public TShape {
 public:
     explicit TLine(TComponent* owner = nullptr) : TShape(owner) {}
     TLineType LineType = TLineType::Diagonal;
+
+protected:
+    void Paint(TCanvas& canvas) override;
+};
+
+// A figure of path data, filled and outlined.  Stretch scales the path's
+// bounds to the shape's rectangle; Original draws it in its own
+// coordinates.
+enum class TPathWrapMode { Original, Stretch };
+class ZUV_EXPORT TPath : public TShape {
+public:
+    explicit TPath(TComponent* owner = nullptr) : TShape(owner) {}
+    TPathData Data;
+    TPathWrapMode WrapMode = TPathWrapMode::Stretch;
 
 protected:
     void Paint(TCanvas& canvas) override;

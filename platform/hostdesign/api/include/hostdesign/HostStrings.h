@@ -35,3 +35,11 @@ namespace kx {
 inline const QString SPhoneCategory = QStringLiteral("Phone");
 inline const QString SMediaLibraryCategory = QStringLiteral("Media Library");
 } // namespace kx
+
+// The inspector's text for no value, and the verbs of the host's
+// action-list and dialog component editors.
+inline const QString srNone = QStringLiteral("(None)");
+inline const QString SActionListEdit = QStringLiteral("Action List Editor...");
+inline const QString STestDialog = QStringLiteral("Test Dialog");
+// The class library's message for a property text that does not fit.
+inline const QString SInvalidPropertyValue = QStringLiteral("Invalid property value");

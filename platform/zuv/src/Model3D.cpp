@@ -1,0 +1,264 @@
+// Lights, meshes and models; model files are read by libassimp.
+#include "zuv/Model3D.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zuv {
+
+TLight::TLight(TComponent* owner) : TControl3D(owner)
+{
+    // Lights take no part in hit tests.
+    HitTest = false;
+}
+
+void TCustomMesh::Render(TContext3D& Context)
+{
+    if (!Data.Vertices.empty() && !Data.Indices.empty()) Context.DrawMesh(Data, AbsoluteOpacity(), MaterialColor);
+    TShape3D::Render(Context);
+}
+
+TMesh* TMesh::Clone(TComponent* owner) const
+{
+    auto* mesh = new TMesh(owner);
+    mesh->Data = Data;
+    mesh->MaterialColor = MaterialColor;
+    mesh->TextureFileName = TextureFileName;
+    mesh->Position = Position;
+    mesh->RotationAngle = RotationAngle;
+    mesh->Scale = Scale;
+    mesh->Width = Width;
+    mesh->Height = Height;
+    mesh->Depth = Depth;
+    return mesh;
+}
+
+void TMesh::CentreOnData()
+{
+    if (Data.Vertices.empty()) return;
+    QVector3D lo = Data.Vertices.front(), hi = lo;
+    for (const QVector3D& v : Data.Vertices)
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], v[axis]);
+            hi[axis] = std::max(hi[axis], v[axis]);
+        }
+    const QVector3D centre = (lo + hi) / 2;
+    for (QVector3D& v : Data.Vertices) v -= centre;
+    Position = centre;
+    Width = hi.x() - lo.x();
+    Height = hi.y() - lo.y();
+    Depth = hi.z() - lo.z();
+}
+
+// ---- import -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The steps a model goes through after reading: triangles only, shared
+// points joined, normals made where the file has none, and the scene's
+// structure checked (indices inside their meshes) before we read it.  The
+// search for degenerate faces is left out: together with the sort by
+// primitive type it reads beyond its meshes on some broken PLY files
+// (libassimp 5.2.5), and degenerate triangles draw nothing anyway.
+constexpr unsigned kImportSteps = aiProcessPreset_TargetRealtime_MaxQuality & ~unsigned(aiProcess_FindDegenerates);
+
+quint32 toColor(const aiColor4D& c)
+{
+    auto channel = [](float v) { return quint32(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255)); };
+    return (channel(c.a) << 24) | (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
+}
+
+QVector3D toVector(const aiVector3D& v)
+{
+    const auto finite = [](float x) { return std::isfinite(x) ? x : 0.0f; };
+    return {finite(v.x), finite(v.y), finite(v.z)};
+}
+
+// The transform of the first node that shows each mesh.
+void collectTransforms(const aiNode* node, const aiMatrix4x4& parent, std::vector<aiMatrix4x4>& transforms,
+                       std::vector<bool>& seen, int depth)
+{
+    if (!node || depth > 256) return;
+    const aiMatrix4x4 world = parent * node->mTransformation;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+        const unsigned m = node->mMeshes[i];
+        if (m < transforms.size() && !seen[m]) {
+            transforms[m] = world;
+            seen[m] = true;
+        }
+    }
+    for (unsigned i = 0; i < node->mNumChildren; ++i) collectTransforms(node->mChildren[i], world, transforms, seen, depth + 1);
+}
+
+QString textureOf(const aiMaterial* material, const QString& modelDir)
+{
+    aiString path;
+    if (!material || material->GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS) return {};
+    const QString name = QString::fromUtf8(path.C_Str());
+    // Embedded pictures ("*0") and pictures that are not there are left out.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('*')) || modelDir.isEmpty()) return {};
+    const QFileInfo file(QDir(modelDir), QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return file.isFile() ? file.absoluteFilePath() : QString();
+}
+
+QList<TModelImportServices::TImportedMesh> convert(const aiScene* scene, const QString& modelDir, const QString& name)
+{
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || scene->mNumMeshes == 0)
+        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": it holds no mesh").arg(name));
+    std::vector<aiMatrix4x4> transforms(scene->mNumMeshes);
+    std::vector<bool> seen(scene->mNumMeshes, false);
+    collectTransforms(scene->mRootNode, aiMatrix4x4(), transforms, seen, 0);
+
+    QList<TModelImportServices::TImportedMesh> out;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh* mesh = scene->mMeshes[m];
+        if (!mesh) continue;
+        TModelImportServices::TImportedMesh imported;
+        imported.Name = QString::fromUtf8(mesh->mName.C_Str());
+        const aiMatrix4x4& t = transforms[m];
+        aiMatrix3x3 normalMatrix(t);
+        normalMatrix.Inverse().Transpose();
+        imported.Data.Vertices.reserve(mesh->mNumVertices);
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) imported.Data.Vertices.push_back(toVector(t * mesh->mVertices[v]));
+        if (mesh->mNormals) {
+            imported.Data.Normals.reserve(mesh->mNumVertices);
+            for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+                aiVector3D n = normalMatrix * mesh->mNormals[v];
+                n.Normalize();
+                imported.Data.Normals.push_back(toVector(n));
+            }
+        }
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            // Points and lines have no surface to show.
+            if (face.mNumIndices != 3 || !face.mIndices) continue;
+            if (face.mIndices[0] >= mesh->mNumVertices || face.mIndices[1] >= mesh->mNumVertices ||
+                face.mIndices[2] >= mesh->mNumVertices)
+                continue;
+            for (int k = 0; k < 3; ++k) imported.Data.Indices.push_back(int(face.mIndices[k]));
+        }
+        if (mesh->mMaterialIndex < scene->mNumMaterials) {
+            const aiMaterial* material = scene->mMaterials[mesh->mMaterialIndex];
+            aiColor4D diffuse;
+            if (material && material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS) imported.Color = toColor(diffuse);
+            imported.TextureFileName = textureOf(material, modelDir);
+        }
+        out << std::move(imported);
+    }
+    if (out.isEmpty()) throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": it holds no mesh").arg(name));
+    return out;
+}
+
+// Refuses files that send the import into an endless loop: a PLY header
+// that never ends (assimp's PLY reader then never stops looking for its
+// end).  Empty when the file may go to the import.
+QString knownTrap(const QByteArray& head, const QString& extension)
+{
+    const QByteArray start = head.left(16).trimmed().toLower();
+    if (start.startsWith("ply") || extension.compare(QLatin1String("ply"), Qt::CaseInsensitive) == 0) {
+        if (!start.startsWith("ply")) return QStringLiteral("not a PLY file");
+        if (!head.contains("end_header")) return QStringLiteral("the PLY header has no end");
+    }
+    return {};
+}
+
+// The part of a file the checks above read.
+constexpr qsizetype kHeadBytes = 1 << 16;
+
+QString importError(const Assimp::Importer& importer)
+{
+    const QString error = QString::fromUtf8(importer.GetErrorString());
+    return error.isEmpty() ? QStringLiteral("not a model file") : error;
+}
+
+} // namespace
+
+QStringList TModelImportServices::GetSupportedFileTypes()
+{
+    Assimp::Importer importer;
+    std::string list; // "*.3ds;*.obj;..."
+    importer.GetExtensionList(list);
+    QStringList out;
+    for (QString pattern : QString::fromStdString(list).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        pattern = pattern.trimmed().toLower();
+        if (pattern.startsWith(QLatin1String("*."))) pattern = pattern.mid(2);
+        if (!pattern.isEmpty() && !out.contains(pattern)) out << pattern;
+    }
+    return out;
+}
+
+QList<TModelImportServices::TImportedMesh> TModelImportServices::Import(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    if (!file.isFile())
+        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": there is no such file").arg(fileName));
+    QFile source(file.absoluteFilePath());
+    if (!source.open(QIODevice::ReadOnly))
+        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, source.errorString()));
+    if (const QString trap = knownTrap(source.read(kHeadBytes), file.suffix()); !trap.isEmpty())
+        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, trap));
+    source.close();
+    Assimp::Importer importer;
+    const aiScene* scene = nullptr;
+    try {
+        scene = importer.ReadFile(QFile::encodeName(file.absoluteFilePath()).constData(), kImportSteps);
+    } catch (const std::exception& e) {
+        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, QString::fromUtf8(e.what())));
+    }
+    if (!scene) throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, importError(importer)));
+    return convert(scene, file.absolutePath(), fileName);
+}
+
+// ---- the model ----------------------------------------------------------------------------------------------
+
+TModel3D::TModel3D(TComponent* owner) : TControl3D(owner) {}
+
+TModel3D::~TModel3D() = default;
+
+QList<TMesh*> TModel3D::MeshCollection() const
+{
+    QList<TMesh*> out;
+    for (const QPointer<TMesh>& mesh : meshes_)
+        if (mesh) out << mesh.data();
+    return out;
+}
+
+void TModel3D::LoadFromFile(const QString& fileName)
+{
+    // Read everything first: a file that fails leaves the model as it was.
+    LoadFromMeshes(TModelImportServices::Import(fileName));
+}
+
+void TModel3D::LoadFromMeshes(const QList<TModelImportServices::TImportedMesh>& meshes)
+{
+    Clear();
+    for (const TModelImportServices::TImportedMesh& part : meshes) {
+        auto* mesh = new TMesh(this);
+        mesh->Data = part.Data;
+        mesh->MaterialColor = part.Color;
+        mesh->TextureFileName = part.TextureFileName;
+        mesh->CentreOnData();
+        // The meshes come with the model file, not with the form.
+        mesh->Stored = false;
+        mesh->HitTest = false;
+        mesh->Locked = true;
+        mesh->SetParent(this);
+        meshes_ << mesh;
+    }
+}
+
+void TModel3D::Clear()
+{
+    const QList<TMesh*> meshes = MeshCollection();
+    meshes_.clear();
+    for (TMesh* mesh : meshes) delete mesh;
+}
+
+} // namespace Zuv

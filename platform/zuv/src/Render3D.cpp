@@ -1,0 +1,323 @@
+// Software rendering of what 3D objects drew: triangles with a depth
+// buffer and flat shading, lines over them, and the viewport's and the 3D
+// form's pictures made that way.
+#include "zuv/Model3D.h"
+#include "zuv/Objects3D.h"
+
+#include "zuv/Forms.h"
+
+#include <QPainter>
+#include <QVector4D>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace Zuv {
+
+namespace {
+
+// Light that reaches a face however it is turned.
+constexpr float kAmbient = 0.3f;
+
+struct TScreenPoint {
+    float x, y, z; // pixels; z the depth, 0 (near) to 1 (far)
+};
+
+class TRaster {
+public:
+    TRaster(const TContext3D& context, const std::vector<TSceneLight3D>& lights, QImage& image)
+        : lights_(lights), image_(image), width_(image.width()), height_(image.height()),
+          depth_(size_t(std::max(0, width_)) * size_t(std::max(0, height_)), 1.0f),
+          viewProjection_(context.Projection() * context.View())
+    {
+    }
+
+    // False when the point lies behind the eye.
+    bool project(const QMatrix4x4& model, const QVector3D& local, TScreenPoint& out, QVector3D& world) const
+    {
+        world = model.map(local);
+        const QVector4D clip = viewProjection_ * QVector4D(world, 1.0f);
+        if (!(clip.w() > 1e-4f)) return false;
+        const float x = clip.x() / clip.w(), y = clip.y() / clip.w(), z = clip.z() / clip.w();
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
+        out = {(x + 1) / 2 * float(width_), (1 - y) / 2 * float(height_), (z + 1) / 2};
+        return true;
+    }
+
+    QColor shade(quint32 color, const QVector3D& normal, const QVector3D& centre) const
+    {
+        QColor c = QColor::fromRgba(color);
+        if (lights_.empty() || normal.isNull()) return c;
+        float r = kAmbient, g = kAmbient, b = kAmbient;
+        for (const TSceneLight3D& light : lights_) {
+            const QVector3D towards = light.Point ? (light.Position - centre).normalized() : -light.Direction.normalized();
+            // Both faces take the light: meshes of files wind either way.
+            const float amount = std::abs(QVector3D::dotProduct(normal, towards));
+            const QColor lc = QColor::fromRgba(light.Color);
+            r += amount * float(lc.redF());
+            g += amount * float(lc.greenF());
+            b += amount * float(lc.blueF());
+        }
+        auto scaled = [](double channel, float factor) { return std::clamp(channel * double(factor), 0.0, 1.0); };
+        return QColor::fromRgbF(float(scaled(c.redF(), r)), float(scaled(c.greenF(), g)), float(scaled(c.blueF(), b)),
+                                float(c.alphaF()));
+    }
+
+    void triangle(const QMatrix4x4& model, const QVector3D& a, const QVector3D& b, const QVector3D& c, quint32 color,
+                  double opacity)
+    {
+        std::array<TScreenPoint, 3> p;
+        std::array<QVector3D, 3> w;
+        if (!project(model, a, p[0], w[0]) || !project(model, b, p[1], w[1]) || !project(model, c, p[2], w[2])) return;
+        const QVector3D normal = QVector3D::crossProduct(w[1] - w[0], w[2] - w[0]).normalized();
+        const QColor shaded = shade(color, normal, (w[0] + w[1] + w[2]) / 3);
+        const float alpha = float(std::clamp(opacity * shaded.alphaF(), 0.0, 1.0));
+        if (alpha <= 0) return;
+        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        if (std::abs(area) < 1e-6f) return;
+        const int x0 = std::max(0, int(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+        const int x1 = std::min(width_ - 1, int(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+        const int y0 = std::max(0, int(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+        const int y1 = std::min(height_ - 1, int(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+        const float sr = float(shaded.redF()) * 255, sg = float(shaded.greenF()) * 255, sb = float(shaded.blueF()) * 255;
+        for (int y = y0; y <= y1; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+            for (int x = x0; x <= x1; ++x) {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const float w0 = ((p[1].x - px) * (p[2].y - py) - (p[2].x - px) * (p[1].y - py)) / area;
+                const float w1 = ((p[2].x - px) * (p[0].y - py) - (p[0].x - px) * (p[2].y - py)) / area;
+                const float w2 = 1 - w0 - w1;
+                if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+                const float z = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z;
+                float& stored = depth_[size_t(y) * size_t(width_) + size_t(x)];
+                if (z < 0 || z > stored) continue;
+                stored = z;
+                const QRgb under = line[x];
+                line[x] = qRgba(int(sr * alpha + float(qRed(under)) * (1 - alpha)),
+                                int(sg * alpha + float(qGreen(under)) * (1 - alpha)),
+                                int(sb * alpha + float(qBlue(under)) * (1 - alpha)),
+                                int(255 * alpha + float(qAlpha(under)) * (1 - alpha)));
+            }
+        }
+    }
+
+    void line(QPainter& painter, const QMatrix4x4& model, const QVector3D& a, const QVector3D& b, quint32 color,
+              double opacity)
+    {
+        TScreenPoint p, q;
+        QVector3D wp, wq;
+        if (!project(model, a, p, wp) || !project(model, b, q, wq)) return;
+        QColor c = QColor::fromRgba(color);
+        c.setAlphaF(float(std::clamp(opacity * c.alphaF(), 0.0, 1.0)));
+        painter.setPen(QPen(c, 1));
+        painter.drawLine(QPointF(p.x, p.y), QPointF(q.x, q.y));
+    }
+
+private:
+    const std::vector<TSceneLight3D>& lights_;
+    QImage& image_;
+    int width_, height_;
+    std::vector<float> depth_;
+    QMatrix4x4 viewProjection_;
+};
+
+// The corners of a box about the centre; corner i has bit 0 for +x, 1 for
+// +y, 2 for +z.
+std::array<QVector3D, 8> boxCorners(const QVector3D& centre, const QVector3D& size)
+{
+    std::array<QVector3D, 8> c;
+    for (int i = 0; i < 8; ++i)
+        c[size_t(i)] = centre + QVector3D(i & 1 ? size.x() / 2 : -size.x() / 2, i & 2 ? size.y() / 2 : -size.y() / 2,
+                                          i & 4 ? size.z() / 2 : -size.z() / 2);
+    return c;
+}
+
+constexpr int kBoxFaces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
+                                  {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+constexpr int kBoxEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                  {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
+void screenQuad(QPainter& painter, const TDrawRecord3D& r)
+{
+    if (!r.Data || !r.Texture || r.Texture->isNull() || r.Data->Vertices.size() < 4) return;
+    // The quad's bounds in pixels take the picture's part between its
+    // texture coordinates.
+    double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+    for (const QVector3D& v : r.Data->Vertices) {
+        left = std::min(left, double(v.x()));
+        right = std::max(right, double(v.x()));
+        top = std::min(top, double(v.y()));
+        bottom = std::max(bottom, double(v.y()));
+    }
+    QRectF source(0, 0, r.Texture->width(), r.Texture->height());
+    if (r.Data->TexCoords.size() == r.Data->Vertices.size()) {
+        double u0 = 1, v0 = 1, u1 = 0, v1 = 0;
+        for (const QPointF& t : r.Data->TexCoords) {
+            u0 = std::min(u0, t.x());
+            u1 = std::max(u1, t.x());
+            v0 = std::min(v0, t.y());
+            v1 = std::max(v1, t.y());
+        }
+        source = QRectF(u0 * r.Texture->width(), v0 * r.Texture->height(), (u1 - u0) * r.Texture->width(),
+                        (v1 - v0) * r.Texture->height());
+    }
+    painter.setOpacity(std::clamp(r.Opacity, 0.0, 1.0));
+    painter.drawImage(QRectF(QPointF(left, top), QPointF(right, bottom)), *r.Texture, source);
+    painter.setOpacity(1);
+}
+
+} // namespace
+
+void RasterizeRecords(const TContext3D& context, const std::vector<TSceneLight3D>& lights, QImage& image)
+{
+    const int width = int(std::lround(context.Width())), height = int(std::lround(context.Height()));
+    if (width <= 0 || height <= 0) {
+        image = QImage();
+        return;
+    }
+    if (image.size() != QSize(width, height) || image.format() != QImage::Format_ARGB32)
+        image = QImage(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    TRaster raster(context, lights, image);
+    // Records are drawn in their order; the lines of a record come after
+    // the triangles before them, so an outline is not hidden by its box.
+    for (const TDrawRecord3D& r : context.Records()) {
+        switch (r.Kind) {
+        case TDrawRecord3D::FillCube: {
+            const auto c = boxCorners(r.A, r.B);
+            for (const auto& f : kBoxFaces) raster.triangle(r.Matrix, c[size_t(f[0])], c[size_t(f[1])], c[size_t(f[2])], r.Color, r.Opacity);
+            break;
+        }
+        case TDrawRecord3D::Mesh: {
+            if (!r.Data) break;
+            const auto& v = r.Data->Vertices;
+            const auto& idx = r.Data->Indices;
+            for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+                const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
+                if (a < 0 || b < 0 || c < 0 || size_t(a) >= v.size() || size_t(b) >= v.size() || size_t(c) >= v.size()) continue;
+                raster.triangle(r.Matrix, v[size_t(a)], v[size_t(b)], v[size_t(c)], r.Color, r.Opacity);
+            }
+            break;
+        }
+        case TDrawRecord3D::Line:
+        case TDrawRecord3D::WireCube:
+        case TDrawRecord3D::Lines:
+        case TDrawRecord3D::ScreenQuad: {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (r.Kind == TDrawRecord3D::Line) raster.line(painter, r.Matrix, r.A, r.B, r.Color, r.Opacity);
+            else if (r.Kind == TDrawRecord3D::WireCube) {
+                const auto c = boxCorners(r.A, r.B);
+                for (const auto& e : kBoxEdges) raster.line(painter, r.Matrix, c[size_t(e[0])], c[size_t(e[1])], r.Color, r.Opacity);
+            } else if (r.Kind == TDrawRecord3D::Lines && r.Data) {
+                const auto& v = r.Data->Vertices;
+                const auto& idx = r.Data->Indices;
+                for (size_t i = 0; i + 1 < idx.size(); i += 2) {
+                    const int a = idx[i], b = idx[i + 1];
+                    if (a < 0 || b < 0 || size_t(a) >= v.size() || size_t(b) >= v.size()) continue;
+                    raster.line(painter, r.Matrix, v[size_t(a)], v[size_t(b)], r.Color, r.Opacity);
+                }
+            } else if (r.Kind == TDrawRecord3D::ScreenQuad)
+                screenQuad(painter, r);
+            break;
+        }
+        }
+    }
+}
+
+std::vector<TSceneLight3D> SceneLights(TZuvObject* root)
+{
+    std::vector<TSceneLight3D> out;
+    if (!root) return out;
+    for (int i = 0; i < root->ChildrenCount(); ++i) {
+        TZuvObject* child = root->Children(i);
+        if (auto* light = dynamic_cast<TLight*>(child); light && light->Enabled && light->Visible) {
+            TSceneLight3D l;
+            l.Point = light->LightType == TLightType::Point;
+            l.Direction = light->Direction();
+            l.Position = light->LocalToAbsolute3D({0, 0, 0});
+            l.Color = light->Color;
+            out.push_back(l);
+        }
+        const std::vector<TSceneLight3D> below = SceneLights(child);
+        out.insert(out.end(), below.begin(), below.end());
+    }
+    return out;
+}
+
+void TContext3D::DrawScreenQuad(const TMeshData3D& quad, const QImage& texture, double opacity)
+{
+    TDrawRecord3D r{TDrawRecord3D::ScreenQuad, QMatrix4x4(), {}, {}, 0xFFFFFFFF, opacity, int(quad.Vertices.size()),
+                    int(quad.Indices.size()), std::make_shared<const TMeshData3D>(quad)};
+    r.Texture = std::make_shared<const QImage>(texture);
+    records_.push_back(std::move(r));
+}
+
+QImage TViewport3D::RenderToImage()
+{
+    const TContext3D* made = GetContext();
+    if (!made) return {};
+    TContext3D context(made->Width(), made->Height(), made->View(), CurrentCamera().AngleOfView);
+    RenderTo(context);
+    QImage image;
+    RasterizeRecords(context, SceneLights(this), image);
+    return image;
+}
+
+void TViewport3D::Paint(TCanvas& canvas)
+{
+    TControl::Paint(canvas);
+    const QImage picture = RenderToImage();
+    if (picture.isNull()) return;
+    TBitmap bitmap;
+    bitmap.SetImage(picture);
+    canvas.DrawBitmap(bitmap, TRectF(0, 0, picture.width(), picture.height()), LocalRect(), PaintOpacity());
+}
+
+} // namespace Zuv
+
+namespace Zuv {
+
+TForm3D::TForm3D(TComponent* owner) : TCustomForm(owner), designCamera_(std::make_unique<TCamera>()) {}
+
+TForm3D::~TForm3D() = default;
+
+std::unique_ptr<TContext3D> TForm3D::MakeContext()
+{
+    if (ClientWidth() <= 0 || ClientHeight() <= 0) return nullptr;
+    TCamera& camera = CurrentCamera();
+    return std::make_unique<TContext3D>(ClientWidth(), ClientHeight(), camera.ViewMatrix(), camera.AngleOfView);
+}
+
+void TForm3D::RenderTo(TContext3D& Context)
+{
+    // The device frame lies under the objects.
+    if (Designer()) Designer()->Decorate(&Context);
+    RenderChildren3D(this, Context);
+}
+
+QImage TForm3D::RenderToImage()
+{
+    std::unique_ptr<TContext3D> context = MakeContext();
+    if (!context) return {};
+    RenderTo(*context);
+    QImage picture;
+    RasterizeRecords(*context, SceneLights(this), picture);
+    QImage out(picture.size(), QImage::Format_ARGB32);
+    out.fill(QColor::fromRgba(Color));
+    QPainter(&out).drawImage(0, 0, picture);
+    return out;
+}
+
+void TForm3D::PaintBackground(TCanvas& canvas)
+{
+    const QImage picture = RenderToImage();
+    if (picture.isNull()) return;
+    TBitmap bitmap;
+    bitmap.SetImage(picture);
+    canvas.DrawBitmap(bitmap, TRectF(0, 0, picture.width(), picture.height()),
+                      TRectF(0, 0, ClientWidth(), ClientHeight()), 1);
+}
+
+} // namespace Zuv
