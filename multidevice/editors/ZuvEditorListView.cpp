@@ -219,7 +219,7 @@ void TAppearanceObjectsPropertyEditor::Edit()
     if (!collection) return;
     TComponent* owner = nullptr;
     if (TDynamicAppearance* d = collection->Owner(); d && d->Appearance) owner = d->Appearance->Owner();
-    ShowCollectionEditorClass(Designer(), CollectionEditorClass<TDynAppearanceCollectionEditor>(), owner, collection,
+    ShowModalCollectionEditor(Designer(), ModalCollectionEditorClass<TDynAppearanceCollectionEditor>(), owner, collection,
                               GetName(), coAdd | coDelete | coMove);
 }
 
@@ -233,7 +233,7 @@ void TAppearanceObjectClassPropertyEditor::GetValues(const TGetStrProc& proc)
 void TDynAppearanceCollectionEditor::AddItem()
 {
     auto* collection = dynamic_cast<TAppearanceObjectItemCollection*>(Collection());
-    if (!collection) return TCollectionEditor::AddItem();
+    if (!collection) return TModalCollectionEditor::AddItem();
     collection->BeginUpdate();
     TAppearanceObjectItem* item = collection->AddItem();
     item->SetAppearanceObjectName(Format(QStringLiteral("Text%d"), {collection->Count()}));
@@ -244,7 +244,7 @@ void TDynAppearanceCollectionEditor::AddItem()
 QString TDynAppearanceCollectionEditor::ItemCaption(int index) const
 {
     auto* collection = dynamic_cast<TAppearanceObjectItemCollection*>(Collection());
-    if (!collection) return TCollectionEditor::ItemCaption(index);
+    if (!collection) return TModalCollectionEditor::ItemCaption(index);
     return QStringLiteral("%1 - %2").arg(index).arg(collection->Item(index)->AppearanceObjectName());
 }
 
@@ -279,7 +279,7 @@ void TAppearanceObjectItemCollectionProperty::Edit()
 {
     TAppearanceObjectItemCollection* objects = properties_ ? properties_->Objects() : nullptr;
     if (!objects) return;
-    ShowCollectionEditorClass(Designer(), CollectionEditorClass<TDynAppearanceCollectionEditor>(), properties_->GetOwner(),
+    ShowModalCollectionEditor(Designer(), ModalCollectionEditorClass<TDynAppearanceCollectionEditor>(), properties_->GetOwner(),
                               objects, GetName(), coAdd | coDelete | coMove);
 }
 

@@ -113,9 +113,9 @@ public:
 
 // The collection editor of dynamic appearance objects: adding always, a
 // text object named "Text<count>".
-class MDCONTROLEDITORS_EXPORT TDynAppearanceCollectionEditor : public TCollectionEditor {
+class MDCONTROLEDITORS_EXPORT TDynAppearanceCollectionEditor : public TModalCollectionEditor {
 public:
-    using TCollectionEditor::TCollectionEditor;
+    using TModalCollectionEditor::TModalCollectionEditor;
     bool CanAdd(int) const override { return true; }
     void AddItem() override;
     QString ItemCaption(int index) const override;

@@ -272,29 +272,29 @@ void TCollectionProperty::Edit()
     ShowModalForm(&dialog);
 }
 
-TCollectionEditor::TCollectionEditor(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection,
+TModalCollectionEditor::TModalCollectionEditor(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection,
                                      const QString& propertyName, TColOptions options)
     : designer_(designer), component_(component), collection_(collection), propertyName_(propertyName), options_(options)
 {
 }
 
-TCollectionEditor::~TCollectionEditor() = default;
+TModalCollectionEditor::~TModalCollectionEditor() = default;
 
-bool TCollectionEditor::CanAdd(int) const { return options_ & coAdd; }
+bool TModalCollectionEditor::CanAdd(int) const { return options_ & coAdd; }
 
-void TCollectionEditor::AddItem()
+void TModalCollectionEditor::AddItem()
 {
     if (collection_) collection_->Add();
 }
 
-QString TCollectionEditor::ItemCaption(int index) const
+QString TModalCollectionEditor::ItemCaption(int index) const
 {
     TPersistentClass cls = nullptr;
     if (TCollectionItem* item = collection_->Items(index)) cls = ClassOf(*item);
     return QStringLiteral("%1 - %2").arg(index).arg(cls ? QString::fromUtf8(cls->ClassName) : QStringLiteral("TCollectionItem"));
 }
 
-int TCollectionEditor::Show()
+int TModalCollectionEditor::Show()
 {
     if (!collection_) return mrCancel;
     TCollectionAccess a;
@@ -315,11 +315,11 @@ int TCollectionEditor::Show()
     return result;
 }
 
-int ShowCollectionEditorClass(const IPtr<IDesigner>& designer, const TCollectionEditorClass& editorClass,
+int ShowModalCollectionEditor(const IPtr<IDesigner>& designer, const TModalCollectionEditorClass& editorClass,
                               TComponent* component, TCollection* collection, const QString& propertyName,
                               TColOptions options)
 {
     if (!collection || !editorClass) return mrCancel;
-    std::unique_ptr<TCollectionEditor> editor = editorClass(designer, component, collection, propertyName, options);
+    std::unique_ptr<TModalCollectionEditor> editor = editorClass(designer, component, collection, propertyName, options);
     return editor ? editor->Show() : mrCancel;
 }

@@ -111,15 +111,15 @@ protected:
 };
 
 // The host's collection editor of one collection as a class, shown by
-// ShowCollectionEditorClass: a subclass decides whether adding is offered
+// ShowModalCollectionEditor: a subclass decides whether adding is offered
 // and what the add command appends.  Each change tells the designer.
-class HOSTDESIGN_EXPORT TCollectionEditor {
+class HOSTDESIGN_EXPORT TModalCollectionEditor {
 public:
-    TCollectionEditor(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection,
+    TModalCollectionEditor(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection,
                       const QString& propertyName, TColOptions options);
-    virtual ~TCollectionEditor();
-    TCollectionEditor(const TCollectionEditor&) = delete;
-    TCollectionEditor& operator=(const TCollectionEditor&) = delete;
+    virtual ~TModalCollectionEditor();
+    TModalCollectionEditor(const TModalCollectionEditor&) = delete;
+    TModalCollectionEditor& operator=(const TModalCollectionEditor&) = delete;
 
     const IPtr<IDesigner>& Designer() const { return designer_; }
     TComponent* Component() const { return component_; }
@@ -147,18 +147,18 @@ private:
     TCollectionEditorDlg* dialog_ = nullptr;
 };
 
-using TCollectionEditorClass = std::function<std::unique_ptr<TCollectionEditor>(
+using TModalCollectionEditorClass = std::function<std::unique_ptr<TModalCollectionEditor>(
     const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection, const QString& propertyName,
     TColOptions options)>;
 template <class T>
-TCollectionEditorClass CollectionEditorClass()
+TModalCollectionEditorClass ModalCollectionEditorClass()
 {
     return [](const IPtr<IDesigner>& d, TComponent* c, TCollection* l, const QString& n, TColOptions o) {
-        return std::unique_ptr<TCollectionEditor>(std::make_unique<T>(d, c, l, n, o));
+        return std::unique_ptr<TModalCollectionEditor>(std::make_unique<T>(d, c, l, n, o));
     };
 }
 // Shows the collection editor of that class for the collection (owned by
 // the component, named by the property); a null collection shows none.
-HOSTDESIGN_EXPORT int ShowCollectionEditorClass(const IPtr<IDesigner>& designer, const TCollectionEditorClass& editorClass,
+HOSTDESIGN_EXPORT int ShowModalCollectionEditor(const IPtr<IDesigner>& designer, const TModalCollectionEditorClass& editorClass,
                                                 TComponent* component, TCollection* collection,
                                                 const QString& propertyName, TColOptions options);
