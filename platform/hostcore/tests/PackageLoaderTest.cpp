@@ -368,8 +368,8 @@ TEST_F(PackageLoaderTest, TheHostHearsOfEachPackageRightBeforeItFinalizes)
         const QStringList l = log();
         const qsizetype at = l.indexOf(QStringLiteral("finalizing fxondemand"));
         ASSERT_GE(at, 0);
-        ASSERT_LT(at + 1, l.size());
-        EXPECT_EQ(l[at + 1], QStringLiteral("fin FxOnDemand"));
+        // Its Finalize frees its service, then ends its unit.
+        EXPECT_EQ(l.mid(at), (QStringList{"finalizing fxondemand", "freed service of fxondemand", "fin FxOnDemand"}));
         EXPECT_FALSE(l.contains(QStringLiteral("finalizing fxbase")));
         loader.unloadAll();
     }
