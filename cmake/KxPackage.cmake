@@ -394,3 +394,30 @@ extern "C" KX_EXPORT void Finalize()
     endif()
   endif()
 endfunction()
+
+# A package's own resources (named bitmaps, raw data and PNGs):
+#
+#   kx_package_resources(<name> <qrc file>)
+#
+# The .qrc (relative to the package's folder) files each resource under
+# "<TYPE>/<NAME>" (aliases in capitals, e.g. BITMAP/TTIMER, RCDATA/TTIMER_PNG).
+# It is compiled to rcc's binary form and embedded in the package as the
+# byte array `kx_<name>_resources`; the package registers it from a unit's
+# initialization with kx::registerPackageResources("<name>", ...) and takes
+# it away in the finalization (rtl/PackageResources.h), never from a static
+# initializer.
+function(kx_package_resources name qrc)
+  get_filename_component(qrc_abs "${qrc}" ABSOLUTE)
+  get_filename_component(qrc_dir "${qrc_abs}" DIRECTORY)
+  file(GLOB_RECURSE deps CONFIGURE_DEPENDS "${qrc_dir}/*")
+  set(rcc_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.rcc")
+  set(cpp_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.cpp")
+  add_custom_command(OUTPUT "${rcc_file}"
+    COMMAND Qt6::rcc --binary --no-compress -o "${rcc_file}" "${qrc_abs}"
+    DEPENDS ${deps} VERBATIM)
+  add_custom_command(OUTPUT "${cpp_file}"
+    COMMAND ${CMAKE_COMMAND} -DIN=${rcc_file} -DOUT=${cpp_file} -DSYMBOL=kx_${name}_resources
+            -P "${PROJECT_SOURCE_DIR}/cmake/KxEmbedBinary.cmake"
+    DEPENDS "${rcc_file}" "${PROJECT_SOURCE_DIR}/cmake/KxEmbedBinary.cmake" VERBATIM)
+  target_sources(${name} PRIVATE "${cpp_file}")
+endfunction()

@@ -4,11 +4,13 @@
 // the program with the loader's message), keeps the window state under the
 // settings key "ClassicExplorer", creates the explorer root and the main
 // window, binds them and shows the window.  It registers the SQL root for
-// the engine's SQLite driver.
+// the engine's SQLite driver, and engine errors nobody handled show in the
+// engine error dialog.
 //
 // Without a display it runs on Qt's offscreen platform.
 // RUDEXPLORER_SCREENSHOT=<file.png> saves a picture of the window there once
 // it is shown and closes it; RUDEXPLORER_CLOSE_WHEN_IDLE closes it at once.
+#include "classicdbbrowser/DbExcept.h"
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/DbSql.h"
@@ -65,6 +67,8 @@ int main(int argc, char** argv)
     DbFmMisc::FormStateKey() = QStringLiteral("ClassicExplorer");
 
     int code = 0;
+    DbExcept::DbEngineErrorDlg() = new DbExcept::TDbEngineErrorDlg();
+    DbExcept::DbEngineErrorDlg()->HookExceptions();
     {
         auto* root = new DbExplFm::TRuDForm();
         auto* form = new DbExplFm::TDbExplorerForm(QCoreApplication::arguments().mid(1));
@@ -85,6 +89,8 @@ int main(int argc, char** argv)
         root->Release();
     }
     err.flush();
+    delete DbExcept::DbEngineErrorDlg();
+    DbExcept::DbEngineErrorDlg() = nullptr;
     ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
     loader.finalizeAll();
     loader.unloadAll();

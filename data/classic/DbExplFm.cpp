@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -99,6 +101,8 @@ TDbExplorerForm::~TDbExplorerForm()
         if (root->form_ == this) root->form_ = nullptr;
     }
     queryHistory_.clear();
+    // The grids and the navigator let go of the data sets that go first.
+    releaseDataViews();
 }
 
 void TDbExplorerForm::readCommandLine(const QStringList& arguments)
@@ -197,38 +201,44 @@ void TDbExplorerForm::makeControls()
     treeLayout->addWidget(treeTabs_);
     treeLayout->addWidget(treeHost_, 1);
 
-    pages_ = new QTabWidget(mainSplitter_);
+    // The caption line above the pages.
+    auto* pagePanel = new QWidget(mainSplitter_);
+    auto* pageLayout = new QVBoxLayout(pagePanel);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    dataInfoLine_ = new QLabel(pagePanel);
+    dataInfoLine_->setObjectName(QStringLiteral("DataInfoLine"));
+    pageLayout->addWidget(dataInfoLine_);
+    pages_ = new QTabWidget(pagePanel);
+    pageLayout->addWidget(pages_, 1);
     pages_->setObjectName(QStringLiteral("PageControl"));
-    // Definition: the property grid over the definition text.
-    auto* definition = new QSplitter(Qt::Vertical);
-    propertyBox_ = new PropExpl::TPropExplBox(definition);
+    // Definition: the property grid.
+    propertyBox_ = new PropExpl::TPropExplBox;
     propertyBox_->setObjectName(QStringLiteral("PropList"));
-    definitionMemo_ = new QPlainTextEdit(definition);
-    definitionMemo_->setReadOnly(true);
-    pages_->addTab(definition, QStringLiteral("Definition"));
+    pages_->addTab(propertyBox_, QStringLiteral("Definition"));
     // Summary: the children of the selected set.
-    auto* summary = new QTreeWidget;
-    summary->setObjectName(QStringLiteral("SummaryView"));
-    summary->setRootIsDecorated(false);
-    summary->setHeaderLabels({ QStringLiteral("Name") });
-    pages_->addTab(summary, QStringLiteral("Summary"));
+    summaryView_ = new QTreeWidget;
+    summaryView_->setObjectName(QStringLiteral("SummaryView"));
+    summaryView_->setRootIsDecorated(false);
+    summaryView_->setHeaderLabels({ QStringLiteral("Name") });
+    summaryView_->header()->setSectionsClickable(false);
+    summaryView_->header()->setStretchLastSection(false);
+    pages_->addTab(summaryView_, QStringLiteral("Summary"));
     // Text: the object's text over the Change Text memo.
     textSplitter_ = new QSplitter(Qt::Vertical);
-    new QPlainTextEdit(textSplitter_);
-    editsMemo_ = new QPlainTextEdit(textSplitter_);
-    editsMemo_->setObjectName(QStringLiteral("EditsMemo"));
+    makeTextPage();
     pages_->addTab(textSplitter_, QStringLiteral("Text"));
+    // Data: the rows of the shown table.
     auto* data = new QWidget;
     data->setObjectName(QStringLiteral("DataPage"));
+    makeDataPage(data);
     pages_->addTab(data, QStringLiteral("Data"));
     // Enter SQL: the statement text over the query's grid.
     querySplitter_ = new QSplitter(Qt::Vertical);
-    queryText_ = new QPlainTextEdit(querySplitter_);
-    queryText_->setObjectName(QStringLiteral("QueryText"));
-    new QWidget(querySplitter_);
     pages_->addTab(querySplitter_, QStringLiteral("Enter SQL"));
     mainSplitter_->addWidget(treePanel_);
-    mainSplitter_->addWidget(pages_);
+    mainSplitter_->addWidget(pagePanel);
+    makeQueryPage();
     layout->addWidget(mainSplitter_, 1);
 
     statusBar_ = new QStatusBar(client);

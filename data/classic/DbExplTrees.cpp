@@ -25,7 +25,7 @@ namespace DbExplFm {
 
 namespace {
 
-constexpr int kObjectRole = Qt::UserRole + 1;
+constexpr int kObjectRole = TDbExplorerForm::ObjectRole;
 
 // The class images this window draws ("RUD_" and the class name without its
 // first letter), each with a large picture ("L_RUD_...") but the ODBC one.
@@ -201,23 +201,41 @@ void TDbExplorerForm::SetNodeOrder(QTreeWidgetItem* node)
     int target = object->Owner()->Children()->RawItems().indexOf(object);
     if (target < 0) return;
     if (current < target) ++target;
+    // The move leaves the selection where it was.
+    QTreeWidget* tree = node->treeWidget();
+    QTreeWidgetItem* selected = tree ? tree->currentItem() : nullptr;
+    const QSignalBlocker blocker(tree);
+    const bool expanded = node->isExpanded();
     parent->takeChild(current);
     const int count = parent->childCount();
     if (target > count) target = count;
     if (current < target) --target;
     parent->insertChild(std::clamp(target, 0, count), node);
+    node->setExpanded(expanded);
+    if (tree && selected) tree->setCurrentItem(selected);
 }
 
 // ---- selection
 
 TExploreObject* TDbExplorerForm::ActiveObject() const
 {
+    if (summaryActive_) {
+        const QList<QTreeWidgetItem*> selected = summaryView_->selectedItems();
+        if (!selected.isEmpty()) return NodeToEO(selected.first());
+    }
     QTreeWidget* tree = CurrentTree();
     return tree ? NodeToEO(tree->currentItem()) : nullptr;
 }
 
 void TDbExplorerForm::SetActiveObject(TExploreObject* object)
 {
+    QTreeWidget* tree = CurrentTree();
+    if (object && tree && object->Owner() == NodeToEO(tree->currentItem())) {
+        if (QTreeWidgetItem* item = EOToItem(object)) {
+            summaryView_->setCurrentItem(item);
+            return;
+        }
+    }
     if (QTreeWidgetItem* node = EOToNode(object)) node->treeWidget()->setCurrentItem(node);
 }
 
@@ -369,6 +387,7 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
         break;
     case exActiveChanged:
         if (node) updateImages(node);
+        updateSummaryItem(sender, node);
         if (!summaryActive_ && active) ShowCurrent();
         break;
     case exDirtyState:
@@ -377,6 +396,7 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
             node->setData(0, StateRole, StateImageIndex(sender->Valid(), TEDirtyState(info)));
             SetHasChildren(node);
         }
+        updateSummaryItem(sender, node);
         refresh(false);
         break;
     case exValid:
@@ -384,6 +404,7 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
             updateImages(node);
             node->setData(0, StateRole, StateImageIndex(TEValidState(info), sender->State()));
         }
+        updateSummaryItem(sender, node);
         break;
     case exConnect:
         if (active || (child && child == ActiveObject())) refresh(true);
@@ -412,6 +433,7 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
             node->setText(0, *reinterpret_cast<const QString*>(info));
             SetNodeOrder(node);
         }
+        if (QTreeWidgetItem* item = EOToItem(sender)) item->setText(0, *reinterpret_cast<const QString*>(info));
         break;
     case exOrder:
         if (QTreeWidgetItem* moved = EOToNode(child)) SetNodeOrder(moved);
@@ -474,8 +496,11 @@ void TDbExplorerForm::ShowCurrent()
         TExploreObject* object = tree ? NodeToEO(tree->currentItem()) : nullptr;
         QString page = object && object->ClassType() == showingClass_ ? CurrentPage() : QString();
         propertyBox_->Reset();
+        loadingText_ = true;
         definitionMemo_->clear();
+        loadingText_ = false;
         statusBar_->clearMessage();
+        ShowTabInfo(QString());
         refreshButtons(object);
         const bool isObject = object && object->InheritsFrom(ExplDx::TEObject::StaticClass());
         const bool isSet = object && object->InheritsFrom(ExplDx::TEObjectSet::StaticClass());
@@ -484,11 +509,12 @@ void TDbExplorerForm::ShowCurrent()
         setPageVisible(QStringLiteral("Text"), object && object->Attributes().contains(eaText));
         setPageVisible(QStringLiteral("Data"),
                        object && object->Category() == ecDataset && object->Attributes().contains(eaData));
-        bool sql = false;
-        for (TExploreObject* o = object; o && !sql; o = o->Owner()) {
-            if (auto* db = dynamic_cast<ExplDb::TDb*>(o)) sql = db->Active() && db->Children()->Count() > 0;
-        }
+        ExplDb::TDb* db = DatabaseOf(object);
+        const bool sql = db && db->Active() && db->Children()->Count() > 0;
         setPageVisible(QStringLiteral("Enter SQL"), sql);
+        SetSBDataEnabled(object);
+        // The query follows the shown object's database.
+        if (sql && dbQuery_->DatabaseName() != db->Name()) ResetDataset(dbQuery_.get(), object);
         showingClass_ = object ? object->ClassType() : nullptr;
         previousObject_ = showingObject_;
         showingObject_ = object;
@@ -511,11 +537,7 @@ void TDbExplorerForm::ShowCurrent()
         }
         for (int i = 0; i < pages_->count(); ++i)
             if (pages_->tabText(i) == page) pages_->setCurrentIndex(i);
-        // The Definition page's show handler: the object's properties.
-        if (object && page == QLatin1String("Definition")) {
-            TEProperties* properties = object->Properties();
-            for (int i = 0; i < properties->Count(); ++i) propertyBox_->AddProperty(properties->Property(i), ShowAllAttrs());
-        }
+        runPageShow(page);
         pages_->setVisible(true);
         showingChanged_ = false;
     } catch (...) {

@@ -216,6 +216,86 @@ void TDbQuillite::GetPublishedMethods(TERootMethods& methods) const
     };
     methods.insert(QStringLiteral("EPHYSICALTYPE"),
                    [physical](TERoot&, TERootCall& call) { call.expander->SetExpansion(physical(call.object)); });
+    // A procedure's input (Kind 0) or output (Kind 1) parameters, each as
+    // two blanks and its definition text.
+    const auto parameters = [](TExploreObject* object, int kind) {
+        QStringList texts;
+        const auto take = [&](TExploreObject* node) {
+            const std::optional<int> k = IntOf(node, QStringLiteral("Kind"));
+            if (k && *k == kind)
+                texts << QStringLiteral("  ") + node->GetObjectText(0);
+        };
+        const int count = object->Children()->Count();
+        for (int i = 0; i < count; ++i) {
+            TExploreObject* child = object->Children()->Items(i);
+            if (child->InheritsFrom(TEObjectSet::StaticClass())) {
+                const int inner = child->Children()->Count();
+                for (int j = 0; j < inner; ++j)
+                    take(child->Children()->Items(j));
+            } else {
+                take(child);
+            }
+        }
+        return texts.join(QStringLiteral(",\n"));
+    };
+    methods.insert(QStringLiteral("EPARAMETERSIN"),
+                   [parameters](TERoot&, TERootCall& call) { call.expander->SetExpansion(parameters(call.object, 0)); });
+    methods.insert(QStringLiteral("EPARAMETERSOUT"),
+                   [parameters](TERoot&, TERootCall& call) { call.expander->SetExpansion(parameters(call.object, 1)); });
+    // Copying into another database: every property but the reference
+    // "Type"; the copy takes the target database's type of the same name
+    // when the source's type is the user's.
+    methods.insert(QStringLiteral("COPYWITHDOMAIN"), [](TERoot& root, TERootCall& call) {
+        auto* copy = dynamic_cast<TEObjects*>(call.object);
+        auto* source = dynamic_cast<TEObjects*>(call.sender);
+        if (!copy || !source)
+            return;
+        const int count = source->Properties()->Count();
+        for (int i = 0; i < count; ++i) {
+            auto* property = static_cast<TEProperty*>(source->Properties()->Items(i));
+            if (!(property->Name() == QLatin1String("Type") && dynamic_cast<TERefProp*>(property)))
+                copy->CopyPropertyByName(property);
+        }
+        auto* sourceRoot = dynamic_cast<TDbSQL*>(source->Root());
+        TExploreObject* type = sourceRoot ? sourceRoot->GetType(source) : nullptr;
+        if (!type || type == source || sourceRoot->GetIsSystemObject(type))
+            return;
+        auto& target = static_cast<TDbSQL&>(root);
+        TExploreObject* own = nullptr;
+        const int sets = target.Children()->Count();
+        for (int i = 0; i < sets && !own; ++i) {
+            TExploreObject* set = target.Children()->Items(i);
+            if (set->InheritsFrom(TEObjectSet::StaticClass()) && set->Category() == ecType)
+                own = set->Children()->FindByName(type->Name());
+        }
+        // Set as a copy's value is: the link follows, the property is changed.
+        if (auto* typeProperty = dynamic_cast<TERefProp*>(PropertyOf(copy, QStringLiteral("Type"))); own && typeProperty) {
+            typeProperty->ResetValue(OToV(own));
+            typeProperty->SetState(esModified);
+        }
+    });
+    methods.insert(QStringLiteral("PRESETTYPE"), [](TERoot&, TERootCall& call) {
+        if (TEProperty* type = PropertyOf(call.object, QStringLiteral("Type")))
+            type->ResetValue(Variant::null());
+    });
+    // The type's storage values, or none without a type; the database's
+    // validity is pending until it is checked again.
+    methods.insert(QStringLiteral("PSETTYPE"), [](TERoot& root, TERootCall& call) {
+        auto& sql = static_cast<TDbSQL&>(root);
+        TExploreObject* type = sql.GetType(call.object);
+        if (type == call.object) {
+            root.SetValid(vsPending);
+            return;
+        }
+        for (const char* name : {"FieldType", "SubType", "Length", "Scale"}) {
+            TEProperty* own = PropertyOf(call.object, QString::fromLatin1(name));
+            if (!own)
+                continue;
+            TEProperty* from = type ? PropertyOf(type, QString::fromLatin1(name)) : nullptr;
+            own->ResetValue(from ? from->Value() : Variant::null());
+        }
+        root.SetValid(vsPending);
+    });
     methods.insert(QStringLiteral("ETYPE"), [physical](TERoot& root, TERootCall& call) {
         auto& sql = static_cast<TDbSQL&>(root);
         TExploreObject* type = sql.GetType(call.object);
@@ -380,6 +460,18 @@ void TDbSQLServer::GetPublishedMethods(TERootMethods& methods) const
             rows.push_back({Variant(c.itemNo), Variant(c.colNo)});
         LoadRows(set, {TFieldDef(QStringLiteral("ItemNo"), ftInteger, 0), TFieldDef(QStringLiteral("ColNo"), ftInteger, 0)},
                  std::move(rows));
+    });
+    // A default bound to the column alone (a system object) is written
+    // with the column: " DEFAULT " and its text.
+    methods.insert(QStringLiteral("EDEFAULT"), [](TERoot& root, TERootCall& call) {
+        auto* object = ObjectOf(call.object);
+        TExploreObject* target = object && PropertyOf(object, QStringLiteral("Default")) ? object->GetPTarget(QStringLiteral("Default")) : nullptr;
+        if (target && root.GetIsSystemObject(target)) {
+            TEProperty* text = PropertyOf(target, QStringLiteral("Text"));
+            call.expander->SetExpansion(QStringLiteral(" DEFAULT ") + (text ? text->GetText(0) : QString()));
+            return;
+        }
+        call.expander->SetExpansion(QString());
     });
     const auto defaultText = [](bool sybase) {
         return [sybase](TERoot&, TERootCall& call) {

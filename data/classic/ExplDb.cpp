@@ -85,7 +85,9 @@ std::unique_ptr<TVqeResult> TQueryScript::CreateHandle()
             } catch (const EDBEngineError& e) {
                 if (onException_) {
                     TExceptAction action = TExceptAction::eaNone;
-                    onException_(this, e, action);
+                    // A copy: the handler may clear itself.
+                    const TExceptActionEvent handler = onException_;
+                    handler(this, e, action);
                     if (action == TExceptAction::eaAbort) {
                         script_.SetLocation(-1);
                         break;

@@ -35,9 +35,17 @@ Patterns PatternsOf(const QString& driver)
     return {nullptr, "with\\_*.default\\_*(.*)"};
 }
 
-// Group 1 of the pattern matched case-insensitively; matched tells
-// whether the pattern matched at all.
-QString Group1(const char* pattern, const QString& text, bool* matched = nullptr)
+QString Blanked(QString text, bool atSigns)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control || (atSigns && c == u'@'))
+            c = u' ';
+    return text;
+}
+
+} // namespace
+
+QString Group1(const char* pattern, const QString& text, bool* matched)
 {
     if (matched)
         *matched = false;
@@ -50,16 +58,6 @@ QString Group1(const char* pattern, const QString& text, bool* matched = nullptr
         *matched = true;
     return expression.GetMatchPos(1) < 0 ? QString() : kx::fromAnsi(expression.GetMatch(1));
 }
-
-QString Blanked(QString text, bool atSigns)
-{
-    for (QChar& c : text)
-        if (c.category() == QChar::Other_Control || (atSigns && c == u'@'))
-            c = u' ';
-    return text;
-}
-
-} // namespace
 
 QString DomainText(const QString& driver, const QString& text)
 {

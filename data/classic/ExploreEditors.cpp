@@ -214,8 +214,8 @@ TEAction* TERegisteredActions::GetItem(int index)
 }
 
 TERegisteredAction::TERegisteredAction(TExploreObjectClass exploreClass, const QString& objectClass,
-                                       const QString& text)
-    : TEAction(registeredActions, text)
+                                       const QString& text, int helpContext)
+    : TEAction(registeredActions, text, helpContext)
     , exploreClass_(exploreClass)
     , objectClass_(objectClass)
 {

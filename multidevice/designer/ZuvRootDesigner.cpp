@@ -36,12 +36,6 @@ const QString sLinksToMissingModule =
 
 namespace {
 
-QString classNameOf(const TComponent* c)
-{
-    const TPersistentClass cls = c ? ClassOf(*c) : nullptr;
-    return cls ? QString::fromUtf8(cls->ClassName) : QString();
-}
-
 bool isChildOf(TZuvObject* object, TZuvObject* ancestor)
 {
     for (TZuvObject* p = object ? object->Parent() : nullptr; p; p = p->Parent())
@@ -76,6 +70,12 @@ void collectOwned(TComponent* c, QList<TComponent*>& out)
 IPtr<IDesignerModule> moduleOf(TComponentRoot& root) { return Supports<IDesignerModule>(root.GetModule()); }
 
 } // namespace
+
+QString TZuvRootDesigner::ClassNameOf(const TComponent* Component)
+{
+    const TPersistentClass cls = Component ? ClassOf(*Component) : nullptr;
+    return cls ? QString::fromUtf8(cls->ClassName) : QString();
+}
 
 // ---- TZuvHostFormWrapper ------------------------------------------------------------
 
@@ -514,30 +514,41 @@ TZuvObject* TZuvRootDesigner::CurrentParent()
     return container_;
 }
 
-void TZuvRootDesigner::SelectReadStream(const QByteArray& Stream)
+void TZuvRootDesigner::SelectReadStream(const QByteArray& Stream) { insertRead(Stream, CurrentParent(), std::nullopt); }
+
+void TZuvRootDesigner::insertRead(const QByteArray& Stream, TZuvObject* parent, std::optional<QPoint> at)
 {
     TComponent* root = GetRootComponent();
     if (!root) return;
     // All of them read, or none and the reader's error.
     std::vector<std::unique_ptr<TComponent>> read = ZuvEditors::ReadComponentStream(Stream);
     if (read.empty()) return;
-    TZuvObject* parent = CurrentParent();
     // The root's module may refuse one (a frame takes no frame of its own
     // class): then nothing is inserted.
     const IPtr<IDesigner> designer(static_cast<IDesigner*>(this));
     if (IPtr<TCustomModule> module = CreateCustomModule(root, designer))
         for (const auto& c : read) module->ValidateComponent(c.get());
+    // Dropped at a point: the first control lands there, the others keep
+    // their places relative to it.
+    std::optional<QPointF> shift;
     IPtr<IDesignerSelections> selection(new TDesignerSelections);
     for (auto& c : read) {
         QList<TComponent*> brought;
         collectOwned(c.get(), brought);
         for (TComponent* b : brought)
-            if (b->Name().isEmpty() || GetComponent(b->Name())) b->SetName(UniqueName(classNameOf(b)));
+            if (b->Name().isEmpty() || GetComponent(b->Name())) b->SetName(UniqueName(ClassNameOf(b)));
         TComponent* inserted = c.release();
         for (TComponent* b : brought) b->setParent(root);
         if (auto* object = dynamic_cast<TZuvObject*>(inserted); object && !object->Parent() && parent)
             object->SetParent(parent);
-        PlaceComponent(inserted, {}, {});
+        auto* control = dynamic_cast<Zuv::TControl*>(inserted);
+        if (at && control) {
+            if (!shift) shift = QPointF(*at) - QPointF(control->Position.X(), control->Position.Y());
+            control->SetBounds(control->Position.X() + shift->x(), control->Position.Y() + shift->y(), control->Width(),
+                               control->Height());
+        } else {
+            PlaceComponent(inserted, {}, {});
+        }
         selection->Add(inserted);
         NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemInserted(designer, inserted); });
     }
@@ -588,211 +599,13 @@ void TZuvRootDesigner::PlaceComponent(TComponent* Component, const QRectF& NewRe
 
 bool TZuvRootDesigner::isNoIcon(TComponent* Component)
 {
-    const TPaletteEntry entry = FindPaletteEntry(classNameOf(Component));
+    const TPaletteEntry entry = FindPaletteEntry(ClassNameOf(Component));
     return entry.Class && entry.Page.isEmpty();
 }
 
 bool TZuvRootDesigner::IsVisual(TComponent* Component)
 {
     return dynamic_cast<Zuv::IControl*>(Component) || dynamic_cast<TCommonCustomForm*>(Component);
-}
-
-// ---- flipping, tab order -------------------------------------------------------------
-
-void TZuvRootDesigner::FlipChildren(bool AllLevels)
-{
-    const int count = SelectionCount();
-    if (count > 0 && !AllLevels) {
-        Modified();
-        QList<TZuvObject*> selected;
-        for (int i = 0; i < count; ++i)
-            if (auto* object = dynamic_cast<TZuvObject*>(Selected(i))) selected << object;
-        for (TZuvObject* object : selected) Zuv::FlipChildren(object, false);
-        Modified();
-    } else if (container_) {
-        Modified();
-        Zuv::FlipChildren(container_, true);
-        Modified();
-    }
-}
-
-TZuvObject* TZuvRootDesigner::TabParent()
-{
-    for (TZuvObject* p = CurrentParent(); p; p = p->Parent()) {
-        if (p == container_ || p == GetRootComponent()) return p;
-        if (auto* control = dynamic_cast<Zuv::TControl*>(p); control && control->AcceptsControls) return p;
-    }
-    return nullptr;
-}
-
-int TZuvRootDesigner::BuildTabList()
-{
-    tabList_.clear();
-    IPtr<Zuv::ITabStopController> tabs = Supports<Zuv::ITabStopController>(TabParent());
-    for (int i = 0; tabs && i < tabs->GetTabCount(); ++i) tabList_ << tabs->GetTab(i);
-    return int(tabList_.size());
-}
-
-bool TZuvRootDesigner::GetTabEntry(int Index, QString& Name, QString& ClassName, TPersistent*& Object)
-{
-    Zuv::TControl* control = Index >= 0 && Index < tabList_.size() ? tabList_[Index].data() : nullptr;
-    if (!control) return false;
-    Name = control->Name();
-    ClassName = classNameOf(control);
-    Object = control;
-    return true;
-}
-
-void TZuvRootDesigner::SetTabOrder(TPersistent* Control, int Order)
-{
-    auto* control = dynamic_cast<Zuv::TControl*>(Control);
-    if (!control) return;
-    control->SetTabOrder(Order);
-    Modified();
-}
-
-// ---- the ZUV tree as the host asks it ------------------------------------------------
-
-bool TZuvRootDesigner::IsZuvObject(TPersistent* Object) { return dynamic_cast<TZuvObject*>(Object) != nullptr; }
-
-int TZuvRootDesigner::ChildrenCount(TPersistent* Object)
-{
-    auto* object = dynamic_cast<TZuvObject*>(Object);
-    return object ? object->ChildrenCount() : 0;
-}
-
-TPersistent* TZuvRootDesigner::Child(TPersistent* Object, int Index)
-{
-    auto* object = dynamic_cast<TZuvObject*>(Object);
-    return object && Index >= 0 && Index < object->ChildrenCount() ? object->Children(Index) : nullptr;
-}
-
-TPersistent* TZuvRootDesigner::ParentOf(TPersistent* Object)
-{
-    if (auto* object = dynamic_cast<TZuvObject*>(Object)) return object->Parent();
-    if (auto* component = dynamic_cast<TComponent*>(Object)) return component->Owner();
-    return nullptr;
-}
-
-void TZuvRootDesigner::CollectClasses(QStringList& Classes, QObject* Object)
-{
-    if (!Object || dynamic_cast<TPersistent*>(Object)) return;
-    const QString name = QString::fromLatin1(Object->metaObject()->className());
-    if (!Classes.contains(name)) Classes << name;
-}
-
-bool TZuvRootDesigner::IsDesigningHook(TPersistent* Persistent)
-{
-    auto* component = dynamic_cast<TComponent*>(Persistent);
-    while (component && component->Owner()) component = component->Owner();
-    auto* form = dynamic_cast<Zuv::TCustomForm*>(component);
-    return form && form->Designer();
-}
-
-// ---- creation order, alignment, scale ------------------------------------------------
-
-int TZuvRootDesigner::GetCount()
-{
-    TComponent* root = GetRootComponent();
-    return root ? root->ComponentCount() : 0;
-}
-
-QString TZuvRootDesigner::GetName(int Index)
-{
-    TComponent* root = GetRootComponent();
-    TComponent* c = root && Index >= 0 ? root->Components(Index) : nullptr;
-    return c ? c->Name() : QString();
-}
-
-QString TZuvRootDesigner::GetTypeName(int Index)
-{
-    TComponent* root = GetRootComponent();
-    return classNameOf(root && Index >= 0 ? root->Components(Index) : nullptr);
-}
-
-TComponent* TZuvRootDesigner::GetComponent(int Index)
-{
-    TComponent* root = GetRootComponent();
-    TComponent* c = root && Index >= 0 ? root->Components(Index) : nullptr;
-    if (!c || IsVisual(c) || isNoIcon(c)) return nullptr;
-    return c;
-}
-
-void TZuvRootDesigner::SetComponentIndex(TComponent* Component, int Index)
-{
-    TComponent* root = GetRootComponent();
-    if (!root || !Component || Component->Owner() != root) return;
-    QList<TComponent*> order;
-    for (int i = 0; i < root->ComponentCount(); ++i) order << root->Components(i);
-    order.removeOne(Component);
-    order.insert(std::clamp<qsizetype>(Index, 0, order.size()), Component);
-    // Owned components keep the order they were (re)attached in.
-    for (TComponent* c : order) {
-        c->setParent(nullptr);
-        c->setParent(root);
-    }
-    Modified();
-}
-
-int TZuvRootDesigner::GetAlignableState(int Command)
-{
-    const int count = SelectionCount();
-    if ((Command >= 1 && Command <= 8) || (Command >= 11 && Command <= 16))
-        return count >= 2 && !ControlsLocked ? asEnabled : asDisabled;
-    if (Command == 18) return AlignToGridOption ? asChecked : asEnabled;
-    if (Command == 0 || Command >= 21) return asEnabled;
-    return count > 0 && !RootSelected() && !ControlsLocked ? asEnabled : asDisabled;
-}
-
-bool TZuvRootDesigner::CanAlign(int Command)
-{
-    if (Command < 1 || Command > 9) return true;
-    return SelectionCount() >= 2 && !ControlsLocked;
-}
-
-void TZuvRootDesigner::Scale(int)
-{
-    if (GetRootComponent() && GetRootComponent() == container_) Modified();
-}
-
-// ---- the dark tile look, missing links ------------------------------------------------
-
-QStringList TZuvRootDesigner::TileStyleFolders()
-{
-    return {QStringLiteral("$(KPXCOMMONDIR)/styles/"), QStringLiteral("$(KPX)/runtime/zuv/styles/"),
-            QStringLiteral("$(KPX)/Redist/styles/Zuv/")};
-}
-
-void TZuvRootDesigner::ConvertToTileStyle()
-{
-    if (MessageDlg(sConvertToTileStyleConfirmation, mtConfirmation, mbOKCancel, 1678) != mrOk) return;
-    auto* form = dynamic_cast<Zuv::TCustomForm*>(container_);
-    TComponent* root = GetRootComponent();
-    if (!form || !root) return;
-    for (const QString& folder : TileStyleFolders()) {
-        const QString file = ExpandRootMacro(folder + QStringLiteral("TilescapeUIDark.Style"));
-        if (!QFileInfo(file).isFile()) continue;
-        std::unique_ptr<Zuv::TStyleBook> book(new Zuv::TStyleBook(nullptr));
-        book->LoadFromFile(file);
-        book->SetName(UniqueName(QStringLiteral("TStyleBook")));
-        book->setParent(root);
-        form->StyleBook = book.release();
-        form->FullScreen = true;
-        form->Left = 0;
-        form->Top = 0;
-        Modified();
-        qCDebug(lcMdFormDesigner) << "tile style from" << file;
-        return;
-    }
-}
-
-int TZuvRootDesigner::LinksToMissingModule(const QString& Module, const QString& LinkedModule)
-{
-    switch (MessageDlg(Format(sLinksToMissingModule, {Module, LinkedModule}), mtError, mbYesNoCancel, 25030)) {
-    case mrYes: return 0;
-    case mrNo: return 1;
-    default: return 2;
-    }
 }
 
 } // namespace ZuvRootDesigner

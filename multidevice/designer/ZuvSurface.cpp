@@ -1,5 +1,6 @@
 #include "mdformdesigner/ZuvSurface.h"
 
+#include "mdformdesigner/ZuvDropTarget.h"
 #include "mdformdesigner/ZuvGrabHandles.h"
 #include "mdformdesigner/ZuvSurfaceItems.h"
 
@@ -143,8 +144,17 @@ class TSurfaceNotifier : public TInterfacedObject, public IDesignNotification {
 public:
     KX_INTERFACES(IDesignNotification)
     explicit TSurfaceNotifier(TZuvDesignSurface* surface) : surface_(surface) {}
-    void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) override {}
-    void ItemInserted(const IPtr<IDesigner>&, TPersistent*) override {}
+    // Components that join or leave the root's design through its designer
+    // (made for it, pasted, deleted) come and go on the surface.
+    void ItemDeleted(const IPtr<IDesigner>& Designer, TPersistent* Item) override
+    {
+        if (surface_ && Designer.get() == surface_->Designer()) surface_->InstanceRemoved(Item);
+    }
+    void ItemInserted(const IPtr<IDesigner>& Designer, TPersistent* Item) override
+    {
+        if (surface_ && Designer.get() == surface_->Designer())
+            if (auto* component = dynamic_cast<TComponent*>(Item)) surface_->InstanceInserted(component);
+    }
     void ItemsModified(const IPtr<IDesigner>&) override {}
     void SelectionChanged(const IPtr<IDesigner>& Designer, const IPtr<IDesignerSelections>&) override
     {
@@ -156,20 +166,6 @@ public:
 private:
     TZuvDesignSurface* surface_;
 };
-
-QPoint messagePoint(std::intptr_t lParam)
-{
-    return {int(std::int16_t(lParam & 0xFFFF)), int(std::int16_t((lParam >> 16) & 0xFFFF))};
-}
-
-// Key flags of a mouse message as the input handler's shift bits.
-int mouseShift(std::uintptr_t wParam)
-{
-    int shift = 0;
-    if (wParam & 4) shift |= TDesignInputHandler::ssShift;
-    if (wParam & 8) shift |= TDesignInputHandler::ssCtrl;
-    return shift;
-}
 
 } // namespace
 
@@ -193,16 +189,19 @@ TZuvDesignSurface::TZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* co
     SetGridSize({8, 8});
     makeIcons(root);
     notification_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TSurfaceNotifier(this)));
+    dropTarget_ = std::make_unique<TZuvDesignerDropTarget>(this);
 }
 
 TZuvDesignSurface::~TZuvDesignSurface()
 {
+    dropTarget_.reset();
     InputHandler().Cancel();
     notification_.reset();
 }
 
 void TZuvDesignSurface::Close()
 {
+    dropTarget_.reset();
     notification_.reset();
     InputHandler().Cancel();
     if (handles_) handles_->Hide();
@@ -432,52 +431,6 @@ void TZuvDesignSurface::Notification(TComponent* component, int operation)
     if (!form_ || !component) return;
     if (operation == 0) InstanceInserted(component);
     else InstanceRemoved(component);
-}
-
-bool TZuvDesignSurface::IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message)
-{
-    (void)sender;
-    auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
-    if (!form) return false;
-    TDesignInputHandler& input = InputHandler();
-    switch (message.Msg) {
-    case Zuv::WM_LBUTTONDOWN: {
-        const QPoint p = messagePoint(message.LParam);
-        // A press on a design-tool shape (a grab handle) goes to the shape.
-        if (Zuv::TControl* hit = form->ControlAt(QPointF(p)))
-            if (hit->TagObject == static_cast<QObject*>(&toolTag_)) {
-                toolPress_ = true;
-                return false;
-            }
-        IPtr<IItem> item = GetItem(form->ControlAt(QPointF(p)));
-        if (!item || !item->Selectable()) item = ItemAtPoint(p);
-        mouseDown_ = true;
-        input.MouseDown(item, mouseShift(message.WParam), p, false, 0, 0);
-        return true;
-    }
-    case Zuv::WM_MOUSEMOVE:
-        if (!input.Dragging()) return false;
-        input.MouseMove(mouseShift(message.WParam), messagePoint(message.LParam));
-        return true;
-    case Zuv::WM_LBUTTONUP: {
-        const bool was = input.Dragging() || mouseDown_;
-        mouseDown_ = false;
-        // A press that went to a tool shape lets the form end its capture.
-        const bool tool = std::exchange(toolPress_, false);
-        if (!input.Dragging()) return was && !tool;
-        input.MouseUp(mouseShift(message.WParam), messagePoint(message.LParam));
-        form->Invalidate();
-        return !tool;
-    }
-    case Zuv::WM_LBUTTONDBLCLK: return true;
-    case Zuv::WM_KEYDOWN: {
-        const int shift = Zuv::KeyDataToShiftState(message.LParam);
-        if (!input.KeyDown(int(message.WParam), shift)) return false;
-        form->Invalidate();
-        return true;
-    }
-    default: return false;
-    }
 }
 
 bool TZuvDesignSurface::IsSelected(TPersistent* instance)

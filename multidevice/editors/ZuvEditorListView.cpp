@@ -219,7 +219,7 @@ void TAppearanceObjectsPropertyEditor::Edit()
     if (!collection) return;
     TComponent* owner = nullptr;
     if (TDynamicAppearance* d = collection->Owner(); d && d->Appearance) owner = d->Appearance->Owner();
-    ShowModalCollectionEditor(Designer(), ModalCollectionEditorClass<TDynAppearanceCollectionEditor>(), owner, collection,
+    ShowCollectionEditorClass(Designer(), [] { return new TDynAppearanceCollectionEditor; }, owner, collection,
                               GetName(), coAdd | coDelete | coMove);
 }
 
@@ -233,7 +233,7 @@ void TAppearanceObjectClassPropertyEditor::GetValues(const TGetStrProc& proc)
 void TDynAppearanceCollectionEditor::AddItem()
 {
     auto* collection = dynamic_cast<TAppearanceObjectItemCollection*>(Collection());
-    if (!collection) return TModalCollectionEditor::AddItem();
+    if (!collection) return TCollectionEditor::AddItem();
     collection->BeginUpdate();
     TAppearanceObjectItem* item = collection->AddItem();
     item->SetAppearanceObjectName(Format(QStringLiteral("Text%d"), {collection->Count()}));
@@ -241,10 +241,10 @@ void TDynAppearanceCollectionEditor::AddItem()
     collection->EndUpdate();
 }
 
-QString TDynAppearanceCollectionEditor::ItemCaption(int index) const
+QString TDynAppearanceCollectionEditor::ItemCaption(int index)
 {
     auto* collection = dynamic_cast<TAppearanceObjectItemCollection*>(Collection());
-    if (!collection) return TModalCollectionEditor::ItemCaption(index);
+    if (!collection) return TCollectionEditor::ItemCaption(index);
     return QStringLiteral("%1 - %2").arg(index).arg(collection->Item(index)->AppearanceObjectName());
 }
 
@@ -279,7 +279,7 @@ void TAppearanceObjectItemCollectionProperty::Edit()
 {
     TAppearanceObjectItemCollection* objects = properties_ ? properties_->Objects() : nullptr;
     if (!objects) return;
-    ShowModalCollectionEditor(Designer(), ModalCollectionEditorClass<TDynAppearanceCollectionEditor>(), properties_->GetOwner(),
+    ShowCollectionEditorClass(Designer(), [] { return new TDynAppearanceCollectionEditor; }, properties_->GetOwner(),
                               objects, GetName(), coAdd | coDelete | coMove);
 }
 

@@ -25,8 +25,12 @@
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/WizardCallbacks.h"
 #include "kxtest/Ports.h"
+#include "loom/QtMenus.h"
 #include "previewpeer/PreviewPeerProcess.h"
 #include "rtl/ObjectStream.h"
+#include "rtl/PackageResources.h"
+#include "zuv/Forms.h"
+#include "zuv/Registration.h"
 
 #include <QDir>
 #include <QTreeWidget>
@@ -215,6 +219,43 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     ASSERT_EQ(surface->GetItemsCount(), 1);
     EXPECT_TRUE(surface->GetItems(0)->Equals(surface->GetRootItem()));
     EXPECT_FALSE(surface->GetGrabHandles()->GetSelection());
+    // Through the form's own messages, as the mouse makes them: a right
+    // click on the rectangle selects it and opens the local menu there.
+    auto* zform = dynamic_cast<Zuv::TCustomForm*>(form);
+    ASSERT_TRUE(zform);
+    const auto mouse = [&](unsigned msg, QPoint p, std::uintptr_t keys) {
+        Zuv::TMessage m{msg, keys, Zuv::MakeLParam(p.x(), p.y()), 0};
+        zform->Dispatch(m);
+    };
+    kx::clearPoppedUpMenus();
+    mouse(Zuv::WM_RBUTTONDOWN, inside, Zuv::MK_RBUTTON);
+    mouse(Zuv::WM_RBUTTONUP, inside, 0);
+    ASSERT_EQ(surface->GetItemsCount(), 1);
+    EXPECT_TRUE(surface->GetItems(0)->Equals(item));
+    ASSERT_EQ(kx::poppedUpMenus().size(), 1);
+    EXPECT_EQ(kx::poppedUpMenus().first().Point, surface->ClientToScreen(inside));
+    // A timer joins the form: it shows as an icon (the designer's package
+    // brought the class bitmaps), and dragging the icon moves it onto the
+    // grid, the place kept with the timer.
+    EXPECT_EQ(kx::findPackageResource(QStringLiteral("BITMAP"), QStringLiteral("DEFAULT")),
+              QStringLiteral(":/mdformdesigner/BITMAP/DEFAULT"));
+    TComponent* timer = Supports<IDesigner>(root.get())->CreateComponent(Zuv::FindZuvClass(QStringLiteral("TTimer")));
+    ASSERT_TRUE(timer);
+    const IPtr<IItem> timerItem = surface->GetItem(timer);
+    ASSERT_TRUE(Supports<IComponentItem>(timerItem));
+    EXPECT_TRUE(Supports<IComponentItem>(timerItem)->GetVisible());
+    const QRect iconAt = timerItem->GetBoundsRect();
+    EXPECT_EQ(iconAt.size(), QSize(28, 28));
+    const QPoint onIcon = iconAt.topLeft() + QPoint(14, 14);
+    mouse(Zuv::WM_LBUTTONDOWN, onIcon, Zuv::MK_LBUTTON);
+    mouse(Zuv::WM_MOUSEMOVE, onIcon + QPoint(9, 9), Zuv::MK_LBUTTON);
+    mouse(Zuv::WM_MOUSEMOVE, onIcon + QPoint(17, 25), Zuv::MK_LBUTTON);
+    mouse(Zuv::WM_LBUTTONUP, onIcon + QPoint(17, 25), 0);
+    ASSERT_EQ(surface->GetItemsCount(), 1);
+    EXPECT_TRUE(surface->GetItems(0)->Equals(timerItem));
+    const QRect iconNow = timerItem->GetBoundsRect();
+    EXPECT_EQ(iconNow.topLeft(), iconAt.topLeft() + QPoint(16, 24));
+    EXPECT_EQ(timer->property("DesignInfo").toInt(), iconNow.top() << 16 | iconNow.left());
     // Select All, then Delete through the edit actions; the written root
     // then holds the form alone.
     EXPECT_TRUE(edit->GetEditState() & esCanSelectAll);
@@ -224,6 +265,7 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     const QByteArray text = ObjectBinaryToText(Supports<IInternalRoot>(root.get())->WriteToStream(QString()));
     EXPECT_TRUE(text.startsWith("object PhoneForm: TForm\r\n")) << text.constData();
     EXPECT_FALSE(text.contains("Rectangle1")) << text.constData();
+    EXPECT_FALSE(text.contains("Timer")) << text.constData();
     root->Close();
     EXPECT_FALSE(FindModuleDesigner(formFile));
     // Its container went with it.

@@ -2,6 +2,8 @@
 // designer frame and to the design commands.  The parser side of the frame
 // (ContainsASPTag, the document type) is in HTMLViewFrmMarkup.cpp.
 #include "webpagedesigner/HTMLViewFrm.h"
+#include "webpagedesigner/HTMLUtil.h"
+#include "webbrowser/EditDesigners.h"
 
 #include "HTMLFormatMarkup.h"
 
@@ -263,6 +265,24 @@ void THTMLViewFrame::viewClosed(const IPtr<IInterface>& Context)
     }
 }
 
+// The designer's paste with the active frame's policy and the edit host's
+// grid; the control's own paste for a browser that is no frame's.
+void THTMLViewFrame::paste(TWebBrowserEx* b)
+{
+    THTMLBaseFrameWindow* frame = FActiveHTMLFrame.data();
+    if (!frame || frame->GetWebBrowserEx1() != b) {
+        b->Paste();
+        return;
+    }
+    THTMLEditHost* host = HTMLDesignerCommands()->HTMLEditHost();
+    const auto snap = [host](bool x) {
+        return [host, x](int v) { return host ? (x ? host->Snap(QPoint(v, 0)).x() : host->Snap(QPoint(0, v)).y()) : v; };
+    };
+    PasteFromClipboard(
+        b, [frame](THTMLElement* e) { return frame->ElementSupportsAbsolutePosition(e); },
+        [frame](THTMLElement* e, bool& grid) { return frame->IsDropContainer(e, grid); }, snap(true), snap(false));
+}
+
 bool THTMLViewFrame::editAction(int Action)
 {
     TWebBrowserEx* b = commandsBrowser();
@@ -275,9 +295,7 @@ bool THTMLViewFrame::editAction(int Action)
         case eaDelete: b->Exec(IDM_DELETE); break;
         case eaSelectAll: b->Exec(IDM_SELECTALL); break;
         case eaPrint: b->Exec(IDM_PRINT); break;
-        // The frame's own paste comes with its commands; the control's
-        // paste stands in until then.
-        case eaPaste: b->Paste(); break;
+        case eaPaste: paste(b); break;
         default: break;
         }
     }

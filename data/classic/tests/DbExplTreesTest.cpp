@@ -25,7 +25,7 @@ namespace dbexpltreestest {
 
 using classictest::raised;
 
-// A leaf: renamable, with one property, and a name check that refuses "bad".
+// A leaf: renamable, with a titled and an untitled property, and a name check that refuses "bad".
 class TLeaf : public TExploreObject {
 public:
     TLeaf(TExploreObject* parent, const QString& name) : TExploreObject(parent)
@@ -39,6 +39,12 @@ public:
         p->SetName(QStringLiteral("Size"));
         p->SetDataType(ftString);
         p->SetStaticAttrs({ paEditable });
+        p->SetTitleLevel(1);
+        // Beyond the titled levels: not on the Definition page.
+        auto* hidden = new TEProperty(Properties());
+        hidden->SetName(QStringLiteral("Internal"));
+        hidden->SetDataType(ftString);
+        hidden->SetTitleLevel(3);
     }
     ERuDError* CheckValidName(const QString& name) override
     {

@@ -28,7 +28,27 @@ namespace {
 QString DialectDefinitions()
 {
     const char* const common = R"([%1 Properties]
-%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type
+%1:Objects=Q:C:0M::Tables:Table,Q:C:0M::Columns:Column,Q:C:0M::Keys:Key,Q:C:0M::Types:Type,Q:C:0M::Params:Param,Q:C:0M::Bodies:PackageBody,Q:C:0M::Fields:Field,Q:C:0M::Defaults:Default
+Field:Definition=Dataset=SELECT NAME, TypeName, Length, DefaultName FROM fields
+Field:Name=NAME
+Field:Objects=P:R:M0::Type:Type,P:R:M0::Default:Default
+Field:Reference:"Type"=TypeName=NAME
+Field:Reference:"Default"=DefaultName=NAME
+Field:Attrs:P=BoundDefault=BoundDefault:2
+Field:BoundDefault:Template=`EDefault`
+Default:Definition=Root=defaults
+Default:Category=Expression
+Default:Name=NAME
+Field:Attrs=NAME=Name:1,Length=Length:1:+E
+Field:EAttrs=New
+PackageBody:Definition=Root=bodies
+PackageBody:Name=NAME
+PackageBody:Attrs:P=DefaultName=DefaultName:2
+PackageBody:DefaultName:Template=`EDefaultName`
+Param:Definition=Dataset=SELECT NAME, Kind, Type, FieldType, Length, Scale FROM params ORDER BY POS
+Param:Name=NAME
+Param:Text:Get=`N` INTEGER
+Param:EAttrs=Text
 Root:UserName=SELECT 'SCOTT'
 Table:Definition=Root=tabs
 Table:Name=OWNER,NAME
@@ -57,7 +77,7 @@ KeyColumn:Name=ItemNo
         const char* driver;
         QString extra;
     } drivers[] = {
-        {"QUILLITE", QStringLiteral("Column:OnAfterLoad=ColumnLoaded\n")},
+        {"QUILLITE", QStringLiteral("Column:OnAfterLoad=ColumnLoaded\nField:OnCopyFrom=CopyWithDomain\n")},
         {"ORACLE", QString()},
         {"MSSQL", sqlServer},
         {"SYBASE", sqlServer},
@@ -90,7 +110,15 @@ protected:
                   "CREATE TABLE keys (NAME VARCHAR(32), keycnt INTEGER, fkey1 INTEGER, fkey2 INTEGER,"
                   " fokey1 INTEGER, fokey2 INTEGER, part1 INTEGER, part2 INTEGER, part3 INTEGER,"
                   " COLNAMES VARCHAR(64), COLCOUNT INTEGER);\n"
-                  "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n");
+                  "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n"
+                  "CREATE TABLE params (POS INTEGER, NAME VARCHAR(32), Kind INTEGER, Type VARCHAR(32), FieldType INTEGER,"
+                  " Length INTEGER, Scale INTEGER);\n"
+                  "CREATE TABLE fields (NAME VARCHAR(32), TypeName VARCHAR(32), Length INTEGER, DefaultName VARCHAR(32));\n"
+                  "INSERT INTO fields VALUES ('F1', 'MONEY', 4, 'DF_BOUND'), ('F2', 'RDB$1', 8, 'ZERO');\n"
+                  "CREATE TABLE defaults (NAME VARCHAR(32), category INTEGER, Text VARCHAR(64));\n"
+                  "INSERT INTO defaults VALUES ('DF_BOUND', 2048, '(0)'), ('ZERO', 0, 'create default ZERO as 0');\n"
+                  "CREATE TABLE bodies (NAME VARCHAR(32));\nINSERT INTO bodies VALUES (''), ('SCOTT.PAY');\n"
+                  "INSERT INTO params VALUES (1, 'A', 0, 'MONEY', 8, 4, 0), (2, 'B', 1, NULL, 7, 2, 0), (3, 'C', 0, NULL, 8, 4, 0);\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("C"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         RudCtrl::MDManager()->LoadFromText(DialectDefinitions());
@@ -247,6 +275,98 @@ TEST_F(DbSqlDialectsTest, OwnersAndSynonymsAreWrittenByTheirDialectsTemplates)
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->NameDisplayText(QString::fromLatin1(c.property)), QString::fromUtf8(c.text));
     }
+}
+
+TEST_F(DbSqlDialectsTest, AnOracleBodyWithoutANameIsNamedAfterTheFirstPackage)
+{
+    DbSql::TDbSQL* oracle = root("ORACLE");
+    TEObjectSet* bodies = oracle->GetOSet(QStringLiteral("PackageBody"));
+    ASSERT_NE(bodies, nullptr);
+    ASSERT_EQ(bodies->Children()->Count(), 2);
+    QStringList names;
+    for (int i = 0; i < bodies->Children()->Count(); ++i)
+        names << bodies->Children()->Items(i)->NameDisplayText(QStringLiteral("DefaultName"));
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Package1", "SCOTT.PAY"}));
+}
+
+TEST_F(DbSqlDialectsTest, AQuilliteCopyTakesTheTargetDatabasesDomainOfItsName)
+{
+    DbSql::TDbSQL* from = root("QUILLITE");
+    DbSql::TDbSQL* to = root("QUILLITE");
+    TEObject* f1 = object(from, "Field", "F1");
+    TEObject* f2 = object(from, "Field", "F2");
+    ASSERT_NE(f1, nullptr);
+    ASSERT_NE(f2, nullptr);
+    EXPECT_EQ(f1->GetPTarget(QStringLiteral("Type")), object(from, "Type", "MONEY"));
+    TEObjectSet* fields = to->GetOSet(QStringLiteral("Field"));
+    ASSERT_NE(fields, nullptr);
+    auto* copy = dynamic_cast<TEObject*>(fields->New(QStringLiteral("C1")));
+    ASSERT_NE(copy, nullptr);
+    copy->EndModifying();
+    copy->CopyFrom(f1);
+    EXPECT_EQ(copy->NameDisplayText(QStringLiteral("Length")), QStringLiteral("4"));
+    // The target database's own MONEY, not the source's.
+    EXPECT_EQ(copy->GetPTarget(QStringLiteral("Type")), object(to, "Type", "MONEY"));
+    // A system domain is not looked for.
+    auto* other = dynamic_cast<TEObject*>(fields->New(QStringLiteral("C2")));
+    ASSERT_NE(other, nullptr);
+    other->EndModifying();
+    other->CopyFrom(f2);
+    EXPECT_EQ(other->NameDisplayText(QStringLiteral("Length")), QStringLiteral("8"));
+    EXPECT_EQ(other->GetPTarget(QStringLiteral("Type")), nullptr);
+}
+
+TEST_F(DbSqlDialectsTest, ASqlServerColumnWritesADefaultBoundToItAlone)
+{
+    DbSql::TDbSQL* mssql = root("MSSQL");
+    TEObject* f1 = object(mssql, "Field", "F1");
+    TEObject* f2 = object(mssql, "Field", "F2");
+    ASSERT_NE(f1, nullptr);
+    ASSERT_NE(f2, nullptr);
+    EXPECT_EQ(f1->NameDisplayText(QStringLiteral("BoundDefault")), QStringLiteral(" DEFAULT (0)"));
+    // A default of its own name is not the column's to write.
+    EXPECT_EQ(f2->GetPTarget(QStringLiteral("Default")), object(mssql, "Default", "ZERO"));
+    EXPECT_EQ(f2->NameDisplayText(QStringLiteral("BoundDefault")), QString());
+}
+
+TEST_F(DbSqlDialectsTest, QuilliteParametersAndTypeHandlers)
+{
+    DbSql::TDbSQL* quillite = root("QUILLITE");
+    const auto expand = [&](const char* method) {
+        TExpander expander(QString{});
+        TERootCall call;
+        call.object = quillite;
+        call.expander = &expander;
+        quillite->GetEvent(QString::fromLatin1(method))(call);
+        return expander.NextExpansion();
+    };
+    // Input and output parameters, each on its own line.
+    TEObjectSet* params = quillite->GetOSet(QStringLiteral("Param"));
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->Children()->Count(), 3);
+    EXPECT_EQ(rows(params, {"NAME", "Kind"}), QStringList({"A 0", "B 1", "C 0"}));
+    EXPECT_EQ(params->Children()->Items(0)->GetObjectText(0), QStringLiteral("A INTEGER"));
+    EXPECT_EQ(expand("EParametersIn"), QStringLiteral("  A INTEGER,\n  C INTEGER"));
+    EXPECT_EQ(expand("EParametersOut"), QStringLiteral("  B INTEGER"));
+    TEObject* a = object(quillite, "Param", "A");
+    ASSERT_NE(a, nullptr);
+    TERootCall call;
+    call.object = a;
+    quillite->GetEvent(QStringLiteral("PResetType"))(call);
+    EXPECT_TRUE(a->NameValue(QStringLiteral("Type")).isNull());
+    // Without a type the storage values go, and the database is to be
+    // checked again.
+    EXPECT_EQ(a->NameDisplayText(QStringLiteral("Length")), QStringLiteral("4"));
+    // (The database is being modified, as when the event runs for a change.)
+    quillite->ForceState(esChildModified);
+    quillite->Locked(lsModifying, [&] {
+        quillite->GetEvent(QStringLiteral("PSetType"))(call);
+        EXPECT_EQ(quillite->Valid(), vsPending);
+    });
+    for (const char* name : {"FieldType", "Length", "Scale"})
+        EXPECT_TRUE(a->NameValue(QString::fromLatin1(name)).isNull()) << name;
+    quillite->ForceState(esOld);
 }
 
 } // namespace

@@ -110,7 +110,12 @@ struct ContainedItems : IconMakerInstalled, SurfaceFixture {
     }
 };
 
-using ContainedItemsWithoutMaker = SurfaceFixture;
+// The package's own icon maker is taken away for these.
+struct ContainedItemsWithoutMaker : SurfaceFixture {
+    ContainedItemsWithoutMaker() : previous(SetComponentIconMaker({})) {}
+    ~ContainedItemsWithoutMaker() override { SetComponentIconMaker(previous); }
+    IPtr<IComponentIconMaker> previous;
+};
 
 TEST_F(ContainedItems, AComponentJoiningTheDesignGetsAnIconWhoseItemItIs)
 {

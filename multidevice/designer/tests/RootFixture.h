@@ -39,7 +39,8 @@ public:
     QPoint GetDefaultPosition() override { return {40, 30}; }
     QRect GetMainWindowRect() override { return {0, 0, 800, 600}; }
     int GetFileAge() override { return 4711; }
-    void PostDrop() override {}
+    void PostDrop() override { ++postDrops; }
+    static inline int postDrops = 0;
 };
 
 class TTestModule : public TInterfacedObject, public IDesignerModule {

@@ -120,8 +120,10 @@ TEST_F(SurfacePaint, ThreeDObjectsGetDashedOutlinesInTheViewportsContext)
     layer->SetParent(viewport);
     layer->Width = 2;
     layer->Height = 1;
-    for (Zuv::TControl3D* object : {static_cast<Zuv::TControl3D*>(flat), static_cast<Zuv::TControl3D*>(layer)})
-        object->OnRender = [this](Zuv::TControl3D* o, Zuv::TContext3D&) { self->DrawSelectionMarks(o); };
+    // The form's designer hook is asked for the marks of each designed
+    // object while the viewport renders.
+    flat->SetDesign(true);
+    layer->SetDesign(true);
     GizmoSizes().Point = 1; // dashes of 0.5
     Zuv::TContext3D context(320, 240, QMatrix4x4(), 45);
     viewport->RenderTo(context);
@@ -253,6 +255,36 @@ TEST_F(FramedSurface, AThreeDFormIsFramedByATexturedQuadInItsContext)
         // Nothing went onto the 2D canvas.
         EXPECT_EQ(form.Canvas(), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A designed 3D form shows its scene over its colour, never the grid.
+TEST(SurfacePaint3D, AThreeDFormGetsNoGridEvenWithTheGridShown)
+{
+    Zuv::TForm3D form;
+    form.SetName(QStringLiteral("Form3D1"));
+    form.SetClientSize(200, 160);
+    form.SetDesign(true, true);
+    IPtr<TRootDesigner> designer(new TRootDesigner(&form));
+    IPtr<IHostForm> hostForm(new ZuvRootDesigner::TZuvHostFormWrapper(&form, {}));
+    IPtr<IComponentDesignSurface> surface =
+        ZuvSurface::GetZuvDesignSurface(hostForm, &form, &form, nullptr, {}, designer.get());
+    auto* self = dynamic_cast<ZuvSurface::TZuvDesignSurface*>(surface.get());
+    ASSERT_NE(self, nullptr);
+    ASSERT_TRUE(form.Designer());
+    TDesignerOptions options;
+    options.GridSizeX = options.GridSizeY = 8;
+    options.DisplayGrid = true;
+    self->ApplyDesignerOptions(options);
+    Zuv::TBitmap bitmap;
+    form.PaintToBitmap(bitmap);
+    const QImage image = bitmap.Image().convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < 200; x += 8)
+        for (int y = 0; y < 160; y += 8) ASSERT_EQ(image.pixel(x, y), 0xFFFFFFFFu) << x << " " << y;
+    self->Close();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "mdcontroleditors/ZuvDesignListView.h"
 #include "mdcontroleditors/ZuvEditorListView.h"
 
+#include "hostdesign/CollectionEditor.h"
+
 #include "zuv/Registration.h"
 
 #include "loom/Dialogs.h"
@@ -234,7 +236,8 @@ TEST_F(ListViewEditor, TheRowsOfADynamicAppearanceAddAndDeleteItsObjects)
     EXPECT_EQ(designer_->modified, modified + 1);
 
     // The collection editor's add command: a text object too.
-    TDynAppearanceCollectionEditor editor(designer, lv, objects, QStringLiteral("Objects"), coAdd | coDelete | coMove);
+    TDynAppearanceCollectionEditor editor;
+    editor.Setup(designer, lv, objects, QStringLiteral("Objects"), coAdd | coDelete | coMove);
     EXPECT_TRUE(editor.CanAdd(0));
     editor.AddItem();
     EXPECT_EQ(objects->Item(3)->AppearanceObjectName(), QStringLiteral("Text4"));
@@ -359,21 +362,20 @@ TEST_F(ListViewEditor, TheObjectsPropertiesOpenTheCollectionEditorThatAddsTextOb
               &TAppearanceObjectsPropertyEditor::Class);
     auto collectionRow = nameEditor<TAppearanceObjectsPropertyEditor>(*dynamic, "ObjectsCollection");
     EXPECT_EQ(collectionRow->GetAttributes(), (TPropertyAttributes{paDialog, paReadOnly}));
-    QString caption;
-    QStringList listed;
-    kx::DialogAnswer answer;
-    answer.press = QStringList{QStringLiteral("AddButton"), QStringLiteral("CloseButton")};
-    answer.onForm = [&](QWidget* form) { caption = form->windowTitle(); };
-    kx::DialogScript::clear();
-    kx::DialogScript::push(answer);
+    // The host's collection editor window opens; its add command appends
+    // "Text3".
     collectionRow->Edit();
-    EXPECT_EQ(kx::DialogScript::pending(), 0);
-    EXPECT_EQ(caption, QStringLiteral("Editing ListView1.ObjectsCollection"));
+    QPointer<TCollectionEditor> window = FindCollectionEditor(lv, QStringLiteral("ObjectsCollection"));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Editing ListView1.ObjectsCollection"));
+    window->AddCmd->trigger();
     auto* objects = &dynamic->ObjectsCollection;
     ASSERT_EQ(objects->Count(), 3);
     EXPECT_EQ(objects->Item(2)->AppearanceObjectName(), QStringLiteral("Text3"));
     EXPECT_EQ(objects->Item(2)->AppearanceClassName(), QStringLiteral("TTextObjectAppearance"));
     EXPECT_GT(designer_->modified, 0);
+    EXPECT_EQ(window->ListView->count(), 3);
+    delete window.data();
     // The class of an object: one of the five.
     auto classRow = nameEditor<TAppearanceObjectClassPropertyEditor>(*objects->Item(0), "AppearanceClassName");
     QStringList classes;

@@ -10,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -296,6 +298,43 @@ TEST_F(MeshCollectionDesigner, TheWindowsButtonsRunTheSameHandlers)
         EXPECT_EQ(d.ShowModal(), mrOk);
         EXPECT_EQ(d.Command(), TMeshCollectionDesigner::cClear);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeshCollectionDesigner, TheWindowShowsThePreviewAndTheFormsState)
+{
+    TModel3D source;
+    source.LoadFromFile(model(QStringLiteral("two.obj")));
+    TMeshCollectionDesigner d;
+    d.CloneMeshCollection(&source);
+    d.SetScale(0.5f);
+    QImage shot;
+    bool clearEnabled = true;
+    int slider = 0;
+    kx::DialogAnswer answer;
+    answer.result = mrCancel;
+    answer.onForm = [&](QWidget* window) {
+        window->resize(651, 523);
+        if (auto* view = window->findChild<QWidget*>(QStringLiteral("Viewport1"))) shot = view->grab().toImage();
+        if (auto* clear = window->findChild<QPushButton*>(QStringLiteral("btnClear"))) clearEnabled = clear->isEnabled();
+        if (auto* bar = window->findChild<QSlider*>(QStringLiteral("TrackBar1"))) slider = bar->value();
+    };
+    kx::DialogScript::push(answer);
+    EXPECT_EQ(d.ShowModal(), mrCancel);
+    ASSERT_FALSE(shot.isNull());
+    // The red box of the model in the middle of the view.
+    const QRgb middle = shot.pixel(shot.width() / 2, shot.height() / 2);
+    EXPECT_GT(qRed(middle), 150);
+    EXPECT_LT(qGreen(middle), 90);
+    // The corners show the empty scene.
+    EXPECT_EQ(shot.pixel(2, 2), shot.pixel(shot.width() - 3, 2));
+    EXPECT_FALSE(clearEnabled); // the caller enables it, not the copy
+    EXPECT_EQ(slider, int(std::lround(-std::log10(0.5) * 100)));
+    // Closing the window is Cancel: the preview is freed.
+    EXPECT_EQ(d.Model3D1->ChildrenCount(), 0);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // The binding source over a data set (BindSource.h).
 #include "bindwise/BindSource.h"
 
+#include "loom/SharedClasses.h"
+
 #include "data/DataSet.h"
 #include "loom/Classes.h"
 
-#include <mutex>
 
 TBindSourceDB::~TBindSourceDB() { QObject::disconnect(gone_); }
 
@@ -19,8 +20,6 @@ void TBindSourceDB::SetDataSet(TDataSet* dataSet)
 namespace bindwise {
 
 namespace {
-std::mutex gLock;
-int gCount = 0;
 
 TPersistentClassInfo& bindSourceClass()
 {
@@ -43,19 +42,17 @@ TPersistentClassInfo& bindSourceClass()
     }();
     return c;
 }
+
+TSharedClassRegistration& registration()
+{
+    static TSharedClassRegistration r(
+        [] { return std::vector{TSharedClassRegistration::Of<TBindSourceDB>(&bindSourceClass())}; });
+    return r;
+}
 } // namespace
 
-void RegisterBindSourceClasses()
-{
-    std::lock_guard g(gLock);
-    if (gCount++ == 0) RegisterClass<TBindSourceDB>(&bindSourceClass());
-}
+void RegisterBindSourceClasses() { registration().Acquire(); }
 
-void UnregisterBindSourceClasses()
-{
-    std::lock_guard g(gLock);
-    if (gCount == 0 || --gCount > 0) return;
-    UnRegisterClass(&bindSourceClass());
-}
+void UnregisterBindSourceClasses() { registration().Release(); }
 
 } // namespace bindwise

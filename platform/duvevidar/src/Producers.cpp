@@ -2,8 +2,8 @@
 #include "duvevidar/Producers.h"
 
 #include "data/DataSet.h"
+#include "loom/SharedClasses.h"
 
-#include <mutex>
 
 QString HTMLAlignName(THTMLAlign align)
 {
@@ -412,8 +412,20 @@ Infos& infos()
     return i;
 }
 
-std::mutex gLock;
-int gCount = 0;
+TSharedClassRegistration& registration()
+{
+    static TSharedClassRegistration r([] {
+        return std::vector<TSharedClassRegistration::Entry>{
+            TSharedClassRegistration::Of<THTMLTableColumn>(THTMLTableColumn::Class()),
+            TSharedClassRegistration::Of<TDSTableProducer>(TDSTableProducer::Class()),
+            TSharedClassRegistration::Of<TDataSetTableProducer>(TDataSetTableProducer::Class()),
+            TSharedClassRegistration::Of<TSQLQueryTableProducer>(TSQLQueryTableProducer::Class()),
+            TSharedClassRegistration::Of<TPageProducer>(TPageProducer::Class()),
+            TSharedClassRegistration::Of<TDataSetPageProducer>(TDataSetPageProducer::Class()),
+        };
+    });
+    return r;
+}
 
 } // namespace
 
@@ -426,25 +438,8 @@ TPersistentClass TDataSetPageProducer::Class() { return &infos().dataSetPage; }
 
 namespace duvevidar {
 
-void RegisterProducerClasses()
-{
-    std::lock_guard g(gLock);
-    if (gCount++ > 0) return;
-    RegisterClass<THTMLTableColumn>(THTMLTableColumn::Class());
-    RegisterClass<TDSTableProducer>(TDSTableProducer::Class());
-    RegisterClass<TDataSetTableProducer>(TDataSetTableProducer::Class());
-    RegisterClass<TSQLQueryTableProducer>(TSQLQueryTableProducer::Class());
-    RegisterClass<TPageProducer>(TPageProducer::Class());
-    RegisterClass<TDataSetPageProducer>(TDataSetPageProducer::Class());
-}
+void RegisterProducerClasses() { registration().Acquire(); }
 
-void UnregisterProducerClasses()
-{
-    std::lock_guard g(gLock);
-    if (gCount == 0 || --gCount > 0) return;
-    for (TPersistentClass c : {TDataSetPageProducer::Class(), TPageProducer::Class(), TSQLQueryTableProducer::Class(),
-                               TDataSetTableProducer::Class(), TDSTableProducer::Class(), THTMLTableColumn::Class()})
-        UnRegisterClass(c);
-}
+void UnregisterProducerClasses() { registration().Release(); }
 
 } // namespace duvevidar

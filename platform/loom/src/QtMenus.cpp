@@ -1,5 +1,7 @@
 #include "loom/QtMenus.h"
 
+#include "loom/Dialogs.h"
+
 #include <QAction>
 #include <QDebug>
 #include <QMenu>
@@ -127,5 +129,35 @@ void QtMenuBinder::Refresh()
         act->setStatusTip(item->Hint());
     }
 }
+
+namespace {
+QList<TPopupRecord>& popupRecords()
+{
+    static QList<TPopupRecord> records;
+    return records;
+}
+} // namespace
+
+void popupMenuAt(TPopupMenu* menu, const QPoint& screenPoint)
+{
+    if (!menu) return;
+    TMenuItem* root = menu->Items();
+    if (root->OnPopup) root->OnPopup(root);
+    TPopupRecord record{menu, screenPoint, {}};
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Items(i)->Visible()) record.Captions << root->Items(i)->Caption();
+    popupRecords().append(record);
+    if (DialogScript::headless()) return;
+    auto* popup = new QMenu;
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    new QtMenuBinder(menu, popup);
+    // The menu model may go first: the widget goes with it.
+    QObject::connect(menu, &QObject::destroyed, popup, &QObject::deleteLater);
+    popup->popup(screenPoint);
+}
+
+QList<TPopupRecord> poppedUpMenus() { return popupRecords(); }
+
+void clearPoppedUpMenus() { popupRecords().clear(); }
 
 } // namespace kx

@@ -319,8 +319,25 @@ private:
         const QByteArray& s = p_.text();
         long double v = 0;
         const auto res = std::from_chars(s.constData(), s.constData() + s.size(), v, std::chars_format::general);
-        if (res.ec != std::errc() && res.ec != std::errc::result_out_of_range) p_.error(QStringLiteral("Invalid float value"));
-        switch (p_.suffix()) {
+        if (res.ec == std::errc::result_out_of_range) {
+            // Too small a value is 0; too large a one fits no float.
+            qsizetype e = s.indexOf('E');
+            if (e < 0) e = s.indexOf('e');
+            const bool tiny = e >= 0 && e + 1 < s.size() && s[e + 1] == '-';
+            if (!tiny) p_.error(QStringLiteral("Floating point overflow"));
+            v = 0;
+        } else if (res.ec != std::errc()) {
+            p_.error(QStringLiteral("Invalid float value"));
+        }
+        // A value its type cannot hold is refused, as the class library's
+        // conversion raises: written back it would read as another value.
+        const char suffix = p_.suffix();
+        const long double magnitude = std::fabs(v);
+        if ((suffix == 's' && magnitude > std::numeric_limits<float>::max())
+            || (suffix == 'd' && magnitude > std::numeric_limits<double>::max())
+            || (suffix == 'c' && magnitude * 10000 >= 9.2233720368547758e18L))
+            p_.error(QStringLiteral("Floating point overflow"));
+        switch (suffix) {
         case 's':
             out_ += static_cast<char>(vaSingle);
             fixed(static_cast<float>(v));

@@ -177,10 +177,24 @@ TEST(ObjectStream, DamagedFormTextIsAParserError)
         "object F: TF\n  A = #99999999\nend\n",
         "object F: TF\n  A = -$10\nend\n",
         "object F: TF [x]\nend\n",
+        // Floats their type cannot hold: written back they would read as
+        // another value (an infinity the text form cannot give back).
+        "object F: TF\n  A = 3.0E+2001s\nend\n",
+        "object F: TF\n  A = -1.0E+309d\nend\n",
+        "object F: TF\n  A = 1.0E+16c\nend\n",
+        "object F: TF\n  A = 1.0E+99999\nend\n",
     };
     for (const QByteArray& c : cases) EXPECT_THROW(ObjectTextToBinary(c), EParserError) << c.constData();
     EXPECT_THROW(ObjectTextToBinary("object F: TF\n  A = 123456789012345678901234\nend\n"), EConvertError);
     EXPECT_THROW(ObjectTextToBinary("object F: TF\n  A = -9223372036854775809\nend\n"), EConvertError);
+    // The largest values of each type and a value too small to hold read,
+    // and come back as the same value.
+    for (const QByteArray v : {QByteArray("3.40282346638528859E+0038s"), QByteArray("1.0E-99999"),
+                               QByteArray("-1.79769313486231571E+0308d"), QByteArray("922337203685477.5807c")}) {
+        const QByteArray text = "object F: TF\n  A = " + v + "\nend\n";
+        const QByteArray twice = ObjectBinaryToText(ObjectTextToBinary(ObjectBinaryToText(ObjectTextToBinary(text))));
+        EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(text)), twice) << v.constData();
+    }
 
     QByteArray deep = "object F: TF\n  A = " + QByteArray(100000, '(');
     EXPECT_THROW(ObjectTextToBinary(deep), EParserError);

@@ -2,8 +2,8 @@
 #include "skyhold/Resources.h"
 
 #include "data/DataSet.h"
+#include "loom/SharedClasses.h"
 
-#include <mutex>
 
 TSkyholdDataSetResource::~TSkyholdDataSetResource() { QObject::disconnect(gone_); }
 
@@ -65,8 +65,16 @@ Infos& infos()
     return i;
 }
 
-std::mutex gLock;
-int gCount = 0;
+TSharedClassRegistration& registration()
+{
+    static TSharedClassRegistration r([] {
+        return std::vector<TSharedClassRegistration::Entry>{
+            TSharedClassRegistration::Of<TSkyholdFileResource>(TSkyholdFileResource::Class()),
+            TSharedClassRegistration::Of<TSkyholdDataSetResource>(TSkyholdDataSetResource::Class()),
+        };
+    });
+    return r;
+}
 
 } // namespace
 
@@ -75,20 +83,8 @@ TPersistentClass TSkyholdDataSetResource::Class() { return &infos().dataSet; }
 
 namespace skyhold {
 
-void RegisterResourceClasses()
-{
-    std::lock_guard g(gLock);
-    if (gCount++ > 0) return;
-    RegisterClass<TSkyholdFileResource>(TSkyholdFileResource::Class());
-    RegisterClass<TSkyholdDataSetResource>(TSkyholdDataSetResource::Class());
-}
+void RegisterResourceClasses() { registration().Acquire(); }
 
-void UnregisterResourceClasses()
-{
-    std::lock_guard g(gLock);
-    if (gCount == 0 || --gCount > 0) return;
-    UnRegisterClass(TSkyholdDataSetResource::Class());
-    UnRegisterClass(TSkyholdFileResource::Class());
-}
+void UnregisterResourceClasses() { registration().Release(); }
 
 } // namespace skyhold

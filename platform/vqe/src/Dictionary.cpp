@@ -60,8 +60,8 @@ const QList<TDrRelDesc>& StandardRels()
         {"TABLE", "DATABASE", "DATABASE", "TABLE", 1, 0},
         {"FIELD", "TABLE", "TABLE", "FIELD", 1, 0},
         {"CONSTRAINT", "TABLE", "TABLE", "CONSTRAINT", 1, 0},
-        {"EXTFIELD", "Referencing Fields", "FIELD", "EXTFIELD", 2, 3},
-        {"INHERITS", "Inheriting Sets", "EXTFIELD", "EXTFIELD", 3, 3},
+        {"EXTFIELD", "Referencing Fields", "FIELD", "EXTFIELD", 2, 1},
+        {"INHERITS", "Inheriting Sets", "EXTFIELD", "EXTFIELD", 3, 1},
     };
     return rels;
 }
@@ -396,6 +396,31 @@ QList<TDrObjId> TDrStore::Related(TDrObjId from, const QString& relOrBackName) c
     }
     QList<TDrObjId> ids;
     for (const auto& r : rows)
+        ids << TDrObjId{r.at(0).toLongLong(), int(r.at(1).toLongLong())};
+    return ids;
+}
+
+void TDrStore::Atomically(const std::function<void()>& changes)
+{
+    d->exec(QStringLiteral("SAVEPOINT atomically"));
+    try {
+        changes();
+    } catch (...) {
+        sqlite3_exec(d->db, "ROLLBACK TO atomically; RELEASE atomically", nullptr, nullptr, nullptr);
+        throw;
+    }
+    d->exec(QStringLiteral("RELEASE atomically"));
+}
+
+QList<TDrObjId> TDrStore::Related(TDrObjId from, const QString& rel, bool backward) const
+{
+    Relationship(rel);
+    const QString sql = backward ? QStringLiteral("SELECT SRCID, SRCVER FROM %1 WHERE REL = ? AND DSTID = ? AND DSTVER = ? "
+                                                  "ORDER BY SRCID, SRCVER")
+                                 : QStringLiteral("SELECT DSTID, DSTVER FROM %1 WHERE REL = ? AND SRCID = ? AND SRCVER = ? "
+                                                  "ORDER BY DSTID, DSTVER");
+    QList<TDrObjId> ids;
+    for (const auto& r : d->query(sql.arg(d->t("LINKS")), {rel, from.ObjId, from.Version}))
         ids << TDrObjId{r.at(0).toLongLong(), int(r.at(1).toLongLong())};
     return ids;
 }

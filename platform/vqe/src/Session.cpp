@@ -427,20 +427,85 @@ void TSession::RemoveDatabase(TDatabase* database)
     NotifyEvent(TDBEvent::dbRemove, database);
 }
 
+namespace {
+[[noreturn]] void UnknownProp(unsigned id)
+{
+    throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown session property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+}
+} // namespace
+
 int TSession::GetIntProp(unsigned id) const
 {
     if (id == sesCfgRefresh)
         return cfgRefresh_;
-    throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown session property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+    if (id == sesDRDbLogin)
+        return drDbLogin_;
+    UnknownProp(id);
 }
 
 void TSession::SetIntProp(unsigned id, int value)
 {
+    if (id == sesDRDbLogin) {
+        drDbLogin_ = value;
+        return;
+    }
     if (id != sesCfgRefresh)
-        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown session property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+        UnknownProp(id);
     cfgRefresh_ = value;
     if (value)
         refreshVirtual();
+}
+
+QString TSession::GetStringProp(unsigned id) const
+{
+    if (id != sesDRName)
+        UnknownProp(id);
+    return drName_;
+}
+
+void TSession::SetStringProp(unsigned id, const QString& value)
+{
+    if (id != sesDRName)
+        UnknownProp(id);
+    const QString name = value.left(32);
+    TDrInfo info;
+    if (!name.isEmpty() && !FindDictionary(name, &info))
+        throw EDBEngineError(VqeErr::Dictionary, QStringLiteral("Unknown data dictionary: %1").arg(name));
+    drName_ = name.isEmpty() ? QString() : info.Name;
+}
+
+bool TSession::FindDictionary(const QString& name, TDrInfo* info) const
+{
+    for (const TDrInfo& d : dictionaries_) {
+        if (d.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (info)
+                *info = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TSession::AddDictionary(const TDrInfo& info)
+{
+    if (FindDictionary(info.Name))
+        throw EDBEngineError(VqeErr::Dictionary, QStringLiteral("A data dictionary named %1 exists already").arg(info.Name));
+    dictionaries_.append(info);
+}
+
+void TSession::RemoveDictionary(const QString& name)
+{
+    for (qsizetype i = 0; i < dictionaries_.size(); ++i) {
+        if (dictionaries_.at(i).Name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (drName_.compare(name, Qt::CaseInsensitive) == 0)
+                drName_.clear();
+            if (defaultDictionary_.compare(name, Qt::CaseInsensitive) == 0)
+                defaultDictionary_.clear();
+            dictionaries_.removeAt(i);
+            return;
+        }
+    }
+    throw EDBEngineError(VqeErr::Dictionary, QStringLiteral("Unknown data dictionary: %1").arg(name));
 }
 
 QList<TLangDriverInfo> TSession::LanguageDrivers() const

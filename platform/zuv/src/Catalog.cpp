@@ -198,7 +198,8 @@ Catalog& catalog()
             TPersistentClassInfo& info = x->classes.emplace_back();
             info.ClassName = e.name;
             info.Create = e.create;
-            info.Properties = QByteArrayView(e.name) == "TCustomListView" ? ListViewPublishedProperties() : e.properties;
+            info.Properties = e.properties;
+            if (QByteArrayView(e.name) == "TCustomListView") info.Properties = ListViewPublishedProperties();
             x->types.push_back(e.type);
         }
         // Bases after all records exist: a base is a library class or an

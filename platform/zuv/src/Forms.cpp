@@ -211,6 +211,15 @@ void TCustomForm::mouseMessage(TMessage& message)
     }
 }
 
+void TCustomForm::MouseUp(TMouseButton button, TShiftState shift, double x, double y, bool doClick)
+{
+    (void)doClick;
+    const QPointer<TControl> target = std::exchange(captured_, nullptr);
+    if (!target) return;
+    const TPointF local = target->AbsoluteToLocal(TPointF(x, y));
+    target->MouseUp(button, shift, local.x(), local.y());
+}
+
 void TCustomForm::keyMessage(TMessage& message)
 {
     TControl* target = focused_;

@@ -5,11 +5,21 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace Zuv {
 
@@ -194,26 +204,190 @@ QStringList TModelImportServices::GetSupportedFileTypes()
     return out;
 }
 
-QList<TModelImportServices::TImportedMesh> TModelImportServices::Import(const QString& fileName)
+namespace {
+
+QString refusal(const QString& fileName, const QString& why)
 {
-    const QFileInfo file(fileName);
-    if (!file.isFile())
-        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": there is no such file").arg(fileName));
-    QFile source(file.absoluteFilePath());
-    if (!source.open(QIODevice::ReadOnly))
-        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, source.errorString()));
-    if (const QString trap = knownTrap(source.read(kHeadBytes), file.suffix()); !trap.isEmpty())
-        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, trap));
-    source.close();
+    return QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, why);
+}
+
+// The import itself, in the process that runs it.
+QList<TModelImportServices::TImportedMesh> importHere(const QFileInfo& file, const QString& fileName)
+{
     Assimp::Importer importer;
     const aiScene* scene = nullptr;
     try {
         scene = importer.ReadFile(QFile::encodeName(file.absoluteFilePath()).constData(), kImportSteps);
     } catch (const std::exception& e) {
-        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, QString::fromUtf8(e.what())));
+        throw EModelImport(refusal(fileName, QString::fromUtf8(e.what())));
     }
-    if (!scene) throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": %2").arg(fileName, importError(importer)));
+    if (!scene) throw EModelImport(refusal(fileName, importError(importer)));
     return convert(scene, file.absolutePath(), fileName);
+}
+
+// What the importing process hands back: a refusal or the meshes.
+QByteArray packResult(const QList<TModelImportServices::TImportedMesh>* meshes, const QString& error)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream << quint32(0x5A4D4931) << bool(meshes);
+    if (!meshes) {
+        stream << error;
+        return out;
+    }
+    stream << quint32(meshes->size());
+    for (const auto& m : *meshes) {
+        stream << m.Name << m.Color << m.TextureFileName << quint32(m.Data.Vertices.size());
+        for (const QVector3D& v : m.Data.Vertices) stream << v;
+        stream << quint32(m.Data.Normals.size());
+        for (const QVector3D& n : m.Data.Normals) stream << n;
+        stream << quint32(m.Data.Indices.size());
+        for (int i : m.Data.Indices) stream << qint32(i);
+    }
+    return out;
+}
+
+// The meshes of a packed result, checked again: a count beyond what the
+// bytes can hold, an index outside its mesh or a point that is not finite
+// makes the whole result unreadable.
+QList<TModelImportServices::TImportedMesh> unpackResult(const QByteArray& bytes, const QString& fileName)
+{
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    bool ok = false;
+    stream >> magic >> ok;
+    const QString broken = refusal(fileName, QStringLiteral("the import gave no readable answer"));
+    if (stream.status() != QDataStream::Ok || magic != 0x5A4D4931) throw EModelImport(broken);
+    if (!ok) {
+        QString error;
+        stream >> error;
+        throw EModelImport(stream.status() == QDataStream::Ok ? error : broken);
+    }
+    auto count = [&](qint64 itemBytes) {
+        quint32 n = 0;
+        stream >> n;
+        if (stream.status() != QDataStream::Ok || qint64(n) * itemBytes > qint64(bytes.size())) throw EModelImport(broken);
+        return n;
+    };
+    QList<TModelImportServices::TImportedMesh> meshes;
+    for (quint32 k = count(16); k > 0; --k) {
+        TModelImportServices::TImportedMesh m;
+        stream >> m.Name >> m.Color >> m.TextureFileName;
+        for (quint32 n = count(12); n > 0; --n) {
+            QVector3D v;
+            stream >> v;
+            if (!std::isfinite(v.x()) || !std::isfinite(v.y()) || !std::isfinite(v.z())) throw EModelImport(broken);
+            m.Data.Vertices.push_back(v);
+        }
+        for (quint32 n = count(12); n > 0; --n) {
+            QVector3D v;
+            stream >> v;
+            m.Data.Normals.push_back(v);
+        }
+        for (quint32 n = count(4); n > 0; --n) {
+            qint32 i = -1;
+            stream >> i;
+            if (i < 0 || size_t(i) >= m.Data.Vertices.size()) throw EModelImport(broken);
+            m.Data.Indices.push_back(i);
+        }
+        if (stream.status() != QDataStream::Ok || m.Data.Indices.size() % 3 != 0 ||
+            (!m.Data.Normals.empty() && m.Data.Normals.size() != m.Data.Vertices.size()))
+            throw EModelImport(broken);
+        meshes << std::move(m);
+    }
+    if (meshes.isEmpty()) throw EModelImport(broken);
+    return meshes;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// How long an import may take before it counts as stuck.
+constexpr int kImportSeconds = 60;
+
+} // namespace
+
+// The import runs in a child process: libassimp stops the process on some
+// broken files (failed assertions, faults) and loops on others, and a
+// model file must never take the IDE with it.  The child hands back the
+// meshes through a pipe and ends; one that dies or takes too long is a
+// refusal.
+QList<TModelImportServices::TImportedMesh> TModelImportServices::Import(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    if (!file.isFile()) throw EModelImport(refusal(fileName, QStringLiteral("there is no such file")));
+    QFile source(file.absoluteFilePath());
+    if (!source.open(QIODevice::ReadOnly)) throw EModelImport(refusal(fileName, source.errorString()));
+    if (const QString trap = knownTrap(source.read(kHeadBytes), file.suffix()); !trap.isEmpty())
+        throw EModelImport(refusal(fileName, trap));
+    source.close();
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw EModelImport(refusal(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw EModelImport(refusal(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        // A fault in the import ends the child plainly: the parent's crash
+        // handlers (reports, dumps) are not for it.
+        for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) std::signal(sig, SIG_DFL);
+        QByteArray answer;
+        try {
+            const QList<TImportedMesh> meshes = importHere(file, fileName);
+            answer = packResult(&meshes, {});
+        } catch (const EModelImport& e) {
+            answer = packResult(nullptr, e.Message());
+        } catch (const std::exception& e) {
+            answer = packResult(nullptr, refusal(fileName, QString::fromUtf8(e.what())));
+        }
+        const bool written = writeAll(fds[1], answer);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    QDeadlineTimer deadline{std::chrono::seconds(kImportSeconds)};
+    bool stuck = false;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::min<qint64>(deadline.remainingTime(), 1000)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            if (deadline.hasExpired()) {
+                stuck = true;
+                break;
+            }
+            continue;
+        }
+        char buffer[65536];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        answer.append(buffer, n);
+    }
+    ::close(fds[0]);
+    if (stuck) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (stuck) throw EModelImport(refusal(fileName, QStringLiteral("the import did not end within %1 seconds").arg(kImportSeconds)));
+    if (WIFSIGNALED(status))
+        throw EModelImport(refusal(fileName, QStringLiteral("the import stopped on it (signal %1)").arg(WTERMSIG(status))));
+    return unpackResult(answer, fileName);
 }
 
 // ---- the model ----------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The 3D core: object matrices, the camera, the viewport's projection.
 #include "zuv/Objects3D.h"
 
+#include "zuv/Forms.h"
+
 #include <QVector4D>
 
 #include <algorithm>
@@ -187,6 +189,13 @@ double TControl3D::AbsoluteOpacity() const
 
 namespace {
 
+TCustomForm* formOf3D(const TZuvObject* object)
+{
+    for (TZuvObject* p = object ? object->Parent() : nullptr; p; p = p->Parent())
+        if (auto* form = dynamic_cast<TCustomForm*>(p)) return form;
+    return nullptr;
+}
+
 void renderTree(TZuvObject* object, TContext3D& context)
 {
     for (int i = 0; i < object->ChildrenCount(); ++i) {
@@ -194,6 +203,13 @@ void renderTree(TZuvObject* object, TContext3D& context)
         if (!child || !child->Visible) continue;
         context.SetMatrix(child->AbsoluteMatrix());
         child->Render(context);
+        // A designed object gets the designer's marks (its outline) over
+        // itself and under its children.
+        if (child->IsDesigning())
+            if (TCustomForm* form = formOf3D(child); form && form->Designer()) {
+                form->Designer()->DrawSelectionMarks(child);
+                context.SetMatrix(child->AbsoluteMatrix());
+            }
         renderTree(child, context);
     }
 }

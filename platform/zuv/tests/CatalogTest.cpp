@@ -44,6 +44,17 @@ TEST(CatalogTest, ClassesHaveTheirBasesTheirGroupAndTheirOwnType)
     ASSERT_NE(dynamic_cast<TButton*>(button), nullptr);
     EXPECT_EQ(ClassOf(*button), FindZuvClass(QStringLiteral("TButton")));
     EXPECT_EQ(CatalogType(FindZuvClass(QStringLiteral("TButton"))), &typeid(TButton));
+    // Classes with behaviour of their own are made as those types, under
+    // the catalogue's plain classes that derive from them.
+    for (const char* name : {"TModel3D", "TMesh", "TLight", "TCustomLayer3D", "TLayer3D", "TCube"}) {
+        TComponent* made = FindZuvClass(QString::fromLatin1(name))->Create(&owner);
+        EXPECT_EQ(ClassOf(*made), FindZuvClass(QString::fromLatin1(name))) << name;
+        EXPECT_NE(dynamic_cast<TControl3D*>(made), nullptr) << name;
+    }
+    EXPECT_NE(dynamic_cast<TModel3D*>(FindZuvClass(QStringLiteral("TModel3D"))->Create(&owner)), nullptr);
+    EXPECT_NE(dynamic_cast<TCustomLayer3D*>(FindZuvClass(QStringLiteral("TLayer3D"))->Create(&owner)), nullptr);
+    EXPECT_NE(dynamic_cast<TCustomMesh*>(FindZuvClass(QStringLiteral("TCube"))->Create(&owner)), nullptr);
+    EXPECT_TRUE(FindZuvClass(QStringLiteral("TMesh"))->InheritsFrom(FindZuvClass(QStringLiteral("TShape3D"))));
     // Persistent parts are no components.
     EXPECT_FALSE(FindZuvClass(QStringLiteral("TMeshData"))->Create);
     UnregisterZuvClasses();

@@ -136,6 +136,17 @@ TEST(ModelImport, BadFilesNameThemselvesAndLeaveTheModelAsItWas)
     }
     EXPECT_THROW(m.LoadFromFile(dir.filePath(QStringLiteral("none.obj"))), EModelImport);
     EXPECT_EQ(m.MeshCollection(), before);
+    // A file on which the import itself stops (a failed assertion inside
+    // libassimp): refused, and this process goes on.
+    const QString stops = model(QStringLiteral("stops_the_import.ply"));
+    try {
+        m.LoadFromFile(stops);
+        ADD_FAILURE() << "loaded";
+    } catch (const EModelImport& e) {
+        EXPECT_TRUE(e.Message().contains(stops)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("stopped"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(m.MeshCollection(), before);
 }
 
 TEST(ModelImport, TheSupportedTypesAreLowerCaseExtensionsOnce)

@@ -22,6 +22,12 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
+class TDataSet;
+class TDBGrid;
+class TDBNavigator;
+class TTable;
+class TDatabase;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -32,6 +38,10 @@ class QTreeWidgetItem;
 class QPixmap;
 class QWidget;
 class TRegistryIniFile;
+
+namespace ExplDb {
+class TDb;
+}
 
 namespace DbExplFm {
 
@@ -49,6 +59,10 @@ using TTreeChangeEvent = std::function<void(TDbExplorerForm* sender, TExploreObj
 
 inline const QString SSaveAllEdits = QStringLiteral("Save all edits to %s?");
 inline const QString SDefaultTextFont = QStringLiteral("1:Courier New:0:8");
+inline const QString SExecutionComplete = QStringLiteral("Execution complete");
+inline const QString SRowsAffected = QStringLiteral("%d rows were affected");
+// The query history keeps at most this many texts.
+inline constexpr int QueryHistoryLimit = 10;
 
 // The explorer root that owns the main window.
 class CLASSICDBBROWSER_EXPORT TRuDForm : public RudCtrl::TRuDRoot {
@@ -186,6 +200,7 @@ public:
     // The state image of a validity and dirty state, -1 for none.
     static int StateImageIndex(DbExplIF::TEValidState valid, DbExplIF::TEDirtyState state);
     // Image indexes a node shows (item data roles).
+    static constexpr int ObjectRole = Qt::UserRole + 1;
     static constexpr int ImageRole = Qt::UserRole + 3;
     static constexpr int OverlayRole = Qt::UserRole + 4;
     static constexpr int StateRole = Qt::UserRole + 5;
@@ -199,6 +214,75 @@ public:
     TTreeChangeEvent OnTreeChange;
     // The runner assigns OnEdit: the Text item shows and About hides.
     void SetOnEdit(TEditEvent handler);
+
+    // ---- the pages
+    // Activates the page and runs its show handler.
+    void ShowPage(const QString& caption);
+    // The caption line above the pages.
+    QString DataInfo() const;
+    void ShowTabInfo(const QString& text);
+    QPlainTextEdit* QueryMemo() const { return queryText_; }
+    TDBGrid* QueryGrid() const { return queryGrid_; }
+    QPushButton* QueryButton(const QString& name) const;
+    // The Text page's memo of the object's text and the Change Text memo.
+    QPlainTextEdit* DefinitionMemo() const { return definitionMemo_; }
+    QPlainTextEdit* EditsMemo() const { return editsMemo_; }
+    // Leaving the text memo after a change writes its text to the object.
+    void DefinitionMemoExit();
+    TTable* DbTable() const { return dbTable_.get(); }
+    TDBGrid* TableGrid() const { return tableGrid_; }
+    TDBNavigator* Navigator() const { return navigator_; }
+    // The grid the navigator follows, or none.
+    TDBGrid* CurrentGrid() const { return currentGrid_; }
+    // Runs the query memo's text through the query script: the status bar
+    // tells "Execution complete" or how many rows were affected; rows show
+    // in the query grid.
+    void ExecuteQuery();
+    // Keeps the modified memo text in the history: in place (with a
+    // position inside it) a text replaces its entry and a blank one deletes
+    // it; else the text is appended and the oldest goes past the limit.
+    void CacheQuery(bool inPlace);
+    void LoadCachedQuery(int position);
+    void PreviousQuery();
+    void NextQuery();
+    // "Load from File...": the chosen file's text becomes a new, modified query.
+    void LoadQueryFromFile();
+    // "Save to File...": the memo's lines to the chosen file.
+    void SaveQueryToFile();
+    // The memo's position in the history; its length stands for a new query.
+    int QueryPosition() const { return queryPosition_; }
+    // Posts, closes and clears the data set and the data view; below a
+    // database, points it at the object's database.
+    void ResetDataset(TDataSet* dataSet, TExploreObject* object);
+    // The Summary list: one item per child of the shown set, with a column
+    // per property its type shows.
+    QTreeWidget* SummaryView() const { return summaryView_; }
+    void GetSummary(TExploreObject* object);
+    // Whether the Summary list has the focus (its selection is the active object).
+    bool SummaryActive() const { return summaryActive_; }
+    void SetSummaryActive(bool active);
+    // The Summary item of an object: only while the Summary page shows the
+    // object's owner.
+    QTreeWidgetItem* EOToItem(TExploreObject* object) const;
+    // ---- transactions on the shown object's database
+    // The data panel shows, and its buttons follow, the connected database
+    // of the object's root while the Enter SQL page is visible.
+    void SetSBDataEnabled(TExploreObject* object);
+    // The checked item of "&Transaction Isolation": 0 dirty read, 1
+    // committed read (also when none is checked), 2 repeatable read.
+    int Isolation() const;
+    void SetIsolation(int level);
+    // Commits when the active object's database is in a transaction, else
+    // begins one at the window's isolation.
+    void BeginOrCommit();
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    // The isolation submenu as it opens: in a transaction only the
+    // database's level is enabled.
+    void IsolationPopup();
+    // The database the object lies in, or none.
+    static ExplDb::TDb* DatabaseOf(TExploreObject* object);
 
     int UpdateCount() const { return updateCount_; }
     void BeginUpdate() { ++updateCount_; }
@@ -232,6 +316,22 @@ private:
     void expanding(QTreeWidgetItem* node);
     void edited(QTreeWidgetItem* node);
     void setPageVisible(const QString& caption, bool visible);
+    void makeQueryPage();
+    void makeTextPage();
+    void makeDataPage(QWidget* page);
+    void showDefinitionPage(TExploreObject* object);
+    void showTextPage(TExploreObject* object);
+    void showDataPage(TExploreObject* object);
+    void definitionTextChanged();
+    void releaseDataViews();
+    void makeSummaryHandlers();
+    void updateSummaryItem(TExploreObject* object, QTreeWidgetItem* node);
+    void makeTransactionControls(QWidget* panel);
+    void transact(const std::function<void(TDatabase*)>& action);
+    void runPageShow(const QString& caption);
+    void showSqlPage();
+    void setDataView(TDBGrid* grid);
+    void enablePrevious();
     QPixmap classPicture(const QString& resource, bool large) const;
     int splitOf(const QSplitter* splitter, int index, int stored) const;
     void applySplit(QSplitter* splitter, int index, int size);
@@ -288,6 +388,16 @@ private:
     QPlainTextEdit* definitionMemo_ = nullptr;
     QPlainTextEdit* editsMemo_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
+    QLabel* dataInfoLine_ = nullptr;
+    TDBGrid* queryGrid_ = nullptr;
+    QTreeWidget* summaryView_ = nullptr;
+    std::unique_ptr<TTable> dbTable_;
+    TDBGrid* tableGrid_ = nullptr;
+    TDBNavigator* navigator_ = nullptr;
+    QWidget* dataPanel_ = nullptr;
+    bool loadingText_ = false;
+    TDBGrid* currentGrid_ = nullptr;
+    int queryPosition_ = 0;
     bool closing_ = false;
     bool laidOut_ = false;
 };

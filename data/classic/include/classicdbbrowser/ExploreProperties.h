@@ -419,7 +419,8 @@ public:
 // object class (any when empty); it adds itself to RegisteredActions.
 class CLASSICDBBROWSER_EXPORT TERegisteredAction : public TEAction {
 public:
-    TERegisteredAction(TExploreObjectClass exploreClass, const QString& objectClass, const QString& text);
+    TERegisteredAction(TExploreObjectClass exploreClass, const QString& objectClass, const QString& text,
+                       int helpContext = 0);
 
     TExploreObjectClass ExploreClass() const { return exploreClass_; }
     const QString& ObjectClass() const { return objectClass_; }

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <optional>
+
 namespace ZuvRootDesigner {
 
 // The host form of a ZUV form shown without a container.
@@ -174,6 +176,14 @@ public:
     // All or none of the stream's components, under the current parent,
     // placed and selected.
     void SelectReadStream(const QByteArray& Stream) override;
+    // A drop's paste: all or none of the stream's components (after the
+    // drop header, when it starts with one) into Parent, or the current
+    // parent when Parent takes no controls; the first control's top-left
+    // corner at Rect's, the others kept relative to it; selected.
+    void PasteSelectionFromStream(const QByteArray& Stream, TComponent* Parent, const QRect& Rect);
+    // What a drop writes before component text it converted: the integers
+    // 0, 0, 1 and 1 as the writer writes them.
+    static QByteArray DropHeader();
     // Places a placed or pasted component: offset by the move from
     // OldRect to NewRect when both are non-empty, else cascaded by the
     // step point inside its parent.
@@ -239,8 +249,11 @@ public:
 
     // The object that becomes the parent of inserted components.
     TZuvObject* CurrentParent();
+    void insertRead(const QByteArray& Stream, TZuvObject* parent, std::optional<QPoint> at);
 
 private:
+    // The registered class name of a component; empty for none.
+    static QString ClassNameOf(const TComponent* Component);
     // The edit handler's answer, with gettingEditState_ set during the call
     // (a handler that asks the root back gets the root's own handling).
     template <class Call>

@@ -9,6 +9,7 @@
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignSurface.h"
+#include "loom/Menus.h"
 #include "zuv/Controls.h"
 #include "zuv/Forms.h"
 #include "zuv/Graphics.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,7 @@ MDFORMDESIGNER_EXPORT bool ZUVIsContainer(TPersistent* persistent);
 MDFORMDESIGNER_EXPORT bool ItemContains(TComponent* owner, TPersistent* other);
 
 class TGrabHandles;
+class TZuvDesignerDropTarget;
 
 // The design surface of one root: the host's surface over the ZUV form, its
 // designer hook, the owner of the grab handles and the maker of the items
@@ -105,6 +108,10 @@ public:
     const QList<IPtr<IComponentIcon>>& Icons() const { return icons_; }
     // The first icon of Component; null without one.
     IPtr<IComponentIcon> IconOf(TComponent* Component) const;
+    // Takes an icon off the list (its component went).
+    void ForgetIcon(const IPtr<IComponentIcon>& Icon) { icons_.removeAll(Icon); }
+    // The icon whose shape (or name) Object is; null for none.
+    IPtr<IComponentIcon> IconOfShape(TZuvObject* Object) const;
     // The item of an icon's component: its parent is the root item when
     // the icon is drawn in the container, else the item of the object it
     // is drawn in.
@@ -147,10 +154,40 @@ public:
     // being read.
     void Notification(TComponent* component, int operation) override;
     bool CanInsertComponent(TComponent* component) override { return TDesignSurface::CanInsertComponent(component); }
-    // Left button presses, moves and releases go to the input handler
-    // with the item under the point; Ctrl and Shift arrow keys move and
-    // size the selection.
+    // The form's messages, message by message: activation, focus, the
+    // local menu, keys and characters to the input handler and in-place
+    // editing, the mouse to the input handler with the item under the
+    // point, except where a design-tool object, a 3D handle drag or a
+    // design-interactive control takes it through ZUV.  True only for the
+    // messages the designer eats.
     bool IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message) override;
+    // The design-tool object ZUV routes the mouse to; null while the
+    // designer takes it.
+    TZuvObject* MouseObj() const { return mouseObj_.data(); }
+    // A drag of the 3D gizmo is under way.
+    bool Drag3DObject() const;
+    // The ZUV object under a client point: the top control, or the 3D
+    // object under it in a viewport; null for the form itself.
+    TZuvObject* ControlUnder(const QPoint& ClientPoint);
+    // The local menu at a screen point; (-1, -1), as from the keyboard:
+    // at the top-right corner of the handles' selection, else at the
+    // form's client origin.  Never twice at once; a drag is cancelled.
+    void ShowLocalMenu(const QPoint& ScreenPoint);
+    // The local menu of the selection (Filter: 1 the designer's own items,
+    // 2 the module's verbs, 4 the selection editors', 8 the component
+    // editor's), built afresh; the surface keeps it until the next build.
+    TPopupMenu* BuildLocalMenu(int Filter);
+    TPopupMenu* LocalMenu() const { return localMenu_.get(); }
+    // Whether the style entries are offered for the selected object: a
+    // styled control of a form that is no view and no single-control
+    // design form.
+    bool StyleEntriesOffered(TPersistent* Selected);
+    // The two style entries: the control's form gets a style book (the
+    // first of the root's, else a new one the root owns), which carries
+    // the request and whose component editor opens.
+    void EditStyle(Zuv::TStyledControl* Control, bool Custom);
+    // The form's drop target (it takes the window's drags once there is one).
+    TZuvDesignerDropTarget* DropTarget() const { return dropTarget_.get(); }
     void UpdateBorder() override {}
     // The grid of a 2D form with the display grid on: a tile of ten by ten
     // grid steps with a dot at each step, repeated over the client area
@@ -191,6 +228,13 @@ private:
     // Icons for the components Owner owns, entering modifiable frames.
     void makeIcons(TComponent* Owner);
 
+    // The designer's own entries of the local menu.
+    void addDesignerItems(TPopupMenu* menu);
+    bool mouseMessage(Zuv::TMessage& message);
+    void keyMessage(Zuv::TMessage& message);
+    // The form's own release of the message's button at P.
+    void formMouseUp(unsigned Msg, Zuv::TShiftState Shift, const QPoint& P);
+
     QPointer<TCommonCustomForm> form_;
     QPointer<TZuvObject> container_;
     IPtr<IEditHandler> editHandler_;
@@ -198,8 +242,11 @@ private:
     TGrabHandles* handles_ = nullptr;
     QObject toolTag_;
     bool dragging_ = false;
-    bool mouseDown_ = false;
-    bool toolPress_ = false;
+    QPointer<TZuvObject> mouseObj_;
+    bool localMenuOpen_ = false;
+    std::unique_ptr<TPopupMenu> localMenu_;
+    QPointer<Zuv::TStyledControl> selectedItem_;
+    std::unique_ptr<TZuvDesignerDropTarget> dropTarget_;
     kx::RegistrationHandle notification_;
     QList<IPtr<IComponentIcon>> icons_;
     Zuv::TBitmap gridImage_;

@@ -11,6 +11,7 @@
 #include "mdcontroleditors/EditorClasses.h"
 #include "mdcontroleditors/ZuvReg.h"
 
+#include "hostdesign/CollectionEditor.h"
 #include "hostdesign/ListEditors.h"
 #include "hostdesign/Sprigs.h"
 #include "mdformdesigner/ZuvSprigs.h"
@@ -113,12 +114,11 @@ public:
 
 // The collection editor of dynamic appearance objects: adding always, a
 // text object named "Text<count>".
-class MDCONTROLEDITORS_EXPORT TDynAppearanceCollectionEditor : public TModalCollectionEditor {
+class MDCONTROLEDITORS_EXPORT TDynAppearanceCollectionEditor : public TCollectionEditor {
 public:
-    using TModalCollectionEditor::TModalCollectionEditor;
     bool CanAdd(int) const override { return true; }
     void AddItem() override;
-    QString ItemCaption(int index) const override;
+    QString ItemCaption(int index) override;
 };
 
 // The row "Objects" of a dynamic appearance.

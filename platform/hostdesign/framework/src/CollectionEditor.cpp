@@ -158,7 +158,7 @@ void TCollectionEditor::SetSelection(const QList<int>& rows)
 void TCollectionEditor::SelectionUpdate()
 {
     const QList<int> rows = GetSelection();
-    AddCmd->setEnabled(collection_ && (options_ & coAdd));
+    AddCmd->setEnabled(collection_ && CanAdd(collection_->Count()));
     DeleteCmd->setEnabled(collection_ && (options_ & coDelete) && !rows.isEmpty());
     MoveUpCmd->setEnabled(collection_ && (options_ & coMove) && rows.size() == 1 && rows[0] > 0);
     MoveDownCmd->setEnabled(collection_ && (options_ & coMove) && rows.size() == 1 && rows[0] < ListView->count() - 1);
@@ -176,10 +176,17 @@ void TCollectionEditor::DesignerModified()
     if (!heard_) ItemsModified(designer_);
 }
 
+bool TCollectionEditor::CanAdd(int) const { return options_ & coAdd; }
+
+void TCollectionEditor::AddItem()
+{
+    if (collection_) collection_->Add();
+}
+
 void TCollectionEditor::addItem()
 {
-    if (!collection_ || !(options_ & coAdd) || !AddCmd->isEnabled()) return;
-    collection_->Add();
+    if (!collection_ || !CanAdd(collection_->Count()) || !AddCmd->isEnabled()) return;
+    AddItem();
     const int last = collection_->Count() - 1;
     {
         const QSignalBlocker block(ListView);

@@ -150,6 +150,39 @@ void ActivateRoot(IRoot* Root)
     ShowActivatedDesigner(Supports<IDesigner>(Root));
 }
 
+namespace {
+QList<TDesignerCommand>& commandsRun()
+{
+    static QList<TDesignerCommand> run;
+    return run;
+}
+kx::TDesignerCommandHandler& commandHandler()
+{
+    static kx::TDesignerCommandHandler handler;
+    return handler;
+}
+} // namespace
+
+void RunDesignerCommand(TDesignerCommand Command, IDesigner* Designer)
+{
+    commandsRun().append(Command);
+    if (const kx::TDesignerCommandHandler handler = commandHandler()) handler(Command, Designer);
+}
+
+namespace kx {
+QList<TDesignerCommand> designerCommandsRun() { return commandsRun(); }
+void clearDesignerCommandsRun() { commandsRun().clear(); }
+TDesignerCommandHandler setDesignerCommandHandler(TDesignerCommandHandler Handler)
+{
+    return std::exchange(commandHandler(), std::move(Handler));
+}
+} // namespace kx
+
+void TComponentRoot::ActivateSurface(bool Activating)
+{
+    if (Activating) ActivateRoot(this);
+}
+
 TComponentRoot::TComponentRoot(const IPtr<IComponentDesigner>& Designer, const IPtr<IInterface>& Module,
                                QString FileName, bool Existing, std::optional<TDatedStream> RootStream,
                                std::optional<TDatedStream> DesignStream, QString RootName, QString Ancestor,
@@ -170,6 +203,14 @@ void TComponentRoot::Modified()
     TRootDesigner::Modified();
     const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
     NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemsModified(self); });
+}
+
+TComponent* TComponentRoot::CreateComponent(TPersistentClass cls)
+{
+    TComponent* made = TRootDesigner::CreateComponent(cls);
+    const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemInserted(self, made); });
+    return made;
 }
 
 TComponentRoot::~TComponentRoot()

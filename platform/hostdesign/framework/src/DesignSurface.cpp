@@ -397,6 +397,8 @@ void TDesignInputHandler::MouseDown(const IPtr<IItem>& Item, int Shift, const QP
         targets_ = {Target{std::move(target), Item->GetBoundsRect()}};
         state_ = State::Sizing;
         noteStill();
+        // The boxes show at once: the drag has begun.
+        showBoxes();
         return;
     }
     if (isRoot) {
@@ -557,6 +559,31 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
     }
     surface_.ApplyBounds(sizing ? QStringLiteral("Size") : QStringLiteral("Move"), changes, items);
     return !changes.isEmpty();
+}
+
+void TDesignInputHandler::Key(int Action, int Shift, int KeyCode, bool Up)
+{
+    if (OnKey) OnKey({Action, Shift, KeyCode, Up});
+    if (Up) return;
+    switch (Action) {
+    case kaLeft: KeyDown(vkLeft, Shift); break;
+    case kaUp: KeyDown(vkUp, Shift); break;
+    case kaRight: KeyDown(vkRight, Shift); break;
+    case kaDown: KeyDown(vkDown, Shift); break;
+    case kaEscape: KeyDown(vkEscape, Shift); break;
+    case kaDelete:
+        if (!Dragging()) surface_.DeleteSelection();
+        break;
+    case kaTab: {
+        if (Dragging()) break;
+        const IPtr<IItem> current = surface_.GetItemsCount() > 0 ? surface_.GetItems(0) : surface_.GetRootItem();
+        const IPtr<IItem> next = surface_.FindNextItem(current, !(Shift & ssShift));
+        IPtr<IInternalItem> internal = Supports<IInternalItem>(next);
+        if (internal && internal->GetPersistent()) surface_.Select({internal->GetPersistent()});
+        break;
+    }
+    default: break;
+    }
 }
 
 void TDesignInputHandler::Cancel()

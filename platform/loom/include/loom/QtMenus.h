@@ -4,6 +4,9 @@
 #include "loom/Menus.h"
 
 #include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QStringList>
 #include <QObject>
 #include <QPointer>
 
@@ -44,5 +47,20 @@ private:
     bool pending_ = false;
     bool populating_ = false;
 };
+
+// A popup menu shown at a screen point: the root item's OnPopup runs (the
+// menu fills or updates itself), the request is recorded, and a QMenu over
+// the menu pops up without blocking unless the host is headless.  The
+// record keeps the captions of the visible entries at the top level as they
+// were shown ("-" for a separator).
+struct TPopupRecord {
+    QPointer<TPopupMenu> Menu;
+    QPoint Point;
+    QStringList Captions;
+};
+LOOM_EXPORT void popupMenuAt(TPopupMenu* menu, const QPoint& screenPoint);
+// The popups since the last clear, oldest first.
+LOOM_EXPORT QList<TPopupRecord> poppedUpMenus();
+LOOM_EXPORT void clearPoppedUpMenus();
 
 } // namespace kx

@@ -16,9 +16,11 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
+class TSession;
 
 // Engine field types of dictionary attributes.
 namespace DrFld {
@@ -118,8 +120,16 @@ public:
     // Links of a relationship seen from its source, or from its destination
     // with the back name.
     QList<TDrObjId> Related(TDrObjId from, const QString& relOrBackName) const;
+    // The same along the relationship of that name, from its destination
+    // side when `backward` (for a back name that is also another
+    // relationship's name).
+    QList<TDrObjId> Related(TDrObjId from, const QString& rel, bool backward) const;
     void Relate(const QString& rel, TDrObjId source, TDrObjId destination);
     void Unrelate(const QString& rel, TDrObjId source, TDrObjId destination);
+
+    // Runs the changes of `changes` all or none: what it changed is undone
+    // when it raises (the exception goes on).
+    void Atomically(const std::function<void()>& changes);
 
     // Exchange files.  Without entries everything is exported; with entries
     // the listed objects, and what they relate to (transitively, as
@@ -138,6 +148,46 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// A registered dictionary: its name, the database alias that holds it (a
+// SQLITE alias: the dictionary's tables are kept in its file), its table,
+// description and language driver.
+struct VQE_EXPORT TDrInfo {
+    QString Name;         // 1 to 31 characters
+    QString Database;     // an alias, at most 31 characters
+    QString Table;        // a plain identifier, at most 31 characters
+    QString Description;  // at most 127 characters
+    QString Language = QStringLiteral("ANSIINTL");
+};
+
+// The engine's dictionary calls on a session.  They keep the session's
+// registrations (TSession::Dictionaries); a refused call changes nothing.
+// Makes the dictionary in its database's file and registers it; answers it
+// open.
+VQE_EXPORT std::unique_ptr<TDrStore> DbiDRCreate(TSession& session, const TDrInfo& info);
+// Registers an existing dictionary (it must open).
+VQE_EXPORT void DbiDRAdd(TSession& session, const TDrInfo& info);
+VQE_EXPORT std::unique_ptr<TDrStore> DbiDROpen(TSession& session, const QString& name);
+// Drops the dictionary's tables and its registration.
+VQE_EXPORT void DbiDRDelete(TSession& session, const QString& name);
+// Only removes the registration.
+VQE_EXPORT void DbiDRDrop(TSession& session, const QString& name);
+VQE_EXPORT TDrInfo DbiDRGetDesc(TSession& session, const QString& name);
+VQE_EXPORT QString DbiDRGetDefault(TSession& session);
+VQE_EXPORT void DbiDRMakeDefault(TSession& session, const QString& name);
+// The file of the SQLITE alias that holds a dictionary.
+VQE_EXPORT QString DrDatabaseFile(TSession& session, const QString& alias);
+
+// Loads a database's objects into the dictionary: its "DATABASE" object
+// (below the root, by name), the tables of the engine's table list (system
+// tables when asked; only `table` when given) as its "TABLE" set, and each
+// table's fields from the engine's field list as the table's "FIELD" set
+// (NAME, LOGTYPE: the logical field type, UNITS).  Objects already there are
+// kept and updated; fields the table no longer has go.  Everything is read
+// from the server before the dictionary changes.  A database that asks for
+// a password raises VqeErr::PasswordRequired.
+VQE_EXPORT void DbiDRLoadDBObject(TDrStore& store, TSession& session, const QString& database, bool systemObjects,
+                                  const QString& table = QString());
 
 // The engine's SQL-to-expression check: kinds of expression.
 inline constexpr int drExprField = 0;    // a field constraint

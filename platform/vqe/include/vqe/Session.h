@@ -14,6 +14,7 @@
 
 #include "vqe/Backend.h"
 #include "vqe/Config.h"
+#include "vqe/Dictionary.h"
 #include "vqe/Export.h"
 
 #include <QList>
@@ -37,6 +38,12 @@ using TDatabaseEvent = std::function<void(TDBEvent event, void* param)>;
 
 // Session properties by the engine's ids.
 inline constexpr unsigned sesCfgRefresh = 0x0002000F;   // re-reads the virtual aliases when set
+// The session's current data dictionary (a string property, up to 32
+// characters; empty or a registered dictionary's name).
+inline constexpr unsigned sesDRName = 0x00020009;
+// While set, the engine logs into a dictionary's database itself when it
+// opens or makes the dictionary (our own id).
+inline constexpr unsigned sesDRDbLogin = 0x00020010;
 // Cursor properties.
 inline constexpr unsigned curTableType = 0x00050002;
 inline constexpr unsigned curXltMode = 0x00050005;
@@ -123,9 +130,24 @@ public:
     const TDatabaseEvent& OnDBNotify() const { return onNotify_; }
     void SetOnDBNotify(TDatabaseEvent handler) { onNotify_ = std::move(handler); }
 
-    // Session properties (sesCfgRefresh); unknown ids raise.
+    // Session properties (sesCfgRefresh, sesDRDbLogin; sesDRName as a
+    // string); unknown ids raise.
     int GetIntProp(unsigned id) const;
     void SetIntProp(unsigned id, int value);
+    QString GetStringProp(unsigned id) const;
+    // sesDRName: empty, or the name of a registered dictionary
+    // (VqeErr::Dictionary otherwise, nothing changed).
+    void SetStringProp(unsigned id, const QString& value);
+
+    // The data dictionaries registered in this session (the engine's calls
+    // in vqe/Dictionary.h keep them), by name without regard to case, and
+    // the engine's default one.
+    QList<TDrInfo> Dictionaries() const { return dictionaries_; }
+    bool FindDictionary(const QString& name, TDrInfo* info = nullptr) const;
+    void AddDictionary(const TDrInfo& info);  // raises for a name taken
+    void RemoveDictionary(const QString& name);
+    QString DefaultDictionary() const { return defaultDictionary_; }
+    void SetDefaultDictionary(const QString& name) { defaultDictionary_ = name; }
 
     QList<TLangDriverInfo> LanguageDrivers() const;
 
@@ -165,6 +187,10 @@ private:
     std::vector<TDatabase*> databases_;
     TDatabaseEvent onNotify_;
     int cfgRefresh_ = 0;
+    int drDbLogin_ = 0;
+    QString drName_;
+    QString defaultDictionary_;
+    QList<TDrInfo> dictionaries_;
     QStringList passwords_;
     QMap<int, TVQECallbackProc> callbacks_;
 };

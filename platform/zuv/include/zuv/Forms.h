@@ -169,6 +169,10 @@ public:
     TControl* Focused() const { return focused_; }
     void SetFocused(TControl* control);
     TControl* Captured() const { return captured_; }
+    // A button's release as the form takes it outside its own message
+    // handling (the designer ends a press this way): the capture ends and
+    // the control that held it gets the release at the client point.
+    void MouseUp(TMouseButton button, TShiftState shift, double x, double y, bool doClick = true);
     // The control the mouse is over.
     TControl* Hovered() const { return hovered_; }
     // The shape the form's window shows the mouse in: that of the control

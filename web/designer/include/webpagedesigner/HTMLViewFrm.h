@@ -101,6 +101,7 @@ private:
     void hide(const IPtr<IInterface>& Context);
     void viewClosed(const IPtr<IInterface>& Context);
     bool editAction(int Action);
+    void paste(TWebBrowserEx* b);
     void editValidCommands(const IPtr<IInterface>& Context, TEditStates& States);
     bool commandEnabled(const QString& Command);
     TAction* alignAction(int Affect) const;

@@ -32,6 +32,22 @@ inline const QString STabCategory = QStringLiteral("Tab");
 // The phone and media categories of the host's standard actions, apart from
 // the multi-device package's own texts of the same names.
 namespace kx {
+// The form designer's own local-menu entries.
+inline const QString sMenuRevert = QStringLiteral("Revert to Inherited");
+inline const QString sMenuViewAsText = QStringLiteral("View as Text");
+inline const QString sMenuSaveAsTemplate = QStringLiteral("Add to Repository...");
+inline const QString sMenuTextZUV = QStringLiteral("Text ZUV");
+inline const QString sMenuAlignToGrid = QStringLiteral("Align to Grid");
+inline const QString sMenuAlign = QStringLiteral("Align...");
+inline const QString sMenuSize = QStringLiteral("Size...");
+inline const QString sPositionItems = QStringLiteral("Position");
+inline const QString sSubMenuFlipChildrenAll = QStringLiteral("All");
+inline const QString sSubMenuFlipChidrenSelected = QStringLiteral("Selected");
+inline const QString sMenuFlipChildren = QStringLiteral("Flip Children");
+inline const QString sMenuTabOrder = QStringLiteral("Tab Order...");
+inline const QString sMenuCreatOrder = QStringLiteral("Creation Order...");
+inline const QString sShowNonVisualComponents = QStringLiteral("Show Non-Visual Components");
+
 inline const QString SPhoneCategory = QStringLiteral("Phone");
 inline const QString SMediaLibraryCategory = QStringLiteral("Media Library");
 } // namespace kx

@@ -79,6 +79,10 @@ public:
     virtual void ItemsModified(const IPtr<IDesigner>& designer);
     // The caption of an item: "<index> - <item class>".
     virtual QString ItemCaption(int index);
+    // Whether the add command is offered: as the options say.
+    virtual bool CanAdd(int index) const;
+    // What the add command appends: a new item of the collection.
+    virtual void AddItem();
 
     // Set up by ShowCollectionEditorClass before FormCreate.
     void Setup(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection, const QString& propertyName,

@@ -18,10 +18,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The host's edit actions and the bits of its edit state.
@@ -113,7 +115,63 @@ struct ISurfaceHost : IInterface {
         (void)Component;
         return false;
     }
+    // The surface's window became the active one (the host's Activate of
+    // the surface host); nothing by default.
+    virtual void ActivateSurface(bool Activating) { (void)Activating; }
+    // Help on the selection; nothing by default.
+    virtual void ShowHelp() {}
+    // In-place editing of the selection, started by the key EditKey (0: no
+    // key); ReturnTo is activated when it ends.  Nothing by default.
+    virtual void ModalEdit(QChar EditKey, const IPtr<IInterface>& ReturnTo)
+    {
+        (void)EditKey;
+        (void)ReturnTo;
+    }
+    // Whether the root may go back to its ancestor's state; false by
+    // default.
+    virtual bool CanRevert() { return false; }
+    // Whether the root may change; true by default.
+    virtual bool CanModify() { return true; }
+    // Whether the root's form file is kept as text; false by default.
+    virtual bool GetTextOFM() { return false; }
+    // A designer command by number (4: view as text); nothing by default.
+    virtual void Command(int Command) { (void)Command; }
+    // The component the IDE knows by that name (its actions); none by
+    // default.
+    virtual TComponent* FindGlobalComponent(const QString& Name)
+    {
+        (void)Name;
+        return nullptr;
+    }
 };
+
+// The host's handlers of the form designer's own commands, which the
+// local menu offers.  Each request is recorded; the work (dialogs,
+// alignment, revert, the repository, the text form) belongs to whoever set
+// a handler, and without one nothing more happens.
+enum class TDesignerCommand {
+    AlignToGrid,
+    AlignDialog,
+    SizeDialog,
+    FlipChildrenAll,
+    FlipChildrenSelected,
+    TabOrderDialog,
+    CreationOrderDialog,
+    ShowNonVisualComponents,
+    RevertComponent,
+    SaveTemplateDialog,
+    TextOFM,
+};
+HOSTDESIGN_EXPORT void RunDesignerCommand(TDesignerCommand Command, IDesigner* Designer);
+namespace kx {
+// The commands since the last clear, oldest first.
+HOSTDESIGN_EXPORT QList<TDesignerCommand> designerCommandsRun();
+HOSTDESIGN_EXPORT void clearDesignerCommandsRun();
+// The handler of the commands (an empty one removes it); answers the one
+// it replaces.
+using TDesignerCommandHandler = std::function<void(TDesignerCommand, IDesigner*)>;
+HOSTDESIGN_EXPORT TDesignerCommandHandler setDesignerCommandHandler(TDesignerCommandHandler Handler);
+} // namespace kx
 
 // The host's design notifications: what happens to the roots and their
 // components, told to every listener registered.
@@ -192,6 +250,9 @@ public:
 
     // Modified also tells the design notifications.
     void Modified() override;
+    // A component made for the root is told to the design notifications as
+    // inserted.
+    TComponent* CreateComponent(TPersistentClass cls) override;
 
     // IRoot
     QString GetFileName() override { return fileName_; }
@@ -214,6 +275,8 @@ public:
     void GetPosition(int& Left, int& Top) override { Left = Top = 0; }
 
     void ConvertToTileStyle() override {}
+    // The surface in front makes this the active root.
+    void ActivateSurface(bool Activating) override;
 
     // IForm: the source updaters' view of the root.
     QString GetFormName() override;

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
 
 struct IItem;
@@ -330,6 +331,32 @@ public:
     // Ends a drag without changing anything.
     void Cancel();
     bool Dragging() const { return state_ != State::Idle; }
+
+    // Key actions of the surface's key routing.
+    enum : int { kaNone = 0,
+                 kaDelete = 1,
+                 kaLeft = 2,
+                 kaUp = 3,
+                 kaRight = 4,
+                 kaDown = 5,
+                 kaTab = 6,
+                 kaEscape = 8,
+                 kaOther = 9 };
+    // A key by action: the arrows move and size as KeyDown does, Delete
+    // deletes the selection, Tab selects the next (Shift: the previous)
+    // object, Escape cancels a drag; action 0 (a modifier key) and 9
+    // change nothing.  Only key downs act.  OnKey, when set, hears every
+    // call first.
+    struct TKeyCall {
+        int Action, Shift, KeyCode;
+        bool Up;
+        bool operator==(const TKeyCall&) const = default;
+    };
+    void Key(int Action, int Shift, int KeyCode, bool Up);
+    std::function<void(const TKeyCall&)> OnKey;
+    // The extended query the surface asks before passing modifier keys:
+    // busy while a gesture is under way.
+    bool Busy() const { return Dragging(); }
 
 private:
     enum class State { Idle,

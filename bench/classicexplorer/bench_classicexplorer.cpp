@@ -1,0 +1,126 @@
+// The classic explorer's main window, offscreen, on a SQLite alias of
+// 10,000 tables: the "Tables" set expanded and shown in the tree and in the
+// Summary list (details view), then every table selected in the tree in
+// turn.  Goals: the expansion under 1 s, each selection under 10 ms.
+//
+//   QT_QPA_PLATFORM=offscreen bench_classicexplorer [tables] [rounds]
+#include "classicdbbrowser/CfgRev.h"
+#include "classicdbbrowser/DbExplFm.h"
+#include "classicdbbrowser/DbExplIF.h"
+#include "classicdbbrowser/DbSql.h"
+#include "classicdbbrowser/ExplDbNodes.h"
+#include "classicdbbrowser/RudCtrl.h"
+
+#include "vqe/Session.h"
+
+#include "SqliteShell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QByteArray schema(int tables)
+{
+    QByteArray s = "BEGIN;\n";
+    for (int t = 0; t < tables; ++t)
+        s += "CREATE TABLE t" + QByteArray::number(t) + " (id INTEGER PRIMARY KEY, name VARCHAR(20), v NUMERIC);\n";
+    return s + "COMMIT;\n";
+}
+
+ExplDb::TDb* makeSqlRoot(DbExplIF::TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int tables = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    QTemporaryDir dir;
+    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
+    const QString db = dir.filePath(QStringLiteral("wide.sqlite"));
+    kx::bench::sqliteShell(db, schema(tables));
+
+    DbExplIF::initialization();
+    RudCtrl::initialization();
+    CfgRev::initialization();
+    ExplDb::initialization();
+    DbSql::initialization();
+    ExplDb::RegisterDbExplorer(makeSqlRoot, QStringLiteral("SQLITE"));
+    RudCtrl::MDManager()->Load();
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("Bench"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + db });
+    Session().SetConfigMode(cmAll);
+
+    std::vector<double> expansions, selections;
+    double slowest = 0;
+    for (int r = 0; r < rounds; ++r) {
+        auto* root = new DbExplFm::TRuDForm();
+        auto* form = new DbExplFm::TDbExplorerForm({});
+        root->SetForm(form);
+        form->Show();
+        ExplDb::TDatabases* databases = nullptr;
+        for (int i = 0; i < root->Children()->Count() && !databases; ++i)
+            databases = dynamic_cast<ExplDb::TDatabases*>(root->Children()->Items(i));
+        DbExplIF::TExploreObject* alias = databases ? databases->Children()->FindByName(QStringLiteral("Bench")) : nullptr;
+        if (!alias) {
+            std::fprintf(stderr, "no alias\n");
+            return 1;
+        }
+        alias->Open();
+        DbExplIF::TExploreObject* set = databases->Find(QStringLiteral("Bench/Tables"));
+        if (!set) {
+            std::fprintf(stderr, "no tables\n");
+            return 1;
+        }
+        form->SetViewStyle(DbExplFm::vsReport);
+        // The expansion: the set's tables loaded, in the tree and the list.
+        QElapsedTimer t;
+        t.start();
+        form->Select(set);
+        form->EOToNode(set)->setExpanded(true);
+        form->ShowPage(QStringLiteral("Summary"));
+        app.processEvents();
+        expansions.push_back(t.nsecsElapsed() / 1e6);
+        const int listed = form->SummaryView()->topLevelItemCount();
+        if (listed != tables || form->EOToNode(set)->childCount() != tables) {
+            std::fprintf(stderr, "listed %d, tree %d of %d\n", listed, form->EOToNode(set)->childCount(), tables);
+            return 1;
+        }
+        // Every table selected in the tree in turn, its page shown.
+        for (int i = 0; i < tables; ++i) {
+            QTreeWidgetItem* node = form->EOToNode(set->Children()->Items(i));
+            t.restart();
+            form->CurrentTree()->setCurrentItem(node);
+            app.processEvents();
+            const double ms = t.nsecsElapsed() / 1e6;
+            selections.push_back(ms);
+            slowest = std::max(slowest, ms);
+        }
+        root->Release();
+        app.processEvents();
+    }
+    ResetSession();
+    const double expansion = median(expansions);
+    const double selection = median(selections);
+    std::printf("tables %d, rounds %d\n", tables, rounds);
+    std::printf("expansion (tree and Summary list): median %.1f ms (goal < 1000 ms)\n", expansion);
+    std::printf("selection: median %.3f ms, slowest %.3f ms (goal < 10 ms each)\n", selection, slowest);
+    const bool met = expansion < 1000 && slowest < 10;
+    std::printf("%s\n", met ? "goals met" : "goals missed");
+    return met ? 0 : 2;
+}
