@@ -4,10 +4,16 @@
 #include "mdcontroleditors/ZuvDsnConst.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 TDesignItemsForm* DesignItemsForm = nullptr;
 
@@ -30,6 +36,67 @@ QString ItemCaption(TZuvObject* item)
 
 namespace {
 QVariant tagOf(TZuvObject* item) { return QVariant::fromValue<void*>(item); }
+
+// The items tree: a drag of one of its rows onto a row (or below the last
+// one) asks the form what the drop does; the form moves the designed items
+// and fills the tree again, so the tree never moves rows itself.  The data
+// of its drags carries the tree's mark; drops without it come from
+// elsewhere and are refused.
+class TItemsTreeWidget : public QTreeWidget {
+public:
+    TItemsTreeWidget(QWidget* parent, std::function<void(QTreeWidgetItem*, QTreeWidgetItem*)> dragChange)
+        : QTreeWidget(parent), dragChange_(std::move(dragChange))
+    {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::InternalMove);
+        setDropIndicatorShown(true);
+    }
+    static QString markFormat() { return QStringLiteral("application/x-zuv-items-tree"); }
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        QMimeData* data = QTreeWidget::mimeData(items);
+        if (data) data->setData(markFormat(), mark());
+        return data;
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (ours(e)) e->acceptProposedAction();
+        else e->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (!ours(e)) return e->ignore();
+        QTreeWidget::dragMoveEvent(e);
+        e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (!ours(e)) return e->ignore();
+        QTreeWidgetItem* source = selectedItems().value(0, currentItem());
+        QTreeWidgetItem* dest = itemAt(e->position().toPoint());
+        e->setDropAction(Qt::IgnoreAction);
+        e->accept();
+        setState(QAbstractItemView::NoState);
+        viewport()->update();
+        if (source) dragChange_(source, dest);
+    }
+
+private:
+    QByteArray mark() const
+    {
+        return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+               QByteArray::number(reinterpret_cast<quintptr>(this));
+    }
+    bool ours(const QDropEvent* e) const
+    {
+        return e->mimeData() && e->mimeData()->data(markFormat()) == mark();
+    }
+
+    std::function<void(QTreeWidgetItem*, QTreeWidgetItem*)> dragChange_;
+};
 } // namespace
 
 TDesignItemsForm::TDesignItemsForm(TComponent* owner) : TZuvDesignWindow(owner), watcher_(std::make_unique<Watcher>(*this))
@@ -38,7 +105,9 @@ TDesignItemsForm::TDesignItemsForm(TComponent* owner) : TZuvDesignWindow(owner),
     SetClientSize(400, 320);
     QWidget& w = Window();
     auto* row = new QHBoxLayout(&w);
-    ItemsTree = new QTreeWidget(&w);
+    ItemsTree = new TItemsTreeWidget(&w, [this](QTreeWidgetItem* source, QTreeWidgetItem* dest) {
+        ItemsTreeDragChange(source, dest);
+    });
     ItemsTree->setObjectName(QStringLiteral("ItemsTree"));
     ItemsTree->setHeaderHidden(true);
     row->addWidget(ItemsTree, 1);

@@ -22,8 +22,8 @@
 #include "hostdesign/PropertyCategories.h"
 #include "hostdesign/Sprigs.h"
 #include "loom/Dialogs.h"
-#include "zuv/Catalog.h"
 #include "mdformdesigner/ZuvDesignWindows.h"
+#include "zuv/Catalog.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/ListView.h"
 #include "zuv/Registration.h"
@@ -165,9 +165,6 @@ void designAListView()
     EXPECT_EQ(inspector.Rows().Value(appearanceRow), QStringLiteral("DynamicAppearance"));
     EXPECT_TRUE(inspector.Rows().Values(appearanceRow).contains(QStringLiteral("ListHeader")));
     kx::PropInspServices()->SetSelection(nullptr);
-    // The services' history keeps the rows, whose editors are the package's:
-    // they go before the package does.
-    kx::PropInspServices()->ClearHistory();
 
     // "Toggle DesignMode" on the item node: three prototype items.
     IPtr<IDesignerSelections> itemSelection(new TDesignerSelections);
@@ -273,9 +270,6 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         EXPECT_EQ(inspector.DropDownControl(), nullptr);
         EXPECT_EQ(rows.Value(rows.Find(path)), values.at(other)) << qPrintable(path);
         kx::PropInspServices()->SetSelection(nullptr);
-        // The inspector's history holds the rows' editors, which live in the
-        // package that is about to go.
-        kx::PropInspServices()->ClearHistory();
     }
 
     designAListView();
@@ -322,12 +316,16 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         EXPECT_TRUE(structureShown().isEmpty());
     }
 
-    // The package goes and comes back through the real loader.
+    // The package goes and comes back through the real loader.  The
+    // inspector's kept selections hold rows the package's editors made: they
+    // go before the package does.
+    ASSERT_FALSE(kx::PropInspServices()->History().isEmpty());
     kx::PackageLoader* loader = kx::PackageLoader::host();
     ASSERT_TRUE(loader);
     for (int round = 0; round < 2; ++round) {
         QString error;
         ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdcontroleditors")), &error)) << qPrintable(error);
+        EXPECT_TRUE(kx::PropInspServices()->History().isEmpty());
         expectPackageInstalled(false, "without the package");
         const QString file = QDir(JourneyHost::packageFolder()).filePath(QStringLiteral("mdcontroleditors.so"));
         ASSERT_NE(kx::LoadPackage(file, &error), kx::PackageHandle(0)) << qPrintable(error);
@@ -392,7 +390,6 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     ASSERT_FALSE(kx::DialogScript::asked().isEmpty());
     EXPECT_EQ(kx::DialogScript::asked().last().caption, QStringLiteral("Path Designer"));
     kx::PropInspServices()->SetSelection(nullptr);
-    kx::PropInspServices()->ClearHistory();
 
     // The language component: a double-click opens the language designer.
     IPtr<IComponentEditor> langEditor = GetComponentEditor(lang, IPtr<IDesigner>(designer.get()));

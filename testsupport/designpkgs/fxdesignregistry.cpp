@@ -1,9 +1,11 @@
 // The fixture packages of the design-time registry.  dclfxdesign puts a
 // control on the palette page "Fixture Design" and binds a property editor,
 // a component editor, a selection editor, a custom module and two sprigs to
-// it, all held in handles that its finalization resets; dclfxforgetful
-// binds a property editor and never takes it away.
+// it (the property editor a class of its own), all held in handles that its
+// finalization resets; dclfxforgetful binds a property editor and never takes
+// it away.
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/PropertyEditors.h"
 #include "hostcore/RegistrationList.h"
 #include "loom/Classes.h"
 
@@ -34,7 +36,16 @@ TPersistentClassInfo makeClass()
 #if defined(dclfxdesign_EXPORTS)
 namespace FxDesignReg {
 TPersistentClassInfo gClass = fxdesignregistry::makeClass();
-const TPropertyEditorClassInfo gCaptionEditor{QStringLiteral("TFxCaptionProperty"), {}};
+// The caption's row is an editor of the package's own making: its code goes
+// with the package.
+class TFxCaptionProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    QString GetValue() override { return QStringLiteral("[%1]").arg(TStringProperty::GetValue()); }
+};
+const TPropertyEditorClassInfo gCaptionEditor{
+    QStringLiteral("TFxCaptionProperty"),
+    [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new TFxCaptionProperty(d, n); }};
 const TComponentEditorClassInfo gMeterEditor{QStringLiteral("TFxMeterEditor"), {}};
 const TSelectionEditorClassInfo gMeterSelection{QStringLiteral("TFxMeterSelectionEditor"), {}};
 const TDesignRecordClassInfo gModule{QStringLiteral("TFxMeterModule")};

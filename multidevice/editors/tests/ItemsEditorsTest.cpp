@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -241,6 +243,69 @@ TEST_F(ItemsEditors, TreeViewItemsNestByDragAndTheDesignerClosesWithAnyFormDesig
     IPtr<TRootDesigner> otherDesigner(new TRootDesigner(&other));
     f.DesignerClosed(IPtr<IDesigner>(otherDesigner.get()), false);
     EXPECT_EQ(DesignItemsForm, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A drag of `data` entering the tree's viewport and dropped at a point of
+// it, as the window system delivers them; whether the tree took the drop.
+bool drop(QTreeWidget* tree, QMimeData* data, QPoint at)
+{
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tree->viewport(), &enter);
+    QDropEvent e(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, {});
+    e.ignore();
+    if (enter.isAccepted()) QCoreApplication::sendEvent(tree->viewport(), &e);
+    delete data;
+    return enter.isAccepted() && e.isAccepted();
+}
+
+// What the tree gives a drag of that row.
+QMimeData* dragData(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    tree->setCurrentItem(row);
+    return tree->model()->mimeData({tree->currentIndex()});
+}
+
+TEST_F(ItemsEditors, RowsDroppedInTheTreeNestAndMoveTheirItems)
+{
+    auto* view = make<Zuv::TTreeView>(&root_);
+    auto* a = make<Zuv::TTreeViewItem>(view, QStringLiteral("A"));
+    auto* b = make<Zuv::TTreeViewItem>(view, QStringLiteral("B"));
+    make<Zuv::TTreeViewItem>(view, QStringLiteral("C"));
+    TTreeViewEditor editor(view, designer());
+    editor.ExecuteVerb(0);
+    ASSERT_TRUE(DesignItemsForm);
+    TDesignItemsForm& f = *DesignItemsForm;
+    f.Window().show();
+    QTreeWidget* t = f.ItemsTree;
+    ASSERT_EQ(tree(t), (QStringList{"A", "B", "C"}));
+    const auto centre = [t](QTreeWidgetItem* row) { return t->visualItemRect(row).center(); };
+
+    // Rows dragged from anywhere else are refused: the same rows without the
+    // tree's mark, and plain text.
+    QMimeData* bare = dragData(t, t->topLevelItem(1));
+    bare->removeFormat(QStringLiteral("application/x-zuv-items-tree"));
+    ASSERT_FALSE(bare->formats().isEmpty());
+    EXPECT_FALSE(drop(t, bare, centre(t->topLevelItem(0))));
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("B"));
+    EXPECT_FALSE(drop(t, text, centre(t->topLevelItem(0))));
+    EXPECT_EQ(tree(t), (QStringList{"A", "B", "C"}));
+    EXPECT_FALSE(designer_->IsModified());
+
+    // B onto A: B becomes A's child.
+    EXPECT_TRUE(drop(t, dragData(t, t->topLevelItem(1)), centre(t->topLevelItem(0))));
+    EXPECT_EQ(b->Parent(), a);
+    EXPECT_EQ(tree(t), (QStringList{"A", "  B", "C"}));
+    EXPECT_TRUE(designer_->IsModified());
+    // The nested B below the last row: B goes back to the view, last.
+    QTreeWidgetItem* nested = t->topLevelItem(0)->child(0);
+    ASSERT_TRUE(nested);
+    const QRect last = t->visualItemRect(t->topLevelItem(1));
+    EXPECT_TRUE(drop(t, dragData(t, nested), QPoint(last.center().x(), last.bottom() + 20)));
+    EXPECT_EQ(b->Parent(), view);
+    EXPECT_EQ(tree(t), (QStringList{"A", "C", "B"}));
+    f.CloseForm();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

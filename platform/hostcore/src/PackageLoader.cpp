@@ -7,6 +7,7 @@
 
 #include "hostcore/MessageView.h"
 #include "hostcore/ModuleGroups.h"
+#include "hostcore/PackageUnloading.h"
 #include "hostcore/Registrations.h"
 
 #include <QDir>
@@ -24,6 +25,12 @@ namespace kx {
 
 namespace {
 PackageLoader* gHostLoader = nullptr;
+}
+
+TMulticastEvent<const QString&>& PackageFinalizing()
+{
+    static auto* e = new TMulticastEvent<const QString&>; // handlers may run at the very end
+    return *e;
 }
 
 QString packageFileName(const QString& name)
@@ -305,6 +312,9 @@ struct PackageLoader::Impl {
         const QString name = entry.status.info.name;
         QElapsedTimer t;
         t.start();
+        // What services keep of the package's making goes first, while
+        // everything it registered still stands.
+        PackageFinalizing().Send(name);
         using FinFn = void (*)();
         if (auto fin = reinterpret_cast<FinFn>(dlsym(handle, "Finalize"))) {
             PackageScope scope(name);

@@ -5,6 +5,7 @@
 #include "hostcore/MessageView.h"
 #include "hostcore/ModuleGroups.h"
 #include "hostcore/PackageLoader.h"
+#include "hostcore/PackageUnloading.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ToolsAPI.h"
@@ -349,4 +350,34 @@ TEST_F(PackageLoaderTest, EachPackageIsAGroupAndUnloadingTellsTheCallbacksAfterF
     UnnotifyGroupChange(otherGroupProc);
     UnnotifyGroupChange(otherGroupProc); // twice is harmless
     EXPECT_TRUE(registrations().isEmpty());
+}
+
+TEST_F(PackageLoaderTest, TheHostHearsOfEachPackageRightBeforeItFinalizes)
+{
+    const int cookie = PackageFinalizing().Add([](const QString& name) {
+        fixtureLog(QByteArray("finalizing ").append(name.toUtf8()).constData());
+    });
+    {
+        PackageLoader loader;
+        loader.loadFiles({fixture(QStringLiteral("fxbase"))});
+        QString err;
+        const PackageHandle p = LoadPackage(fixtureDir() + QStringLiteral("/ondemand/fxondemand.kpl"), &err);
+        ASSERT_NE(p, 0u) << err.toStdString();
+        EXPECT_FALSE(log().contains(QStringLiteral("finalizing fxondemand")));
+        ASSERT_TRUE(UnloadPackage(p, &err)) << err.toStdString();
+        const QStringList l = log();
+        const qsizetype at = l.indexOf(QStringLiteral("finalizing fxondemand"));
+        ASSERT_GE(at, 0);
+        // Its Finalize frees its service, then ends its unit.
+        EXPECT_EQ(l.mid(at), (QStringList{"finalizing fxondemand", "freed service of fxondemand", "fin FxOnDemand"}));
+        EXPECT_FALSE(l.contains(QStringLiteral("finalizing fxbase")));
+        loader.unloadAll();
+    }
+    PackageFinalizing().Remove(cookie);
+    const QStringList l = log();
+    EXPECT_EQ(l.count(QStringLiteral("finalizing fxondemand")), 1);
+    EXPECT_EQ(l.count(QStringLiteral("finalizing fxbase")), 1);
+    const qsizetype base = l.indexOf(QStringLiteral("finalizing fxbase"));
+    EXPECT_GT(base, l.indexOf(QStringLiteral("fin FxOnDemand")));
+    EXPECT_LT(base, l.indexOf(QStringLiteral("fin FxBase")));
 }

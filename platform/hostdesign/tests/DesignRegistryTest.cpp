@@ -2,6 +2,8 @@
 // registrations, the RegisterComponents hook, and fixture design packages
 // loaded and unloaded through the real package loader.
 #include "hostdesign/DesignRegistry.h"
+#include "hostcontrols/InspListBox.h"
+#include "hostdesign/ObjectInspector.h"
 
 #include "loom/Actions.h"
 
@@ -332,6 +334,49 @@ TEST_F(DesignRegistryPackages, ARegistrationThatRaisesKeepsWhatCameBeforeUntilTh
     // palette: the loader does, and names it.
     ASSERT_EQ(loader_->warnings().size(), 1);
     EXPECT_TRUE(loader_->warnings()[0].contains(QStringLiteral("component Fixture.TFxGauge"))) << loader_->warnings()[0].toStdString();
+}
+
+// The inspector's rows are property editors a package may have made; when
+// the package goes on its own, the selection shown and every kept one go
+// first, while the package's code can still free them.
+TEST_F(DesignRegistryPackages, TheInspectorLetsGoOfAPackagesRowsBeforeThePackageGoes)
+{
+    const IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+    const auto select = [&](TPersistent* p) {
+        IPtr<IDesignerSelections> sel(new TDesignerSelections);
+        sel->Add(p);
+        insp->SelectObjects(nullptr, sel);
+    };
+    TObjectInspector window;
+    for (const bool meterShown : {true, false}) {
+        SCOPED_TRACE(meterShown ? "the meter's rows shown" : "the meter's rows kept");
+        insp->ClearHistory();
+        QString error;
+        const kx::PackageHandle h = kx::LoadPackage(file("dclfxdesign"), &error);
+        ASSERT_NE(h, 0u) << error.toStdString();
+        const TPersistentClass meterClass = GetClass(QStringLiteral("TFxMeter"));
+        ASSERT_NE(meterClass, nullptr);
+        std::unique_ptr<TComponent> meter(meterClass->Create(nullptr));
+        const TPropInfo* caption = meterClass->FindProperty("Caption");
+        ASSERT_NE(caption, nullptr);
+        caption->Set(*meter, QStringLiteral("dial"));
+        select(meter.get());
+        ASSERT_EQ(window.List()->RowCount(), 1);
+        EXPECT_EQ(window.Rows().Value(window.Rows().Find(QStringLiteral("Caption"))), QStringLiteral("[dial]"));
+        TComponent plain;
+        if (!meterShown) select(&plain);
+        ASSERT_EQ(insp->History().size(), meterShown ? 1 : 2);
+        // The form that held the meter has closed.
+        meter.reset();
+        int changes = 0;
+        const int cookie = insp->SelectionChanged().Add([&] { ++changes; });
+        ASSERT_TRUE(kx::UnloadPackage(h, &error)) << error.toStdString();
+        insp->SelectionChanged().Remove(cookie);
+        EXPECT_EQ(insp->GetSelection(), nullptr);
+        EXPECT_TRUE(insp->History().isEmpty());
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(window.List()->RowCount(), 0);
+    }
 }
 
 } // namespace

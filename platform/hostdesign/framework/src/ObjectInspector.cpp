@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "hostcontrols/InspListBox.h"
+#include "hostcore/PackageUnloading.h"
 #include "hostdesign/ComponentRoot.h"
 #include "rtl/Exceptions.h"
 
@@ -98,6 +99,16 @@ public:
         current_ = nullptr;
         history_.clear();
     }
+    // A package is about to go: the rows of the current selection and of
+    // every kept one may be its property editors, so all of them go now,
+    // and the windows showing the selection let go of their rows too.
+    void packageFinalizing()
+    {
+        const bool had = current_ != nullptr;
+        history_.clear();
+        current_ = nullptr;
+        if (had) changed_.Send();
+    }
 
 private:
     void give(const TPropInspRecord& record)
@@ -114,8 +125,18 @@ private:
 
 TPropInspServices* services()
 {
-    static IPtr<TPropInspServices> s(new TPropInspServices);
-    return s.get();
+    // The services hear of every package that goes for as long as they live;
+    // the host's own handler, whichever package asked for them first.
+    struct Holder {
+        IPtr<TPropInspServices> s{new TPropInspServices};
+        int cookie = [this] {
+            kx::PackageScope host{QString()};
+            return kx::PackageFinalizing().Add([this](const QString&) { s->packageFinalizing(); });
+        }();
+        ~Holder() { kx::PackageFinalizing().Remove(cookie); }
+    };
+    static Holder h;
+    return h.s.get();
 }
 
 } // namespace
