@@ -4,6 +4,7 @@
 // turn.  Goals: the expansion under 1 s, each selection under 10 ms.
 //
 //   QT_QPA_PLATFORM=offscreen bench_classicexplorer [tables] [rounds]
+#include "Median.h"
 #include "classicdbbrowser/CfgRev.h"
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbExplIF.h"
@@ -27,11 +28,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kx::bench::median;
 
 QByteArray schema(int tables)
 {

@@ -5,6 +5,7 @@
 // one script, in the same run.  Goal: within 5 times the shell.
 //
 //   bench_classicsql [tables] [rounds]
+#include "Median.h"
 #include "classicdbbrowser/CfgRev.h"
 #include "classicdbbrowser/DbExplIF.h"
 #include "classicdbbrowser/DbSql.h"
@@ -28,11 +29,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kx::bench::median;
 
 QByteArray schema(int tables)
 {

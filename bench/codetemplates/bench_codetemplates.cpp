@@ -6,6 +6,7 @@
 //
 // Each round loads the folder with a new service (the first load each
 // time) and runs xmllint once over every file; the medians are compared.
+#include "Median.h"
 #include "snippetmanager/CodeTemp.h"
 #include "snippetmanager/KPXTemplates.h"
 #include "snippetmanager/MSTemplates.h"
@@ -54,11 +55,7 @@ QString vsFile(int n)
         .arg(n);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kx::bench::median;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // state restored) within 20 times.
 //
 //   bench_dataexplorer [tables] [rounds]
+#include "Median.h"
 #include "dbviewhost/DataExplorerIDEImpl.h"
 #include "dbviewhost/ExplorerNodesHelper.h"
 #include "dbviewhost/TreeViewState.h"
@@ -60,11 +61,7 @@ public:
     void RefreshChildNode(QObject*, const IPtr<IOTADataExplorerItem>&, const QString&, bool) override {}
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kx::bench::median;
 
 double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 

@@ -5,6 +5,7 @@
 // count.
 //
 //   QT_QPA_PLATFORM=offscreen bench_dataview [rows] [rounds]
+#include "Median.h"
 #include "dbviewaccessdriver/DadoVADDataViewFrameForm.h"
 #include "dbviewaccessdriver/DadoVADObjects.h"
 
@@ -26,11 +27,7 @@ extern "C" void Finalize();
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kx::bench::median;
 
 // Runs sqlite3 on the database with `script` on its standard input; ms.
 double shell(const QString& db, const QByteArray& script)

@@ -9,6 +9,7 @@
 // With "surface" or "scene" only that half runs (one half per process, so
 // that whole processes can be paired against each other); the ratios then
 // read 0.
+#include "Median.h"
 #include "mdformdesigner/ZuvRootDesigner.h"
 #include "mdformdesigner/ZuvSurface.h"
 
@@ -80,11 +81,7 @@ QByteArray makeFormStream(const std::vector<Node>& nodes)
     return WriteRootComponent(form);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kx::bench::median;
 
 struct Times {
     std::vector<double> load, select, move, undo;

@@ -5,6 +5,7 @@
 // Prints the median of the rounds per DTD and per reader, and the ratio.
 //
 //     bench_dtdload [rounds]
+#include "Median.h"
 #include "markupcompletion/DTDParser.h"
 
 #include <QDir>
@@ -35,11 +36,7 @@ void linkAll(const QString& From, const QString& To)
     for (const QFileInfo& f : QDir(From).entryInfoList(QDir::Files)) QFile::link(f.absoluteFilePath(), To + f.fileName());
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kx::bench::median;
 
 } // namespace
 

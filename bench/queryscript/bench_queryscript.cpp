@@ -5,6 +5,7 @@
 // Goal: within 1.5 times the shell.
 //
 //   bench_queryscript [statements] [rounds]
+#include "Median.h"
 #include "classicdbbrowser/ExplDb.h"
 
 #include "vqe/DBTables.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kx::bench::median;
 
 QByteArray makeScript(int statements)
 {

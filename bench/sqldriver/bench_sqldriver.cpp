@@ -5,6 +5,7 @@
 // 10,000 "pragma_table_info" queries).  Goal: within 3 times the shell.
 //
 //   bench_sqldriver [tables] [rounds]
+#include "Median.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 #include "dbviewquilldriver/VeVizerivObjects.h"
@@ -29,11 +30,7 @@ namespace {
 
 using namespace VeVizerivObjects;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kx::bench::median;
 
 int count(QObject* list)
 {
