@@ -694,5 +694,8 @@ void finalization()
         delete gCommands.data();
     }
     gCommands = nullptr;
+    // The default images of the page files go with the package.
+    UnregisterDefaultImageIndex(u".html"_s);
+    UnregisterDefaultImageIndex(u".htm"_s);
 }
 } // namespace HTMLDesignCommands

@@ -60,8 +60,11 @@ bool ShowWebPage(const QString& Address) { return ShellOpen(Address); }
 
 void RegisterDefaultImageIndex(const QString& Extension, int ImageIndex)
 {
+    // The key is the host's own copy: a package's literal goes with its code.
+    QString key = Extension.toLower();
+    key.detach();
     std::lock_guard g(gLock);
-    images().insert(Extension.toLower(), ImageIndex);
+    images().insert(key, ImageIndex);
 }
 
 void UnregisterDefaultImageIndex(const QString& Extension)
