@@ -332,11 +332,10 @@ private:
         // A value its type cannot hold is refused, as the class library's
         // conversion raises: written back it would read as another value.
         const char suffix = p_.suffix();
-        const long double magnitude = std::fabs(v);
-        if ((suffix == 's' && magnitude > std::numeric_limits<float>::max())
-            || (suffix == 'd' && magnitude > std::numeric_limits<double>::max())
-            || (suffix == 'c' && magnitude * 10000 >= 9.2233720368547758e18L))
-            p_.error(QStringLiteral("Floating point overflow"));
+        const bool overflows = (suffix == 's' && std::isinf(static_cast<float>(v)))
+                               || (suffix == 'd' && std::isinf(static_cast<double>(v)))
+                               || (suffix == 'c' && !(std::fabs(std::roundl(v * 10000)) < 0x1p63L));
+        if (overflows) p_.error(QStringLiteral("Floating point overflow"));
         switch (suffix) {
         case 's':
             out_ += static_cast<char>(vaSingle);

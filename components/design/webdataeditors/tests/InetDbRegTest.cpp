@@ -186,8 +186,9 @@ TEST_F(InetDbRegTest, TheNodesSitUnderTheirDataSetsAndMarkProblems)
     std::unique_ptr<TRootSprig> r = CreateRootSprig(&root);
     EXPECT_FALSE(node(*r, table)->ItemProblem());
     EXPECT_FALSE(node(*r, query)->ItemProblem());
-    // The data-set producers go under their data set; the query producer stays.
-    EXPECT_EQ(PlaceSprigs(*r), 2);
+    // The data-set producers are under their data set once the tree is
+    // built; the query producer stays at the root, and nothing is left to move.
+    EXPECT_EQ(PlaceSprigs(*r), 0);
     TSprig* dsNode = r->Find(ds);
     EXPECT_EQ(r->Find(table)->Parent(), dsNode);
     EXPECT_EQ(r->Find(page)->Parent(), dsNode);
