@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QMimeData>
+
+#include <memory>
+
 namespace {
 
 class TPaletteLog : public TInterfacedObject, public IOTAPaletteNotifier {
@@ -127,3 +131,25 @@ TEST_F(ToolPalette, ItemsAndNotifiersOfAPackageAreCreditedAndTakenAway)
 }
 
 } // namespace
+
+TEST_F(ToolPalette, DragDataGivesBackTheDraggedItem)
+{
+    IPtr<IOTAPaletteGroup> group = palette->GetBaseGroup()->AddGroup("Standard", "StandardGroup");
+    IPtr<IOTABasePaletteItem> item(new TBasePaletteItem("TButton", "Button"));
+    group->AddItem(item);
+    std::unique_ptr<QMimeData> own(kx::NewPaletteDragData(item));
+    EXPECT_EQ(kx::PaletteDragItem(own.get()), item);
+
+    // Data of the same type from elsewhere names the item by its identifier.
+    QMimeData copied;
+    copied.setData(kx::PaletteItemMimeType, own->data(kx::PaletteItemMimeType));
+    EXPECT_EQ(kx::PaletteDragItem(&copied), item);
+
+    QMimeData text, unknown;
+    text.setText("TButton");
+    unknown.setData(kx::PaletteItemMimeType, "NoSuchItem");
+    EXPECT_FALSE(kx::PaletteDragItem(&text));
+    EXPECT_FALSE(kx::PaletteDragItem(&unknown));
+    EXPECT_FALSE(kx::PaletteDragItem(nullptr));
+    EXPECT_EQ(kx::NewPaletteDragData(IPtr<IOTABasePaletteItem>()), nullptr);
+}

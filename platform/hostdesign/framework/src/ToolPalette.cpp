@@ -4,6 +4,8 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/NotifierList.h"
 
+#include <QMimeData>
+
 #include <map>
 
 TBasePaletteItem::TBasePaletteItem(const QString& idString, const QString& name, const QString& hint)
@@ -238,9 +240,40 @@ bool TPaletteGroup::RemoveItem(const QString& idString)
     return false;
 }
 
+// The drag data of a palette item: keeps the item itself for drops in this
+// process, and its identifier as the bytes for anything that reads the type.
+class TPaletteDragData : public QMimeData {
+public:
+    explicit TPaletteDragData(const IPtr<IOTABasePaletteItem>& item) : item_(item)
+    {
+        setData(QString::fromLatin1(kx::PaletteItemMimeType), item->GetIDString().toUtf8());
+    }
+    IPtr<IOTABasePaletteItem> item() const { return item_; }
+
+private:
+    IPtr<IOTABasePaletteItem> item_;
+};
+
 } // namespace
 
 namespace kx {
 IPtr<IOTAPaletteServices> PaletteServices() { return IPtr<IOTAPaletteServices>(paletteServices()); }
 void resetPaletteServices() { paletteServices()->reset(); }
+
+QMimeData* NewPaletteDragData(const IPtr<IOTABasePaletteItem>& item)
+{
+    if (!item) return nullptr;
+    return new TPaletteDragData(item);
+}
+
+IPtr<IOTABasePaletteItem> PaletteDragItem(const QMimeData* data)
+{
+    if (!data) return {};
+    if (auto own = dynamic_cast<const TPaletteDragData*>(data)) return own->item();
+    const QString type = QString::fromLatin1(PaletteItemMimeType);
+    if (!data->hasFormat(type)) return {};
+    const QString id = QString::fromUtf8(data->data(type));
+    if (id.isEmpty()) return {};
+    return PaletteServices()->GetBaseGroup()->FindItem(id, true);
+}
 } // namespace kx

@@ -23,6 +23,9 @@
 #include <QString>
 #include <QStringList>
 
+class QMimeData;
+class QWidget;
+
 #include <vector>
 
 struct IOTABasePaletteItem : IInterface {
@@ -88,6 +91,30 @@ struct IOTAPaletteServices : IInterface {
     virtual QStringList GetActiveContext() = 0;
 };
 
+// A window that palette items are dragged over: the design surface answers
+// it, so that an item can tell which window it is over.
+struct IOTAPaletteDragAcceptor : IInterface {
+    KX_INTERFACE(IOTAPaletteDragAcceptor, IInterface, "{3A7C51E2-9D04-4F6B-8E21-B5C7A0D3E914}");
+    virtual QWidget* GetHandle() = 0;
+};
+
+// The same, for drags the designer itself starts.
+struct IOTADesignerDragAcceptor : IInterface {
+    KX_INTERFACE(IOTADesignerDragAcceptor, IInterface, "{6E2B94D1-07A3-4C58-B1F9-2D8E4A6C0B75}");
+    virtual QWidget* GetHandle() = 0;
+};
+
+// A palette item that takes part in being dragged onto a window.  Points are
+// screen coordinates.
+struct IOTAPaletteDragDropOp : IInterface {
+    KX_INTERFACE(IOTAPaletteDragDropOp, IInterface, "{B04D7E38-5C19-4A62-9F8E-13A6C2D5E7F0}");
+    enum DragState { DragEnter = 0, DragLeave = 1, DragMove = 2 };
+    // Sets accept to say whether the item may be dropped at the point.
+    virtual void DragOver(const IPtr<IOTAPaletteDragAcceptor>& target, int x, int y, bool& accept,
+                          int state) = 0;
+    virtual void DragDrop(const IPtr<IOTAPaletteDragAcceptor>& target, int x, int y) = 0;
+};
+
 // A palette item with fixed texts; Execute does nothing.  Items of their
 // own derive from it.
 class HOSTDESIGN_EXPORT TBasePaletteItem : public TInterfacedObject, public IOTABasePaletteItem {
@@ -113,4 +140,13 @@ private:
 namespace kx {
 // The host's palette services.
 HOSTDESIGN_EXPORT IPtr<IOTAPaletteServices> PaletteServices();
+
+// Dragging a palette item: the drag's data carries the item under this type
+// (its identifier string as the bytes), and PaletteDragItem gives the item
+// back from such data -- the very item while the palette's drag runs in this
+// process, else the palette's item of that identifier; null for data of any
+// other kind or an identifier the palette no longer has.
+inline constexpr char PaletteItemMimeType[] = "application/x-kestrix-palette-item";
+HOSTDESIGN_EXPORT QMimeData* NewPaletteDragData(const IPtr<IOTABasePaletteItem>& item);
+HOSTDESIGN_EXPORT IPtr<IOTABasePaletteItem> PaletteDragItem(const QMimeData* data);
 } // namespace kx
