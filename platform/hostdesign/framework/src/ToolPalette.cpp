@@ -4,9 +4,11 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/NotifierList.h"
 
+#include <QCursor>
 #include <QMimeData>
 
 #include <map>
+#include <utility>
 
 TBasePaletteItem::TBasePaletteItem(const QString& idString, const QString& name, const QString& hint)
     : id_(idString), name_(name), hint_(hint)
@@ -32,6 +34,9 @@ public:
     bool GetEnabled() override { return true; }
     void SetEnabled(bool) override {}
     void Execute() override {}
+    QString GetHelpName() override { return {}; }
+    bool GetCanDelete() override { return false; }
+    void Delete() override {}
 
     int GetCount() override { return int(items_.size()); }
     IPtr<IOTABasePaletteItem> GetItem(int index) override
@@ -106,6 +111,10 @@ public:
         records_.erase(index);
     }
     void BeginUpdate() override { ++updates_; }
+    void Refresh() override
+    {
+        notifiers_.ForEach([](const IPtr<IOTAPaletteNotifier>& n) { n->Modified(); });
+    }
     void EndUpdate() override
     {
         if (updates_ == 0) return;
@@ -247,6 +256,7 @@ public:
     explicit TPaletteDragData(const IPtr<IOTABasePaletteItem>& item) : item_(item)
     {
         setData(QString::fromLatin1(kx::PaletteItemMimeType), item->GetIDString().toUtf8());
+        if (auto own = Supports<IOTAPaletteOleDragDropOp>(item)) own->AddDragData(*this);
     }
     IPtr<IOTABasePaletteItem> item() const { return item_; }
 
@@ -258,7 +268,11 @@ private:
 
 namespace kx {
 IPtr<IOTAPaletteServices> PaletteServices() { return IPtr<IOTAPaletteServices>(paletteServices()); }
-void resetPaletteServices() { paletteServices()->reset(); }
+void resetPaletteServices()
+{
+    paletteServices()->reset();
+    SetPaletteDragCursor(nullptr);
+}
 
 QMimeData* NewPaletteDragData(const IPtr<IOTABasePaletteItem>& item)
 {
@@ -276,4 +290,22 @@ IPtr<IOTABasePaletteItem> PaletteDragItem(const QMimeData* data)
     if (id.isEmpty()) return {};
     return PaletteServices()->GetBaseGroup()->FindItem(id, true);
 }
+
+namespace {
+// Kept on the heap and never destroyed at exit: a cursor made from a
+// pixmap must not outlive the application object.
+QCursor*& dragCursor()
+{
+    static QCursor* cursor = nullptr;
+    return cursor;
+}
+} // namespace
+
+void SetPaletteDragCursor(const QCursor* cursor)
+{
+    QCursor* const next = cursor ? new QCursor(*cursor) : nullptr;
+    delete std::exchange(dragCursor(), next);
+}
+
+const QCursor* PaletteDragCursor() { return dragCursor(); }
 } // namespace kx
