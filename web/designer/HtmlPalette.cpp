@@ -12,6 +12,7 @@
 #include "loom/Menus.h"
 #include "rtl/Exceptions.h"
 #include "rtl/LocaleFiles.h"
+#include "rtl/PackageResources.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Xml.h"
 
@@ -29,10 +30,8 @@
 
 namespace {
 
-// The package's element icons, drawn by resources/make_element_icons.py.
-#include "resources/HtmlElements16.xpm"
-
 constexpr int kElementImageCount = 38;
+const QString kPackage = QStringLiteral("webpagedesigner");
 
 const IPtr<IOTAPaletteServices> palette() { return kx::PaletteServices(); }
 
@@ -107,7 +106,9 @@ public:
     {
         SetName(QStringLiteral("SnippletData"));
         imglst16x16->SetName(QStringLiteral("imglst16x16"));
-        const QImage strip(html_elements_16);
+        // The element icons side by side, drawn by resources/make_element_icons.py.
+        const QImage strip(kx::packageResourcePath(kPackage, QString::fromLatin1(kx::rtBitmap),
+                                                   QStringLiteral("HTMLELEMENTS16")));
         for (int i = 0; i < kElementImageCount; ++i)
             imglst16x16->AddMasked(strip.copy(i * 16, 0, 16, 16), qRgb(255, 255, 255));
     }
@@ -175,8 +176,8 @@ public:
         try {
             FLastSnippletID = 0;
             const QString file = QDir(fnTemplateDir()).filePath(QStringLiteral("HtmlSnippets.xml"));
-            const QString chosen = GetLocaleFile(file);
-            if (QFileInfo::exists(chosen)) {
+            if (LocaleFileExists(file)) {
+                const QString chosen = GetLocaleFile(file);
                 QFile f(chosen);
                 if (!f.open(QIODevice::ReadOnly))
                     throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(chosen, f.errorString()));
@@ -487,10 +488,16 @@ void UnRegisterHTMLCodeSnipplets()
 
 const TImageList* HtmlElementImages() { return manager() ? manager()->Images() : nullptr; }
 
+alignas(16) extern const unsigned char kx_webpagedesigner_resources[];
+
 namespace HtmlPalette {
+// The package's bitmaps come with the unit and go with it.
+void initialization() { kx::registerPackageResources(kPackage, kx_webpagedesigner_resources); }
+
 void finalization()
 {
     UnRegisterHTMLCodeSnipplets();
     painters().reset();
+    kx::unregisterPackageResources(kPackage);
 }
 } // namespace HtmlPalette

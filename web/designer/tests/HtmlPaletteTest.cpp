@@ -45,6 +45,7 @@ protected:
         ASSERT_TRUE(templates.isValid());
         qputenv("KPX_TEMPLATE_DIR", templates.path().toLocal8Bit());
         clearStates();
+        HtmlPalette::initialization();
     }
     void TearDown() override
     {
@@ -163,6 +164,32 @@ TEST_F(HtmlPaletteTest, ALocalizedFileIsPreferredAndAMissingFileGivesNoGroup)
     QLocale::setDefault(before);
     ASSERT_TRUE(group());
     EXPECT_EQ(group()->GetCount(), 2);
+}
+
+TEST_F(HtmlPaletteTest, TenThousandSnippetsAndEmptyOnesAreReadInOnePaletteUpdate)
+{
+    QByteArray xml = "<CodeSnipplets>";
+    for (int i = 0; i < 10000; ++i) xml += "<Snipplet></Snipplet><Snipplet Title=\"T" + QByteArray::number(i) + "\">x</Snipplet>";
+    writeSnippets(xml + "</CodeSnipplets>");
+    struct TCount : TInterfacedObject, IOTAPaletteNotifier {
+        KX_INTERFACES(IOTAPaletteNotifier)
+        int added = 0, modified = 0;
+        void AfterSave() override {}
+        void BeforeSave() override {}
+        void Destroyed() override {}
+        void Modified() override { ++modified; }
+        void ItemAdded(const IPtr<IOTAPaletteGroup>&, const IPtr<IOTABasePaletteItem>&) override { ++added; }
+        void ItemRemoved(const IPtr<IOTAPaletteGroup>&, const IPtr<IOTABasePaletteItem>&) override {}
+    };
+    const IPtr<TCount> count(new TCount);
+    const int index = palette()->AddNotifier(count);
+    RegisterHTMLCodeSnipplets();
+    palette()->RemoveNotifier(index);
+    ASSERT_TRUE(group());
+    EXPECT_EQ(group()->GetCount(), 10000);
+    EXPECT_EQ(group()->GetItem(9999)->GetIDString(), QStringLiteral("HtmlItem9999"));
+    EXPECT_EQ(count->added, 10001);  // the group and its items
+    EXPECT_EQ(count->modified, 1);
 }
 
 TEST_F(HtmlPaletteTest, AFileThatFailsToLoadClosesTheBracketAndLeavesNothingBehind)

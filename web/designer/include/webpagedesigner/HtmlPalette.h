@@ -6,7 +6,8 @@
 // handler) or at the code editor's caret; dragging it drops the markup onto
 // the code editor or, as text/html with text/plain beside it, onto any drop
 // target.  Icons and drag cursors come from painters registered by image
-// name; 22 built-in ones draw the package's element icons.
+// name; 22 built-in ones draw the package's element icons (its bitmap
+// resource HTMLELEMENTS16, registered by the unit's initialization).
 //
 //     RegisterHTMLCodeSnipplets();      // reads the file, fills the group
 //     ...
@@ -168,5 +169,6 @@ struct TSnippletEntry {
 WEBPAGEDESIGNER_EXPORT QList<TSnippletEntry> ReadSnippletFile(const QByteArray& Xml);
 
 namespace HtmlPalette {
+WEBPAGEDESIGNER_EXPORT void initialization();
 WEBPAGEDESIGNER_EXPORT void finalization();
 }
