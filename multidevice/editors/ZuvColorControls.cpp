@@ -31,7 +31,7 @@ double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
 // ---- colour box ---------------------------------------------------------------------------------------------
 
-TColorBoxWidget::TColorBoxWidget(QWidget* parent) : QWidget(parent) {}
+TColorBoxWidget::TColorBoxWidget(QWidget* parent) : QWidget(parent) { setMinimumSize(24, 20); }
 
 void TColorBoxWidget::SetColor(TAlphaColor color)
 {
@@ -52,7 +52,7 @@ void TColorBoxWidget::paintEvent(QPaintEvent*)
 
 // ---- colour quad --------------------------------------------------------------------------------------------
 
-TColorQuadWidget::TColorQuadWidget(QWidget* parent) : QWidget(parent) {}
+TColorQuadWidget::TColorQuadWidget(QWidget* parent) : QWidget(parent) { setMinimumSize(64, 64); }
 
 void TColorQuadWidget::SetHue(double value)
 {
@@ -164,7 +164,7 @@ void TColorQuadWidget::paintEvent(QPaintEvent*)
 
 // ---- hue picker ---------------------------------------------------------------------------------------------
 
-TColorPickerWidget::TColorPickerWidget(QWidget* parent) : QWidget(parent) {}
+TColorPickerWidget::TColorPickerWidget(QWidget* parent) : QWidget(parent) { setMinimumSize(12, 64); }
 
 void TColorPickerWidget::SetHue(double value)
 {

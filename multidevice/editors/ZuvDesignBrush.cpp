@@ -79,6 +79,7 @@ TBrushDesigner::TBrushDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     auto* column = new QVBoxLayout(&w);
     brushList = new QListWidget(&w);
     brushList->setObjectName(QStringLiteral("brushList"));
+    brushList->setFixedHeight(4);
     column->addWidget(brushList);
     BrushTabControl = new QTabWidget(&w);
     BrushTabControl->setObjectName(QStringLiteral("BrushTabControl"));
@@ -302,6 +303,7 @@ void TBrushDesigner::FillControls(Zuv::TBrush* brush)
         gradAngle->setValue(GradientAngle(EditorGradient()));
         gradAngle->setVisible(EditorGradient().Style == Zuv::TGradientStyle::Linear);
     }
+    showAngle();
     gradPicker->SetColor(gradEditor->CurrentColor());
     showGrad(gradColorRect->Color());
     solidPicker->SetColor(brush->Color);

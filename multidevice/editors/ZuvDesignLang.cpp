@@ -103,6 +103,7 @@ TLangDesigner::TLangDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     Header1->setStretchLastSection(false);
     Header1->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Header1->resizeSection(0, kSourceWidth);
+    Header1->setFixedHeight(Header1->sizeHint().height());
     listColumn->addWidget(Header1);
     OriginalList = new QListWidget(&w);
     OriginalList->setObjectName(QStringLiteral("OriginalList"));
