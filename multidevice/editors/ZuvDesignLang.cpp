@@ -12,9 +12,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QListWidget>
 #include <QStandardItemModel>
 
 #include <memory>
