@@ -56,6 +56,11 @@ qint32 ComponentDesignInfo(const TComponent* Component)
     return Component ? Component->property(kDesignInfo).toInt() : 0;
 }
 
+qint32 PackDesignInfo(const QPoint& TopLeft)
+{
+    return qint32(std::uint32_t(TopLeft.y()) << 16 | (std::uint32_t(TopLeft.x()) & 0xFFFF));
+}
+
 void SetComponentDesignInfo(TComponent* Component, qint32 Value)
 {
     if (Component) Component->setProperty(kDesignInfo, Value);
@@ -291,7 +296,7 @@ void TContainer::SetBoundsRect(const QRect& Rect)
     if (auto* visual = dynamic_cast<Zuv::TControl*>(HandleIfMade()))
         visual->SetBounds(Rect.left(), Rect.top(), IconSize, IconSize);
     alignImage();
-    SetComponentDesignInfo(Component(), qint32(std::uint32_t(Rect.top()) << 16 | (std::uint32_t(Rect.left()) & 0xFFFF)));
+    SetComponentDesignInfo(Component(), PackDesignInfo(Rect.topLeft()));
     if (caption_) caption_->Sync();
 }
 

@@ -25,6 +25,8 @@ namespace ZuvSurface {
 // the top in the high signed 16 bits (0 when never placed).
 MDFORMDESIGNER_EXPORT qint32 ComponentDesignInfo(const TComponent* Component);
 MDFORMDESIGNER_EXPORT void SetComponentDesignInfo(TComponent* Component, qint32 Value);
+// A place packed that way.
+MDFORMDESIGNER_EXPORT qint32 PackDesignInfo(const QPoint& TopLeft);
 
 // A bitmap made transparent by its bottom-left colour: 32 bits per pixel,
 // every pixel of exactly that colour 0, every other one opaque.
