@@ -302,7 +302,7 @@ IPtr<IItem> TZuvDesignSurface::CreateComponentOf(TPersistentClass cls, const IPt
         object->SetDesign(true, true);
     }
     if (auto* control = dynamic_cast<Zuv::TControl*>(made)) {
-        if (Rect.isEmpty()) control->SetBounds(rect.left(), rect.top(), control->Width(), control->Height());
+        if (Rect.size() == QSize(0, 0)) control->SetBounds(rect.left(), rect.top(), control->Width(), control->Height());
         else control->SetBounds(rect.left(), rect.top(), rect.width(), rect.height());
     }
     designer->SelectComponent(made);

@@ -134,8 +134,8 @@ public:
     // bounds and normalised there.  A class outside the ZUV class group or
     // a parent that takes no children is refused: nothing is made.
     IPtr<IItem> CreateComponentIn(const IPtr<IItem>& Parent, const QRect& Rect) override;
-    // The same for a class of the caller's; an empty Rect places the
-    // component at its top-left corner at the class's own size.
+    // The same for a class of the caller's; a Rect of size 0 x 0 places
+    // the component at its top-left corner at the class's own size.
     IPtr<IItem> CreateComponentOf(TPersistentClass Class, const IPtr<IItem>& Parent, const QRect& Rect);
     // The nearest container item under the client point (the item of the
     // root when none); what drops land in.
