@@ -67,14 +67,20 @@ IPtr<IOTABasePaletteItem> findItem(const QString& name)
 TEST(ComponentPalette, RegisteredClassesAreFoundByNameInTheirPagesGroupAndGoWithTheirPackage)
 {
     kx::RegistrationHandle hook = kx::installDesignRegistry();
+    // A package's literal, which goes with the package's code.
+    const QString pageLiteral = QStringLiteral("Dials");
     {
         kx::PackageScope scope(QStringLiteral("dclcpdials"));
-        RegisterComponents(QStringLiteral("Dials"), {{&gDial, &typeid(TPaletteThing)}, {&gGauge, &typeid(TPaletteThing)}});
+        RegisterComponents(pageLiteral, {{&gDial, &typeid(TPaletteThing)}, {&gGauge, &typeid(TPaletteThing)}});
         RegisterNoIcon({{&gGauge, &typeid(TPaletteThing)}}); // no page: no second item
     }
     IPtr<IOTAPaletteGroup> page = kx::PaletteServices()->GetBaseGroup()->FindItemGroup(QStringLiteral("Dials"));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->GetCount(), 2);
+    // The group, which another package's classes may keep, holds texts of its own.
+    EXPECT_EQ(page->GetIDString(), pageLiteral);
+    EXPECT_NE(page->GetIDString().constData(), pageLiteral.constData());
+    EXPECT_NE(page->GetName().constData(), pageLiteral.constData());
     IPtr<IOTAComponentPaletteItem> dial = Supports<IOTAComponentPaletteItem>(findItem(QStringLiteral("TCpDial")));
     ASSERT_TRUE(dial);
     EXPECT_EQ(dial->GetClassName(), QStringLiteral("TCpDial"));

@@ -10,7 +10,7 @@
 TComponentPaletteItem::TComponentPaletteItem(TPersistentClass ComponentClass, const QString& Page, const QString& Package)
     : class_(ComponentClass),
       className_(ComponentClass ? QString::fromUtf8(ComponentClass->ClassName) : QString()),
-      page_(Page),
+      page_(QString(Page.constData(), Page.size())),
       package_(Package)
 {
 }

@@ -23,7 +23,12 @@ TPaletteServices* paletteServices();
 class TPaletteGroup : public TInterfacedObject, public IOTAPaletteGroup {
 public:
     KX_INTERFACES(IOTAPaletteGroup)
-    TPaletteGroup(const QString& name, const QString& id) : id_(id), name_(name) {}
+    // The texts are copied: a group may outlive the package whose
+    // literals named it (a page several packages share).
+    TPaletteGroup(const QString& name, const QString& id)
+        : id_(QString(id.constData(), id.size())), name_(QString(name.constData(), name.size()))
+    {
+    }
 
     QString GetIDString() override { return id_; }
     QString GetName() override { return name_; }
