@@ -3,12 +3,10 @@
 // non-visual one's icon at the point), also when a "Ornith Component" drag
 // names it; any palette item hears enter, over and leave and decides the
 // cursor; a drag that enters and leaves keeps nothing.
-#include "RootFixture.h"
+#include "DropFixture.h"
 
-#include "mdformdesigner/ZuvDropTarget.h"
 #include "mdformdesigner/ZuvEditors.h"
 #include "mdformdesigner/ZuvIcons.h"
-#include "mdformdesigner/ZuvSurface.h"
 
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/ComponentPalette.h"
@@ -19,13 +17,6 @@ using namespace rootfixture;
 using ZuvSurface::TZuvDesignerDropTarget;
 
 namespace {
-
-const QByteArray kPaletteForm = "object Form1: TForm\r\n  ClientHeight = 300\r\n  ClientWidth = 400\r\n"
-                              "  object Panel1: TLayout\r\n    Position.X = 100\r\n    Position.Y = 50\r\n"
-                              "    Size.Width = 200\r\n    Size.Height = 150\r\n"
-                              "    object Label1: TText\r\n      Position.X = 10\r\n      Position.Y = 10\r\n"
-                              "      Size.Width = 60\r\n      Size.Height = 20\r\n    end\r\n  end\r\n"
-                              "  object Timer1: TTimer\r\n  end\r\nend\r\n";
 
 // A palette item of its own that records what it hears.
 class TRecordingItem : public TBasePaletteItem, public IOTAPaletteDragDropOp {
@@ -52,14 +43,10 @@ public:
     std::function<void()> onDrop;
 };
 
-struct PaletteDrop : Fixture {
+struct PaletteDrop : dropfixture::DropFixture {
     void SetUp() override
     {
-        Fixture::SetUp();
-        root = open(kPaletteForm);
-        surface = dynamic_cast<ZuvSurface::TZuvDesignSurface*>(zuv(root).DesignSurface().get());
-        ASSERT_TRUE(surface && surface->DropTarget());
-        target = surface->DropTarget();
+        DropFixture::SetUp();
         regs << kx::addComponents(QStringLiteral("Shapes"),
                                   {{Zuv::FindZuvClass(QStringLiteral("TRectangle")), &typeid(Zuv::TRectangle)},
                                    {Zuv::FindZuvClass(QStringLiteral("TTimer")), &typeid(Zuv::TTimer)}});
@@ -67,24 +54,15 @@ struct PaletteDrop : Fixture {
     void TearDown() override
     {
         regs.reset();
-        Fixture::TearDown();
+        DropFixture::TearDown();
     }
     static std::unique_ptr<QMimeData> dragOf(const QString& className)
     {
         return std::unique_ptr<QMimeData>(
             kx::NewPaletteDragData(kx::PaletteServices()->GetBaseGroup()->FindItem(className, true)));
     }
-    bool iconsTakeTheMouse()
-    {
-        for (const IPtr<ZuvSurface::IComponentIcon>& icon : surface->Icons())
-            if (!icon->GetVisual()->HitTest) return false;
-        return true;
-    }
     kx::RegistrationHandle hook = kx::installDesignRegistry();
     kx::RegistrationList regs;
-    IPtr<IRoot> root;
-    ZuvSurface::TZuvDesignSurface* surface = nullptr;
-    TZuvDesignerDropTarget* target = nullptr;
 };
 
 TEST_F(PaletteDrop, ARegisteredClassIsMadeInThePanelUnderThePointAtItsOwnSize)
