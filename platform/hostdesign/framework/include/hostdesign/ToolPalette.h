@@ -114,8 +114,19 @@ struct IOTADesignerDragAcceptor : IInterface {
     virtual QWidget* GetHandle() = 0;
 };
 
+// A palette item that stands for a registered component class (the classes
+// packages register come onto the palette as these, one group per page).
+struct IOTAComponentPaletteItem : IOTABasePaletteItem {
+    KX_INTERFACE(IOTAComponentPaletteItem, IOTABasePaletteItem, "{F9D448F1-50BC-11D1-9FB5-0020AF3D82DA}");
+    virtual QString GetClassName() = 0;
+    // The package that registered the class; empty for the host's own.
+    virtual QString GetPackageName() = 0;
+};
+
 // A palette item that takes part in being dragged onto a window.  Points are
-// screen coordinates.
+// screen coordinates.  A designer's acceptor also answers the interfaces of
+// its design surface and of its root (IComponentDesignSurface, IRoot), so
+// that an item dropped on it can make its component there.
 struct IOTAPaletteDragDropOp : IInterface {
     KX_INTERFACE(IOTAPaletteDragDropOp, IInterface, "{B04D7E38-5C19-4A62-9F8E-13A6C2D5E7F0}");
     enum DragState { DragEnter = 0, DragLeave = 1, DragMove = 2 };
