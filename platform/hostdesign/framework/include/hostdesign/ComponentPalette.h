@@ -34,6 +34,10 @@ public:
     bool GetEnabled() override { return enabled_; }
     void SetEnabled(bool value) override { enabled_ = value; }
     void Execute() override {}
+    QString GetHelpName() override { return className_; }
+    // The entry goes with its class's registration, never by hand.
+    bool GetCanDelete() override { return false; }
+    void Delete() override {}
     QString GetClassName() override { return className_; }
     QString GetPackageName() override { return package_; }
     TPersistentClass ComponentClass() const { return class_; }
