@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -74,6 +75,54 @@ TEST_F(DbExplSqliteTest, TheActiveSummaryListGivesTheActiveObjectAndADoubleClick
     // Leaving the list gives the tree's object back.
     form->SetSummaryActive(false);
     EXPECT_EQ(form->ActiveObject(), emp);
+}
+
+TEST_F(DbExplSqliteTest, TheSummaryListShowsTheSameItemsAndSelectionInEveryViewStyle)
+{
+    using DbExplFm::TViewStyle;
+    TExploreObject* tables = select(QStringLiteral("Lite/Tables"));
+    ASSERT_NE(tables, nullptr);
+    form->ShowPage(QStringLiteral("Summary"));
+    TExploreObject* emp = tables->Children()->FindByName(QStringLiteral("emp"));
+    ASSERT_NE(emp, nullptr);
+    QListView* icons = form->SummaryIcons();
+    struct Case {
+        TViewStyle style;
+        QListView::ViewMode mode;
+        QListView::Flow flow;
+        bool large;
+    };
+    const Case cases[] = {
+        { DbExplFm::vsIcon, QListView::IconMode, QListView::LeftToRight, true },
+        { DbExplFm::vsSmallIcon, QListView::ListMode, QListView::LeftToRight, false },
+        { DbExplFm::vsList, QListView::ListMode, QListView::TopToBottom, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        form->SetViewStyle(c.style);
+        EXPECT_TRUE(icons->isVisible());
+        EXPECT_FALSE(form->SummaryView()->isVisible());
+        EXPECT_EQ(icons->viewMode(), c.mode);
+        EXPECT_EQ(icons->flow(), c.flow);
+        EXPECT_EQ(icons->iconSize(), TDbExplorerForm::NodePictureSize(c.large));
+        // The names, in the list's order, and one selection for both views.
+        QStringList names;
+        for (int i = 0; i < icons->model()->rowCount(); ++i) names << icons->model()->index(i, 0).data().toString();
+        EXPECT_EQ(names, sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));
+        form->SetSummaryActive(true);
+        icons->setCurrentIndex(form->SummaryView()->indexFromItem(form->EOToItem(emp)));
+        EXPECT_EQ(form->ActiveObject(), emp);
+        icons->clearSelection();
+        form->SetSummaryActive(false);
+    }
+    // A double click on an icon shows its object in the tree.
+    emit icons->doubleClicked(form->SummaryView()->indexFromItem(form->EOToItem(emp)));
+    EXPECT_EQ(form->CurrentTree()->currentItem(), form->EOToNode(emp));
+    EXPECT_EQ(form->ShowingObject(), emp);
+    form->SetViewStyle(DbExplFm::vsReport);
+    form->ShowPage(QStringLiteral("Summary"));
+    EXPECT_FALSE(icons->isVisible());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DbExplSqliteTest, RenamingInTheSummaryListRenamesTheTable)
