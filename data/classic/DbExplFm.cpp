@@ -38,6 +38,23 @@ namespace {
 
 const QString kSection = QStringLiteral("RuDForm");
 
+// Tells the window that the application's font changed (the application
+// hears it first).
+class TFontWatch : public QObject {
+public:
+    TFontWatch(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationFontChange) changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 } // namespace
 
 // ---- TRuDForm
@@ -266,7 +283,7 @@ void TDbExplorerForm::makeControls()
     panelFont.setBold(true);
     dataInfoLine_->setFont(panelFont);
     treeInfoLine_->setFont(panelFont);
-    QObject::connect(qApp, &QGuiApplication::fontChanged, Widget(), [this] { SystemFontChanged(); });
+    qApp->installEventFilter(new TFontWatch(Widget(), [this] { SystemFontChanged(); }));
     // The design size and splits.
     SetBounds(100, 100, 640 + FrameWidth, 480 + FrameHeight);
     SetMainSplit(mainSplit_);

@@ -142,10 +142,16 @@ void TDbExplorerForm::updateImages(QTreeWidgetItem* node)
     node->setData(0, ImageRole, image);
     node->setData(0, OverlayRole, overlay);
     node->setData(0, StateRole, state);
-    QIcon icon;
-    icon.addPixmap(nodePicture(image, overlay, state, false));
-    icon.addPixmap(nodePicture(image, overlay, state, true));
-    node->setIcon(0, icon);
+    // Nodes of the same class, overlay and state share one icon.
+    const int key = ((image + 1) << 16) | ((overlay + 1) << 8) | (state + 1);
+    auto found = nodeIcons_.constFind(key);
+    if (found == nodeIcons_.constEnd()) {
+        QIcon icon;
+        icon.addPixmap(nodePicture(image, overlay, state, false));
+        icon.addPixmap(nodePicture(image, overlay, state, true));
+        found = nodeIcons_.insert(key, icon);
+    }
+    node->setIcon(0, *found);
 }
 
 // ---- binding

@@ -14,6 +14,8 @@
 #include "loom/Menus.h"
 
 #include <QFont>
+#include <QHash>
+#include <QIcon>
 #include <QPersistentModelIndex>
 #include <QStringList>
 
@@ -414,6 +416,7 @@ private:
     TExploreObject* previousObject_ = nullptr;
     TExploreObjectClass showingClass_ = nullptr;
     QList<TExploreObjectClass> classBitmaps_;
+    QHash<int, QIcon> nodeIcons_;
     bool summaryActive_ = false;
     bool renaming_ = false;
     PropExpl::TPropExplBox* propertyBox_ = nullptr;
