@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMimeData>
 #include <QTreeWidget>
@@ -289,6 +290,19 @@ public:
     }
 };
 
+// A second root child, so that the window has two trees.
+class TOtherSets : public TFieldSets {
+public:
+    explicit TOtherSets(TExploreObject* parent) : TFieldSets(parent) { SetName(QStringLiteral("Others")); }
+    static TExploreObjectClass StaticClass()
+    {
+        static const TExploreClass cls { "TOtherSets", TFieldSets::StaticClass() };
+        return &cls;
+    }
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+    QString GetHint() override { return QStringLiteral("Other field sets"); }
+};
+
 class DbExplDropRulesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -299,11 +313,12 @@ protected:
         TField::types.clear();
         kx::applicationExceptionHandler() = [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
         RudCtrl::RegisterExplorer(TFieldSets::StaticClass(), [](TExploreObject* p) { return new TFieldSets(p); });
+        RudCtrl::RegisterExplorer(TOtherSets::StaticClass(), [](TExploreObject* p) { return new TOtherSets(p); });
         root = new DbExplFm::TRuDForm();
         form = new DbExplFm::TDbExplorerForm({});
         root->SetForm(form);
         form->Show();
-        sets = root->Children()->Items(0);
+        sets = root->Children()->FindByName(QStringLiteral("Sets"));
         sets->Load();
         left = sets->Children()->FindByName(QStringLiteral("Left"));
         right = sets->Children()->FindByName(QStringLiteral("Right"));
@@ -397,6 +412,22 @@ TEST_F(DbExplDropRulesTest, ACopyThatCannotBeSavedStaysActiveAndTheErrorComesOut
     EXPECT_EQ(made->State(), esNew);
     EXPECT_EQ(form->ActiveObject(), made);
     EXPECT_EQ(form->UpdateCount(), 0);
+}
+
+TEST_F(DbExplDropRulesTest, TheTreeCaptionLineShowsTheCurrentRootsHintAndOnlyItsTreeIsATabStop)
+{
+    ASSERT_EQ(form->TreeCount(), 2);
+    EXPECT_TRUE(form->TabsVisible());
+    QStringList hints;
+    for (int tab : { 1, 0, 1 }) {
+        SCOPED_TRACE(tab);
+        form->SetTabIndex(tab);
+        hints << form->TreeInfoLine()->text();
+        EXPECT_EQ(form->TreeInfoLine()->text(), form->Tree(tab).Root->Hint());
+        for (int i = 0; i < form->TreeCount(); ++i)
+            EXPECT_EQ(form->Tree(i).Tree->focusPolicy(), i == tab ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    EXPECT_TRUE(hints.contains(QStringLiteral("Other field sets")));
 }
 
 TEST_F(DbExplDropRulesTest, AnUnchangedFieldDragsAndAModifiedOneDoesNot)
