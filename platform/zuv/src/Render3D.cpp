@@ -279,9 +279,18 @@ void TViewport3D::Paint(TCanvas& canvas)
 
 namespace Zuv {
 
-TForm3D::TForm3D(TComponent* owner) : TCustomForm(owner), designCamera_(std::make_unique<TCamera>()) {}
+TForm3D::TForm3D(TComponent* owner) : TCustomForm(owner), scene_(*this) {}
 
 TForm3D::~TForm3D() = default;
+
+HResult TForm3D::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (iid == IViewport3D::IID) {
+        *obj = static_cast<IViewport3D*>(this);
+        return S_OK;
+    }
+    return TCustomForm::QueryInterface(iid, obj);
+}
 
 std::unique_ptr<TContext3D> TForm3D::MakeContext()
 {
@@ -290,11 +299,54 @@ std::unique_ptr<TContext3D> TForm3D::MakeContext()
     return std::make_unique<TContext3D>(ClientWidth(), ClientHeight(), camera.ViewMatrix(), camera.AngleOfView);
 }
 
+const TContext3D* TForm3D::GetContext() { return scene_.MakeContext(ClientWidth(), ClientHeight(), CurrentCamera()); }
+
+QPointF TForm3D::WorldToScreen(TProjection projection, const QVector3D& point)
+{
+    const TContext3D* context = GetContext();
+    if (!context) return {};
+    return ClientToScreen(context->WorldToScreen(projection, point));
+}
+
 void TForm3D::RenderTo(TContext3D& Context)
 {
     // The device frame lies under the objects.
     if (Designer()) Designer()->Decorate(&Context);
-    RenderChildren3D(this, Context);
+    scene_.RenderTo(Context);
+}
+
+void TForm3D::WndProc(TMessage& message)
+{
+    const unsigned msg = message.Msg;
+    if (msg < WM_MOUSEMOVE || msg > WM_MBUTTONDBLCLK) {
+        TCustomForm::WndProc(message);
+        return;
+    }
+    const TPointF client(LParamX(message.LParam), LParamY(message.LParam));
+    const bool to2D = Captured() || ControlAt(client);
+    TCustomForm::WndProc(message);
+    if (to2D) return;
+    const TShiftState shift = KeysToShiftState(message.WParam);
+    const TMouseButton button = msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP   ? TMouseButton::Right
+                                : msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP ? TMouseButton::Middle
+                                                                               : TMouseButton::Left;
+    switch (msg) {
+    case WM_MOUSEMOVE: scene_.MouseMove(GetContext(), shift, client.x(), client.y()); break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: scene_.MouseDown(GetContext(), button, shift, client.x(), client.y()); break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: scene_.MouseUp(GetContext(), button, shift, client.x(), client.y()); break;
+    default: break;
+    }
+}
+
+void TForm3D::MouseUp(TMouseButton button, TShiftState shift, double x, double y, bool doClick)
+{
+    TCustomForm::MouseUp(button, shift, x, y, doClick);
+    // A 3D object that took the mouse lets it go.
+    if (scene_.Captured()) scene_.MouseUp(GetContext(), button, shift, x, y);
 }
 
 QImage TForm3D::RenderToImage()

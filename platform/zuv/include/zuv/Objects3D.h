@@ -24,6 +24,7 @@
 namespace Zuv {
 
 class TCamera;
+class TControl3D;
 class TViewport3D;
 
 enum class TProjection { Camera,
@@ -141,11 +142,22 @@ ZUV_EXPORT void RenderChildren3D(TZuvObject* parent, TContext3D& context);
 // The enabled lights among the 3D objects below the object.
 ZUV_EXPORT std::vector<TSceneLight3D> SceneLights(TZuvObject* root);
 
-// A viewport of 3D objects: answered by TViewport3D.
+// What shows 3D objects: a viewport inside a 2D form, or a 3D form
+// itself.  Its pixels are the viewport's (or the form's client area's).
 struct IViewport3D : IInterface {
     KX_INTERFACE(IViewport3D, IInterface, "{2E3A9C71-6B04-4D8F-A1E5-7C9B0D3F5A62}");
     // Null while the viewport has no size.
     virtual const TContext3D* GetContext() = 0;
+    // The camera the objects are seen through.
+    virtual TCamera& GetCurrentCamera() = 0;
+    // The context the objects are being rendered into; null while they
+    // are not.
+    virtual TContext3D* GetRenderingContext() = 0;
+    // A world point in screen coordinates.
+    virtual QPointF WorldToScreen(TProjection projection, const QVector3D& point) = 0;
+    // The nearest visible 3D object whose box the ray through the pixel
+    // meets; null for none.
+    virtual TControl3D* ObjectAtPixel(const QPointF& pixel) = 0;
 };
 
 // A 3D object: a box of Width x Height x Depth about its position, turned
@@ -172,8 +184,9 @@ public:
     QMatrix4x4 LocalMatrix() const;
     // Local to world through the 3D parents.
     QMatrix4x4 AbsoluteMatrix() const;
-    // The viewport the object is shown in: the nearest parent that is one.
-    TViewport3D* Viewport() const;
+    // What the object is shown in: the nearest parent that shows 3D
+    // objects (a viewport or a 3D form).
+    IViewport3D* Viewport() const;
     const TContext3D* Context() const;
     // The screen rectangle of the projected box; empty without a context.
     QRectF GetScreenBounds() const;
@@ -280,6 +293,37 @@ public:
     QMatrix4x4 ViewMatrix() const { return AbsoluteMatrix().inverted(); }
 };
 
+// The 3D side shared by the viewport and the 3D form: the design camera,
+// the context of the current size, rendering, and the mouse going to the
+// 3D objects below the root as rays (in the root's pixels).
+class ZUV_EXPORT TScene3D {
+public:
+    explicit TScene3D(TZuvObject& root);
+    ~TScene3D();
+    TCamera& DesignCamera() { return *designCamera_; }
+    // A new context of the size through the camera; null without a size.
+    const TContext3D* MakeContext(double width, double height, TCamera& camera);
+    // Renders the visible 3D objects below the root, parents first.
+    void RenderTo(TContext3D& Context);
+    TContext3D* RenderingContext() const { return rendering_; }
+    TControl3D* ObjectAtPixel(const TContext3D* context, const QPointF& pixel);
+    // The mouse goes to the 3D object under it (or to the one that
+    // captured it on a press), as a ray in that object's coordinates; the
+    // object under the mouse is marked.
+    void MouseDown(const TContext3D* context, TMouseButton button, TShiftState shift, double x, double y);
+    void MouseMove(const TContext3D* context, TShiftState shift, double x, double y);
+    void MouseUp(const TContext3D* context, TMouseButton button, TShiftState shift, double x, double y);
+    TControl3D* Captured() const { return captured_.data(); }
+
+private:
+    TZuvObject& root_;
+    std::unique_ptr<TCamera> designCamera_;
+    std::unique_ptr<TContext3D> context_;
+    TContext3D* rendering_ = nullptr;
+    QPointer<TControl3D> captured_;
+    QPointer<TControl3D> over_;
+};
+
 // A 2D control that shows the 3D objects among its children through a
 // camera: the one set, else its own design camera.
 class ZUV_EXPORT TViewport3D : public TControl, public IViewport3D {
@@ -291,26 +335,25 @@ public:
     std::int32_t _Release() override { return -1; }
 
     QPointer<TCamera> Camera;
-    TCamera& DesignCamera() { return *designCamera_; }
-    TCamera& CurrentCamera() { return Camera ? *Camera : *designCamera_; }
+    TCamera& DesignCamera() { return scene_.DesignCamera(); }
+    TCamera& CurrentCamera() { return Camera ? *Camera : scene_.DesignCamera(); }
+    // IViewport3D
     const TContext3D* GetContext() override;
-    // A world point in screen coordinates.
-    QPointF WorldToScreen(TProjection projection, const QVector3D& point);
+    TCamera& GetCurrentCamera() override { return CurrentCamera(); }
+    TContext3D* GetRenderingContext() override { return scene_.RenderingContext(); }
+    QPointF WorldToScreen(TProjection projection, const QVector3D& point) override;
+    // In viewport coordinates.
+    TControl3D* ObjectAtPixel(const QPointF& pixel) override { return scene_.ObjectAtPixel(GetContext(), pixel); }
     // Renders the visible 3D objects below the viewport, parents first,
     // each under its absolute matrix.
-    void RenderTo(TContext3D& Context);
+    void RenderTo(TContext3D& Context) { scene_.RenderTo(Context); }
     // The context RenderTo is drawing into; null while it is not.
-    TContext3D* RenderingContext() const { return rendering_; }
-    // The nearest visible 3D object whose box the ray through the pixel
-    // (viewport coordinates) meets; null for none.
-    TControl3D* ObjectAtPixel(const QPointF& pixel);
-    // The mouse in the viewport goes to the 3D object under it (or to the
-    // one that captured it on a press), as a ray in that object's
-    // coordinates; the object under the mouse is marked.
+    TContext3D* RenderingContext() const { return scene_.RenderingContext(); }
+    // The mouse in the viewport goes to the 3D objects (TScene3D).
     void MouseDown(TMouseButton button, TShiftState shift, double x, double y) override;
     void MouseMove(TShiftState shift, double x, double y) override;
     void MouseUp(TMouseButton button, TShiftState shift, double x, double y) override;
-    TControl3D* Captured3D() const { return captured3D_.data(); }
+    TControl3D* Captured3D() const { return scene_.Captured(); }
     // A picture of the objects through the camera, lit by the lights below
     // the viewport, of the viewport's size (empty without a size).
     QImage RenderToImage();
@@ -319,11 +362,7 @@ protected:
     void Paint(TCanvas& canvas) override;
 
 private:
-    std::unique_ptr<TCamera> designCamera_;
-    std::unique_ptr<TContext3D> context_;
-    TContext3D* rendering_ = nullptr;
-    QPointer<TControl3D> captured3D_;
-    QPointer<TControl3D> over3D_;
+    TScene3D scene_;
 };
 
 } // namespace Zuv
