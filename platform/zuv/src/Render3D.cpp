@@ -22,6 +22,24 @@ constexpr float kAmbient = 0.3f;
 
 struct TScreenPoint {
     float x, y, z; // pixels; z the depth, 0 (near) to 1 (far)
+    float q = 1;   // 1 / w: what perspective-correct interpolation weighs by
+};
+
+// The texel of a texture coordinate along a side of n texels: the picture
+// repeats beyond 0..1, as model files expect; a coordinate that is not
+// finite takes the first.
+int texel(double t, int n)
+{
+    if (!std::isfinite(t)) return 0;
+    t -= std::floor(t);
+    return std::clamp(int(t * n), 0, n - 1);
+}
+
+// A picture's part that a triangle shows: texture coordinates of its
+// corners (0..1 across the picture from its top left).
+struct TTexturing {
+    const QImage* picture = nullptr;
+    std::array<QPointF, 3> uv;
 };
 
 class TRaster {
@@ -41,46 +59,44 @@ public:
         if (!(clip.w() > 1e-4f)) return false;
         const float x = clip.x() / clip.w(), y = clip.y() / clip.w(), z = clip.z() / clip.w();
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
-        out = {(x + 1) / 2 * float(width_), (1 - y) / 2 * float(height_), (z + 1) / 2};
+        out = {(x + 1) / 2 * float(width_), (1 - y) / 2 * float(height_), (z + 1) / 2, 1 / clip.w()};
         return true;
     }
 
-    QColor shade(quint32 color, const QVector3D& normal, const QVector3D& centre) const
+    // How much light of each colour reaches a face: the ambient part and
+    // that of each light (both faces take it: meshes of files wind either
+    // way).  Without lights, all of it.
+    QVector3D lightOn(const QVector3D& normal, const QVector3D& centre) const
     {
-        QColor c = QColor::fromRgba(color);
-        if (lights_.empty() || normal.isNull()) return c;
-        float r = kAmbient, g = kAmbient, b = kAmbient;
+        if (lights_.empty() || normal.isNull()) return {1, 1, 1};
+        QVector3D amount(kAmbient, kAmbient, kAmbient);
         for (const TSceneLight3D& light : lights_) {
             const QVector3D towards = light.Point ? (light.Position - centre).normalized() : -light.Direction.normalized();
-            // Both faces take the light: meshes of files wind either way.
-            const float amount = std::abs(QVector3D::dotProduct(normal, towards));
+            const float share = std::abs(QVector3D::dotProduct(normal, towards));
             const QColor lc = QColor::fromRgba(light.Color);
-            r += amount * float(lc.redF());
-            g += amount * float(lc.greenF());
-            b += amount * float(lc.blueF());
+            amount += share * QVector3D(float(lc.redF()), float(lc.greenF()), float(lc.blueF()));
         }
-        auto scaled = [](double channel, float factor) { return std::clamp(channel * double(factor), 0.0, 1.0); };
-        return QColor::fromRgbF(float(scaled(c.redF(), r)), float(scaled(c.greenF(), g)), float(scaled(c.blueF(), b)),
-                                float(c.alphaF()));
+        return amount;
     }
 
     void triangle(const QMatrix4x4& model, const QVector3D& a, const QVector3D& b, const QVector3D& c, quint32 color,
-                  double opacity)
+                  double opacity, const TTexturing* texturing = nullptr)
     {
         std::array<TScreenPoint, 3> p;
         std::array<QVector3D, 3> w;
         if (!project(model, a, p[0], w[0]) || !project(model, b, p[1], w[1]) || !project(model, c, p[2], w[2])) return;
         const QVector3D normal = QVector3D::crossProduct(w[1] - w[0], w[2] - w[0]).normalized();
-        const QColor shaded = shade(color, normal, (w[0] + w[1] + w[2]) / 3);
-        const float alpha = float(std::clamp(opacity * shaded.alphaF(), 0.0, 1.0));
-        if (alpha <= 0) return;
+        const QVector3D light = lightOn(normal, (w[0] + w[1] + w[2]) / 3);
+        const QImage* picture = texturing && texturing->picture && !texturing->picture->isNull() ? texturing->picture : nullptr;
+        const QColor plain = QColor::fromRgba(color);
+        if (!(opacity > 0) || (!picture && plain.alpha() == 0)) return;
         const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
         if (std::abs(area) < 1e-6f) return;
         const int x0 = std::max(0, int(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
         const int x1 = std::min(width_ - 1, int(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
         const int y0 = std::max(0, int(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
         const int y1 = std::min(height_ - 1, int(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
-        const float sr = float(shaded.redF()) * 255, sg = float(shaded.greenF()) * 255, sb = float(shaded.blueF()) * 255;
+        const int tw = picture ? picture->width() : 0, th = picture ? picture->height() : 0;
         for (int y = y0; y <= y1; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
             for (int x = x0; x <= x1; ++x) {
@@ -92,11 +108,24 @@ public:
                 const float z = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z;
                 float& stored = depth_[size_t(y) * size_t(width_) + size_t(x)];
                 if (z < 0 || z > stored) continue;
+                QRgb source = plain.rgba();
+                if (picture) {
+                    // The texture point, interpolated in perspective.
+                    const float q0 = w0 * p[0].q, q1 = w1 * p[1].q, q2 = w2 * p[2].q, sum = q0 + q1 + q2;
+                    if (!(std::abs(sum) > 0)) continue;
+                    const auto& uv = texturing->uv;
+                    const double u = (q0 * uv[0].x() + q1 * uv[1].x() + q2 * uv[2].x()) / sum;
+                    const double v = (q0 * uv[0].y() + q1 * uv[1].y() + q2 * uv[2].y()) / sum;
+                    source = picture->pixel(texel(u, tw), texel(v, th));
+                }
+                const float alpha = float(std::clamp(opacity * qAlpha(source) / 255.0, 0.0, 1.0));
+                if (alpha <= 0) continue;
                 stored = z;
+                auto lit = [](int channel, float amount) { return std::clamp(float(channel) * amount, 0.0f, 255.0f); };
                 const QRgb under = line[x];
-                line[x] = qRgba(int(sr * alpha + float(qRed(under)) * (1 - alpha)),
-                                int(sg * alpha + float(qGreen(under)) * (1 - alpha)),
-                                int(sb * alpha + float(qBlue(under)) * (1 - alpha)),
+                line[x] = qRgba(int(lit(qRed(source), light.x()) * alpha + float(qRed(under)) * (1 - alpha)),
+                                int(lit(qGreen(source), light.y()) * alpha + float(qGreen(under)) * (1 - alpha)),
+                                int(lit(qBlue(source), light.z()) * alpha + float(qBlue(under)) * (1 - alpha)),
                                 int(255 * alpha + float(qAlpha(under)) * (1 - alpha)));
             }
         }
@@ -193,10 +222,17 @@ void RasterizeRecords(const TContext3D& context, const std::vector<TSceneLight3D
             if (!r.Data) break;
             const auto& v = r.Data->Vertices;
             const auto& idx = r.Data->Indices;
+            const auto& uv = r.Data->TexCoords;
+            // A picture is put on the mesh where every point has its place on it.
+            const bool textured = r.Texture && !r.Texture->isNull() && uv.size() == v.size();
+            TTexturing texturing;
+            if (textured) texturing.picture = r.Texture.get();
             for (size_t i = 0; i + 2 < idx.size(); i += 3) {
                 const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
                 if (a < 0 || b < 0 || c < 0 || size_t(a) >= v.size() || size_t(b) >= v.size() || size_t(c) >= v.size()) continue;
-                raster.triangle(r.Matrix, v[size_t(a)], v[size_t(b)], v[size_t(c)], r.Color, r.Opacity);
+                if (textured) texturing.uv = {uv[size_t(a)], uv[size_t(b)], uv[size_t(c)]};
+                raster.triangle(r.Matrix, v[size_t(a)], v[size_t(b)], v[size_t(c)], r.Color, r.Opacity,
+                                textured ? &texturing : nullptr);
             }
             break;
         }
@@ -246,12 +282,61 @@ std::vector<TSceneLight3D> SceneLights(TZuvObject* root)
     return out;
 }
 
+void TContext3D::DrawTexturedMesh(const TMeshData3D& mesh, const QImage& texture, double opacity)
+{
+    TDrawRecord3D r{TDrawRecord3D::Mesh, matrix_, {}, {}, 0xFFFFFFFF, opacity, int(mesh.Vertices.size()),
+                    int(mesh.Indices.size()), std::make_shared<const TMeshData3D>(mesh)};
+    r.Texture = std::make_shared<const QImage>(texture);
+    records_.push_back(std::move(r));
+}
+
 void TContext3D::DrawScreenQuad(const TMeshData3D& quad, const QImage& texture, double opacity)
 {
     TDrawRecord3D r{TDrawRecord3D::ScreenQuad, QMatrix4x4(), {}, {}, 0xFFFFFFFF, opacity, int(quad.Vertices.size()),
                     int(quad.Indices.size()), std::make_shared<const TMeshData3D>(quad)};
     r.Texture = std::make_shared<const QImage>(texture);
     records_.push_back(std::move(r));
+}
+
+QImage TCustomLayer3D::MakePicture()
+{
+    const double side[2] = {Width * Resolution, Height * Resolution};
+    int pixels[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        if (!(side[i] >= 1)) return {};
+        pixels[i] = int(std::lround(std::min(side[i], double(MaxPictureSide))));
+    }
+    TBitmap picture(pixels[0], pixels[1]);
+    TCanvas& canvas = picture.Canvas();
+    if (!canvas.BeginScene()) return {};
+    canvas.Clear(TAlphaColor(Fill));
+    if (!Bitmap.isNull())
+        canvas.Painter()->drawImage(QRectF(0, 0, pixels[0], pixels[1]), Bitmap);
+    // Children laid out for the full resolution are shrunk with the picture.
+    QTransform base;
+    base.scale(pixels[0] / side[0] * 1.0, pixels[1] / side[1] * 1.0);
+    for (int i = 0; i < ChildrenCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(Children(i))) c->PaintTree(canvas, base, 1.0);
+    canvas.EndScene();
+    return picture.Image();
+}
+
+void TCustomLayer3D::Render(TContext3D& Context)
+{
+    bool content = !Bitmap.isNull();
+    for (int i = 0; i < ChildrenCount() && !content; ++i) content = dynamic_cast<TControl*>(Children(i)) != nullptr;
+    if (!content) {
+        if (Fill >> 24) Context.FillCube({0, 0, 0}, {float(Width), float(Height), 0}, AbsoluteOpacity(), Fill);
+    } else if (const QImage picture = MakePicture(); !picture.isNull()) {
+        // The rectangle, its picture's top left at its top left.
+        const float w = float(Width) / 2, h = float(Height) / 2;
+        TMeshData3D quad;
+        quad.Vertices = {{-w, h, 0}, {w, h, 0}, {w, -h, 0}, {-w, -h, 0}};
+        quad.TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        quad.Indices = {0, 1, 3, 3, 1, 2};
+        Context.DrawTexturedMesh(quad, picture, AbsoluteOpacity());
+    }
+    TAbstractLayer3D::Render(Context);
 }
 
 QImage TViewport3D::RenderToImage()

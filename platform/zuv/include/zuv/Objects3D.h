@@ -13,6 +13,7 @@
 
 #include "zuv/Controls.h"
 
+#include <QImage>
 #include <QMatrix4x4>
 #include <QPointer>
 #include <QVector3D>
@@ -71,7 +72,7 @@ struct TDrawRecord3D {
     double Opacity;
     int Vertices = 0, Indices = 0;
     std::shared_ptr<const TMeshData3D> Data = nullptr;
-    // The picture of a screen quad.
+    // The picture of a screen quad or of a textured mesh.
     std::shared_ptr<const QImage> Texture = nullptr;
 };
 
@@ -101,6 +102,10 @@ public:
     void FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
     void DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
     void DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color);
+    // A mesh with a picture on it: each point's texture coordinates say
+    // where on the picture it lies (a record of kind Mesh with the
+    // picture as its texture).
+    void DrawTexturedMesh(const TMeshData3D& mesh, const QImage& texture, double opacity);
     // Line segments: pairs of indices into the vertices.
     void DrawLines(const TMeshData3D& lines, double opacity, quint32 color);
     // A textured quad in the viewport's pixels (the 2D scene state: no
@@ -272,17 +277,24 @@ public:
     }
 };
 
-// A layer of the scene with a fill of its own: the flat rectangle of its
-// width and height, drawn in its fill colour (none while transparent).
+// A layer of the scene with 2D content: the flat rectangle of its width
+// and height about its position, showing its fill colour (none while
+// transparent), over it its bitmap stretched to the rectangle, and over
+// that its 2D child controls, laid out in the layer's picture of
+// Resolution pixels per unit.  A layer of a fill alone is drawn as a flat
+// box of that colour; otherwise its picture goes onto the rectangle.
 class ZUV_EXPORT TCustomLayer3D : public TAbstractLayer3D {
 public:
     explicit TCustomLayer3D(TComponent* owner = nullptr) : TAbstractLayer3D(owner) {}
     quint32 Fill = 0; // $AARRGGBB
-    void Render(TContext3D& Context) override
-    {
-        if (Fill >> 24) Context.FillCube({0, 0, 0}, {float(Width), float(Height), 0}, AbsoluteOpacity(), Fill);
-        TAbstractLayer3D::Render(Context);
-    }
+    QImage Bitmap;
+    double Resolution = 50;
+    // The pictures of layers are kept to this many pixels a side.
+    static constexpr int MaxPictureSide = 2048;
+    // The layer's picture: the size of its rectangle in pixels (within
+    // MaxPictureSide); empty for a rectangle of no pixels.
+    QImage MakePicture();
+    void Render(TContext3D& Context) override;
 };
 
 // The eye of a viewport; its view is the inverse of its matrix.
