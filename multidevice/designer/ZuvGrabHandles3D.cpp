@@ -294,6 +294,11 @@ void TGizmo3D::Show(Zuv::TControl3D* Control)
     };
     showLike(box_);
     rotateParent_->Projection = Control->Projection;
+    // The points are placed in the same space as the box.
+    for (const auto& point : resize_)
+        if (point) point->Projection = Control->Projection;
+    for (const auto& point : rotate_)
+        if (point) point->Projection = Control->Projection;
     box_->Position = Control->Position;
     box_->Width = Control->Width;
     box_->Height = Control->Height;

@@ -41,28 +41,28 @@ TRay3D TContext3D::ScreenToRay(TProjection projection, const QPointF& point) con
 
 void TContext3D::DrawLine(const QVector3D& from, const QVector3D& to, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::Line, matrix_, from, to, color, opacity});
+    push({TDrawRecord3D::Line, matrix_, from, to, color, opacity});
 }
 
 void TContext3D::FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::FillCube, matrix_, centre, size, color, opacity});
+    push({TDrawRecord3D::FillCube, matrix_, centre, size, color, opacity});
 }
 
 void TContext3D::DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::WireCube, matrix_, centre, size, color, opacity});
+    push({TDrawRecord3D::WireCube, matrix_, centre, size, color, opacity});
 }
 
 void TContext3D::DrawLines(const TMeshData3D& lines, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::Lines, matrix_, {}, {}, color, opacity, int(lines.Vertices.size()),
+    push({TDrawRecord3D::Lines, matrix_, {}, {}, color, opacity, int(lines.Vertices.size()),
                         int(lines.Indices.size()), std::make_shared<const TMeshData3D>(lines)});
 }
 
 void TContext3D::DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::Mesh, matrix_, {}, {}, color, opacity, int(mesh.Vertices.size()),
+    push({TDrawRecord3D::Mesh, matrix_, {}, {}, color, opacity, int(mesh.Vertices.size()),
                         int(mesh.Indices.size()), std::make_shared<const TMeshData3D>(mesh)});
 }
 
@@ -202,6 +202,7 @@ void renderTree(TZuvObject* object, TContext3D& context)
         auto* child = dynamic_cast<TControl3D*>(object->Children(i));
         if (!child || !child->Visible) continue;
         context.SetMatrix(child->AbsoluteMatrix());
+        context.SetProjection(child->Projection);
         child->Render(context);
         // A designed object gets the designer's marks (its outline) over
         // itself and under its children.
@@ -209,6 +210,7 @@ void renderTree(TZuvObject* object, TContext3D& context)
             if (TCustomForm* form = formOf3D(child); form && form->Designer()) {
                 form->Designer()->DrawSelectionMarks(child);
                 context.SetMatrix(child->AbsoluteMatrix());
+                context.SetProjection(child->Projection);
             }
         renderTree(child, context);
     }

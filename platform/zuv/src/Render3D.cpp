@@ -51,10 +51,20 @@ public:
     {
     }
 
-    // False when the point lies behind the eye.
+    // The projection of the record being drawn.
+    void setProjection(TProjection projection) { projection_ = projection; }
+
+    // False when the point lies behind the eye (under a screen projection:
+    // outside the depths from -1000 to 1000).
     bool project(const QMatrix4x4& model, const QVector3D& local, TScreenPoint& out, QVector3D& world) const
     {
         world = model.map(local);
+        if (projection_ == TProjection::Screen) {
+            const float depth = (world.z() + 1000) / 2000;
+            if (!std::isfinite(world.x()) || !std::isfinite(world.y()) || !(depth >= 0 && depth <= 1)) return false;
+            out = {world.x(), world.y(), depth, 1};
+            return true;
+        }
         const QVector4D clip = viewProjection_ * QVector4D(world, 1.0f);
         if (!(clip.w() > 1e-4f)) return false;
         const float x = clip.x() / clip.w(), y = clip.y() / clip.w(), z = clip.z() / clip.w();
@@ -149,6 +159,7 @@ private:
     int width_, height_;
     std::vector<float> depth_;
     QMatrix4x4 viewProjection_;
+    TProjection projection_ = TProjection::Camera;
 };
 
 // The corners of a box about the centre; corner i has bit 0 for +x, 1 for
@@ -212,6 +223,7 @@ void RasterizeRecords(const TContext3D& context, const std::vector<TSceneLight3D
     // Records are drawn in their order; the lines of a record come after
     // the triangles before them, so an outline is not hidden by its box.
     for (const TDrawRecord3D& r : context.Records()) {
+        raster.setProjection(r.Projection);
         switch (r.Kind) {
         case TDrawRecord3D::FillCube: {
             const auto c = boxCorners(r.A, r.B);
@@ -287,7 +299,7 @@ void TContext3D::DrawTexturedMesh(const TMeshData3D& mesh, const QImage& texture
     TDrawRecord3D r{TDrawRecord3D::Mesh, matrix_, {}, {}, 0xFFFFFFFF, opacity, int(mesh.Vertices.size()),
                     int(mesh.Indices.size()), std::make_shared<const TMeshData3D>(mesh)};
     r.Texture = std::make_shared<const QImage>(texture);
-    records_.push_back(std::move(r));
+    push(std::move(r));
 }
 
 void TContext3D::DrawScreenQuad(const TMeshData3D& quad, const QImage& texture, double opacity)
@@ -295,7 +307,7 @@ void TContext3D::DrawScreenQuad(const TMeshData3D& quad, const QImage& texture, 
     TDrawRecord3D r{TDrawRecord3D::ScreenQuad, QMatrix4x4(), {}, {}, 0xFFFFFFFF, opacity, int(quad.Vertices.size()),
                     int(quad.Indices.size()), std::make_shared<const TMeshData3D>(quad)};
     r.Texture = std::make_shared<const QImage>(texture);
-    records_.push_back(std::move(r));
+    push(std::move(r));
 }
 
 QImage TCustomLayer3D::MakePicture()
@@ -328,8 +340,9 @@ void TCustomLayer3D::Render(TContext3D& Context)
     if (!content) {
         if (Fill >> 24) Context.FillCube({0, 0, 0}, {float(Width), float(Height), 0}, AbsoluteOpacity(), Fill);
     } else if (const QImage picture = MakePicture(); !picture.isNull()) {
-        // The rectangle, its picture's top left at its top left.
-        const float w = float(Width) / 2, h = float(Height) / 2;
+        // The rectangle, its picture's top left at its top left (up is -y
+        // in a screen projection's pixels).
+        const float w = float(Width) / 2, h = float(Projection == TProjection::Screen ? -Height : Height) / 2;
         TMeshData3D quad;
         quad.Vertices = {{-w, h, 0}, {w, h, 0}, {w, -h, 0}, {-w, -h, 0}};
         quad.TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

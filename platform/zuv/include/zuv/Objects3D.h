@@ -74,6 +74,9 @@ struct TDrawRecord3D {
     std::shared_ptr<const TMeshData3D> Data = nullptr;
     // The picture of a screen quad or of a textured mesh.
     std::shared_ptr<const QImage> Texture = nullptr;
+    // Under a screen projection the points are the viewport's pixels (x,
+    // y) with z ordering them: nearer the smaller, seen from -1000 to 1000.
+    TProjection Projection = TProjection::Camera;
 };
 
 // What a viewport gives its objects: the view and projection, the
@@ -98,6 +101,10 @@ public:
     // matrix while it renders).
     void SetMatrix(const QMatrix4x4& matrix) { matrix_ = matrix; }
     const QMatrix4x4& CurrentMatrix() const { return matrix_; }
+    // The projection the next drawings are made under (an object's while
+    // it renders).
+    void SetProjection(TProjection projection) { drawProjection_ = projection; }
+    TProjection CurrentProjection() const { return drawProjection_; }
     void DrawLine(const QVector3D& from, const QVector3D& to, double opacity, quint32 color);
     void FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
     void DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
@@ -124,7 +131,13 @@ private:
     QMatrix4x4 view_;
     QMatrix4x4 projection_;
     QMatrix4x4 matrix_;
+    TProjection drawProjection_ = TProjection::Camera;
     std::vector<TDrawRecord3D> records_;
+    void push(TDrawRecord3D record)
+    {
+        record.Projection = drawProjection_;
+        records_.push_back(std::move(record));
+    }
 };
 
 // A light as the software renderer uses it, in the world.
