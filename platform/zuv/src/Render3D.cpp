@@ -100,24 +100,31 @@ public:
         const QImage* picture = texturing && texturing->picture && !texturing->picture->isNull() ? texturing->picture : nullptr;
         const QColor plain = QColor::fromRgba(color);
         if (!(opacity > 0) || (!picture && plain.alpha() == 0)) return;
-        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-        if (std::abs(area) < 1e-6f) return;
-        const int x0 = std::max(0, int(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
-        const int x1 = std::min(width_ - 1, int(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
-        const int y0 = std::max(0, int(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
-        const int y1 = std::min(height_ - 1, int(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+        // In double: the corners of a model's triangle may lie far out.
+        const auto cross = [](double ax, double ay, double bx, double by) { return ax * by - bx * ay; };
+        const double area = cross(double(p[1].x) - p[0].x, double(p[1].y) - p[0].y, double(p[2].x) - p[0].x,
+                                  double(p[2].y) - p[0].y);
+        if (!std::isfinite(area) || std::abs(area) < 1e-6) return;
+        // The pixels the triangle may cover, within the picture: a point
+        // far outside it is taken at its edge before it becomes a number
+        // of pixels.
+        const auto within = [](float v, int size) { return int(std::clamp(v, -1.0f, float(size))); };
+        const int x0 = std::max(0, within(std::floor(std::min({p[0].x, p[1].x, p[2].x})), width_));
+        const int x1 = std::min(width_ - 1, within(std::ceil(std::max({p[0].x, p[1].x, p[2].x})), width_));
+        const int y0 = std::max(0, within(std::floor(std::min({p[0].y, p[1].y, p[2].y})), height_));
+        const int y1 = std::min(height_ - 1, within(std::ceil(std::max({p[0].y, p[1].y, p[2].y})), height_));
         const int tw = picture ? picture->width() : 0, th = picture ? picture->height() : 0;
         for (int y = y0; y <= y1; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
             for (int x = x0; x <= x1; ++x) {
-                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-                const float w0 = ((p[1].x - px) * (p[2].y - py) - (p[2].x - px) * (p[1].y - py)) / area;
-                const float w1 = ((p[2].x - px) * (p[0].y - py) - (p[0].x - px) * (p[2].y - py)) / area;
+                const double px = x + 0.5, py = y + 0.5;
+                const float w0 = float(cross(p[1].x - px, p[1].y - py, p[2].x - px, p[2].y - py) / area);
+                const float w1 = float(cross(p[2].x - px, p[2].y - py, p[0].x - px, p[0].y - py) / area);
                 const float w2 = 1 - w0 - w1;
-                if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+                if (!(w0 >= 0 && w1 >= 0 && w2 >= 0)) continue;
                 const float z = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z;
                 float& stored = depth_[size_t(y) * size_t(width_) + size_t(x)];
-                if (z < 0 || z > stored) continue;
+                if (!(z >= 0) || z > stored) continue;
                 QRgb source = plain.rgba();
                 if (picture) {
                     // The texture point, interpolated in perspective.

@@ -89,3 +89,28 @@ TEST_F(ScreenScene, ALayersPictureIsUprightOnTheScreen)
 
 } // namespace
 } // namespace Zuv
+
+namespace Zuv {
+namespace {
+
+// A triangle whose corners lie far beyond the picture (a model file's
+// points can be anywhere) fills the pixels it covers and no others.
+TEST(Render3D, ATriangleReachingFarBeyondThePictureFillsWhatItCovers)
+{
+    QMatrix4x4 view;
+    view.translate(0, 0, -10);
+    TContext3D context(200, 200, view, 45);
+    context.SetProjection(TProjection::Screen);
+    TMeshData3D huge;
+    huge.Vertices = {{-1e30f, 100, 0}, {1e30f, 100, 0}, {100, 1e30f, 0}};
+    huge.Indices = {0, 1, 2};
+    context.DrawMesh(huge, 1, 0xFFFF0000);
+    QImage image;
+    RasterizeRecords(context, {}, image);
+    EXPECT_EQ(image.pixel(100, 150), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(3, 198), 0xFFFF0000u);
+    EXPECT_EQ(qAlpha(image.pixel(100, 50)), 0);
+}
+
+} // namespace
+} // namespace Zuv
