@@ -122,6 +122,7 @@ TPropInfo color(const char* name, TAlphaColor T::*member, std::optional<TAlphaCo
         name, pkInteger, [member](T& o) { return qint64(o.*member); },
         [member](T& o, qint64 v) { o.*member = TAlphaColor(v); },
         def ? QVariant::fromValue(qint64(*def)) : QVariant());
+    p.TypeName = "TAlphaColor";
     p.IdentToInt = [](QByteArrayView ident, qint64& v) {
         TAlphaColor c = 0;
         if (!IdentToAlphaColor(ident.toByteArray(), c)) return false;

@@ -1,0 +1,168 @@
+// The animation editors: the paths an animation's PropertyName offers.
+#include "mdcontroleditors/ZuvAnimationEditors.h"
+
+#include "zuv/Catalog.h"
+#include "zuv/Registration.h"
+#include "zuv/Shapes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A parent whose class publishes a float A, an object B holding a float C
+// and an object D that holds a float E, and a colour-typed and a plain
+// integer at both levels.
+struct TPathDeep : TPersistent {
+    double E = 0;
+};
+struct TPathInner : TPersistent {
+    double C = 0;
+    qint64 Shade = 0;
+    qint64 Count = 0;
+    TPathDeep D;
+};
+struct TPathHost : TZuvObject {
+    using TZuvObject::TZuvObject;
+    double A = 0;
+    qint64 Tint = 0;
+    qint64 Number = 0;
+    TPathInner B;
+};
+// A class that publishes A again.
+struct TPathHost2 : TPathHost {
+    using TPathHost::TPathHost;
+};
+
+template <class T, class V>
+TPropInfo field(const char* name, TPropKind kind, V T::*member, const char* typeName = "")
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = kind;
+    p.TypeName = typeName;
+    p.Get = [member](TPersistent& o) { return QVariant::fromValue(static_cast<T&>(o).*member); };
+    p.Set = [member](TPersistent& o, const QVariant& v) { static_cast<T&>(o).*member = v.value<V>(); };
+    return p;
+}
+template <class T, class S>
+TPropInfo object(const char* name, S T::*member, const char* typeName)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkClass;
+    p.TypeName = typeName;
+    p.Object = [member](TPersistent& o) -> TPersistent* { return &(static_cast<T&>(o).*member); };
+    return p;
+}
+
+class AnimationEditors : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Zuv::RegisterZuvClasses();
+        deep_.ClassName = "TPathDeep";
+        deep_.Properties = {field("E", pkFloat, &TPathDeep::E)};
+        inner_.ClassName = "TPathInner";
+        inner_.Properties = {field("C", pkFloat, &TPathInner::C),
+                             field("Shade", pkInteger, &TPathInner::Shade, "TAlphaColor"),
+                             field("Count", pkInteger, &TPathInner::Count), object("D", &TPathInner::D, "TPathDeep")};
+        host_.ClassName = "TPathHost";
+        host_.Parent = ClassOf(root_);
+        host_.Properties = {field("A", pkFloat, &TPathHost::A), field("Tint", pkInteger, &TPathHost::Tint, "TAlphaColor"),
+                            field("Number", pkInteger, &TPathHost::Number), object("B", &TPathHost::B, "TPathInner")};
+        host2_.ClassName = "TPathHost2";
+        host2_.Parent = &host_;
+        host2_.Properties = {field("A", pkFloat, &TPathHost::A)};
+        RegisterClass<TPathDeep>(&deep_);
+        RegisterClass<TPathInner>(&inner_);
+        RegisterClass<TPathHost>(&host_);
+        RegisterClass<TPathHost2>(&host2_);
+    }
+    void TearDown() override
+    {
+        UnRegisterClass(&host2_);
+        UnRegisterClass(&host_);
+        UnRegisterClass(&inner_);
+        UnRegisterClass(&deep_);
+        Zuv::UnregisterZuvClasses();
+    }
+    // The values the editor offers for the animation's PropertyName.
+    template <class Editor>
+    QStringList valuesOf(TPersistent& animation)
+    {
+        IPtr<Editor> e(new Editor(IPtr<IDesigner>(designer_.get()), 1));
+        e->SetPropEntry(0, &animation, ClassOf(animation)->FindProperty("PropertyName"));
+        QStringList values;
+        e->GetValues([&](const QString& v) { values << v; });
+        return values;
+    }
+    TComponent root_;
+    IPtr<TRootDesigner> designer_{new TRootDesigner(&root_)};
+    TPersistentClassInfo deep_, inner_, host_, host2_;
+};
+
+TEST_F(AnimationEditors, PathsReachOneLevelDownAndOnlyThePropertiesOfTheAnimationsKind)
+{
+    TPathHost2 host(&root_);
+    auto* floats = new Zuv::TFloatAnimation(&root_);
+    auto* colors = new Zuv::TColorAnimation(&root_);
+    floats->SetParent(&host);
+    colors->SetParent(&host);
+    // A is published twice (by the class and its ancestor) and listed once;
+    // B.D.E is two levels down and never listed.
+    EXPECT_EQ(valuesOf<TFloatAnimationPropertyName>(*floats), QStringList({"A", "B.C"}));
+    // Only properties of exactly the colour type, not other integers.
+    EXPECT_EQ(valuesOf<TColorAnimationPropertyName>(*colors), QStringList({"Tint", "B.Shade"}));
+}
+
+TEST_F(AnimationEditors, EachKindListsTheZuvPropertiesOfItsTypeOnARealParent)
+{
+    Zuv::TRectangle rect(&root_);
+    Zuv::TText text(&root_);
+    struct Case {
+        const char* animationClass;
+        TPersistent* parent;
+        QStringList mustHold;
+        QStringList mustNotHold;
+    };
+    const Case cases[] = {
+        {"TFloatAnimation", &rect, {"Position.X", "Size.Width", "XRadius", "Stroke.Thickness"}, {"Fill.Color", "Tag"}},
+        {"TColorAnimation", &rect, {"Fill.Color", "Stroke.Color"}, {"Tag", "XRadius"}},
+        {"TColorAnimation", &text, {"TextSettings.FontColor"}, {"TextSettings.Font.Size"}},
+        {"TFloatAnimation", &text, {"Position.Y"}, {"TextSettings.Font.Size"}},
+        {"TGradientAnimation", &rect, {"Fill.Gradient", "Stroke.Gradient"}, {"Fill"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.animationClass);
+        const QString name = c.animationClass;
+        std::unique_ptr<Zuv::TAnimation> made;
+        if (name == "TFloatAnimation") made.reset(new Zuv::TFloatAnimation(&root_));
+        else if (name == "TColorAnimation") made.reset(new Zuv::TColorAnimation(&root_));
+        else made.reset(new Zuv::TGradientAnimation(&root_));
+        Zuv::TAnimation* animation = made.get();
+        animation->SetParent(static_cast<TZuvObject*>(c.parent));
+        QStringList values;
+        if (name == "TFloatAnimation") values = valuesOf<TFloatAnimationPropertyName>(*animation);
+        else if (name == "TColorAnimation") values = valuesOf<TColorAnimationPropertyName>(*animation);
+        else values = valuesOf<TGradientAnimationPropertyName>(*animation);
+        for (const QString& path : c.mustHold) EXPECT_TRUE(values.contains(path)) << path.toStdString() << " in " << values.join(',').toStdString();
+        for (const QString& path : c.mustNotHold) EXPECT_FALSE(values.contains(path)) << path.toStdString();
+        EXPECT_EQ(values.removeDuplicates(), 0);
+        for (const QString& path : values) EXPECT_LE(path.count('.'), 1) << path.toStdString();
+        animation->SetParent(nullptr);
+    }
+}
+
+TEST_F(AnimationEditors, WithoutAParentTheListIsEmptyAndTypedTextIsKept)
+{
+    Zuv::TFloatAnimation orphan(&root_);
+    EXPECT_TRUE(valuesOf<TFloatAnimationPropertyName>(orphan).isEmpty());
+    IPtr<TFloatAnimationPropertyName> e(new TFloatAnimationPropertyName(IPtr<IDesigner>(designer_.get()), 1));
+    e->SetPropEntry(0, &orphan, ClassOf(orphan)->FindProperty("PropertyName"));
+    const TPropertyAttributes attrs = e->GetAttributes();
+    EXPECT_EQ(attrs, TPropertyAttributes({paValueList, paMultiSelect, paSortList, paRevertable}));
+    e->SetValue("NoSuch.Property");
+    EXPECT_EQ(orphan.PropertyName, "NoSuch.Property");
+}
+
+} // namespace
