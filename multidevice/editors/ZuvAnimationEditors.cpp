@@ -1,6 +1,16 @@
 #include "mdcontroleditors/ZuvAnimationEditors.h"
 
+#include "mdcontroleditors/ZuvDsnConst.h"
+
+#include "loom/Dialogs.h"
+#include "rtl/Exceptions.h"
+#include "zuv/Catalog.h"
 #include "zuv/Objects.h"
+#include "zuv/Shapes.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPalette>
 
 TPropertyAttributes TAnimationPropertyName::GetAttributes()
 {
@@ -50,3 +60,211 @@ void TGradientAnimationPropertyName::GetValueList(QStringList& list) { CollectPa
 void TRectAnimationPropertyName::GetValueList(QStringList& list) { CollectPaths(list, pkClass, "TBounds"); }
 void TBitmapAnimationPropertyName::GetValueList(QStringList& list) { CollectPaths(list, pkClass, "TBitmap"); }
 void TBitmapListAnimationPropertyName::GetValueList(QStringList& list) { CollectPaths(list, pkClass, "TBitmap"); }
+
+// ---- animations of a row ------------------------------------------------------------------------------------
+
+TZuvObject* OwningZuvObject(TPersistent* selected)
+{
+    // Collections keep no owner here, so an item or a collection leads to
+    // no object.
+    return dynamic_cast<TZuvObject*>(selected);
+}
+
+TZuvObject* OwningZuvObject(const IPtr<IDesigner>& designer)
+{
+    if (!designer) return nullptr;
+    IPtr<IDesignerSelections> list(new TDesignerSelections);
+    designer->GetSelections(list);
+    return list->GetCount() > 0 ? OwningZuvObject(list->Get(0)) : nullptr;
+}
+
+QString AnimatedPropertyName(const Zuv::TAnimation& a)
+{
+    using namespace Zuv;
+    const bool binds = dynamic_cast<const TFloatAnimation*>(&a) || dynamic_cast<const TFloatKeyAnimation*>(&a) ||
+                       dynamic_cast<const TGradientAnimation*>(&a) || dynamic_cast<const TColorAnimation*>(&a) ||
+                       dynamic_cast<const TColorKeyAnimation*>(&a) || dynamic_cast<const TRectAnimation*>(&a) ||
+                       dynamic_cast<const TBitmapAnimation*>(&a) || dynamic_cast<const TBitmapListAnimation*>(&a);
+    return binds ? a.PropertyName : QString();
+}
+
+QList<Zuv::TAnimation*> AnimationsDriving(const IPtr<IDesigner>& designer, const QString& path)
+{
+    QList<Zuv::TAnimation*> found;
+    TZuvObject* object = OwningZuvObject(designer);
+    if (!object || path.isEmpty()) return found;
+    for (int i = 0; i < object->ChildrenCount(); ++i)
+        if (auto* a = dynamic_cast<Zuv::TAnimation*>(object->Children(i)); a && AnimatedPropertyName(*a) == path)
+            found.append(a);
+    return found;
+}
+
+void GetAnimationRows(const IPtr<IDesigner>& designer, const QString& path, const TGetPropProc& proc)
+{
+    if (!proc) return;
+    for (Zuv::TAnimation* a : AnimationsDriving(designer, path)) {
+        TZuvAnimationVisualizationProperty* row;
+        if (dynamic_cast<Zuv::TColorAnimation*>(a)) row = new TColorAnimationVisualizationProperty(designer, 0);
+        else if (dynamic_cast<Zuv::TFloatAnimation*>(a)) row = new TFloatAnimationVisualizationProperty(designer, 0);
+        else if (dynamic_cast<Zuv::TFloatKeyAnimation*>(a)) row = new TFloatKeyAnimationVisuaLizationProperty(designer, 0);
+        else row = new TZuvAnimationVisualizationProperty(designer, 0);
+        row->SetAnimation(a);
+        proc(IPtr<IProperty>(row));
+    }
+}
+
+Zuv::TAnimation* CreateNewAnimation(const IPtr<IDesigner>& designer, const QString& className, const QString& path,
+                                    const TConfigureAnimation& configure)
+{
+    TZuvObject* object = OwningZuvObject(designer);
+    if (!object) return nullptr;
+    TPersistentClass cls = ClassOf(*object);
+    const TPersistentClass before = ActivateClassGroup(cls);
+    TPersistentClass animationClass = GetClass(className);
+    ActivateClassGroup(before);
+    if (!animationClass) return nullptr;
+    TComponent* made = designer->CreateComponent(animationClass);
+    auto* animation = dynamic_cast<Zuv::TAnimation*>(made);
+    if (!animation) {
+        delete made;
+        return nullptr;
+    }
+    animation->SetParent(object);
+    if (configure) configure(animation, path);
+    designer->Modified();
+    return animation;
+}
+
+// ---- the rows under an animated property -------------------------------------------------------------------
+
+Zuv::TAnimation* TZuvAnimationVisualizationProperty::Animation() const
+{
+    return static_cast<Zuv::TAnimation*>(animation_.data());
+}
+
+void TZuvAnimationVisualizationProperty::SetAnimation(Zuv::TAnimation* animation) { animation_ = animation; }
+
+void TZuvAnimationVisualizationProperty::Edit()
+{
+    if (Zuv::TAnimation* a = Animation(); a && Designer()) Designer()->SelectComponent(a);
+}
+
+TPropertyAttributes TZuvAnimationVisualizationProperty::GetAttributes()
+{
+    return {paDialog, paReadOnly, paNotNestable, paValueEditable};
+}
+
+QString TZuvAnimationVisualizationProperty::GetName()
+{
+    Zuv::TAnimation* a = Animation();
+    return a ? a->Name() : QString();
+}
+
+QString TZuvAnimationVisualizationProperty::GetValue()
+{
+    Zuv::TAnimation* a = Animation();
+    if (!a) return {};
+    const QLocale locale;
+    return QStringLiteral("(dly: %1s, dur: %2s)")
+        .arg(locale.toString(a->Delay, 'f', 2), locale.toString(a->Duration, 'f', 2));
+}
+
+// ---- the colour editor ---------------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kColorAnimationClasses[] = {"TColorAnimation", "TColorKeyAnimation"};
+
+void bindColorAnimation(Zuv::TAnimation* animation, const QString& path)
+{
+    if (dynamic_cast<Zuv::TColorAnimation*>(animation) || dynamic_cast<Zuv::TColorKeyAnimation*>(animation))
+        animation->PropertyName = path;
+}
+
+} // namespace
+
+TPropertyAttributes TAlphaColorProperty::GetAttributes()
+{
+    TPropertyAttributes a = TPropertyEditor::GetAttributes();
+    a << paValueList << paDialog << paMultiSelect << paRevertable << paVolatileSubProperties;
+    if (IsAnimated()) a << paSubProperties;
+    return a;
+}
+
+QString TAlphaColorProperty::GetValue()
+{
+    const TPropInfo* info = GetPropInfo();
+    TPersistent* instance = GetComponent(0);
+    if (!info || !instance || !info->Get || !AllEqual()) return {};
+    return Zuv::AlphaColorToString(Zuv::TAlphaColor(info->Get(*instance).toLongLong()));
+}
+
+void TAlphaColorProperty::GetValues(const TGetStrProc& proc)
+{
+    if (!proc) return;
+    for (const Zuv::TNamedColor& c : Zuv::NamedColors()) proc(QString::fromLatin1(c.Name));
+    proc(SCreateNewColorAnimation);
+    proc(SCreateNewColorKeyAnimation);
+}
+
+void TAlphaColorProperty::SetValue(const QString& value)
+{
+    const QString entries[] = {SCreateNewColorAnimation, SCreateNewColorKeyAnimation};
+    for (int i = 0; i < 2; ++i)
+        if (value.compare(entries[i], Qt::CaseInsensitive) == 0) {
+            CreateNewAnimation(Designer(), QString::fromLatin1(kColorAnimationClasses[i]), PropertyPath(),
+                               bindColorAnimation);
+            return;
+        }
+    try {
+        TIntegerProperty::SetValue(QString::number(qint64(TextToAlphaColor(value))));
+    } catch (const Exception& e) {
+        ShowMessagePos(e.Message(), -1, -1);
+    }
+}
+
+void TAlphaColorProperty::GetProperties(const TGetPropProc& proc) { GetAnimationRows(Designer(), PropertyPath(), proc); }
+
+bool TAlphaColorProperty::IsAnimated() { return !AnimationsDriving(Designer(), PropertyPath()).isEmpty(); }
+
+Zuv::TAlphaColor TAlphaColorProperty::TextToAlphaColor(const QString& text)
+{
+    Zuv::TAlphaColor color = 0;
+    if (!Zuv::StringToAlphaColor(text, color))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return color;
+}
+
+void TAlphaColorProperty::ListMeasureWidth(const QString&, QPainter& canvas, int& width)
+{
+    width += canvas.fontMetrics().height();
+}
+
+void TAlphaColorProperty::ListMeasureHeight(const QString&, QPainter&, int& height)
+{
+    // The swatch of a marker's height with its margins, rounded up to even.
+    height = ((2 * 2 + 13) / 2 + 1) * 2;
+}
+
+void TAlphaColorProperty::ListDrawValue(const QString& value, QPainter& canvas, const QRect& rect, bool selected)
+{
+    Zuv::TAlphaColor color = 0;
+    const bool named = Zuv::StringToAlphaColor(value, color);
+    const int side = (rect.height() - 4) / 3 * 3;
+    const QRect frame(rect.left() + 2, rect.top() + (rect.height() - (side + 2) + 1) / 2, side + 2, side + 2);
+    canvas.save();
+    if (named) {
+        // Transparent colours show a checkerboard of 3-pixel cells.
+        for (int y = 0; y < side; y += 3)
+            for (int x = 0; x < side; x += 3)
+                canvas.fillRect(frame.left() + 1 + x, frame.top() + 1 + y, qMin(3, side - x), qMin(3, side - y),
+                                ((x + y) / 3) % 2 ? Qt::white : Qt::black);
+        canvas.fillRect(frame.adjusted(1, 1, -1, -1), Zuv::ToQColor(color));
+    }
+    canvas.setPen(selected ? QPalette().color(QPalette::HighlightedText) : QPalette().color(QPalette::WindowText));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(frame.adjusted(0, 0, -1, -1));
+    canvas.setPen(selected ? QPalette().color(QPalette::HighlightedText) : QPalette().color(QPalette::Text));
+    canvas.drawText(rect.adjusted(rect.height(), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, value);
+    canvas.restore();
+}

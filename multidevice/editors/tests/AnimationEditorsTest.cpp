@@ -1,6 +1,9 @@
 // The animation editors: the paths an animation's PropertyName offers.
 #include "mdcontroleditors/ZuvAnimationEditors.h"
 
+#include "mdcontroleditors/ZuvDsnConst.h"
+
+#include "loom/Dialogs.h"
 #include "zuv/Catalog.h"
 #include "zuv/Registration.h"
 #include "zuv/Shapes.h"
@@ -163,6 +166,139 @@ TEST_F(AnimationEditors, WithoutAParentTheListIsEmptyAndTypedTextIsKept)
     EXPECT_EQ(attrs, TPropertyAttributes({paValueList, paMultiSelect, paSortList, paRevertable}));
     e->SetValue("NoSuch.Property");
     EXPECT_EQ(orphan.PropertyName, "NoSuch.Property");
+}
+
+// The colour row of a rectangle's fill, as the inspector makes it.
+class ColorRows : public AnimationEditors {
+protected:
+    void SetUp() override
+    {
+        AnimationEditors::SetUp();
+        kx::DialogScript::clear();
+        rect_ = new Zuv::TRectangle(&root_);
+        rect_->SetName("Rect");
+        designer_->SelectComponent(rect_);
+    }
+    void TearDown() override
+    {
+        kx::DialogScript::clear();
+        AnimationEditors::TearDown();
+    }
+    IPtr<TAlphaColorProperty> fillColor()
+    {
+        IPtr<TAlphaColorProperty> e(new TAlphaColorProperty(IPtr<IDesigner>(designer_.get()), 1));
+        e->SetPropEntry(0, &rect_->Fill, ClassOf(rect_->Fill)->FindProperty("Color"));
+        e->SetPropertyPath("Fill.Color");
+        return e;
+    }
+    Zuv::TRectangle* rect_ = nullptr;
+};
+
+TEST_F(ColorRows, NamesAndHexAreStoredAndOtherTextShowsTheErrorAndKeepsTheValue)
+{
+    struct Case {
+        const char* text;
+        Zuv::TAlphaColor stored; // 0: the value stays
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Red", Zuv::TAlphaColors::Red, nullptr},
+        {"claNavy", Zuv::TAlphaColors::Navy, nullptr},
+        {"#80FF0000", 0x80FF0000u, nullptr},
+        {"Nothing", 0, "'Nothing' is not a valid integer value"},
+        {"$1FFFFFFFF", 0, "'$1FFFFFFFF' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        kx::DialogScript::clear();
+        rect_->Fill.Color = Zuv::TAlphaColors::Lime;
+        fillColor()->SetValue(c.text);
+        EXPECT_EQ(rect_->Fill.Color, c.stored ? c.stored : Zuv::TAlphaColors::Lime);
+        if (c.message) {
+            ASSERT_EQ(kx::DialogScript::asked().size(), 1u);
+            EXPECT_EQ(kx::DialogScript::asked()[0].text, QString::fromLatin1(c.message));
+        } else {
+            EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+        }
+    }
+    rect_->Fill.Color = Zuv::TAlphaColors::Red;
+    EXPECT_EQ(fillColor()->GetValue(), "Red");
+    rect_->Fill.Color = 0x80FF0000u;
+    EXPECT_EQ(fillColor()->GetValue(), "#80FF0000");
+}
+
+TEST_F(ColorRows, TheListNamesEveryColourThenCreatesAnimationsBoundToTheRow)
+{
+    QStringList values;
+    fillColor()->GetValues([&](const QString& v) { values << v; });
+    ASSERT_EQ(values.size(), Zuv::NamedColors().size() + 2);
+    EXPECT_EQ(values.front(), QString::fromLatin1(Zuv::NamedColors().front().Name));
+    EXPECT_EQ(values.mid(values.size() - 2),
+              QStringList({SCreateNewColorAnimation, SCreateNewColorKeyAnimation}));
+
+    rect_->Fill.Color = Zuv::TAlphaColors::Lime;
+    IPtr<TAlphaColorProperty> row = fillColor();
+    EXPECT_FALSE(row->IsAnimated());
+    EXPECT_FALSE(row->GetAttributes().contains(paSubProperties));
+    row->SetValue("create new tcoloranimation");
+    // The value is not changed; the animation is a child of the rectangle
+    // bound to the row's path.
+    EXPECT_EQ(rect_->Fill.Color, Zuv::TAlphaColors::Lime);
+    ASSERT_EQ(rect_->ChildrenCount(), 1);
+    auto* made = dynamic_cast<Zuv::TColorAnimation*>(rect_->Children(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->PropertyName, "Fill.Color");
+    EXPECT_EQ(made->Owner(), &root_);
+    EXPECT_TRUE(row->IsAnimated());
+    EXPECT_TRUE(row->GetAttributes().contains(paSubProperties));
+
+    // One row per animation that drives the path exactly.
+    auto* other = new Zuv::TColorAnimation(&root_);
+    other->PropertyName = "fill.color";
+    other->SetParent(rect_);
+    auto* path = new Zuv::TPathAnimation(&root_);
+    path->PropertyName = "Fill.Color";
+    path->SetParent(rect_);
+    std::vector<IPtr<IProperty>> rows;
+    row->GetProperties([&](const IPtr<IProperty>& p) { rows.push_back(p); });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->GetName(), made->Name());
+    rows[0]->Edit();
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    designer_->GetSelections(selection);
+    ASSERT_EQ(selection->GetCount(), 1);
+    EXPECT_EQ(selection->Get(0), made);
+}
+
+TEST_F(ColorRows, CreatingWithNoZuvObjectSelectedDoesNothing)
+{
+    designer_->ClearSelection();
+    fillColor()->SetValue(SCreateNewColorKeyAnimation);
+    EXPECT_EQ(rect_->ChildrenCount(), 0);
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+}
+
+TEST_F(ColorRows, AnAnimationRowSummarisesDelayAndDurationInTheLocalesFormat)
+{
+    auto* bitmaps = new Zuv::TBitmapAnimation(&root_);
+    bitmaps->SetName("Flip");
+    bitmaps->Delay = 1.5;
+    bitmaps->Duration = 0.25;
+    IPtr<TZuvAnimationVisualizationProperty> row(new TZuvAnimationVisualizationProperty(IPtr<IDesigner>(designer_.get()), 0));
+    EXPECT_EQ(row->GetName(), "");
+    EXPECT_EQ(row->GetValue(), "");
+    row->SetAnimation(bitmaps);
+    EXPECT_EQ(row->GetName(), "Flip");
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(row->GetValue(), "(dly: 1,50s, dur: 0,25s)");
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(row->GetValue(), "(dly: 1.50s, dur: 0.25s)");
+    QLocale::setDefault(before);
+    EXPECT_EQ(row->GetAttributes(), TPropertyAttributes({paDialog, paReadOnly, paNotNestable, paValueEditable}));
+    QString edit;
+    EXPECT_TRUE(row->GetEditValue(edit));
+    EXPECT_EQ(edit, row->GetValue());
 }
 
 } // namespace

@@ -4,8 +4,19 @@
 #pragma once
 
 #include "mdcontroleditors/EditorClasses.h"
+#include "mdcontroleditors/ZuvReg.h"
 
+#include "zuv/Colors.h"
+
+#include <QList>
+#include <QPointer>
 #include <QStringList>
+
+#include <functional>
+
+namespace Zuv {
+class TAnimation;
+}
 
 // The PropertyName row of an animation: a value list of the paths the
 // animation's kind can drive on its parent.  Typed text is kept as typed.
@@ -46,9 +57,92 @@ MDCE_ANIMATION_PROPERTY_NAME(TBitmapAnimationPropertyName)
 MDCE_ANIMATION_PROPERTY_NAME(TBitmapListAnimationPropertyName)
 #undef MDCE_ANIMATION_PROPERTY_NAME
 
+// ---- animations of a row ------------------------------------------------------------------------------------
+
+// The ZUV object a selected object belongs to: the object itself, or for
+// a collection item or owned collection the component that holds it;
+// null when that is no ZUV object or nothing is selected.
+MDCONTROLEDITORS_EXPORT TZuvObject* OwningZuvObject(TPersistent* selected);
+MDCONTROLEDITORS_EXPORT TZuvObject* OwningZuvObject(const IPtr<IDesigner>& designer);
+// The path an animation drives: its PropertyName for the kinds that bind
+// one, empty for any other kind (a path animation).
+MDCONTROLEDITORS_EXPORT QString AnimatedPropertyName(const Zuv::TAnimation& animation);
+// The direct animation children of the selected object's ZUV object that
+// drive exactly `path` (case-sensitive), in child order.
+MDCONTROLEDITORS_EXPORT QList<Zuv::TAnimation*> AnimationsDriving(const IPtr<IDesigner>& designer, const QString& path);
+// One animation row per such child.
+MDCONTROLEDITORS_EXPORT void GetAnimationRows(const IPtr<IDesigner>& designer, const QString& path,
+                                              const TGetPropProc& proc);
+// Creates an animation of the class under the selected object's ZUV
+// object (parented to it) and lets `configure` bind it to `path`; nothing
+// (null) without such an object.
+using TConfigureAnimation = std::function<void(Zuv::TAnimation*, const QString&)>;
+MDCONTROLEDITORS_EXPORT Zuv::TAnimation* CreateNewAnimation(const IPtr<IDesigner>& designer, const QString& className,
+                                                            const QString& path, const TConfigureAnimation& configure);
+
+// ---- the rows under an animated property -------------------------------------------------------------------
+
+// A row that stands for one animation of the property it sits under:
+// named after the animation; editing it selects the animation.
+class MDCONTROLEDITORS_EXPORT TZuvAnimationVisualizationProperty : public TCustomSyntheticProperty {
+public:
+    using TCustomSyntheticProperty::TCustomSyntheticProperty;
+    Zuv::TAnimation* Animation() const;
+    void SetAnimation(Zuv::TAnimation* animation);
+    void Edit() override;
+    // Dialog, read-only, not nestable, value editable.
+    TPropertyAttributes GetAttributes() override;
+    QString GetName() override;
+    // "(dly: 0.00s, dur: 0.20s)" in the locale's number format.
+    QString GetValue() override;
+
+private:
+    QPointer<QObject> animation_;
+};
+class MDCONTROLEDITORS_EXPORT TColorAnimationVisualizationProperty : public TZuvAnimationVisualizationProperty {
+public:
+    using TZuvAnimationVisualizationProperty::TZuvAnimationVisualizationProperty;
+};
+class MDCONTROLEDITORS_EXPORT TFloatAnimationVisualizationProperty : public TZuvAnimationVisualizationProperty {
+public:
+    using TZuvAnimationVisualizationProperty::TZuvAnimationVisualizationProperty;
+};
+class MDCONTROLEDITORS_EXPORT TFloatKeyAnimationVisuaLizationProperty : public TZuvAnimationVisualizationProperty {
+public:
+    using TZuvAnimationVisualizationProperty::TZuvAnimationVisualizationProperty;
+};
+
+// ---- the animatable editors ------------------------------------------------------------------------------------
+
 MDCE_PROPERTY_EDITOR(TZuvFloatProperty, TFloatProperty)
 MDCE_PROPERTY_EDITOR(TGradientProperty, TClassProperty)
-MDCE_PROPERTY_EDITOR(TAlphaColorProperty, TIntegerProperty)
+
+// A colour row: the named colours, the two entries that create colour
+// animations bound to the row, and the row's animations as sub-rows.
+class MDCONTROLEDITORS_EXPORT TAlphaColorProperty : public TIntegerProperty, public ICustomPropertyListDrawing {
+public:
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyListDrawing)
+    using TIntegerProperty::TIntegerProperty;
+    static const TPropertyEditorClassInfo Class;
+
+    TPropertyAttributes GetAttributes() override;
+    QString GetValue() override;
+    void GetValues(const TGetStrProc& proc) override;
+    // A colour name or hexadecimal notation, or a "Create New" entry; a
+    // text that is neither is shown as the conversion error and the value
+    // stays.
+    void SetValue(const QString& value) override;
+    void GetProperties(const TGetPropProc& proc) override;
+    virtual bool IsAnimated();
+    // EConvertError for a text that names no colour.
+    virtual Zuv::TAlphaColor TextToAlphaColor(const QString& text);
+
+    void ListMeasureWidth(const QString& value, QPainter& canvas, int& width) override;
+    // Every entry is 18 pixels high, whatever the font.
+    void ListMeasureHeight(const QString& value, QPainter& canvas, int& height) override;
+    void ListDrawValue(const QString& value, QPainter& canvas, const QRect& rect, bool selected) override;
+};
+
 MDCE_PROPERTY_EDITOR(TColorForStateProperty, TAlphaColorProperty)
 MDCE_PROPERTY_EDITOR(TBitmapProperty, TClassProperty)
 MDCE_PROPERTY_EDITOR(TBitmapOfItemProperty, TClassProperty)
