@@ -268,3 +268,135 @@ void TAlphaColorProperty::ListDrawValue(const QString& value, QPainter& canvas, 
     canvas.drawText(rect.adjusted(rect.height(), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, value);
     canvas.restore();
 }
+
+// ---- the marker and the drop-down ----------------------------------------------------------------------------
+
+void DrawAnimationMarker(QPainter& canvas, const QRect& rect, bool animated)
+{
+    canvas.save();
+    const int top = rect.top() + qRound((rect.height() - kMarkerHeight) / 2.0);
+    const QRect box(rect.left() + kMarkerMargin, top, kMarkerWidth, kMarkerHeight);
+    canvas.fillRect(QRect(rect.left(), rect.top(), kMarkerMargin * 2 + kMarkerWidth, rect.height()), canvas.brush());
+    const QColor line = animated ? QColor(Qt::black) : QColor(0xC0, 0xC0, 0xC0);
+    const QColor fill = animated ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white);
+    canvas.fillRect(box, fill);
+    canvas.setPen(line);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(box.adjusted(0, 0, -1, -1));
+    // The strip's perforations: three bands down each side...
+    for (int y : {2, 6, 10}) canvas.fillRect(QRect(box.left(), box.top() + y, box.width(), 3), line);
+    // ...the inner band and the frame picture inside it.
+    canvas.fillRect(box.adjusted(2, 0, -2, 0), line);
+    canvas.fillRect(box.adjusted(3, 3, -3, -3), fill);
+    canvas.drawRect(box.adjusted(2, 3, -3, -4));
+    canvas.restore();
+}
+
+TAnimationListView::TAnimationListView()
+{
+    setObjectName(QStringLiteral("AnimationListView"));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resize(200, 17);
+    QObject::connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Choose(row(item)); });
+}
+
+void TAnimationListView::SetDesigner(const IPtr<IDesigner>& designer)
+{
+    designer_ = designer;
+    if (designer_ && designer_->GetRoot()) Rebuild();
+}
+
+void TAnimationListView::AddCreateNew(const QString& caption, const QString& animationClass)
+{
+    auto* item = new QListWidgetItem(caption, this);
+    item->setData(Qt::UserRole, animationClass);
+}
+
+void TAnimationListView::AddExecutable(const QString& caption, std::function<void()> execute)
+{
+    auto* item = new QListWidgetItem(caption, this);
+    item->setData(Qt::UserRole + 1, int(executes_.size()));
+    executes_.push_back(std::move(execute));
+}
+
+void TAnimationListView::Rebuild()
+{
+    clear();
+    executes_.clear();
+    if (OnAddItems) OnAddItems(*this);
+    int wide = width();
+    for (int i = 0; i < count(); ++i) wide = qMax(wide, fontMetrics().horizontalAdvance(item(i)->text()) + 25);
+    const int itemHeight = count() ? qMax(1, visualItemRect(item(0)).height()) : 0;
+    resize(wide, qMax(1, count() * (itemHeight ? itemHeight : sizeHintForRow(0))));
+}
+
+void TAnimationListView::Choose(int row)
+{
+    QListWidgetItem* entry = item(row);
+    if (!entry) return;
+    const QVariant exec = entry->data(Qt::UserRole + 1);
+    if (exec.isValid()) {
+        if (const auto& run = executes_.at(exec.toInt())) run();
+        return;
+    }
+    CreateNewAnimation(designer_, entry->data(Qt::UserRole).toString(), PropertyPath, OnConfigureAnimation);
+}
+
+// ---- the float editor -------------------------------------------------------------------------------------
+
+TZuvFloatProperty::~TZuvFloatProperty() { delete list_.data(); }
+
+TPropertyAttributes TZuvFloatProperty::GetAttributes()
+{
+    TPropertyAttributes a = TPropertyEditor::GetAttributes();
+    a << paCustomDropDown << paVolatileSubProperties;
+    a.remove(paValueList).remove(paSortList);
+    if (IsAnimated()) a << paSubProperties;
+    return a;
+}
+
+void TZuvFloatProperty::GetProperties(const TGetPropProc& proc) { GetAnimationRows(Designer(), PropertyPath(), proc); }
+
+bool TZuvFloatProperty::IsAnimated() { return !AnimationsDriving(Designer(), PropertyPath()).isEmpty(); }
+
+void TZuvFloatProperty::AddItems(TAnimationListView& list)
+{
+    list.AddCreateNew(SCreateNewFloatAnimation, QStringLiteral("TFloatAnimation"));
+    list.AddCreateNew(SCreateNewFloatKeyAnimation, QStringLiteral("TFloatKeyAnimation"));
+}
+
+void TZuvFloatProperty::ConfigureAnimation(Zuv::TAnimation* animation, const QString& path)
+{
+    if (dynamic_cast<Zuv::TFloatAnimation*>(animation) || dynamic_cast<Zuv::TFloatKeyAnimation*>(animation))
+        animation->PropertyName = path;
+}
+
+void TZuvFloatProperty::Edit(const IPtr<IPropertyHost>& host, bool)
+{
+    host_ = host;
+    delete list_.data();
+    list_ = new TAnimationListView;
+    list_->PropertyPath = PropertyPath();
+    list_->OnConfigureAnimation = [this](Zuv::TAnimation* a, const QString& path) { ConfigureAnimation(a, path); };
+    list_->OnAddItems = [this](TAnimationListView& list) { AddItems(list); };
+    list_->SetDesigner(Designer());
+    if (host_) host_->DropDownControl(list_);
+}
+
+void TZuvFloatProperty::PropDrawName(QPainter& canvas, const QRect& rect, bool selected)
+{
+    canvas.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, GetName());
+}
+
+void TZuvFloatProperty::PropDrawValue(QPainter& canvas, const QRect& rect, bool selected)
+{
+    const QString value = GetValue();
+    QRect text = rect;
+    if (!value.isEmpty()) {
+        DrawAnimationMarker(canvas, rect, IsAnimated());
+        text.setLeft(rect.left() + kMarkerMargin * 2 + kMarkerWidth);
+    }
+    canvas.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, value);
+}

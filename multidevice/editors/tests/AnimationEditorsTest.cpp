@@ -8,6 +8,8 @@
 #include "zuv/Registration.h"
 #include "zuv/Shapes.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -299,6 +301,64 @@ TEST_F(ColorRows, AnAnimationRowSummarisesDelayAndDurationInTheLocalesFormat)
     QString edit;
     EXPECT_TRUE(row->GetEditValue(edit));
     EXPECT_EQ(edit, row->GetValue());
+}
+
+} // namespace
+
+namespace {
+
+// A host that keeps the control it is asked to drop down.
+struct TDropHost : TInterfacedObject, IPropertyHost {
+    KX_INTERFACES(IPropertyHost)
+    void DropDownControl(QWidget* control) override { shown = control; }
+    void CloseDropDown() override { shown = nullptr; }
+    QWidget* shown = nullptr;
+};
+
+TEST_F(ColorRows, AFloatRowDropsDownCreateNewEntriesThatBindAnAnimationAndTurnTheMarkerBlack)
+{
+    IPtr<TZuvFloatProperty> row(new TZuvFloatProperty(IPtr<IDesigner>(designer_.get()), 1));
+    row->SetPropEntry(0, &rect_->Position, ClassOf(rect_->Position)->FindProperty("X"));
+    row->SetPropertyPath("Position.X");
+    EXPECT_FALSE(row->IsAnimated());
+    TPropertyAttributes attrs = row->GetAttributes();
+    EXPECT_TRUE(attrs.contains(paCustomDropDown));
+    EXPECT_FALSE(attrs.contains(paValueList));
+    EXPECT_FALSE(attrs.contains(paSubProperties));
+
+    auto marker = [&] {
+        QImage image(60, 18, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        row->PropDrawValue(p, image.rect(), false);
+        p.end();
+        // The marker's frame at its top-left corner.
+        return image.pixelColor(kMarkerMargin, (18 - kMarkerHeight + 1) / 2);
+    };
+    EXPECT_EQ(marker(), QColor(0xC0, 0xC0, 0xC0));
+
+    // A double-click drops the list down too.
+    IPtr<TDropHost> host(new TDropHost);
+    row->Edit(IPtr<IPropertyHost>(host.get()), true);
+    auto* list = row->AnimationListView();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(host->shown, list);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), SCreateNewFloatAnimation);
+    EXPECT_EQ(list->item(1)->text(), SCreateNewFloatKeyAnimation);
+    list->Choose(0);
+
+    ASSERT_EQ(rect_->ChildrenCount(), 1);
+    auto* made = dynamic_cast<Zuv::TFloatAnimation*>(rect_->Children(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->PropertyName, "Position.X");
+    EXPECT_TRUE(row->IsAnimated());
+    EXPECT_TRUE(row->GetAttributes().contains(paSubProperties));
+    EXPECT_EQ(marker(), QColor(Qt::black));
+    std::vector<IPtr<IProperty>> rows;
+    row->GetProperties([&](const IPtr<IProperty>& p) { rows.push_back(p); });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(dynamic_cast<TFloatAnimationVisualizationProperty*>(rows[0].get()), nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "zuv/Colors.h"
 
 #include <QList>
+#include <QListWidget>
 #include <QPointer>
 #include <QStringList>
 
@@ -114,7 +115,68 @@ public:
 
 // ---- the animatable editors ------------------------------------------------------------------------------------
 
-MDCE_PROPERTY_EDITOR(TZuvFloatProperty, TFloatProperty)
+// The film-strip marker in the box's left 16 pixels: black lines on
+// silver when the row is animated, silver on white otherwise.
+MDCONTROLEDITORS_EXPORT void DrawAnimationMarker(QPainter& canvas, const QRect& rect, bool animated);
+inline constexpr int kMarkerMargin = 2;
+inline constexpr int kMarkerWidth = 12;
+inline constexpr int kMarkerHeight = 13;
+
+// The drop-down of an animatable row: "Create New ..." entries that create
+// an animation of their class under the selected object, bound to the
+// row, and entries that run an action of the editor ("Edit...").
+class MDCONTROLEDITORS_EXPORT TAnimationListView : public QListWidget {
+public:
+    TAnimationListView();
+    const IPtr<IDesigner>& Designer() const { return designer_; }
+    // Rebuilds the list when the designer has a root.
+    void SetDesigner(const IPtr<IDesigner>& designer);
+    // Binds a newly created animation to the row's path.
+    TConfigureAnimation OnConfigureAnimation;
+    // Fills the list (AddCreateNew, AddExecutable).
+    std::function<void(TAnimationListView&)> OnAddItems;
+    // The row's path the created animations are bound to.
+    QString PropertyPath;
+
+    void AddCreateNew(const QString& caption, const QString& animationClass);
+    void AddExecutable(const QString& caption, std::function<void()> execute);
+    void Rebuild();
+    // A person clicked the entry.
+    void Choose(int row);
+
+private:
+    IPtr<IDesigner> designer_;
+    std::vector<std::function<void()>> executes_;
+};
+
+// A single-precision number of a ZUV object: the number, with the
+// animation marker and a drop-down that creates float animations.
+class MDCONTROLEDITORS_EXPORT TZuvFloatProperty : public TFloatProperty, public ICustomPropertyDrawing {
+public:
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing)
+    using TFloatProperty::TFloatProperty;
+    ~TZuvFloatProperty() override;
+    static const TPropertyEditorClassInfo Class;
+
+    TPropertyAttributes GetAttributes() override;
+    void GetProperties(const TGetPropProc& proc) override;
+    // The drop-down, on a double-click too.
+    void Edit(const IPtr<IPropertyHost>& host, bool dblClick) override;
+    virtual void AddItems(TAnimationListView& list);
+    virtual void ConfigureAnimation(Zuv::TAnimation* animation, const QString& path);
+    virtual bool IsAnimated();
+    TAnimationListView* AnimationListView() const { return list_; }
+
+    void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) override;
+    // The marker, then the number to its right; without a common value
+    // (several objects that differ) the text alone.
+    void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
+
+private:
+    IPtr<IPropertyHost> host_;
+    QPointer<TAnimationListView> list_;
+};
+
 MDCE_PROPERTY_EDITOR(TGradientProperty, TClassProperty)
 
 // A colour row: the named colours, the two entries that create colour
