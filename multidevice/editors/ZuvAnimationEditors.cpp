@@ -1,5 +1,7 @@
 #include "mdcontroleditors/ZuvAnimationEditors.h"
 
+#include "mdcontroleditors/ZuvDesignBitmap.h"
+#include "mdcontroleditors/ZuvDesignBrush.h"
 #include "mdcontroleditors/ZuvDsnConst.h"
 
 #include "loom/Dialogs.h"
@@ -344,6 +346,29 @@ void TAnimationListView::Choose(int row)
     CreateNewAnimation(designer_, entry->data(Qt::UserRole).toString(), PropertyPath, OnConfigureAnimation);
 }
 
+TAnimationListView* DropDownAnimationList(const IPtr<IPropertyHost>& host, const IPtr<IDesigner>& designer,
+                                          const QString& path, TConfigureAnimation configure,
+                                          std::function<void(TAnimationListView&)> addItems)
+{
+    auto* list = new TAnimationListView;
+    list->PropertyPath = path;
+    list->OnConfigureAnimation = std::move(configure);
+    list->OnAddItems = std::move(addItems);
+    list->SetDesigner(designer);
+    if (host) host->DropDownControl(list);
+    return list;
+}
+
+void DrawAnimatableValue(QPainter& canvas, const QRect& rect, const QString& value, bool animated)
+{
+    QRect text = rect;
+    if (!value.isEmpty()) {
+        DrawAnimationMarker(canvas, rect, animated);
+        text.setLeft(rect.left() + kMarkerMargin * 2 + kMarkerWidth);
+    }
+    canvas.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, value);
+}
+
 // ---- the float editor -------------------------------------------------------------------------------------
 
 TZuvFloatProperty::~TZuvFloatProperty() { delete list_.data(); }
@@ -377,12 +402,9 @@ void TZuvFloatProperty::Edit(const IPtr<IPropertyHost>& host, bool)
 {
     host_ = host;
     delete list_.data();
-    list_ = new TAnimationListView;
-    list_->PropertyPath = PropertyPath();
-    list_->OnConfigureAnimation = [this](Zuv::TAnimation* a, const QString& path) { ConfigureAnimation(a, path); };
-    list_->OnAddItems = [this](TAnimationListView& list) { AddItems(list); };
-    list_->SetDesigner(Designer());
-    if (host_) host_->DropDownControl(list_);
+    list_ = DropDownAnimationList(
+        host, Designer(), PropertyPath(), [this](Zuv::TAnimation* a, const QString& path) { ConfigureAnimation(a, path); },
+        [this](TAnimationListView& list) { AddItems(list); });
 }
 
 void TZuvFloatProperty::PropDrawName(QPainter& canvas, const QRect& rect, bool selected)
@@ -392,11 +414,122 @@ void TZuvFloatProperty::PropDrawName(QPainter& canvas, const QRect& rect, bool s
 
 void TZuvFloatProperty::PropDrawValue(QPainter& canvas, const QRect& rect, bool selected)
 {
-    const QString value = GetValue();
-    QRect text = rect;
-    if (!value.isEmpty()) {
-        DrawAnimationMarker(canvas, rect, IsAnimated());
-        text.setLeft(rect.left() + kMarkerMargin * 2 + kMarkerWidth);
+    DrawAnimatableValue(canvas, rect, GetValue(), IsAnimated());
+}
+
+// ---- gradients and bitmaps -------------------------------------------------------------------------------------
+
+const QString SEmpty = QStringLiteral("Empty");
+
+TAnimatableObjectProperty::~TAnimatableObjectProperty() { delete list_.data(); }
+
+TPropertyAttributes TAnimatableObjectProperty::GetAttributes()
+{
+    TPropertyAttributes a = TPropertyEditor::GetAttributes();
+    a << paVolatileSubProperties << paDialog << paReadOnly;
+    if (CustomDropDown()) a << paCustomDropDown;
+    a.remove(paValueList).remove(paSortList).remove(paSubProperties);
+    if (IsAnimated()) a << paSubProperties;
+    return a;
+}
+
+void TAnimatableObjectProperty::GetProperties(const TGetPropProc& proc)
+{
+    GetAnimationRows(Designer(), PropertyPath(), proc);
+}
+
+bool TAnimatableObjectProperty::IsAnimated() { return !AnimationsDriving(Designer(), PropertyPath()).isEmpty(); }
+
+void TAnimatableObjectProperty::Edit(const IPtr<IPropertyHost>& host, bool dblClick)
+{
+    if (dblClick || !CustomDropDown()) {
+        ShowEditDialog();
+        return;
     }
-    canvas.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, value);
+    host_ = host;
+    delete list_.data();
+    list_ = DropDownAnimationList(
+        host, Designer(), PropertyPath(), [this](Zuv::TAnimation* a, const QString& path) { ConfigureAnimation(a, path); },
+        [this](TAnimationListView& list) {
+            AddItems(list);
+            list.AddExecutable(SEditItemCaption, [this] { ShowEditDialog(); });
+        });
+}
+
+void TAnimatableObjectProperty::PropDrawName(QPainter& canvas, const QRect& rect, bool)
+{
+    canvas.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, GetName());
+}
+
+void TAnimatableObjectProperty::PropDrawValue(QPainter& canvas, const QRect& rect, bool)
+{
+    DrawAnimatableValue(canvas, rect, GetValue(), IsAnimated());
+}
+
+TPersistent* TAnimatableObjectProperty::EditedObject() const
+{
+    const TPropInfo* info = const_cast<TAnimatableObjectProperty*>(this)->GetPropInfo();
+    TPersistent* instance = GetComponent(0);
+    if (PropCount() != 1 || !info || !instance || !info->Object) return nullptr;
+    return info->Object(*instance);
+}
+
+QString TGradientProperty::GetValue() { return QStringLiteral("(Gradient)"); }
+
+void TGradientProperty::AddItems(TAnimationListView& list)
+{
+    list.AddCreateNew(SCreateNewGradientAnimation, QStringLiteral("TGradientAnimation"));
+}
+
+void TGradientProperty::ConfigureAnimation(Zuv::TAnimation* animation, const QString& path)
+{
+    if (dynamic_cast<Zuv::TGradientAnimation*>(animation)) animation->PropertyName = path;
+}
+
+void TGradientProperty::ShowEditDialog()
+{
+    auto* gradient = dynamic_cast<Zuv::TGradient*>(EditedObject());
+    if (!gradient) return;
+    if (ShowGradientDialog(*gradient) && Designer()) Designer()->Modified();
+}
+
+QString TBitmapProperty::GetValue()
+{
+    auto* bitmap = dynamic_cast<Zuv::TBitmap*>(EditedObject());
+    if (!bitmap) return {};
+    return QStringLiteral("(Bitmap %1)")
+        .arg(bitmap->IsEmpty() ? SEmpty : QStringLiteral("%1 \u00D7 %2").arg(bitmap->Width()).arg(bitmap->Height()));
+}
+
+void TBitmapProperty::AddItems(TAnimationListView& list)
+{
+    list.AddCreateNew(SCreateNewBitmapAnimation, QStringLiteral("TBitmapAnimation"));
+    list.AddCreateNew(SCreateNewBitmapListAnimation, QStringLiteral("TBitmapListAnimation"));
+}
+
+void TBitmapProperty::ConfigureAnimation(Zuv::TAnimation* animation, const QString& path)
+{
+    if (dynamic_cast<Zuv::TBitmapAnimation*>(animation) || dynamic_cast<Zuv::TBitmapListAnimation*>(animation))
+        animation->PropertyName = path;
+}
+
+void TBitmapProperty::ShowEditDialog()
+{
+    auto* bitmap = dynamic_cast<Zuv::TBitmap*>(EditedObject());
+    if (!bitmap) return;
+    std::unique_ptr<TBitmapDesigner> dialog(new TBitmapDesigner(nullptr));
+    dialog->AssignFromBitmap(bitmap);
+    if (dialog->ShowModal() != mrOk) return;
+    dialog->AssignToBitmap(bitmap);
+    if (Designer()) Designer()->Modified();
+}
+
+void TAlphaColorProperty::Edit()
+{
+    const TPropInfo* info = GetPropInfo();
+    TPersistent* instance = GetComponent(0);
+    if (!info || !instance || !info->Get) return;
+    const auto old = Zuv::TAlphaColor(info->Get(*instance).toLongLong());
+    const Zuv::TAlphaColor chosen = ShowColorDialog(old);
+    if (chosen != old) TIntegerProperty::SetValue(QString::number(qint64(chosen)));
 }

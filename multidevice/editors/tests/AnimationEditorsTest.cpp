@@ -362,3 +362,58 @@ TEST_F(ColorRows, AFloatRowDropsDownCreateNewEntriesThatBindAnAnimationAndTurnTh
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ColorRows, GradientAndBitmapRowsOpenTheirDialogOnADoubleClickAndDropDownOtherwise)
+{
+    // Only a gradient brush holds its gradient.
+    rect_->Fill.Kind = Zuv::TBrushKind::Gradient;
+    IPtr<TGradientProperty> gradient(new TGradientProperty(IPtr<IDesigner>(designer_.get()), 1));
+    gradient->SetPropEntry(0, &rect_->Fill, ClassOf(rect_->Fill)->FindProperty("Gradient"));
+    gradient->SetPropertyPath("Fill.Gradient");
+    EXPECT_EQ(gradient->GetValue(), "(Gradient)");
+    TPropertyAttributes attrs = gradient->GetAttributes();
+    for (TPropertyAttribute a : {paCustomDropDown, paDialog, paReadOnly}) EXPECT_TRUE(attrs.contains(a)) << a;
+    EXPECT_FALSE(attrs.contains(paSubProperties));
+
+    IPtr<TDropHost> host(new TDropHost);
+    kx::DialogScript::push(mrCancel);
+    gradient->Edit(IPtr<IPropertyHost>(host.get()), true);
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1u);
+    EXPECT_EQ(host->shown, nullptr);
+
+    gradient->Edit(IPtr<IPropertyHost>(host.get()), false);
+    TAnimationListView* list = gradient->AnimationListView();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(host->shown, list);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), SCreateNewGradientAnimation);
+    EXPECT_EQ(list->item(1)->text(), SEditItemCaption);
+    kx::DialogScript::push(mrCancel);
+    list->Choose(1);
+    EXPECT_EQ(kx::DialogScript::asked().size(), 2u);
+    EXPECT_EQ(rect_->ChildrenCount(), 0);
+    list->Choose(0);
+    ASSERT_EQ(rect_->ChildrenCount(), 1);
+    auto* made = dynamic_cast<Zuv::TGradientAnimation*>(rect_->Children(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->PropertyName, "Fill.Gradient");
+    EXPECT_TRUE(gradient->GetAttributes().contains(paSubProperties));
+
+    Zuv::TImage image(&root_);
+    IPtr<TBitmapProperty> bitmap(new TBitmapProperty(IPtr<IDesigner>(designer_.get()), 1));
+    bitmap->SetPropEntry(0, &image, ClassOf(image)->FindProperty("Bitmap"));
+    EXPECT_EQ(bitmap->GetValue(), "(Bitmap Empty)");
+    image.Bitmap.SetSize(16, 8);
+    EXPECT_EQ(bitmap->GetValue(), QString::fromUtf8("(Bitmap 16 \u00D7 8)"));
+    attrs = bitmap->GetAttributes();
+    EXPECT_FALSE(attrs.contains(paCustomDropDown));
+    EXPECT_TRUE(attrs.contains(paDialog));
+    kx::DialogScript::push(mrCancel);
+    bitmap->Edit(IPtr<IPropertyHost>(host.get()), false);
+    EXPECT_EQ(kx::DialogScript::asked().size(), 3u);
+    EXPECT_EQ(kx::DialogScript::asked().last().caption, "Bitmap Editor");
+}
+
+} // namespace

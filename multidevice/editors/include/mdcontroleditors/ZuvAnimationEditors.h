@@ -149,6 +149,16 @@ private:
     std::vector<std::function<void()>> executes_;
 };
 
+// Drops a fresh animation list down from the host (the caller owns it).
+MDCONTROLEDITORS_EXPORT TAnimationListView* DropDownAnimationList(const IPtr<IPropertyHost>& host,
+                                                                  const IPtr<IDesigner>& designer, const QString& path,
+                                                                  TConfigureAnimation configure,
+                                                                  std::function<void(TAnimationListView&)> addItems);
+// An animatable row's value cell: the marker and the text to its right;
+// an empty value (several objects that differ) is drawn as text alone.
+MDCONTROLEDITORS_EXPORT void DrawAnimatableValue(QPainter& canvas, const QRect& rect, const QString& value,
+                                                 bool animated);
+
 // A single-precision number of a ZUV object: the number, with the
 // animation marker and a drop-down that creates float animations.
 class MDCONTROLEDITORS_EXPORT TZuvFloatProperty : public TFloatProperty, public ICustomPropertyDrawing {
@@ -177,7 +187,68 @@ private:
     QPointer<TAnimationListView> list_;
 };
 
-MDCE_PROPERTY_EDITOR(TGradientProperty, TClassProperty)
+// A sub-object row (gradient, bitmap) with the marker and a drop-down of
+// Create New entries and "Edit..."; a double-click opens the dialog.
+class MDCONTROLEDITORS_EXPORT TAnimatableObjectProperty : public TClassProperty, public ICustomPropertyDrawing {
+public:
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing)
+    using TClassProperty::TClassProperty;
+    ~TAnimatableObjectProperty() override;
+
+    // With dialog and read-only; a custom drop-down unless CustomDropDown
+    // says otherwise.
+    TPropertyAttributes GetAttributes() override;
+    void GetProperties(const TGetPropProc& proc) override;
+    void Edit() override { ShowEditDialog(); }
+    void Edit(const IPtr<IPropertyHost>& host, bool dblClick) override;
+    virtual void AddItems(TAnimationListView& list) = 0;
+    virtual void ConfigureAnimation(Zuv::TAnimation* animation, const QString& path) = 0;
+    virtual void ShowEditDialog() = 0;
+    virtual bool IsAnimated();
+    TAnimationListView* AnimationListView() const { return list_; }
+
+    void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) override;
+    void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
+
+protected:
+    virtual bool CustomDropDown() const { return true; }
+    // The edited sub-object when exactly one object is edited.
+    TPersistent* EditedObject() const;
+
+private:
+    IPtr<IPropertyHost> host_;
+    QPointer<TAnimationListView> list_;
+};
+
+class MDCONTROLEDITORS_EXPORT TGradientProperty : public TAnimatableObjectProperty {
+public:
+    using TAnimatableObjectProperty::TAnimatableObjectProperty;
+    static const TPropertyEditorClassInfo Class;
+    // "(Gradient)".
+    QString GetValue() override;
+    void AddItems(TAnimationListView& list) override;
+    void ConfigureAnimation(Zuv::TAnimation* animation, const QString& path) override;
+    // The gradient dialog; OK writes the gradient.
+    void ShowEditDialog() override;
+};
+
+class MDCONTROLEDITORS_EXPORT TBitmapProperty : public TAnimatableObjectProperty {
+public:
+    using TAnimatableObjectProperty::TAnimatableObjectProperty;
+    static const TPropertyEditorClassInfo Class;
+    // "(Bitmap Empty)" or "(Bitmap 16 × 8)".
+    QString GetValue() override;
+    void AddItems(TAnimationListView& list) override;
+    void ConfigureAnimation(Zuv::TAnimation* animation, const QString& path) override;
+    // The bitmap editor; OK writes the bitmap.
+    void ShowEditDialog() override;
+
+protected:
+    bool CustomDropDown() const override { return false; }
+};
+
+// The text of an empty bitmap in its row.
+MDCONTROLEDITORS_EXPORT extern const QString SEmpty;
 
 // A colour row: the named colours, the two entries that create colour
 // animations bound to the row, and the row's animations as sub-rows.
@@ -199,6 +270,9 @@ public:
     // EConvertError for a text that names no colour.
     virtual Zuv::TAlphaColor TextToAlphaColor(const QString& text);
 
+    // The colour dialog; OK writes the colour.
+    void Edit() override;
+
     void ListMeasureWidth(const QString& value, QPainter& canvas, int& width) override;
     // Every entry is 18 pixels high, whatever the font.
     void ListMeasureHeight(const QString& value, QPainter& canvas, int& height) override;
@@ -206,5 +280,4 @@ public:
 };
 
 MDCE_PROPERTY_EDITOR(TColorForStateProperty, TAlphaColorProperty)
-MDCE_PROPERTY_EDITOR(TBitmapProperty, TClassProperty)
 MDCE_PROPERTY_EDITOR(TBitmapOfItemProperty, TClassProperty)
