@@ -11,6 +11,8 @@
 #include "zuv/Shapes.h"
 
 #include <QLocale>
+
+#include <cmath>
 #include <QPainter>
 #include <QPalette>
 
@@ -248,27 +250,157 @@ void TAlphaColorProperty::ListMeasureHeight(const QString&, QPainter&, int& heig
     height = ((2 * 2 + 13) / 2 + 1) * 2;
 }
 
-void TAlphaColorProperty::ListDrawValue(const QString& value, QPainter& canvas, const QRect& rect, bool selected)
+void DrawColorSwatch(QPainter& canvas, const QRect& rect, Zuv::TAlphaColor color, bool selected)
 {
-    Zuv::TAlphaColor color = 0;
-    const bool named = Zuv::StringToAlphaColor(value, color);
     const int side = (rect.height() - 4) / 3 * 3;
     const QRect frame(rect.left() + 2, rect.top() + (rect.height() - (side + 2) + 1) / 2, side + 2, side + 2);
     canvas.save();
-    if (named) {
-        // Transparent colours show a checkerboard of 3-pixel cells.
-        for (int y = 0; y < side; y += 3)
-            for (int x = 0; x < side; x += 3)
-                canvas.fillRect(frame.left() + 1 + x, frame.top() + 1 + y, qMin(3, side - x), qMin(3, side - y),
-                                ((x + y) / 3) % 2 ? Qt::white : Qt::black);
-        canvas.fillRect(frame.adjusted(1, 1, -1, -1), Zuv::ToQColor(color));
-    }
+    // Transparent colours show a checkerboard of 3-pixel cells.
+    for (int y = 0; y < side; y += 3)
+        for (int x = 0; x < side; x += 3)
+            canvas.fillRect(frame.left() + 1 + x, frame.top() + 1 + y, qMin(3, side - x), qMin(3, side - y),
+                            ((x + y) / 3) % 2 ? Qt::white : Qt::black);
+    canvas.fillRect(frame.adjusted(1, 1, -1, -1), Zuv::ToQColor(color));
     canvas.setPen(selected ? QPalette().color(QPalette::HighlightedText) : QPalette().color(QPalette::WindowText));
     canvas.setBrush(Qt::NoBrush);
     canvas.drawRect(frame.adjusted(0, 0, -1, -1));
+    canvas.restore();
+}
+
+void TAlphaColorProperty::ListDrawValue(const QString& value, QPainter& canvas, const QRect& rect, bool selected)
+{
+    Zuv::TAlphaColor color = 0;
+    if (value == SCreateNewColorAnimation || value == SCreateNewColorKeyAnimation)
+        DrawAnimationMarker(canvas, rect, true);
+    else if (Zuv::StringToAlphaColor(value, color))
+        DrawColorSwatch(canvas, rect, color, selected);
+    canvas.save();
     canvas.setPen(selected ? QPalette().color(QPalette::HighlightedText) : QPalette().color(QPalette::Text));
     canvas.drawText(rect.adjusted(rect.height(), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, value);
     canvas.restore();
+}
+
+void TAlphaColorProperty::PropDrawName(QPainter& canvas, const QRect& rect, bool)
+{
+    canvas.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, GetName());
+}
+
+void TAlphaColorProperty::PropDrawValue(QPainter& canvas, const QRect& rect, bool selected)
+{
+    const QString value = GetValue();
+    if (value.isEmpty()) return;
+    DrawAnimationMarker(canvas, rect, IsAnimated());
+    const int swatchLeft = rect.left() + kMarkerMargin * 2 + kMarkerWidth;
+    Zuv::TAlphaColor color = 0;
+    try {
+        color = TextToAlphaColor(value);
+    } catch (const Exception&) {
+    }
+    DrawColorSwatch(canvas, QRect(swatchLeft, rect.top(), rect.height(), rect.height()), color, false);
+    canvas.drawText(rect.adjusted(swatchLeft - rect.left() + rect.height() + 1, 0, 0, 0),
+                    Qt::AlignVCenter | Qt::AlignLeft, value);
+}
+
+// ---- drawing the animation rows --------------------------------------------------------------------------------
+
+namespace {
+// The start and stop texts' widths as the last float row measured them.
+double gStartWidth = 0;
+double gStopWidth = 0;
+} // namespace
+
+int DrawPlayModeGlyph(QPainter& canvas, const QRect& rect, bool looping, bool autoReverse)
+{
+    const int left = rect.left() + kPlayModeMargin;
+    const int right = left + kPlayModeWidth;
+    int y = rect.top() + qRound((rect.height() - kPlayModeHeight) / 2.0);
+    canvas.save();
+    const QBrush saved = canvas.brush();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(QColor(0xC0, 0xC0, 0xC0));
+    canvas.setBrush(Qt::NoBrush);
+    int end;
+    if (looping || autoReverse) {
+        canvas.drawRoundedRect(QRect(left, y, kPlayModeWidth, kPlayModeHeight), 3.5, 3.5);
+        end = right - 5;
+    } else {
+        y -= kPlayModeHeight / 2;
+        end = right - 2;
+    }
+    int start;
+    if (looping) {
+        start = left + 4;
+    } else {
+        start = left + 1;
+        canvas.fillRect(QRect(QPoint(left, y - 1), QPoint(left + 6, y + 8)), saved.color());
+    }
+    canvas.setPen(Qt::black);
+    canvas.drawLine(start, y + 6, end + 1, y + 6);
+    canvas.drawLine(end + 1, y + 6, end - 2, y + 9);
+    canvas.drawLine(end + 1, y + 6, end - 2, y + 3);
+    if (autoReverse) {
+        canvas.drawLine(end, y, start - 1, y);
+        canvas.drawLine(start - 1, y, start + 2, y - 3);
+        canvas.drawLine(start - 1, y, start + 2, y + 3);
+    }
+    canvas.restore();
+    return right + 1;
+}
+
+void TDrawnAnimationVisualizationProperty::PropDrawName(QPainter& canvas, const QRect& rect, bool)
+{
+    canvas.drawText(rect.adjusted(2, 1, 0, 0), Qt::AlignTop | Qt::AlignLeft, GetName());
+}
+
+int TColorAnimationVisualizationProperty::ValueAreaWidth(const QRect& rect)
+{
+    return 2 * rect.height() + 2 * kPlayModeMargin + kPlayModeWidth;
+}
+
+void TColorAnimationVisualizationProperty::PropDrawValue(QPainter& canvas, const QRect& rect, bool selected)
+{
+    auto* a = dynamic_cast<Zuv::TColorAnimation*>(Animation());
+    if (!a) return;
+    Zuv::TAlphaColor start = 0, stop = 0;
+    Zuv::StringToAlphaColor(Zuv::AlphaColorToString(a->StartValue), start);
+    Zuv::StringToAlphaColor(Zuv::AlphaColorToString(a->StopValue), stop);
+    DrawColorSwatch(canvas, QRect(rect.left(), rect.top(), rect.height(), rect.height()), start, selected);
+    const int next = DrawPlayModeGlyph(canvas, QRect(rect.left() + rect.height(), rect.top(), kPlayModeWidth + 2, rect.height()),
+                                       a->Loop, a->AutoReverse);
+    DrawColorSwatch(canvas, QRect(next, rect.top(), rect.height(), rect.height()), stop, selected);
+}
+
+int TFloatAnimationVisualizationProperty::ValueAreaWidth(const QRect&)
+{
+    return int(std::lround(gStartWidth + gStopWidth)) + 2 * kPlayModeMargin + kPlayModeWidth;
+}
+
+void TFloatAnimationVisualizationProperty::PropDrawValue(QPainter& canvas, const QRect& rect, bool)
+{
+    auto* a = dynamic_cast<Zuv::TFloatAnimation*>(Animation());
+    if (!a) return;
+    const QString start = QString::asprintf("%f", a->StartValue).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    const QString stop = QString::asprintf("%f", a->StopValue).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    gStartWidth = canvas.fontMetrics().horizontalAdvance(start);
+    gStopWidth = canvas.fontMetrics().horizontalAdvance(stop);
+    canvas.save();
+    canvas.setPen(Qt::black);
+    int x = rect.left();
+    canvas.drawText(QRect(x, rect.top(), int(gStartWidth) + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, start);
+    x += int(gStartWidth) + 1;
+    x = DrawPlayModeGlyph(canvas, QRect(x, rect.top(), kPlayModeWidth + 2, rect.height()), a->Loop, a->AutoReverse);
+    canvas.drawText(QRect(x, rect.top(), int(gStopWidth) + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, stop);
+    canvas.restore();
+}
+
+int TFloatKeyAnimationVisuaLizationProperty::ValueAreaWidth(const QRect&)
+{
+    return 2 * kPlayModeMargin + kPlayModeWidth;
+}
+
+void TFloatKeyAnimationVisuaLizationProperty::PropDrawValue(QPainter& canvas, const QRect& rect, bool)
+{
+    if (Zuv::TAnimation* a = Animation()) DrawPlayModeGlyph(canvas, rect, a->Loop, a->AutoReverse);
 }
 
 // ---- the marker and the drop-down ----------------------------------------------------------------------------

@@ -417,3 +417,80 @@ TEST_F(ColorRows, GradientAndBitmapRowsOpenTheirDialogOnADoubleClickAndDropDownO
 }
 
 } // namespace
+
+namespace {
+
+using AnimationRows = ColorRows;
+
+TEST_F(AnimationRows, AFloatRowTakesEighteenPixelsUntilAFloatRowWasDrawnThenTheMeasuredTexts)
+{
+    auto* floats = new Zuv::TFloatAnimation(&root_);
+    floats->StartValue = 1;
+    floats->StopValue = 250.5;
+    IPtr<TFloatAnimationVisualizationProperty> row(
+        new TFloatAnimationVisualizationProperty(IPtr<IDesigner>(designer_.get()), 0));
+    row->SetAnimation(floats);
+    const QRect cell(0, 0, 120, 17);
+    EXPECT_EQ(row->ValueAreaWidth(cell), 18);
+    QImage image(cell.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    row->PropDrawValue(p, cell, false);
+    const int start = p.fontMetrics().horizontalAdvance(QLocale().toString(1.0, 'f', 6));
+    const int stop = p.fontMetrics().horizontalAdvance(QLocale().toString(250.5, 'f', 6));
+    p.end();
+    EXPECT_EQ(row->ValueAreaWidth(cell), start + stop + 18);
+}
+
+TEST_F(AnimationRows, ThePlayModeGlyphShowsOneArrowAFramedArrowWhenLoopingAndTwoArrowsWhenReversing)
+{
+    struct Case {
+        bool looping, autoReverse;
+        bool framed;        // silver on the frame's top line
+        bool backwardArrow; // black along the glyph's top
+    };
+    const Case cases[] = {{false, false, false, false}, {true, false, true, false}, {false, true, false, true},
+                          {true, true, false, true}};
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.looping << c.autoReverse);
+        QImage image(20, 17, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setBrush(Qt::white);
+        EXPECT_EQ(DrawPlayModeGlyph(p, image.rect(), c.looping, c.autoReverse), 18);
+        p.end();
+        const bool framedGlyph = c.looping || c.autoReverse;
+        // The forward arrow: y + 6 of the box, the box one pixel lower for a
+        // frame (rows 5..12) than the bare arrow's.
+        const int forward = framedGlyph ? 11 : 8;
+        EXPECT_EQ(image.pixelColor(9, forward), QColor(Qt::black));
+        bool anySilver = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) anySilver = anySilver || image.pixelColor(x, y) == silver;
+        EXPECT_EQ(anySilver, framedGlyph);
+        EXPECT_EQ(image.pixelColor(9, 5) == silver, c.framed);
+        EXPECT_EQ(image.pixelColor(9, framedGlyph ? 5 : 2) == QColor(Qt::black), c.backwardArrow);
+    }
+}
+
+TEST_F(AnimationRows, AColourRowDrawsItsStartAndStopSwatchesAroundTheGlyph)
+{
+    auto* colors = new Zuv::TColorAnimation(&root_);
+    colors->StartValue = Zuv::TAlphaColors::Red;
+    colors->StopValue = Zuv::TAlphaColors::Blue;
+    IPtr<TColorAnimationVisualizationProperty> row(
+        new TColorAnimationVisualizationProperty(IPtr<IDesigner>(designer_.get()), 0));
+    row->SetAnimation(colors);
+    const QRect cell(0, 0, 100, 17);
+    EXPECT_EQ(row->ValueAreaWidth(cell), 2 * 17 + 18);
+    QImage image(cell.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    row->PropDrawValue(p, cell, false);
+    p.end();
+    EXPECT_EQ(image.pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(17 + 18 + 8, 8), QColor(Qt::blue));
+}
+
+} // namespace

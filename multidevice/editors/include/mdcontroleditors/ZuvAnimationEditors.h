@@ -100,18 +100,48 @@ public:
 private:
     QPointer<QObject> animation_;
 };
-class MDCONTROLEDITORS_EXPORT TColorAnimationVisualizationProperty : public TZuvAnimationVisualizationProperty {
+// The rows that draw their animation: the name at (2, 1), and the start
+// value, the play-mode glyph and the stop value.
+class MDCONTROLEDITORS_EXPORT TDrawnAnimationVisualizationProperty : public TZuvAnimationVisualizationProperty,
+                                                                      public ICustomPropertyDrawing {
 public:
+    KX_INTERFACES(IProperty80, IPropertyKind, ICustomPropertyDrawing)
     using TZuvAnimationVisualizationProperty::TZuvAnimationVisualizationProperty;
+    void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) override;
+    // The width of the value area the drawing takes from the left edge.
+    virtual int ValueAreaWidth(const QRect& rect) = 0;
 };
-class MDCONTROLEDITORS_EXPORT TFloatAnimationVisualizationProperty : public TZuvAnimationVisualizationProperty {
+class MDCONTROLEDITORS_EXPORT TColorAnimationVisualizationProperty : public TDrawnAnimationVisualizationProperty {
 public:
-    using TZuvAnimationVisualizationProperty::TZuvAnimationVisualizationProperty;
+    using TDrawnAnimationVisualizationProperty::TDrawnAnimationVisualizationProperty;
+    // Two swatches and the glyph.
+    int ValueAreaWidth(const QRect& rect) override;
+    void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
 };
-class MDCONTROLEDITORS_EXPORT TFloatKeyAnimationVisuaLizationProperty : public TZuvAnimationVisualizationProperty {
+class MDCONTROLEDITORS_EXPORT TFloatAnimationVisualizationProperty : public TDrawnAnimationVisualizationProperty {
 public:
-    using TZuvAnimationVisualizationProperty::TZuvAnimationVisualizationProperty;
+    using TDrawnAnimationVisualizationProperty::TDrawnAnimationVisualizationProperty;
+    // The start and stop texts as wide as the last float row measured
+    // them (any float row), and the glyph.
+    int ValueAreaWidth(const QRect& rect) override;
+    void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
 };
+class MDCONTROLEDITORS_EXPORT TFloatKeyAnimationVisuaLizationProperty : public TDrawnAnimationVisualizationProperty {
+public:
+    using TDrawnAnimationVisualizationProperty::TDrawnAnimationVisualizationProperty;
+    int ValueAreaWidth(const QRect& rect) override;
+    void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
+};
+
+inline constexpr int kPlayModeMargin = 1;
+inline constexpr int kPlayModeWidth = 16;
+inline constexpr int kPlayModeHeight = 7;
+// The play mode after the box's left edge: a single arrow, a frame with
+// the arrow when looping, both arrows when auto-reversing.  Answers where
+// what follows is drawn.
+MDCONTROLEDITORS_EXPORT int DrawPlayModeGlyph(QPainter& canvas, const QRect& rect, bool looping, bool autoReverse);
+// A colour's swatch at the box's left, over a checkerboard.
+MDCONTROLEDITORS_EXPORT void DrawColorSwatch(QPainter& canvas, const QRect& rect, Zuv::TAlphaColor color, bool selected);
 
 // ---- the animatable editors ------------------------------------------------------------------------------------
 
@@ -252,9 +282,12 @@ MDCONTROLEDITORS_EXPORT extern const QString SEmpty;
 
 // A colour row: the named colours, the two entries that create colour
 // animations bound to the row, and the row's animations as sub-rows.
-class MDCONTROLEDITORS_EXPORT TAlphaColorProperty : public TIntegerProperty, public ICustomPropertyListDrawing {
+class MDCONTROLEDITORS_EXPORT TAlphaColorProperty : public TIntegerProperty,
+                                                    public ICustomPropertyDrawing,
+                                                    public ICustomPropertyListDrawing {
 public:
-    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyListDrawing)
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing,
+                  ICustomPropertyListDrawing)
     using TIntegerProperty::TIntegerProperty;
     static const TPropertyEditorClassInfo Class;
 
@@ -272,6 +305,10 @@ public:
 
     // The colour dialog; OK writes the colour.
     void Edit() override;
+    void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) override;
+    // The marker, the colour's swatch and its name; without a common value
+    // the text alone.
+    void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
 
     void ListMeasureWidth(const QString& value, QPainter& canvas, int& width) override;
     // Every entry is 18 pixels high, whatever the font.
