@@ -4,7 +4,9 @@
 #include "mdcontroleditors/ZuvDesignBrush.h"
 #include "mdcontroleditors/ZuvDsnConst.h"
 
+#include "loom/Controls.h"
 #include "loom/Dialogs.h"
+#include "mdformdesigner/ZuvLoomUtils.h"
 #include "rtl/Exceptions.h"
 #include "zuv/Catalog.h"
 #include "zuv/Objects.h"
@@ -625,13 +627,29 @@ void TGradientProperty::ShowEditDialog()
     if (ShowGradientDialog(*gradient) && Designer()) Designer()->Modified();
 }
 
-QString TBitmapProperty::GetValue()
+namespace {
+
+QString bitmapText(const Zuv::TBitmap* bitmap)
 {
-    auto* bitmap = dynamic_cast<Zuv::TBitmap*>(EditedObject());
     if (!bitmap) return {};
     return QStringLiteral("(Bitmap %1)")
         .arg(bitmap->IsEmpty() ? SEmpty : QStringLiteral("%1 \u00D7 %2").arg(bitmap->Width()).arg(bitmap->Height()));
 }
+
+// The bitmap editor on the bitmap; OK writes it back.
+bool editBitmap(Zuv::TBitmap* bitmap)
+{
+    if (!bitmap) return false;
+    std::unique_ptr<TBitmapDesigner> dialog(new TBitmapDesigner(nullptr));
+    dialog->AssignFromBitmap(bitmap);
+    if (dialog->ShowModal() != mrOk) return false;
+    dialog->AssignToBitmap(bitmap);
+    return true;
+}
+
+} // namespace
+
+QString TBitmapProperty::GetValue() { return bitmapText(dynamic_cast<Zuv::TBitmap*>(EditedObject())); }
 
 void TBitmapProperty::AddItems(TAnimationListView& list)
 {
@@ -647,13 +665,63 @@ void TBitmapProperty::ConfigureAnimation(Zuv::TAnimation* animation, const QStri
 
 void TBitmapProperty::ShowEditDialog()
 {
-    auto* bitmap = dynamic_cast<Zuv::TBitmap*>(EditedObject());
-    if (!bitmap) return;
-    std::unique_ptr<TBitmapDesigner> dialog(new TBitmapDesigner(nullptr));
-    dialog->AssignFromBitmap(bitmap);
-    if (dialog->ShowModal() != mrOk) return;
-    dialog->AssignToBitmap(bitmap);
-    if (Designer()) Designer()->Modified();
+    if (editBitmap(dynamic_cast<Zuv::TBitmap*>(EditedObject())) && Designer()) Designer()->Modified();
+}
+
+Zuv::TBitmap* TBitmapOfItemProperty::Bitmap() const
+{
+    const TPropInfo* info = const_cast<TBitmapOfItemProperty*>(this)->GetPropInfo();
+    TPersistent* instance = GetComponent(0);
+    if (PropCount() != 1 || !info || !instance || !info->Object) return nullptr;
+    return dynamic_cast<Zuv::TBitmap*>(info->Object(*instance));
+}
+
+TPropertyAttributes TBitmapOfItemProperty::GetAttributes()
+{
+    TPropertyAttributes a = TClassProperty::GetAttributes();
+    a.remove(paValueList).remove(paSubProperties).remove(paMultiSelect);
+    return a << paDialog << paReadOnly << paValueEditable;
+}
+
+QString TBitmapOfItemProperty::GetValue() { return bitmapText(Bitmap()); }
+
+void TBitmapOfItemProperty::Edit() { ShowEditDialog(); }
+
+void TBitmapOfItemProperty::ShowEditDialog()
+{
+    if (editBitmap(Bitmap()) && Designer()) Designer()->Modified();
+}
+
+void TBitmapOfItemProperty::PropDrawName(QPainter& canvas, const QRect& rect, bool)
+{
+    canvas.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, GetName());
+}
+
+void TBitmapOfItemProperty::PropDrawValue(QPainter& canvas, const QRect& rect, bool)
+{
+    const QRect bounds = rect.adjusted(1, 0, 0, 0);
+    Zuv::TBitmap* bitmap = Bitmap();
+    qint64 grey = 0;
+    IdentToColor("clGrayText", grey);
+    // Multi-resolution items keep plain bitmaps here, so a bitmap is its
+    // own item; without one the placeholder is red.
+    if (!bitmap) {
+        ZuvLoomUtils::DrawEmptyImage(canvas, bounds, 0x0000FF);
+    } else if (bitmap->IsEmpty()) {
+        ZuvLoomUtils::DrawEmptyImage(canvas, bounds, grey);
+    } else {
+        const QSizeF fitted = QSizeF(bitmap->Width(), bitmap->Height()).scaled(QSizeF(bounds.size()), Qt::KeepAspectRatio);
+        const QRectF place(bounds.left() + (bounds.width() - fitted.width()) / 2,
+                           bounds.top() + (bounds.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+        const QRect target = place.toRect();
+        qint64 window = 0;
+        IdentToColor("clWindow", window);
+        QImage preview;
+        ZuvLoomUtils::CreatePreview(bitmap, preview, QRect(QPoint(0, 0), target.size()), window, window, 8, false);
+        canvas.drawImage(target.topLeft(), preview);
+    }
+    canvas.drawText(rect.adjusted(kMarkerMargin * 2 + kMarkerWidth, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    GetValue());
 }
 
 void TAlphaColorProperty::Edit()

@@ -3,12 +3,14 @@
 
 #include "mdcontroleditors/ZuvDsnConst.h"
 
+#include "loom/Controls.h"
 #include "loom/Dialogs.h"
 #include "zuv/Catalog.h"
 #include "zuv/Registration.h"
 #include "zuv/Shapes.h"
 
 #include <QPainter>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -491,6 +493,45 @@ TEST_F(AnimationRows, AColourRowDrawsItsStartAndStopSwatchesAroundTheGlyph)
     p.end();
     EXPECT_EQ(image.pixelColor(8, 8), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(17 + 18 + 8, 8), QColor(Qt::blue));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnimationRows, AnEmptyItemBitmapShowsItsTextAndTheGreyPlaceholder)
+{
+    Zuv::TImage image(&root_);
+    IPtr<TBitmapOfItemProperty> row(new TBitmapOfItemProperty(IPtr<IDesigner>(designer_.get()), 1));
+    row->SetPropEntry(0, &image, ClassOf(image)->FindProperty("Bitmap"));
+    EXPECT_EQ(row->GetValue(), "(Bitmap Empty)");
+    EXPECT_EQ(row->GetEditLimit(), 63);
+    const TPropertyAttributes attrs = row->GetAttributes();
+    for (TPropertyAttribute a : {paDialog, paReadOnly, paValueEditable}) EXPECT_TRUE(attrs.contains(a)) << a;
+    for (TPropertyAttribute a : {paValueList, paSubProperties, paMultiSelect}) EXPECT_FALSE(attrs.contains(a)) << a;
+
+    auto colours = [&] {
+        QImage cell(16, 17, QImage::Format_RGB32);
+        cell.fill(Qt::white);
+        QPainter p(&cell);
+        row->PropDrawValue(p, cell.rect(), false);
+        p.end();
+        QSet<QRgb> seen;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x) seen.insert(cell.pixel(x, y));
+        return seen;
+    };
+    qint64 grey = 0;
+    IdentToColor("clGrayText", grey);
+    const QSet<QRgb> empty = colours();
+    EXPECT_TRUE(empty.contains(ColorToScreen(grey).rgb()));
+    EXPECT_FALSE(empty.contains(qRgb(255, 0, 0)));
+
+    // A bitmap with pixels: its thumbnail instead.
+    image.Bitmap.SetSize(4, 4);
+    image.Bitmap.Clear(Zuv::TAlphaColors::Red);
+    EXPECT_EQ(row->GetValue(), QString::fromUtf8("(Bitmap 4 \u00D7 4)"));
+    EXPECT_TRUE(colours().contains(qRgb(255, 0, 0)));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 namespace Zuv {
 class TAnimation;
+class TBitmap;
 }
 
 // The PropertyName row of an animation: a value list of the paths the
@@ -317,4 +318,21 @@ public:
 };
 
 MDCE_PROPERTY_EDITOR(TColorForStateProperty, TAlphaColorProperty)
-MDCE_PROPERTY_EDITOR(TBitmapOfItemProperty, TClassProperty)
+// The bitmap of a multi-resolution item: "(Bitmap ...)" and a thumbnail,
+// or the empty-image placeholder (grey for an empty bitmap, red without an
+// item); a double-click opens the bitmap editor.
+class MDCONTROLEDITORS_EXPORT TBitmapOfItemProperty : public TClassProperty, public ICustomPropertyDrawing {
+public:
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing)
+    using TClassProperty::TClassProperty;
+    static const TPropertyEditorClassInfo Class;
+    // The value when exactly one object is edited and it is a bitmap.
+    Zuv::TBitmap* Bitmap() const;
+    TPropertyAttributes GetAttributes() override;
+    int GetEditLimit() override { return 63; }
+    QString GetValue() override;
+    void Edit() override;
+    virtual void ShowEditDialog();
+    void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) override;
+    void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
+};
