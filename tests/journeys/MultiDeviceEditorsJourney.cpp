@@ -433,6 +433,46 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     EXPECT_DOUBLE_EQ(rectangle->Fill.Gradient.Points[1].Offset, 0.5);
     kx::PropInspServices()->SetSelection(nullptr);
 
+    // The rectangle's fill colour is animated from its row's drop-down: the
+    // colours are listed, each with its swatch, and "Create New
+    // TColorAnimation" puts a colour animation under the rectangle, bound
+    // to the row; the row then expands into a row for that animation, whose
+    // edit selects it.
+    designer->SelectComponent(rectangle);
+    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), shapes);
+    rows.Expand(rows.Find(QStringLiteral("Fill")));
+    int color = rows.Find(QStringLiteral("Fill.Color"));
+    ASSERT_GE(color, 0);
+    EXPECT_EQ(rows.Value(color), AlphaColorToString(rectangle->Fill.Color));
+    EXPECT_FALSE(rows.Expandable(color));
+    const auto entries = rows.DropDown(color, 120);
+    ASSERT_GT(entries.size(), 2u);
+    EXPECT_EQ(entries.front().Value, QStringLiteral("Null"));
+    EXPECT_EQ(entries.front().Size.height(), 18);
+    EXPECT_EQ(entries.back().Value, QStringLiteral("Create New TColorKeyAnimation"));
+    ASSERT_EQ(entries[entries.size() - 2].Value, QStringLiteral("Create New TColorAnimation"));
+    rows.PickDropDown(color, int(entries.size()) - 2);
+    ASSERT_EQ(rectangle->ChildrenCount(), 1);
+    auto* animation = dynamic_cast<TColorAnimation*>(rectangle->Children(0));
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->PropertyName, QStringLiteral("Fill.Color"));
+    EXPECT_EQ(animation->Owner(), form.get());
+    rows.Rebuild();
+    rows.Expand(rows.Find(QStringLiteral("Fill")));
+    color = rows.Find(QStringLiteral("Fill.Color"));
+    ASSERT_GE(color, 0);
+    EXPECT_EQ(rows.Value(color), AlphaColorToString(rectangle->Fill.Color));
+    ASSERT_TRUE(rows.Expandable(color));
+    rows.Expand(color);
+    const int animationRow = rows.Find(QStringLiteral("Fill.Color.") + animation->Name());
+    ASSERT_GE(animationRow, 0) << animation->Name().toStdString();
+    rows.Edit(animationRow);
+    IPtr<IDesignerSelections> chosen(new TDesignerSelections);
+    designer->GetSelections(chosen);
+    ASSERT_EQ(chosen->GetCount(), 1);
+    EXPECT_EQ(chosen->Get(0), animation);
+    kx::PropInspServices()->SetSelection(nullptr);
+
     // The language component: a double-click opens the language designer.
     IPtr<IComponentEditor> langEditor = GetComponentEditor(lang, IPtr<IDesigner>(designer.get()));
     ASSERT_TRUE(langEditor);
