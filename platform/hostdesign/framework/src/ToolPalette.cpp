@@ -226,6 +226,12 @@ int TPaletteGroup::AddItem(const IPtr<IOTABasePaletteItem>& item)
     return GetCount() - 1;
 }
 
+IPtr<IOTABasePaletteItem>& selectedTool()
+{
+    static IPtr<IOTABasePaletteItem> tool;
+    return tool;
+}
+
 bool TPaletteGroup::RemoveItem(const QString& idString)
 {
     for (auto it = items_.begin(); it != items_.end(); ++it) {
@@ -234,6 +240,7 @@ bool TPaletteGroup::RemoveItem(const QString& idString)
         items_.erase(it);
         if (auto g = Supports<IOTAPaletteGroup>(gone.item)) g->Clear();
         kx::forgetRegistration(gone.record);
+        if (selectedTool() == gone.item) selectedTool() = nullptr;
         paletteServices()->ItemRemoved(IPtr<IOTAPaletteGroup>(this), gone.item);
         return true;
     }
@@ -258,7 +265,14 @@ private:
 
 namespace kx {
 IPtr<IOTAPaletteServices> PaletteServices() { return IPtr<IOTAPaletteServices>(paletteServices()); }
-void resetPaletteServices() { paletteServices()->reset(); }
+void resetPaletteServices()
+{
+    selectedTool() = nullptr;
+    paletteServices()->reset();
+}
+
+IPtr<IOTABasePaletteItem> PaletteSelectedTool() { return selectedTool(); }
+void SetPaletteSelectedTool(const IPtr<IOTABasePaletteItem>& item) { selectedTool() = item; }
 
 QMimeData* NewPaletteDragData(const IPtr<IOTABasePaletteItem>& item)
 {

@@ -149,4 +149,10 @@ HOSTDESIGN_EXPORT IPtr<IOTAPaletteServices> PaletteServices();
 inline constexpr char PaletteItemMimeType[] = "application/x-kestrix-palette-item";
 HOSTDESIGN_EXPORT QMimeData* NewPaletteDragData(const IPtr<IOTABasePaletteItem>& item);
 HOSTDESIGN_EXPORT IPtr<IOTABasePaletteItem> PaletteDragItem(const QMimeData* data);
+
+// The palette's selected tool (a click on an item selects it, for a click on
+// a designer to place); null for none.  Removing the item from the palette
+// clears it.
+HOSTDESIGN_EXPORT IPtr<IOTABasePaletteItem> PaletteSelectedTool();
+HOSTDESIGN_EXPORT void SetPaletteSelectedTool(const IPtr<IOTABasePaletteItem>& item);
 } // namespace kx
