@@ -138,7 +138,8 @@ THTMLEventObj MakeHTMLEventObj(TWebBrowserEx* browser, QPoint client)
     THTMLEventObj e;
     if (!browser) return e;
     e.srcElement = browser->elementFromPoint(client.x(), client.y());
-    if (!e.srcElement) e.srcElement = browser->Document()->body();
+    // Below the content the body is still under the mouse.
+    if (!e.srcElement || e.srcElement->isHtml()) e.srcElement = browser->Document()->body();
     if (e.srcElement) {
         const QPoint content = browser->TransformGlobalToContent(e.srcElement, client);
         e.offsetX = content.x();
