@@ -8,6 +8,8 @@
 
 #include <QTextBrowser>
 
+#include <unordered_set>
+
 using namespace Qt::Literals::StringLiterals;
 
 // ---- dragged nodes ----
@@ -115,10 +117,11 @@ std::vector<THTMLElement*> selectedItems(TWebBrowserEx* b)
 std::vector<THTMLElement*> topLevelSelected(TWebBrowserEx* b)
 {
     const std::vector<THTMLElement*> all = selectedItems(b);
+    const std::unordered_set<const THTMLNode*> selected(all.begin(), all.end());
     std::vector<THTMLElement*> items;
     for (THTMLElement* e : all) {
         bool inside = false;
-        for (THTMLElement* o : all) inside = inside || (o != e && o->contains(e));
+        for (const THTMLNode* a = e->parentNode(); a && !inside; a = a->parentNode()) inside = selected.count(a) > 0;
         if (!inside) items.push_back(e);
     }
     return items;

@@ -154,8 +154,7 @@ HRESULT TControlRange::add(THTMLElement* e)
 {
     auto doc = browser_->Document();
     if (!e || e->ownerDocument() != doc || !doc->body() || !doc->body()->contains(e)) return E_INVALIDARG;
-    for (const auto& i : items_)
-        if (i.get() == e) return S_OK;
+    if (!index_.insert(e).second) return S_OK;
     items_.push_back(e->self());
     return S_OK;
 }
