@@ -202,8 +202,9 @@ void THTMLEditorPaletteDropTarget::HTMLDragDropDesignerDragDrop(TComponent*, con
 
 void THTMLEditorPaletteDropTarget::HTMLDragDropDesignerSetDragCursor(TComponent*, bool& CursorSet)
 {
-    // The palette sets the cursor of its items' drags itself.
-    CursorSet = false;
+    // A tool with a cursor of its own sets it.
+    const auto cursor = Supports<IOTAPaletteCursor>(kx::PaletteSelectedTool());
+    CursorSet = cursor && cursor->SetCursor();
 }
 
 void THTMLEditorPaletteDropTarget::Wire(THTMLDragDropDesigner* Designer)

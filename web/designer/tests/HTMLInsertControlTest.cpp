@@ -18,8 +18,8 @@ public:
     KX_INTERFACES(IOTABasePaletteItem, ISnippletItem)
     TSnippet(const QString& id, const QString& text) : TBasePaletteItem(id, id), text_(text) {}
     QString GetSnippletText() override { return text_; }
-    int GetSnippletNumber() override { return 1; }
-    QString GetEditOptionsIDString() override { return u"Kestrix.EditOptions.HTML"_s; }
+    int GetSnippletID() override { return 1; }
+    QString GetEditorOpts() override { return u"Kestrix.EditOptions.HTML"_s; }
     void Reserved() override {}
 
 private:
@@ -172,6 +172,29 @@ TEST(PaletteDrop, ADropThatRaisesClearsTheToolAndGoesToTheExceptionHandler)
     EXPECT_EQ(reported, QStringList{u"insert failed"_s});
     EXPECT_EQ(kx::PaletteSelectedTool(), nullptr);
     EXPECT_TRUE(s.frame->Calls.contains(u"ToolSelected"_s));
+}
+
+class TCursorTool : public TBasePaletteItem, public IOTAPaletteCursor {
+public:
+    KX_INTERFACES(IOTABasePaletteItem, IOTAPaletteCursor)
+    TCursorTool() : TBasePaletteItem(u"CursorTool"_s, u"CursorTool"_s) {}
+    bool SetCursor() override { return ++Calls > 0; }
+    int Calls = 0;
+};
+
+TEST(PaletteDrop, TheDragCursorIsTheToolsOwnWhenItHasOne)
+{
+    TInsertSetup s(u"<body><p>x</p></body>"_s);
+    IPtr<TCursorTool> tool(new TCursorTool);
+    kx::SetPaletteSelectedTool(IPtr<IOTABasePaletteItem>(tool.get()));
+    bool set = false;
+    s.designer.OnSetDragCursor(&s.designer, set);
+    EXPECT_TRUE(set);
+    EXPECT_EQ(tool->Calls, 1);
+    kx::SetPaletteSelectedTool(snippet(u"<b>x</b>"_s));
+    s.designer.OnSetDragCursor(&s.designer, set);
+    EXPECT_FALSE(set);
+    kx::SetPaletteSelectedTool(nullptr);
 }
 
 TEST(InsertControl, ASnippetGoesAfterTheFlowControlOrAtTheStartOfTheMainForm)
