@@ -501,44 +501,11 @@ void TDestinationCollection::Delete(int index)
     if (list_) list_->Change();
 }
 
-// ---- links -------------------------------------------------------------------------------------------------
-
-TImageLink::~TImageLink()
-{
-    if (images_) images_->links_.removeAll(this);
-}
-
-void TImageLink::SetImages(TCustomImageList* images)
-{
-    if (images == images_) return;
-    if (images_) images_->links_.removeAll(this);
-    images_ = images;
-    if (images_) images_->links_.append(this);
-    Change();
-}
-
-void TImageLink::SetImageIndex(int index)
-{
-    if (index == imageIndex_) return;
-    imageIndex_ = index;
-    if (!IgnoreIndex) Change();
-}
-
-void TImageLink::Change()
-{
-    if (OnChange) OnChange();
-}
-
 // ---- image lists -------------------------------------------------------------------------------------------
 
-TCustomImageList::TCustomImageList(TComponent* owner) : TComponent(owner), source_(this), destination_(this) {}
+TCustomImageList::TCustomImageList(TComponent* owner) : TBaseImageList(owner), source_(this), destination_(this) {}
 
-TCustomImageList::~TCustomImageList()
-{
-    const QList<TImageLink*> links = std::exchange(links_, {});
-    for (TImageLink* link : links) link->images_ = nullptr;
-    for (TImageLink* link : links) link->Change();
-}
+TCustomImageList::~TCustomImageList() = default;
 
 TBitmap* TCustomImageList::Bitmap(const TSizeF& size, int index)
 {
@@ -616,35 +583,10 @@ void TCustomImageList::SetDormant(bool dormant)
     for (int i = 0; i < source_.Count(); ++i) source_.Items(i)->MultiResBitmap().SetDormant(dormant);
 }
 
-void TCustomImageList::EndUpdate()
-{
-    if (updates_ == 0) return;
-    if (--updates_ == 0 && pending_) {
-        pending_ = false;
-        Change();
-    }
-}
-
 void TCustomImageList::Change()
 {
     rendered_.clear();
-    if (updates_ > 0) {
-        pending_ = true;
-        return;
-    }
-    ++changes_;
-    const QList<TImageLink*> links = links_;
-    for (TImageLink* link : links)
-        if (links_.contains(link) && !link->IgnoreImages) link->Change();
-}
-
-void TCustomImageList::UpdateImmediately()
-{
-    if (!pending_) return;
-    pending_ = false;
-    const int updates = std::exchange(updates_, 0);
-    Change();
-    updates_ = updates;
+    TBaseImageList::Change();
 }
 
 void TCustomImageList::Assign(const TCustomImageList& source)

@@ -21,6 +21,7 @@
 #include "zuv/Graphics.h"
 
 #include "loom/Classes.h"
+#include "loom/ImageLinks.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Export.h"
 
@@ -272,33 +273,10 @@ private:
     TCustomImageList* list_;
 };
 
-// Follows an image list: told when the list changes (and, unless
-// IgnoreIndex, when its own image index does), let go when the list goes.
-class ZUV_EXPORT TImageLink {
-public:
-    TImageLink() = default;
-    virtual ~TImageLink();
-    TImageLink(const TImageLink&) = delete;
-    TImageLink& operator=(const TImageLink&) = delete;
+// The link that follows an image list of either library.
+using TImageLink = ::TImageLink;
 
-    TCustomImageList* Images() const { return images_; }
-    // Joins that list's links (null: none) and tells the change.
-    void SetImages(TCustomImageList* images);
-    int ImageIndex() const { return imageIndex_; }
-    void SetImageIndex(int index);
-    bool IgnoreIndex = false;
-    bool IgnoreImages = false;
-    std::function<void()> OnChange;
-    // Calls OnChange.
-    virtual void Change();
-
-private:
-    friend class TCustomImageList;
-    TCustomImageList* images_ = nullptr;
-    int imageIndex_ = -1;
-};
-
-class ZUV_EXPORT TCustomImageList : public ::TComponent {
+class ZUV_EXPORT TCustomImageList : public ::TBaseImageList {
 public:
     explicit TCustomImageList(TComponent* owner = nullptr);
     ~TCustomImageList() override;
@@ -327,30 +305,17 @@ public:
     bool Dormant() const;
     void SetDormant(bool dormant);
 
-    // Changes between BeginUpdate and EndUpdate are told once, at the end.
-    void BeginUpdate() { ++updates_; }
-    void EndUpdate();
     // Forgets the rendered pictures and tells the links (later while an
-    // update runs).
-    void Change();
-    // Tells a pending change now, even inside an update.
-    void UpdateImmediately();
-    // Changes told so far (for observers and tests).
-    int ChangeCount() const { return changes_; }
-    QList<TImageLink*> Links() const { return links_; }
+    // update runs: BeginUpdate and EndUpdate are the base's).
+    void Change() override;
 
     // Sources and destinations of another list, copied.
     void Assign(const TCustomImageList& source);
     void Loaded() override;
 
 private:
-    friend class TImageLink;
     TSourceCollection source_;
     TDestinationCollection destination_;
-    QList<TImageLink*> links_;
-    int updates_ = 0;
-    bool pending_ = false;
-    int changes_ = 0;
     std::map<std::tuple<int, int, int>, std::unique_ptr<TBitmap>> rendered_;
 };
 
