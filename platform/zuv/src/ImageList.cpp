@@ -105,7 +105,7 @@ void TCustomBitmapItem::SetScale(double scale)
     changed();
 }
 
-QString TCustomBitmapItem::Name() const { return QString::number(scale_, 'g', 6) + u'x'; }
+QString TCustomBitmapItem::ScaleText() const { return QString::number(scale_, 'g', 6) + u'x'; }
 
 bool TCustomBitmapItem::Fixed() const
 {
@@ -306,6 +306,7 @@ void TCustomMultiResBitmap::Assign(const TCustomMultiResBitmap& source)
         auto* to = static_cast<TCustomBitmapItem*>(::TCollection::Add());
         to->SetScale(from->Scale());
         to->FileName = from->FileName;
+        to->Name = from->Name;
         if (!from->IsEmpty()) to->SetBitmap(from->Bitmap());
     }
     Changed();

@@ -103,7 +103,9 @@ std::vector<TPropInfo> ImageClassProperties(QByteArrayView className)
         scale.Kind = pkFloat;
         scale.Get = [](TPersistent& o) { return QVariant(as<TCustomBitmapItem>(o).Scale()); };
         scale.Set = [](TPersistent& o, const QVariant& v) { as<TCustomBitmapItem>(o).SetScale(v.toDouble()); };
-        return {scale};
+        return {name([](TPersistent& o) { return as<TCustomBitmapItem>(o).Name; },
+                     [](TPersistent& o, const QString& v) { as<TCustomBitmapItem>(o).Name = v; }),
+                scale};
     }
     if (className == "TLayer") {
         TPropInfo rect;

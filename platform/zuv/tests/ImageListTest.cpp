@@ -85,7 +85,7 @@ TEST_F(ImageListTest, ItemsAreFoundByScaleAndScalesAreChecked)
     for (double bad : {0.0, -1.0, 100.5, 2.0}) EXPECT_THROW(multi.Items(0)->SetScale(bad), EMultiResBitmap) << bad;
     EXPECT_EQ(multi.Items(0)->Scale(), 1);
     multi.Items(0)->SetScale(100);
-    EXPECT_EQ(multi.Items(0)->Name(), QStringLiteral("100x"));
+    EXPECT_EQ(multi.Items(0)->ScaleText(), QStringLiteral("100x"));
 
     // The size of each kind.
     multi.Width = 10;
@@ -293,6 +293,7 @@ TEST_F(ImageListTest, AFormWithAnImageListSavesAndLoadsBackIdentically)
     auto* list = new TImageList(&form);
     list->SetName(QStringLiteral("ImageList1"));
     addSource(*list, QStringLiteral("Arrows"), 16, {{1, 0xFFFF0000}, {1.5, 0x8000FF00}});
+    list->Source().Items(0)->MultiResBitmap().Items(1)->Name = QStringLiteral("Large");
     TCustomSourceItem* mask = addSource(*list, QStringLiteral("Mask"), 8, {{2, 0xFF0000FF}});
     mask->MultiResBitmap().SizeKind = TSizeKind::Source;
     mask->MultiResBitmap().TransparentColor = TTransparentColors::Default;
@@ -322,7 +323,7 @@ TEST_F(ImageListTest, AFormWithAnImageListSavesAndLoadsBackIdentically)
     for (const char* line :
          {"  object ImageList1: TImageList\r\n    Source = <", "        Name = 'Arrows'\r\n        MultiResBitmap = <",
           "            Scale =  1.00000000000000000000E+0000\r\n            PNG = {\r\n",
-          "            Scale =  1.50000000000000000000E+0000\r\n", "        MultiResBitmap.Height = 16\r\n",
+          "            Name = 'Large'\r\n            Scale =  1.50000000000000000000E+0000\r\n", "        MultiResBitmap.Height = 16\r\n",
           "        MultiResBitmap.Width = 16\r\n", "        MultiResBitmap.SizeKind = Source\r\n",
           "        MultiResBitmap.TransparentColor = 536870912\r\n", "    Destination = <",
           "        Layers = <", "            Name = 'Arrows'\r\n",
@@ -343,6 +344,7 @@ TEST_F(ImageListTest, AFormWithAnImageListSavesAndLoadsBackIdentically)
     EXPECT_EQ(arrows.ScaleArray(), (QList<double>{1, 1.5}));
     EXPECT_EQ(arrows.Size(), QSize(16, 16));
     EXPECT_EQ(arrows.Items(1)->Bitmap().Image().pixel(5, 5), 0x8000FF00u);
+    EXPECT_EQ(arrows.Items(1)->Name, QStringLiteral("Large"));
     EXPECT_EQ(read->Source().Items(1)->MultiResBitmap().SizeKind, TSizeKind::Source);
     EXPECT_EQ(read->Source().Items(1)->MultiResBitmap().TransparentColor, TTransparentColors::Default);
     ASSERT_EQ(read->Count(), 3);

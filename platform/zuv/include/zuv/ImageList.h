@@ -87,8 +87,11 @@ public:
     // another item of the collection has.  (The editors keep fixed items'
     // scales read-only.)
     void SetScale(double scale);
-    // The display name: the scale as "1.5x".
-    QString Name() const;
+    // A name of the item's own (empty by default); the editors keep it
+    // read-only on fixed items.
+    QString Name;
+    // The scale as text ("1.5x"), for lists of scales.
+    QString ScaleText() const;
     // The item's scale is one of its collection's fixed scales: the item
     // cannot be renamed or rescaled and is not deleted.
     bool Fixed() const;
