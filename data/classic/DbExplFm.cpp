@@ -1,4 +1,5 @@
 #include "classicdbbrowser/DbExplFm.h"
+#include "classicdbbrowser/DbExplMenus.h"
 
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplMisc.h"
@@ -90,6 +91,8 @@ TDbExplorerForm::TDbExplorerForm(const QStringList& arguments, TComponent* owner
     SetCaption(QStringLiteral("Database Explorer"));
     makeMenus();
     makeControls();
+    // The menus, popups and toolbar commands in full.
+    new DbExplMenus::TExplorerCommands(this);
     // 1. The command line.
     readCommandLine(arguments);
     // 2. The caption from the definition file, unquoted.
