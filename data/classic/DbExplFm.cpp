@@ -369,6 +369,9 @@ void TDbExplorerForm::SetTabIndex(int index)
 {
     if (index < 0 || index >= TreeCount()) return;
     const bool changed = index != tabIndex_;
+    // The handler hears of the object selected in the tree that is left.
+    TExploreObject* left = changed && OnTreeChange && tabIndex_ < TreeCount() ? ActiveObject() : nullptr;
+    if (changed && OnTreeChange && !left && tabIndex_ < TreeCount()) left = trees_[std::size_t(tabIndex_)].Root;
     tabIndex_ = index;
     if (treeTabs_->currentIndex() != index) treeTabs_->setCurrentIndex(index);
     // Only the current tree is a tab stop; the caption line shows its root's hint.
@@ -377,8 +380,7 @@ void TDbExplorerForm::SetTabIndex(int index)
     treeInfoLine_->setText(trees_[std::size_t(index)].Root->Hint());
     if (changed && OnTreeChange) {
         try {
-            TExploreObject* selected = ActiveObject();
-            OnTreeChange(this, selected ? selected : trees_[std::size_t(index)].Root);
+            if (left) OnTreeChange(this, left);
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }

@@ -1,0 +1,175 @@
+// The dictionary add-on on a real dictionary kept in a SQLite database: the
+// Dictionary menu of a window, choosing, making and unregistering
+// dictionaries through their dialogs.
+#include "classicdbbrowser/RudUiAdd.h"
+
+#include "classicdbbrowser/DbExplMenus.h"
+#include "classicdbbrowser/DbFmMisc.h"
+#include "classicdbbrowser/ExplDbNodes.h"
+
+#include "ClassicUnits.h"
+#include "kxtest/QtPrinters.h"
+#include "loom/Dialogs.h"
+#include "loom/ExceptionHandler.h"
+#include "vqe/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace DbExplIF;
+using DbExplFm::TDbExplorerForm;
+using DbExplFm::TRuDForm;
+using ExplDr::TRepository;
+
+namespace rudaddtest {
+
+class RudUiAddTest : public ::testing::Test {
+protected:
+    classictest::DatabaseUnits units { false };
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        classictest::IsolateSession(dir);
+        DbFmMisc::finalization();
+        kx::DialogScript::clear();
+        kx::applicationExceptionHandler() = [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
+        RudCtrl::MDManager()->Load();
+        ExplDr::initialization();
+        RudUiAdd::initialization();
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(QStringLiteral("DrDb"), QStringLiteral("SQLITE"),
+                           { QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("dr.sqlite")) });
+        Session().SetConfigMode(cmAll);
+        root = new TRuDForm();
+        form = new TDbExplorerForm({});
+        root->SetForm(form);
+        repository = RudUiAdd::Repository(form);
+        ASSERT_NE(repository, nullptr);
+    }
+    void TearDown() override
+    {
+        if (root) root->Release();
+        ExplDr::finalization();
+        DbFmMisc::finalization();
+        kx::applicationExceptionHandler() = nullptr;
+        kx::DialogScript::clear();
+        ResetSession();
+    }
+    // Answers the next dialog by picking the list entry.
+    static void pick(const QString& entry)
+    {
+        kx::DialogAnswer answer;
+        answer.onForm = [entry](QWidget* dialog) {
+            auto* list = dialog->findChild<QComboBox*>(QStringLiteral("DRList"));
+            list->setCurrentIndex(list->findText(entry));
+        };
+        answer.press = QStringList { QStringLiteral("OKBtn") };
+        kx::DialogScript::push(answer);
+    }
+    QStringList dictionaries() const
+    {
+        QStringList names;
+        for (const TDrInfo& info : Session().Dictionaries()) names << info.Name;
+        return names;
+    }
+    bool enabled(const char* name) const { return form->MenuItem(QString::fromLatin1(name))->Enabled(); }
+
+    QTemporaryDir dir;
+    TRuDForm* root = nullptr;
+    TDbExplorerForm* form = nullptr;
+    TRepository* repository = nullptr;
+    QStringList shown;
+};
+
+TEST_F(RudUiAddTest, TheDictionaryMenuAndSyncPagesShowWhenTheDefinitionsHaveADictionary)
+{
+    ASSERT_TRUE(RudUiAdd::DictionaryDefined());
+    EXPECT_TRUE(form->MenuItem(QStringLiteral("MDictionary"))->Visible());
+    EXPECT_TRUE(form->MenuItem(QStringLiteral("MSyncPages"))->Visible());
+    EXPECT_TRUE(bool(form->OnTreeChange));
+    // The named entries became visible, with their handlers.
+    for (const char* name : { "MDRSelect", "MDRUnregister", "MDRDelete", "MDRRegister", "MDRNew" })
+        EXPECT_TRUE(form->MenuItem(QString::fromLatin1(name))->Visible()) << name;
+    // No dictionary chosen: the choices are there, the imports are not.
+    form->MenuItem(QStringLiteral("MDictionary"))->OnPopup(nullptr);
+    EXPECT_TRUE(enabled("MDRSelect"));
+    EXPECT_TRUE(enabled("MDRNew"));
+    EXPECT_FALSE(enabled("MDRImportFile"));
+    EXPECT_FALSE(enabled("MDRImportDb"));
+}
+
+TEST_F(RudUiAddTest, ADictionaryIsMadeChosenClearedWithNoneAndUnregisteredThroughTheDialogs)
+{
+    // "&New...": the dialog's table name starts as VQESDD; OK waits for all three fields.
+    kx::DialogAnswer create;
+    create.onForm = [](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Create a new Dictionary"));
+        auto* ok = dialog->findChild<QWidget*>(QStringLiteral("OKBtn"));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("TableEdit"))->text(), QStringLiteral("VQESDD"));
+        EXPECT_FALSE(ok->isEnabled());
+        dialog->findChild<QLineEdit*>(QStringLiteral("DRName"))->setText(QStringLiteral("Main"));
+        dialog->findChild<QComboBox*>(QStringLiteral("DbList"))->setCurrentText(QStringLiteral("DrDb"));
+        EXPECT_TRUE(ok->isEnabled());
+    };
+    create.press = QStringList { QStringLiteral("OKBtn") };
+    kx::DialogScript::push(create);
+    form->MenuItem(QStringLiteral("MDRNew"))->Click();
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_EQ(dictionaries(), QStringList { QStringLiteral("Main") });
+    EXPECT_EQ(repository->DRName(), QStringLiteral("Main"));
+    EXPECT_EQ(form->Tree(form->TabIndex()).Root, repository);
+    form->MenuItem(QStringLiteral("MDictionary"))->OnPopup(nullptr);
+    EXPECT_TRUE(enabled("MDRImportFile"));
+
+    // "&Select..." with "(None)" clears the choice; choosing the name again takes it.
+    pick(QStringLiteral("(None)"));
+    form->MenuItem(QStringLiteral("MDRSelect"))->Click();
+    EXPECT_TRUE(repository->DRName().isEmpty());
+    pick(QStringLiteral("Main"));
+    form->MenuItem(QStringLiteral("MDRSelect"))->Click();
+    EXPECT_EQ(repository->DRName(), QStringLiteral("Main"));
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[1].caption, QStringLiteral("Select a Dictionary"));
+    EXPECT_EQ(asked[1].helpContext, 2100);
+
+    // Cancelled: nothing changes.
+    kx::DialogScript::push(mrCancel);
+    form->MenuItem(QStringLiteral("MDRUnregister"))->Click();
+    EXPECT_EQ(dictionaries(), QStringList { QStringLiteral("Main") });
+    // "&Unregister..." offers no "(None)"; the registration goes, the tables stay.
+    kx::DialogAnswer unregister;
+    unregister.onForm = [](QWidget* dialog) {
+        auto* list = dialog->findChild<QComboBox*>(QStringLiteral("DRList"));
+        EXPECT_EQ(list->findText(QStringLiteral("(None)")), -1);
+        EXPECT_EQ(list->currentText(), QStringLiteral("Main"));
+    };
+    unregister.press = QStringList { QStringLiteral("OKBtn") };
+    kx::DialogScript::push(unregister);
+    form->MenuItem(QStringLiteral("MDRUnregister"))->Click();
+    EXPECT_EQ(dictionaries(), QStringList());
+    EXPECT_TRUE(repository->DRName().isEmpty());
+
+    // "&Register...": the tables are listed from the database and registered again.
+    kx::DialogAnswer again;
+    again.onForm = [](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Register an existing Dictionary"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("DRName"))->setText(QStringLiteral("Again"));
+        auto* tables = dialog->findChild<QComboBox*>(QStringLiteral("TableBox"));
+        QStringList names;
+        for (int i = 0; i < tables->count(); ++i) names << tables->itemText(i);
+        ASSERT_TRUE(names.contains(QStringLiteral("VQESDD"))) << names.join(u',').toStdString();
+        tables->setCurrentIndex(names.indexOf(QStringLiteral("VQESDD")));
+    };
+    again.press = QStringList { QStringLiteral("OKBtn") };
+    kx::DialogScript::push(again);
+    form->MenuItem(QStringLiteral("MDRRegister"))->Click();
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_EQ(dictionaries(), QStringList { QStringLiteral("Again") });
+    EXPECT_EQ(form->UpdateCount(), 0);
+}
+
+} // namespace rudaddtest
