@@ -8,6 +8,8 @@
 #include "classicdbbrowser/ExplDbNodes.h"
 
 #include "ClassicUnits.h"
+#include "classicdbbrowser/DbSql.h"
+#include "kxtest/SqliteShell.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
@@ -170,6 +172,102 @@ TEST_F(RudUiAddTest, ADictionaryIsMadeChosenClearedWithNoneAndUnregisteredThroug
     EXPECT_EQ(shown, QStringList());
     EXPECT_EQ(dictionaries(), QStringList { QStringLiteral("Again") });
     EXPECT_EQ(form->UpdateCount(), 0);
+}
+
+// A dictionary "Main" describing database SHOP with tables ORDERS and
+// ITEMS, and a SQLite alias SHOP with tables orders and stock.
+class PageSyncTest : public RudUiAddTest {
+protected:
+    void SetUp() override
+    {
+        RudUiAddTest::SetUp();
+        DbSql::initialization();
+        ExplDb::RegisterDbExplorer([](TExploreObject* p) -> ExplDb::TDb* { return new DbSql::TDbSQL(p); },
+                                   QStringLiteral("SQLITE"));
+        const QString shop = dir.filePath(QStringLiteral("shop.sqlite"));
+        kxtest::RunSqliteShell(shop, "CREATE TABLE orders (no INTEGER);\nCREATE TABLE stock (no INTEGER);\n");
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(QStringLiteral("SHOP"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + shop });
+        Session().SetConfigMode(cmAll);
+        repository->New(QStringLiteral("DRName=Main\nDRDB=DrDb\nDRTable=DICT\nDRDesc="));
+        repository->Open();
+        ASSERT_NE(repository->DRHandle(), nullptr);
+        TDrStore& store = *repository->DRHandle();
+        const TDrObjId db = store.AddObject("DATABASE", { { "NAME", "SHOP" } });
+        store.Relate("DATABASE", store.RootId(), db);
+        for (const char* table : { "ORDERS", "ITEMS" }) {
+            const TDrObjId t = store.AddObject("TABLE", { { "NAME", table } });
+            store.Relate("TABLE", db, t);
+        }
+        repository->Refresh();
+        // The aliases node is rebuilt with the new alias.
+        for (int i = 0; i < form->TreeCount(); ++i)
+            if (auto* d = dynamic_cast<ExplDb::TDatabases*>(form->Tree(i).Root)) databases = d;
+        ASSERT_NE(databases, nullptr);
+        databases->Refresh();
+    }
+    void TearDown() override
+    {
+        RudUiAddTest::TearDown();
+        ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
+        DbSql::finalization();
+    }
+    int tab(TExploreObject* rootObject) const
+    {
+        for (int i = 0; i < form->TreeCount(); ++i)
+            if (form->Tree(i).Root == rootObject) return i;
+        return -1;
+    }
+    // Selects the object in the aliases tree, then switches to the dictionary tab.
+    TExploreObject* switchFrom(const QString& path)
+    {
+        form->SetTabIndex(tab(databases));
+        TExploreObject* object = databases->Find(path);
+        EXPECT_NE(object, nullptr) << path.toStdString();
+        if (!object) return nullptr;
+        object->Select();
+        EXPECT_EQ(form->ActiveObject(), object);
+        form->SetTabIndex(tab(repository));
+        return form->ActiveObject();
+    }
+    ExplDb::TDatabases* databases = nullptr;
+};
+
+TEST_F(PageSyncTest, SwitchingFromAnAliasTableSelectsTheDictionarysTableOfTheSameName)
+{
+    TExploreObject* found = switchFrom(QStringLiteral("SHOP/Tables/orders"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, repository->Find(QStringLiteral("DATABASE/SHOP/TABLE/ORDERS")));
+    // A table the dictionary lacks: the database's TABLE set.
+    found = switchFrom(QStringLiteral("SHOP/Tables/stock"));
+    EXPECT_EQ(found, repository->Find(QStringLiteral("DATABASE/SHOP/TABLE")));
+    // And back: the dictionary's ORDERS selects the alias's table.
+    form->SetTabIndex(tab(repository));
+    repository->Find(QStringLiteral("DATABASE/SHOP/TABLE/ITEMS"))->Select();
+    form->SetTabIndex(tab(databases));
+    EXPECT_EQ(form->ActiveObject(), databases->Find(QStringLiteral("SHOP/Tables")));
+    // With "Sync Pages" off nothing moves.
+    form->MenuItem(QStringLiteral("MSyncPages"))->Click();
+    EXPECT_FALSE(form->KeepTreeSync());
+    repository->Find(QStringLiteral("DATABASE"))->Select();
+    form->SetTabIndex(tab(repository));
+    found = switchFrom(QStringLiteral("SHOP/Tables/orders"));
+    EXPECT_EQ(found, repository->Find(QStringLiteral("DATABASE")));
+    EXPECT_EQ(shown, QStringList());
+}
+
+TEST_F(PageSyncTest, AnAliasTheDictionaryLacksSelectsTheDatabaseSet)
+{
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("OTHER"), QStringLiteral("SQLITE"),
+                       { QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("shop.sqlite")) });
+    Session().SetConfigMode(cmAll);
+    databases->Refresh();
+    TExploreObject* found = switchFrom(QStringLiteral("OTHER/Tables/orders"));
+    EXPECT_EQ(found, repository->Find(QStringLiteral("DATABASE")));
+    EXPECT_EQ(RudUiAdd::FindBestDb(repository, QStringLiteral("SHOP")), repository->Find(QStringLiteral("DATABASE/SHOP")));
+    EXPECT_EQ(RudUiAdd::FindBestDb(databases, QStringLiteral("SHOP")), databases->Find(QStringLiteral("SHOP")));
+    EXPECT_EQ(RudUiAdd::FindBestDb(repository->Find(QStringLiteral("DATABASE")), QStringLiteral("SHOP")), nullptr);
 }
 
 } // namespace rudaddtest
