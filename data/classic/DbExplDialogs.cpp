@@ -2,15 +2,20 @@
 #include "classicdbbrowser/DbExplDialogs.h"
 
 #include "classicdbbrowser/DbFmMisc.h"
+#include "classicdbbrowser/ExplDb.h"
+#include "classicdbbrowser/ExplMisc.h"
 
 #include "loom/Dialogs.h"
 #include "vqe/Session.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -144,6 +149,133 @@ void ShowAbout(const QString& productName)
 {
     TAboutDbExplorer about(productName);
     ShowModalForm(&about);
+}
+
+// ---- query options
+
+namespace {
+
+// The character a notation names; false when the text names none.
+bool readChar(const QString& text, QChar& c)
+{
+    c = ExplMisc::StrToChar(text);
+    if (c.unicode() > 255) return false;
+    if (c.unicode() != 0 || text.isEmpty()) return true;
+    // Only a written zero reads as zero.
+    bool ok = false;
+    const int code = text.startsWith(QLatin1String("#$")) ? text.mid(2).toInt(&ok, 16)
+                   : text.startsWith(QLatin1Char('#'))    ? text.mid(1).toInt(&ok, 10)
+                                                          : -1;
+    return ok && code == 0;
+}
+
+QString plainLabel(QString label)
+{
+    return label.remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+}
+
+const QString kStmtLabel = QStringLiteral("&Stmt delimiter:");
+const QString kEscapeLabel = QStringLiteral("&Escape char:");
+
+} // namespace
+
+TQueryOptionsForm::TQueryOptionsForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("QueryOptionsForm"));
+    setWindowTitle(QStringLiteral("Query Options"));
+    requestLive_ = new QCheckBox(QStringLiteral("&Request live queries"), this);
+    requestLive_->setObjectName(QStringLiteral("RequestLive"));
+    auto* results = new QGroupBox(QStringLiteral("Query results"), this);
+    (new QVBoxLayout(results))->addWidget(requestLive_);
+    lineDelimit_ = new QLineEdit(this);
+    lineDelimit_->setObjectName(QStringLiteral("LineDelimit"));
+    stmtDelimit_ = new QLineEdit(this);
+    stmtDelimit_->setObjectName(QStringLiteral("StmtDelimit"));
+    stmtDelimit_->setMaxLength(4);
+    escape_ = new QLineEdit(this);
+    escape_->setObjectName(QStringLiteral("EscapeChar"));
+    escape_->setMaxLength(4);
+    escapeQuote_ = new QCheckBox(QStringLiteral("Escaped &quotes"), this);
+    escapeQuote_->setObjectName(QStringLiteral("EscapeQuote"));
+    comments_ = new QPlainTextEdit(this);
+    comments_->setObjectName(QStringLiteral("Comments"));
+    auto* script = new QGroupBox(QStringLiteral("Query script"), this);
+    auto* form = new QFormLayout(script);
+    form->addRow(QStringLiteral("&Line delimiter:"), lineDelimit_);
+    form->addRow(kStmtLabel, stmtDelimit_);
+    form->addRow(kEscapeLabel, escape_);
+    form->addRow(escapeQuote_);
+    form->addRow(QStringLiteral("&Comment styles:"), comments_);
+    auto guardedNormalize = [this](QLineEdit* edit, const QString& label) {
+        return [this, edit, label] {
+            try {
+                NormalizeChar(edit, label);
+            } catch (...) {
+                DbFmMisc::ShowCurrentException();
+            }
+        };
+    };
+    QObject::connect(stmtDelimit_, &QLineEdit::editingFinished, this, guardedNormalize(stmtDelimit_, kStmtLabel));
+    QObject::connect(escape_, &QLineEdit::editingFinished, this, guardedNormalize(escape_, kEscapeLabel));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(results);
+    layout->addWidget(script);
+    QDialogButtonBox* buttons = buttonRow(this);
+    QObject::connect(buttons->findChild<QPushButton*>(QStringLiteral("OKBtn")), &QPushButton::clicked, this, [this] {
+        try {
+            NormalizeChar(stmtDelimit_, kStmtLabel);
+            NormalizeChar(escape_, kEscapeLabel);
+            done(mrOk);
+        } catch (...) {
+            // The dialog stays open on the refused value.
+            DbFmMisc::ShowCurrentException();
+        }
+    });
+    layout->addWidget(buttons);
+}
+
+void TQueryOptionsForm::NormalizeChar(QLineEdit* edit, const QString& label) const
+{
+    QChar c;
+    if (!readChar(edit->text(), c))
+        throw DbExplIF::ERuDError(QStringLiteral("%1 cannot have a value of %2").arg(plainLabel(label), edit->text()));
+    edit->setText(ExplMisc::CharToStr(c));
+}
+
+QChar TQueryOptionsForm::StmtDelimitChar() const { return ExplMisc::StrToChar(stmtDelimit_->text()); }
+QChar TQueryOptionsForm::EscapeChar() const { return ExplMisc::StrToChar(escape_->text()); }
+
+void TQueryOptionsForm::Load(TQueryScript* query)
+{
+    ExplMisc::TScanner& scanner = query->Script();
+    requestLive_->setChecked(query->RequestLive());
+    lineDelimit_->setText(QString::fromLatin1(scanner.LineDelimit()));
+    stmtDelimit_->setText(ExplMisc::CharToStr(QChar(uchar(scanner.StmtDelimit()))));
+    escape_->setText(ExplMisc::CharToStr(QChar(uchar(scanner.Escape()))));
+    escapeQuote_->setChecked(scanner.EscapeQuote());
+    comments_->setPlainText(scanner.Comments().join(QLatin1Char('\n')));
+}
+
+void TQueryOptionsForm::Store(TQueryScript* query) const
+{
+    ExplMisc::TScanner& scanner = query->Script();
+    query->SetRequestLive(requestLive_->isChecked());
+    scanner.SetLineDelimit(lineDelimit_->text().toLatin1());
+    scanner.SetStmtDelimit(char(StmtDelimitChar().unicode()));
+    scanner.SetEscape(char(EscapeChar().unicode()));
+    scanner.SetEscapeQuote(escapeQuote_->isChecked());
+    QStringList styles = comments_->toPlainText().split(QLatin1Char('\n'));
+    while (!styles.isEmpty() && styles.last().isEmpty()) styles.removeLast();
+    scanner.SetComments(styles);
+}
+
+bool EditQueryOptions(TQueryScript* query)
+{
+    TQueryOptionsForm form;
+    form.Load(query);
+    if (ShowModalForm(&form, 2050) != mrOk) return false;
+    form.Store(query);
+    return true;
 }
 
 } // namespace DbExplDialogs

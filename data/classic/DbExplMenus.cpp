@@ -179,7 +179,19 @@ void TExplorerCommands::buildMainMenu()
     add(dictionary, "MDRUnregister", "&Unregister...", 0, false);
     add(dictionary, "MDRNew", "&New...", 0, false);
     add(dictionary, "MDRDelete", "&Delete...", 0, false);
-    add(dictionary, "MDRImportDb", "I&mport from Database...");
+    // The explorer root's import action, without a target.
+    add(dictionary, "MDRImportDb", "I&mport from Database...")->OnClick = guarded([this] {
+        if (!form_->RuDRoot()) return;
+        TEAction* import = form_->RuDRoot()->Actions()->ByText(QStringLiteral("Import to Dictionary"));
+        form_->BeginUpdate();
+        try {
+            import->Execute(nullptr);
+        } catch (...) {
+            form_->EndUpdate();
+            throw;
+        }
+        form_->EndUpdate();
+    });
     add(dictionary, "MDRImportFile", "&Import from File...");
     add(dictionary, "MDRExport", "&Export to File...", 0, false);
 

@@ -2,8 +2,10 @@
 // registrations.
 #include "classicdbbrowser/RudUiAdd.h"
 
+#include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplDbNodes.h"
+#include "classicdbbrowser/ExptFile.h"
 #include "classicdbbrowser/RudCtrl.h"
 
 #include "loom/Dialogs.h"
@@ -431,6 +433,12 @@ void initialization()
     });
     registerGuarded(QStringLiteral("MDRRegister"), [](TComponent* sender) { newOrRegister(sender, false); });
     registerGuarded(QStringLiteral("MDRNew"), [](TComponent* sender) { newOrRegister(sender, true); });
+    registerGuarded(QStringLiteral("MDRExport"), [](TComponent* sender) {
+        ExptFile::ExportDictionary(Repository(formOf(sender)));
+    });
+    registerGuarded(QStringLiteral("MQuery"), [](TComponent* sender) {
+        if (TDbExplorerForm* form = formOf(sender)) DbExplDialogs::EditQueryOptions(form->DbQuery());
+    });
 }
 
 void finalization() {}

@@ -8,6 +8,9 @@
 #include "classicdbbrowser/ExplDbNodes.h"
 
 #include "ClassicUnits.h"
+#include "classicdbbrowser/DbExplDialogs.h"
+#include "classicdbbrowser/ExplDb.h"
+#include "classicdbbrowser/ExptFile.h"
 #include "classicdbbrowser/DbSql.h"
 #include "kxtest/SqliteShell.h"
 #include "kxtest/QtPrinters.h"
@@ -17,7 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -268,6 +276,95 @@ TEST_F(PageSyncTest, AnAliasTheDictionaryLacksSelectsTheDatabaseSet)
     EXPECT_EQ(RudUiAdd::FindBestDb(repository, QStringLiteral("SHOP")), repository->Find(QStringLiteral("DATABASE/SHOP")));
     EXPECT_EQ(RudUiAdd::FindBestDb(databases, QStringLiteral("SHOP")), databases->Find(QStringLiteral("SHOP")));
     EXPECT_EQ(RudUiAdd::FindBestDb(repository->Find(QStringLiteral("DATABASE")), QStringLiteral("SHOP")), nullptr);
+}
+
+TEST_F(PageSyncTest, TheExportDialogWritesTheWholeDictionaryOrTheChosenDatabases)
+{
+    ExptFile::TExportFileForm dialog(repository);
+    // All contents: one disabled entry, selected.
+    ASSERT_EQ(dialog.ExportList()->count(), 1);
+    EXPECT_EQ(dialog.ExportList()->item(0)->text(), QStringLiteral("[All Dictionary Contents]"));
+    EXPECT_FALSE(dialog.ExportList()->isEnabled());
+    EXPECT_FALSE(dialog.SelectAllButton()->isEnabled());
+    EXPECT_EQ(dialog.FileName()->text(), QStringLiteral("Export.kdx"));
+    const QString file = dir.filePath(QStringLiteral("all.kdx"));
+    dialog.FileName()->setText(file);
+    EXPECT_TRUE(dialog.Export());
+    QFile all(file);
+    ASSERT_TRUE(all.open(QIODevice::ReadOnly));
+    EXPECT_EQ(all.readAll(), repository->DRHandle()->ExportBytes());
+    // Typed over an existing file: asked first; Cancel writes nothing.
+    kx::DialogScript::push(mrCancel);
+    dialog.SetExportType(ExptFile::etDatabases);
+    EXPECT_EQ(dialog.ExportList()->count(), 1);
+    EXPECT_EQ(dialog.ExportList()->item(0)->text(), QStringLiteral("SHOP"));
+    EXPECT_TRUE(dialog.ExportList()->item(0)->isSelected());
+    EXPECT_FALSE(dialog.Export());
+    EXPECT_EQ(kx::DialogScript::asked().at(0).text, file + QStringLiteral(" already exists.  Replace it?"));
+    // Nothing selected: OK is disabled.
+    dialog.ExportList()->clearSelection();
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    dialog.SelectAllButton()->click();
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    kx::DialogScript::push(mrOk);
+    EXPECT_TRUE(dialog.Export());
+    QFile part(file);
+    ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+    const QByteArray bytes = part.readAll();
+    EXPECT_TRUE(bytes.contains("SHOP") && bytes.contains("ORDERS"));
+}
+
+TEST_F(RudUiAddTest, QueryOptionsAreShownInCharacterNotationAndWrittenBack)
+{
+    TQueryScript* query = form->DbQuery();
+    query->Script().SetStmtDelimit(';');
+    query->Script().SetEscape(0);
+    query->Script().SetComments({ QStringLiteral("--"), QStringLiteral("/*,*/") });
+    kx::DialogAnswer answer;
+    answer.onForm = [](QWidget* dialog) {
+        auto* d = static_cast<DbExplDialogs::TQueryOptionsForm*>(dialog);
+        EXPECT_EQ(d->StmtDelimit()->text(), QStringLiteral(";"));
+        EXPECT_EQ(d->Escape()->text(), QStringLiteral("#0"));
+        EXPECT_EQ(d->CommentStyles()->toPlainText(), QStringLiteral("--\n/*,*/"));
+        d->StmtDelimit()->setText(QStringLiteral("#$2F"));
+        d->Escape()->setText(QStringLiteral("'\\'"));
+        d->CommentStyles()->setPlainText(QStringLiteral("#\n"));
+        d->RequestLive()->setChecked(true);
+    };
+    answer.press = QStringList { QStringLiteral("OKBtn") };
+    kx::DialogScript::push(answer);
+    form->MenuItem(QStringLiteral("MQuery"))->Click();
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_EQ(query->Script().StmtDelimit(), '/');
+    EXPECT_EQ(query->Script().Escape(), '\\');
+    EXPECT_EQ(query->Script().Comments(), QStringList { QStringLiteral("#") });
+    EXPECT_TRUE(query->RequestLive());
+    EXPECT_EQ(kx::DialogScript::asked().at(0).helpContext, 2050);
+
+    // A text that is no character: the error names the field; nothing is written.
+    DbExplDialogs::TQueryOptionsForm options;
+    options.Load(query);
+    const struct {
+        const char* text;
+        const char* shownAs;
+        bool good;
+    } cases[] = { { "#59", ";", true }, { "#$09", "#9", true }, { "#0", "#0", true }, { "", "#0", true },
+                  { "abc", "", false }, { "#999", "", false }, { "#x", "", false } };
+    for (const auto& c : cases) {
+        options.StmtDelimit()->setText(QString::fromLatin1(c.text));
+        if (c.good) {
+            options.NormalizeChar(options.StmtDelimit(), QStringLiteral("&Stmt delimiter:"));
+            EXPECT_EQ(options.StmtDelimit()->text(), QString::fromLatin1(c.shownAs)) << c.text;
+        } else {
+            try {
+                options.NormalizeChar(options.StmtDelimit(), QStringLiteral("&Stmt delimiter:"));
+                ADD_FAILURE() << "accepted " << c.text;
+            } catch (const ERuDError& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Stmt delimiter cannot have a value of ") + QString::fromLatin1(c.text));
+            }
+        }
+    }
+    EXPECT_EQ(query->Script().StmtDelimit(), '/');
 }
 
 } // namespace rudaddtest

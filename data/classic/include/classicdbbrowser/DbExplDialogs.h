@@ -59,4 +59,36 @@ private:
 };
 CLASSICDBBROWSER_EXPORT void ShowAbout(const QString& productName);
 
+// "Query Options": live queries and the script scanner's settings, the two
+// characters in their notation ("#0", "#59" or the character itself).
+class CLASSICDBBROWSER_EXPORT TQueryOptionsForm : public QDialog {
+public:
+    explicit TQueryOptionsForm(QWidget* parent = nullptr);
+    // Loads the query's and its scanner's settings.
+    void Load(TQueryScript* query);
+    // Writes them back (the comment styles through the scanner).
+    void Store(TQueryScript* query) const;
+    QChar StmtDelimitChar() const;
+    QChar EscapeChar() const;
+    // Rewrites the edit's text in normal notation; a text that is no
+    // character raises "%s cannot have a value of %s".
+    void NormalizeChar(QLineEdit* edit, const QString& label) const;
+    QCheckBox* RequestLive() const { return requestLive_; }
+    QLineEdit* LineDelimit() const { return lineDelimit_; }
+    QLineEdit* StmtDelimit() const { return stmtDelimit_; }
+    QLineEdit* Escape() const { return escape_; }
+    QCheckBox* EscapedQuotes() const { return escapeQuote_; }
+    QPlainTextEdit* CommentStyles() const { return comments_; }
+
+private:
+    QCheckBox* requestLive_;
+    QLineEdit* lineDelimit_;
+    QLineEdit* stmtDelimit_;
+    QLineEdit* escape_;
+    QCheckBox* escapeQuote_;
+    QPlainTextEdit* comments_;
+};
+// Shows the dialog on the query; OK writes the settings back.
+CLASSICDBBROWSER_EXPORT bool EditQueryOptions(TQueryScript* query);
+
 } // namespace DbExplDialogs
