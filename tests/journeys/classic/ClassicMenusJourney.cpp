@@ -3,7 +3,7 @@
 // and the Dictionary menu its add-ons show; the Object menu follows a SQLite
 // table's attributes and the View menu's Refresh finds a table dropped
 // behind the explorer's back gone; a dictionary is made through the
-// Dictionary menu's dialog.
+// Dictionary menu's dialog; an alias's Object menu offers the version list.
 #include "JourneyHost.h"
 
 #include "classicdbbrowser/DbExplFm.h"
@@ -82,6 +82,20 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     EXPECT_EQ(databases->Find(QStringLiteral("Lite/Tables/stock")), nullptr);
     EXPECT_NE(databases->Find(QStringLiteral("Lite/Tables/orders")), nullptr);
     EXPECT_EQ(form->UpdateCount(), 0);
+
+    // An alias offers the version list among its object actions.
+    form->Select(databases->Find(QStringLiteral("Lite")));
+    form->MenuItem(QStringLiteral("MObject"))->OnPopup(nullptr);
+    EXPECT_TRUE(form->MenuItem(QStringLiteral("MActionsSep"))->Visible());
+    TMenuItem* objectMenu = form->MenuItem(QStringLiteral("MObject"));
+    TMenuItem* versions = objectMenu->Find(QStringLiteral("&Version Information..."));
+    ASSERT_NE(versions, nullptr);
+    EXPECT_EQ(objectMenu->Find(QStringLiteral("&VQE Administrator...")), nullptr);
+    kx::DialogScript::clear();
+    versions->Click();
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("VQE Version Information"));
+    EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 4016);
 
     // A new dictionary in the SQLite database through the Dictionary menu.
     kx::DialogScript::clear();
