@@ -329,3 +329,69 @@ void TTable::InternalOpen()
         throw;
     }
 }
+
+// ---- indexes of a table
+
+void TTable::UpdateIndexDefs()
+{
+    const bool wasOpen = Active();
+    TDatabase* db = wasOpen ? Database() : OpenDatabase();
+    QList<TIndexDef> defs;
+    try {
+        QString type = tableType_;
+        for (const TVqeIndex& index : checked(db)->Indexes(tableName_)) {
+            TIndexDef def;
+            // The engine gives a Paradox table's primary index no name.
+            const bool paradox = type.compare(QLatin1String("PARADOX"), Qt::CaseInsensitive) == 0
+                || tableName_.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive);
+            def.Name = index.Primary && paradox ? QString() : index.Name;
+            def.Fields = index.Columns.join(QLatin1Char(';'));
+            def.Primary = index.Primary;
+            def.Unique = index.Unique;
+            defs << def;
+        }
+    } catch (...) {
+        if (!wasOpen) TDBDataSet::InternalClose();
+        throw;
+    }
+    if (!wasOpen) TDBDataSet::InternalClose();
+    indexDefs_ = defs;
+}
+
+void TTable::SetIndexName(const QString& name)
+{
+    QString fields;
+    if (name.isEmpty()) {
+        for (const TIndexDef& def : indexDefs_)
+            if (def.Primary) fields = def.Fields;
+    } else {
+        const TIndexDef* found = nullptr;
+        for (const TIndexDef& def : indexDefs_)
+            if (def.Name.compare(name, Qt::CaseInsensitive) == 0) found = &def;
+        if (!found) throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(name));
+        fields = found->Fields;
+    }
+    TDBDataSet::SetIndexFieldNames(fields);
+    indexName_ = name;
+}
+
+void TTable::SetIndexFieldNames(const QString& names)
+{
+    TDBDataSet::SetIndexFieldNames(names);
+    indexName_.clear();
+}
+
+const TIndexDef* TTable::FindIndexForFields(const QString& fields) const
+{
+    const QStringList wanted = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (wanted.isEmpty()) return nullptr;
+    for (const TIndexDef& def : indexDefs_) {
+        const QStringList keys = def.Fields.split(QLatin1Char(';'));
+        if (keys.size() < wanted.size()) continue;
+        bool covers = true;
+        for (int i = 0; i < wanted.size() && covers; ++i)
+            covers = keys[i].trimmed().compare(wanted[i].trimmed(), Qt::CaseInsensitive) == 0;
+        if (covers) return &def;
+    }
+    return nullptr;
+}

@@ -446,3 +446,40 @@ TEST_F(StandardTest, ANewTablesReferencesAreDeclaredByItsFileAndHeldToAcrossFile
     }
     EXPECT_TRUE(QFile::exists(path("tables/country.DB")));
 }
+
+TEST_F(StandardTest, ATableIsOrderedByAnIndexItNamesOrByItsPrimaryIndex)
+{
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("Std"));
+    t.SetTableName(QStringLiteral("orders.dbf"));
+    // Read while the table is closed.
+    t.UpdateIndexDefs();
+    ASSERT_EQ(t.IndexDefs().size(), 1);
+    EXPECT_EQ(t.IndexDefs()[0].Name, QStringLiteral("orders_country"));
+    EXPECT_EQ(t.IndexDefs()[0].Fields, QStringLiteral("country"));
+    EXPECT_FALSE(t.Active());
+    t.Open();
+    t.SetIndexName(QStringLiteral("ORDERS_COUNTRY"));
+    EXPECT_EQ(t.IndexFieldNames(), QStringLiteral("country"));
+    // An unknown name changes nothing.
+    EXPECT_THROW(t.SetIndexName(QStringLiteral("nosuch")), EDatabaseError);
+    EXPECT_EQ(t.IndexName(), QStringLiteral("ORDERS_COUNTRY"));
+    // Fields instead of a name.
+    t.SetIndexFieldNames(QStringLiteral("amount"));
+    EXPECT_TRUE(t.IndexName().isEmpty());
+    EXPECT_EQ(t.ValueAt(0, 0).toInteger(), 3);
+    EXPECT_EQ(t.FindIndexForFields(QStringLiteral("COUNTRY")), &t.IndexDefs()[0]);
+    EXPECT_EQ(t.FindIndexForFields(QStringLiteral("amount")), nullptr);
+    EXPECT_EQ(t.FindIndexForFields(QString()), nullptr);
+    // A Paradox table's primary index has no name; choosing it orders by its key.
+    TTable c;
+    c.SetDatabaseName(QStringLiteral("Std"));
+    c.SetTableName(QStringLiteral("country.DB"));
+    c.Open();
+    c.UpdateIndexDefs();
+    ASSERT_FALSE(c.IndexDefs().isEmpty());
+    EXPECT_TRUE(c.IndexDefs()[0].Primary);
+    EXPECT_TRUE(c.IndexDefs()[0].Name.isEmpty());
+    c.SetIndexName(QString());
+    EXPECT_EQ(c.IndexFieldNames(), QStringLiteral("code"));
+}

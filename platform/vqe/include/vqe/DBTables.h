@@ -170,6 +170,15 @@ private:
     bool execMode_ = false;
 };
 
+// An index of a table: its name (a Paradox table's primary index has
+// none), its key fields (";"-separated), primary and unique.
+struct VQE_EXPORT TIndexDef {
+    QString Name;
+    QString Fields;
+    bool Primary = false;
+    bool Unique = false;
+};
+
 class VQE_EXPORT TTable : public TDBDataSet {
 public:
     const QString& TableName() const { return tableName_; }
@@ -177,9 +186,31 @@ public:
     const QString& TableType() const { return tableType_; }
     void SetTableType(const QString& type) { tableType_ = type; }
 
+    // The indexes as last read (UpdateIndexDefs).
+    const QList<TIndexDef>& IndexDefs() const { return indexDefs_; }
+    // Reads the table's indexes from its database (opened for the read
+    // when the table is closed).
+    void UpdateIndexDefs();
+    // The index the rows are ordered by: a name of IndexDefs, or empty for
+    // the primary index (the source's order without one).  A name the
+    // table has no index of raises EDatabaseError and changes nothing.
+    const QString& IndexName() const { return indexName_; }
+    void SetIndexName(const QString& name);
+    // Ordering by fields instead clears the index name.
+    void SetIndexFieldNames(const QString& names);
+    // The index whose key starts with the fields (";"-separated, any case),
+    // or none.
+    const TIndexDef* FindIndexForFields(const QString& fields) const;
+    // The index files a dBASE table keeps open (names without folders).
+    const QStringList& IndexFiles() const { return indexFiles_; }
+    void SetIndexFiles(const QStringList& files) { indexFiles_ = files; }
+
 protected:
     void InternalOpen() override;
 
 private:
     QString tableName_;
+    QList<TIndexDef> indexDefs_;
+    QString indexName_;
+    QStringList indexFiles_;
 };
