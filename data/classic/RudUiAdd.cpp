@@ -4,6 +4,7 @@
 
 #include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/DbFmMisc.h"
+#include "classicdbbrowser/DsOrder.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExptFile.h"
 #include "classicdbbrowser/RudCtrl.h"
@@ -404,6 +405,8 @@ void initialization()
     DbFmMisc::RegisterRuDAddOn(QString(), [](TComponent* window) {
         if (auto* form = dynamic_cast<TDbExplorerForm*>(window)) SetUp(form);
     });
+    // The data-set dialogs' items.
+    DsOrder::RegisterAddOns();
     registerGuarded(QStringLiteral("MDRSelect"), [](TComponent* sender) {
         chooseAnd(sender, QStringLiteral("Select"), 2100, true, [](TRepository* repository, const QString& name) {
             {

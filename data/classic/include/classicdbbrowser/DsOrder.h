@@ -1,0 +1,106 @@
+// The data-set dialogs of the main window's Data page: the common base
+// (the data set and its table name), the order dialog and the dBASE index
+// files dialog, and how the window's popup items open them.
+#pragma once
+
+#include "classicdbbrowser/Export.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TDBDataSet;
+class TTable;
+class TComponent;
+
+namespace DsOrder {
+
+// The base of the data-set dialogs.
+class CLASSICDBBROWSER_EXPORT TDatasetForm : public QDialog {
+public:
+    explicit TDatasetForm(QWidget* parent = nullptr) : QDialog(parent) {}
+    TDBDataSet* Dataset() const { return dataset_; }
+    // Sets the data set and fills the dialog from it.
+    void SetDataset(TDBDataSet* dataset);
+    // The table's name when the data set is a table, else empty.
+    QString DatasetName() const;
+    // Whether the table is a Paradox or dBASE table of a database that is
+    // not SQL-based.
+    bool IsParadoxTable() const;
+    bool IsDBaseTable() const;
+
+protected:
+    virtual void DatasetChanged() {}
+    TTable* Table() const;
+
+private:
+    TDBDataSet* dataset_ = nullptr;
+};
+
+// Makes the dialog, sets its data set, shows it modally; its modal result.
+using TDatasetFormFactory = std::function<TDatasetForm*()>;
+CLASSICDBBROWSER_EXPORT int ShowDatasetForm(TDBDataSet* dataset, const TDatasetFormFactory& make, int helpContext);
+
+// "Set %s Order".
+class CLASSICDBBROWSER_EXPORT TDatasetOrderForm : public TDatasetForm {
+public:
+    explicit TDatasetOrderForm(QWidget* parent = nullptr);
+    QListWidget* IndexList() const { return list_; }
+    QLineEdit* IndexFields() const { return fields_; }
+    QPushButton* IndicesButton() const { return indices_; }
+    // Reads the index list from the table.
+    void ReadIndexes();
+    // Typing in the fields: the index covering them, or "<none>".
+    void FieldsTyped(const QString& text);
+    // A list entry chosen: its fields into the edit.
+    void EntryClicked(int row);
+    // OK: the order set on the table, which is opened.
+    void Apply();
+
+protected:
+    void DatasetChanged() override;
+
+private:
+    QListWidget* list_;
+    QLineEdit* fields_;
+    QPushButton* indices_;
+};
+
+// "Set %s Indices": the index files of a dBASE table.
+class CLASSICDBBROWSER_EXPORT TDatasetIndicesForm : public TDatasetForm {
+public:
+    explicit TDatasetIndicesForm(QWidget* parent = nullptr);
+    QListWidget* Indices() const { return list_; }
+    QPushButton* AddButton() const { return add_; }
+    QPushButton* DeleteButton() const { return delete_; }
+    QPushButton* ClearButton() const { return clear_; }
+    // The folder the file dialog starts in.
+    QString StartFolder() const;
+    void AddFile(const QString& path);
+    void DeleteSelected();
+    void ClearList();
+    // OK: the list becomes the table's index files.
+    void Apply();
+
+protected:
+    void DatasetChanged() override;
+
+private:
+    QStringList files() const;
+    void showList(const QStringList& files);
+    void enableButtons();
+    QListWidget* list_;
+    QPushButton* add_;
+    QPushButton* delete_;
+    QPushButton* clear_;
+};
+
+// Registers the window's add-ons of these dialogs ("PMTOrder").
+CLASSICDBBROWSER_EXPORT void RegisterAddOns();
+
+} // namespace DsOrder
