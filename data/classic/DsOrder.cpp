@@ -294,6 +294,48 @@ void TDatasetIndicesForm::Apply()
     if (TTable* table = Table()) table->SetIndexFiles(files());
 }
 
+// ---- filter
+
+TDatasetFilterForm::TDatasetFilterForm(QWidget* parent) : TDatasetForm(parent)
+{
+    setObjectName(QStringLiteral("DatasetFilterForm"));
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("FilterEdit"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(filter_);
+    okCancel(this, layout, [this] { Apply(); });
+}
+
+void TDatasetFilterForm::DatasetChanged()
+{
+    setWindowTitle(QStringLiteral("Set %1 Filter").arg(DatasetName()));
+    filter_->setText(Table() ? Table()->Filter() : QString());
+}
+
+void TDatasetFilterForm::Apply()
+{
+    TTable* table = Table();
+    if (!table) return;
+    const QString before = table->Filter();
+    const bool wasFiltered = table->Filtered();
+    const bool wasOpen = table->Active();
+    const QString text = filter_->text().trimmed();
+    table->SetFiltered(false);
+    table->SetFilter(text);
+    table->SetFiltered(!text.isEmpty());
+    if (!wasOpen) return;
+    try {
+        table->Close();
+        table->Open();
+    } catch (...) {
+        // The table keeps the filter it had.
+        table->SetFilter(before);
+        table->SetFiltered(wasFiltered);
+        table->Open();
+        throw;
+    }
+}
+
 // ---- registrations
 
 void RegisterAddOns()
@@ -302,6 +344,14 @@ void RegisterAddOns()
         try {
             if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
                 ShowDatasetForm(form->DbTable(), [] { return new TDatasetOrderForm; }, 2070);
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+    });
+    DbFmMisc::RegisterRuDAddOn(QStringLiteral("PMTFilter"), [](TComponent* sender) {
+        try {
+            if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
+                ShowDatasetForm(form->DbTable(), [] { return new TDatasetFilterForm; }, 2090);
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }

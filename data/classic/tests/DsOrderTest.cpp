@@ -145,3 +145,40 @@ TEST_F(DsOrderTest, TheOrderDialogShowsThroughTheDialogServiceAndCancelChangesNo
 }
 
 } // namespace dsordertest
+
+namespace dsordertest {
+
+TEST_F(DsOrderTest, TheFilterDialogFiltersTheRowsAndAnEmptyFilterSwitchesFilteringOff)
+{
+    TTable orders;
+    open(orders, "orders.DBF");
+    DsOrder::TDatasetFilterForm dialog;
+    dialog.SetDataset(&orders);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set orders.DBF Filter"));
+    EXPECT_TRUE(dialog.FilterText()->text().isEmpty());
+    dialog.FilterText()->setText(QStringLiteral("  country = 'AA'  "));
+    dialog.Apply();
+    EXPECT_EQ(orders.Filter(), QStringLiteral("country = 'AA'"));
+    EXPECT_TRUE(orders.Filtered());
+    EXPECT_EQ(orders.RecordCount(), 2);
+    // Refused filters: the table keeps its filter and its rows.
+    for (const char* bad : { "nosuch = 1", "1); DELETE FROM orders; --", "country = 'AA' -- x", "(1" }) {
+        dialog.FilterText()->setText(QString::fromLatin1(bad));
+        EXPECT_THROW(dialog.Apply(), EDatabaseError) << bad;
+        EXPECT_EQ(orders.Filter(), QStringLiteral("country = 'AA'")) << bad;
+        EXPECT_EQ(orders.RecordCount(), 2) << bad;
+    }
+    EXPECT_EQ(client(table("orders.DBF"), "SELECT count(*) FROM orders;"), QStringList { QStringLiteral("3") });
+    // Quoted parts may hold what is refused outside them.
+    dialog.FilterText()->setText(QStringLiteral("country <> 'x;--(' "));
+    dialog.Apply();
+    EXPECT_EQ(orders.RecordCount(), 3);
+    // Empty: filtering off.
+    dialog.FilterText()->setText(QStringLiteral("   "));
+    dialog.Apply();
+    EXPECT_FALSE(orders.Filtered());
+    EXPECT_TRUE(orders.Filter().isEmpty());
+    EXPECT_EQ(orders.RecordCount(), 3);
+}
+
+} // namespace dsordertest

@@ -313,11 +313,42 @@ void TQuery::ExecSQL()
     TDBDataSet::InternalClose();
 }
 
+namespace {
+
+// A filter must stay one expression: no statement end, no comment and no
+// unbalanced parenthesis outside its quoted parts.
+void checkFilter(const QString& filter)
+{
+    int depth = 0;
+    QChar quote;
+    for (int i = 0; i < filter.size(); ++i) {
+        const QChar c = filter[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        const QChar next = i + 1 < filter.size() ? filter[i + 1] : QChar();
+        if (c == u'\'' || c == u'"' || c == u'[') quote = c == u'[' ? QChar(u']') : c;
+        else if (c == u';' || (c == u'-' && next == u'-') || (c == u'/' && next == u'*'))
+            depth = -1;
+        else if (c == u'(') ++depth;
+        else if (c == u')') --depth;
+        if (depth < 0) break;
+    }
+    if (depth != 0 || !quote.isNull())
+        throw EDatabaseError(QStringLiteral("Invalid filter expression: %1").arg(filter));
+}
+
+} // namespace
+
 void TTable::InternalOpen()
 {
+    const QString condition = filtered_ ? filter_.trimmed() : QString();
+    if (!condition.isEmpty()) checkFilter(condition);
     TDatabase* db = OpenDatabase();
     try {
-        TVqeResult result = checked(db)->OpenTable(tableName_);
+        TVqeResult result = condition.isEmpty() ? checked(db)->OpenTable(tableName_)
+                                                : checked(db)->OpenTableWhere(tableName_, condition);
         if (tableType_.isEmpty()) {
             for (const TVqeTableInfo& t : db->Handle()->Tables(true))
                 if (t.Name.compare(tableName_.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0)

@@ -100,7 +100,24 @@ private:
     QPushButton* clear_;
 };
 
-// Registers the window's add-ons of these dialogs ("PMTOrder").
+// "Set %s Filter": the table's filter text.
+class CLASSICDBBROWSER_EXPORT TDatasetFilterForm : public TDatasetForm {
+public:
+    explicit TDatasetFilterForm(QWidget* parent = nullptr);
+    QLineEdit* FilterText() const { return filter_; }
+    // OK: filtering off, the trimmed text as the filter, filtering on when
+    // it is not empty; an open table reopens with it.  A filter the table
+    // refuses raises and the table keeps its filter before.
+    void Apply();
+
+protected:
+    void DatasetChanged() override;
+
+private:
+    QLineEdit* filter_;
+};
+
+// Registers the window's add-ons of these dialogs ("PMTOrder", "PMTFilter").
 CLASSICDBBROWSER_EXPORT void RegisterAddOns();
 
 } // namespace DsOrder

@@ -201,6 +201,14 @@ public:
     // The index whose key starts with the fields (";"-separated, any case),
     // or none.
     const TIndexDef* FindIndexForFields(const QString& fields) const;
+    // The filter: one condition on the rows (an SQL expression of the
+    // table's database), applied while Filtered is on and the text is not
+    // empty.  Opening with a condition that is not one expression, or
+    // that the database refuses, raises and leaves the table closed.
+    const QString& Filter() const { return filter_; }
+    void SetFilter(const QString& filter) { filter_ = filter; }
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool on) { filtered_ = on; }
     // The index files a dBASE table keeps open (names without folders).
     const QStringList& IndexFiles() const { return indexFiles_; }
     void SetIndexFiles(const QStringList& files) { indexFiles_ = files; }
@@ -213,4 +221,6 @@ private:
     QList<TIndexDef> indexDefs_;
     QString indexName_;
     QStringList indexFiles_;
+    QString filter_;
+    bool filtered_ = false;
 };
