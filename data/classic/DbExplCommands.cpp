@@ -2,6 +2,7 @@
 // actions, the confirmations and what each command does.
 #include "classicdbbrowser/DbExplMenus.h"
 
+#include "classicdbbrowser/DbBlobFm.h"
 #include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplDbNodes.h"
@@ -502,8 +503,37 @@ void TExplorerCommands::ChooseTextFont()
     if (ShowModalForm(&dialog) == mrOk) form_->SetTextFont(dialog.currentFont());
 }
 
+DbBlobFm::TBlobForm* TExplorerCommands::BlobViewer() const { return blobViewer_.data(); }
+
+TExplorerCommands::~TExplorerCommands()
+{
+    if (DbBlobFm::TBlobForm* viewer = blobViewer_.data()) {
+        viewer->OnCloseNotify = nullptr;
+        delete viewer;
+    }
+}
+
 void TExplorerCommands::SetViewingBlobs(bool on)
 {
+    DbBlobFm::TBlobForm* viewer = BlobViewer();
+    if (on) {
+        if (!viewer) {
+            viewer = new DbBlobFm::TBlobForm(nullptr);
+            blobViewer_ = viewer;
+            // The viewer closing itself switches the option off.
+            viewer->OnCloseNotify = [this](DbBlobFm::TBlobForm*) {
+                form_->SetViewingBlobs(false);
+                checkViewItems();
+            };
+        }
+        viewer->Window()->show();
+        viewer->Window()->raise();
+        TDBGrid* grid = form_->CurrentGrid();
+        viewer->ShowBlob(grid && grid->isVisible() ? grid : nullptr);
+    } else if (viewer) {
+        viewer->OnCloseNotify = nullptr;
+        delete viewer;
+    }
     form_->SetViewingBlobs(on);
     checkViewItems();
 }

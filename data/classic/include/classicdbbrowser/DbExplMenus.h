@@ -12,8 +12,13 @@
 
 #include "loom/Dialogs.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+namespace DbBlobFm {
+class TBlobForm;
+}
 
 namespace DbExplMenus {
 
@@ -32,6 +37,8 @@ class CLASSICDBBROWSER_EXPORT TExplorerCommands : public TComponent {
 public:
     // Completes the window's menus and toolbar and connects the commands.
     explicit TExplorerCommands(DbExplFm::TDbExplorerForm* form);
+    // Frees the BLOB viewer without telling the window, which is going.
+    ~TExplorerCommands() override;
     static TExplorerCommands* Of(const DbExplFm::TDbExplorerForm* form);
     DbExplFm::TDbExplorerForm* Form() const { return form_; }
 
@@ -72,7 +79,10 @@ public:
     void PreviousObject();
     void SwitchView();
     void ChooseTextFont();
+    // Shows the BLOB viewer (made when there is none, following the
+    // current grid while it shows) or frees it.
     void SetViewingBlobs(bool on);
+    DbBlobFm::TBlobForm* BlobViewer() const;
     void EditCommand(int command);
 
     // The tag of an object action's item.
@@ -89,6 +99,9 @@ private:
     TMenuItem* item(const QString& name) const { return form_->MenuItem(name); }
 
     DbExplFm::TDbExplorerForm* form_;
+    // The viewer belongs to no component: it goes with these commands or
+    // when it closes itself.
+    QPointer<DbBlobFm::TBlobForm> blobViewer_;
 };
 
 // Builds a confirmation text: each "%s" takes the next argument.
