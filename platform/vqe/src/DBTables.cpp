@@ -354,11 +354,66 @@ void TTable::InternalOpen()
                 if (t.Name.compare(tableName_.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0)
                     tableType_ = t.Type;
         }
+        if (!range_.IsEmpty()) keepRange(result);
         Fill(std::move(result));
     } catch (...) {
         TDBDataSet::InternalClose();
         throw;
     }
+}
+
+namespace {
+
+// Nulls first, then as the variants compare; values that cannot be
+// compared by their text.
+int compareKey(const Variant& a, const Variant& b)
+{
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+    try {
+        switch (VarCompareValue(a, b)) {
+        case TVariantRelationship::vrLessThan: return -1;
+        case TVariantRelationship::vrGreaterThan: return 1;
+        case TVariantRelationship::vrEqual: return 0;
+        default: break;
+        }
+    } catch (...) {
+    }
+    return QString::compare(a.toString(), b.toString());
+}
+
+} // namespace
+
+void TTable::keepRange(TVqeResult& result) const
+{
+    const QStringList keys = IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (keys.isEmpty())
+        throw EDatabaseError(QStringLiteral("A range needs index fields"));
+    std::vector<int> columns;
+    for (const QString& key : keys) {
+        int at = -1;
+        for (int i = 0; i < int(result.Fields.size()); ++i)
+            if (result.Fields[std::size_t(i)].Name().compare(key.trimmed(), Qt::CaseInsensitive) == 0) at = i;
+        if (at < 0) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(key.trimmed()));
+        columns.push_back(at);
+    }
+    auto compare = [&](const std::vector<Variant>& row, const QList<Variant>& bound) {
+        for (int i = 0; i < bound.size() && i < int(columns.size()); ++i)
+            if (const int c = compareKey(row[std::size_t(columns[std::size_t(i)])], bound[i]); c != 0) return c;
+        return 0;
+    };
+    std::vector<std::vector<Variant>> kept;
+    for (auto& row : result.Rows) {
+        if (!range_.Start.isEmpty()) {
+            const int c = compare(row, range_.Start);
+            if (c < 0 || (c == 0 && range_.StartExclusive)) continue;
+        }
+        if (!range_.End.isEmpty()) {
+            const int c = compare(row, range_.End);
+            if (c > 0 || (c == 0 && range_.EndExclusive)) continue;
+        }
+        kept.push_back(std::move(row));
+    }
+    result.Rows = std::move(kept);
 }
 
 // ---- indexes of a table

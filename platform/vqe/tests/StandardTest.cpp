@@ -483,3 +483,36 @@ TEST_F(StandardTest, ATableIsOrderedByAnIndexItNamesOrByItsPrimaryIndex)
     c.SetIndexName(QString());
     EXPECT_EQ(c.IndexFieldNames(), QStringLiteral("code"));
 }
+
+TEST_F(StandardTest, AKeyRangeHoldsTheRowsOfTheIndexFieldsBetweenItsEnds)
+{
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("Std"));
+    t.SetTableName(QStringLiteral("orders.dbf"));
+    t.SetIndexFieldNames(QStringLiteral("country;no"));
+    const struct {
+        const char* name;
+        TKeyRange range;
+        QList<int> numbers;
+    } cases[] = {
+        { "one country", { { Variant("AA") }, { Variant("AA") }, false, false }, { 1, 2 } },
+        { "from a key on", { { Variant("AA"), Variant(2) }, {}, false, false }, { 2, 3 } },
+        { "start excluded", { { Variant("AA"), Variant(2) }, {}, true, false }, { 3 } },
+        { "end excluded", { {}, { Variant("BB") }, false, true }, { 1, 2 } },
+        { "nothing between", { { Variant("CC") }, {}, false, false }, {} },
+        { "open", {}, { 1, 2, 3 } },
+    };
+    for (const auto& c : cases) {
+        t.SetRange(c.range);
+        t.Open();
+        QList<int> numbers;
+        for (int r = 0; r < t.RecordCount(); ++r) numbers << t.ValueAt(r, 0).toInteger();
+        EXPECT_EQ(numbers, c.numbers) << c.name;
+        t.Close();
+    }
+    // Without index fields a range cannot be held.
+    t.SetIndexFieldNames(QString());
+    t.SetRange({ { Variant("AA") }, {}, false, false });
+    EXPECT_THROW(t.Open(), EDatabaseError);
+    EXPECT_FALSE(t.Active());
+}

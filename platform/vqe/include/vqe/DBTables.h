@@ -170,6 +170,16 @@ private:
     bool execMode_ = false;
 };
 
+// A key range over a table's index fields (its IndexFieldNames): values
+// for the leading key fields at each end; an empty end is open.
+struct VQE_EXPORT TKeyRange {
+    QList<Variant> Start;
+    QList<Variant> End;
+    bool StartExclusive = false;
+    bool EndExclusive = false;
+    bool IsEmpty() const { return Start.isEmpty() && End.isEmpty(); }
+};
+
 // An index of a table: its name (a Paradox table's primary index has
 // none), its key fields (";"-separated), primary and unique.
 struct VQE_EXPORT TIndexDef {
@@ -209,6 +219,11 @@ public:
     void SetFilter(const QString& filter) { filter_ = filter; }
     bool Filtered() const { return filtered_; }
     void SetFiltered(bool on) { filtered_ = on; }
+    // The key range the rows are held to when the table opens (rows whose
+    // key lies outside it are left out); an empty range holds all rows.
+    const TKeyRange& Range() const { return range_; }
+    void SetRange(const TKeyRange& range) { range_ = range; }
+    void CancelRange() { range_ = {}; }
     // The index files a dBASE table keeps open (names without folders).
     const QStringList& IndexFiles() const { return indexFiles_; }
     void SetIndexFiles(const QStringList& files) { indexFiles_ = files; }
@@ -217,10 +232,12 @@ protected:
     void InternalOpen() override;
 
 private:
+    void keepRange(TVqeResult& result) const;
     QString tableName_;
     QList<TIndexDef> indexDefs_;
     QString indexName_;
     QStringList indexFiles_;
     QString filter_;
     bool filtered_ = false;
+    TKeyRange range_;
 };
