@@ -8,7 +8,10 @@
 #include "vqe/DBTables.h"
 #include "vqe/Session.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -99,6 +102,7 @@ int ShowDatasetForm(TDBDataSet* dataset, const TDatasetFormFactory& make, int he
 {
     std::unique_ptr<TDatasetForm> form(make());
     form->SetDataset(dataset);
+    if (!form->CanShow()) return mrCancel;
     return ShowModalForm(form.get(), helpContext);
 }
 
@@ -336,6 +340,164 @@ void TDatasetFilterForm::Apply()
     }
 }
 
+// ---- range
+
+TDatasetRangeForm::TDatasetRangeForm(QWidget* parent) : TDatasetForm(parent)
+{
+    setObjectName(QStringLiteral("DatasetRangeForm"));
+    setSizeGripEnabled(true);
+    grid_ = new QTableWidget(3, 1, this);
+    grid_->setObjectName(QStringLiteral("RangeGrid"));
+    grid_->horizontalHeader()->hide();
+    grid_->verticalHeader()->hide();
+    start_ = new QCheckBox(QStringLiteral("Start"), this);
+    start_->setObjectName(QStringLiteral("StartExclusive"));
+    end_ = new QCheckBox(QStringLiteral("End"), this);
+    end_->setObjectName(QStringLiteral("EndExclusive"));
+    auto* exclude = new QGroupBox(QStringLiteral("E&xclude"), this);
+    auto* excludeLayout = new QHBoxLayout(exclude);
+    excludeLayout->addWidget(start_);
+    excludeLayout->addWidget(end_);
+    auto* reset = new QPushButton(QStringLiteral("&Reset"), this);
+    reset->setObjectName(QStringLiteral("ResetBtn"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_);
+    layout->addWidget(exclude);
+    layout->addWidget(reset);
+    okCancel(this, layout, [this] { Apply(); });
+    QObject::connect(reset, &QPushButton::clicked, this, [this] {
+        try {
+            Reset();
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+    });
+    QObject::connect(grid_, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        try {
+            CellEdited(row, column);
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+    });
+}
+
+void TDatasetRangeForm::DatasetChanged()
+{
+    setWindowTitle(QStringLiteral("Set %1 Range").arg(DatasetName()));
+    fields_ = Table() ? Table()->IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts) : QStringList();
+    for (QString& f : fields_) f = f.trimmed();
+    readRange();
+}
+
+void TDatasetRangeForm::readRange()
+{
+    reading_ = true;
+    grid_->clear();
+    grid_->setColumnCount(int(fields_.size()) + 1);
+    const char* const titles[] = { "Range", "From", "To" };
+    for (int r = 0; r < 3; ++r) {
+        auto* title = new QTableWidgetItem(QString::fromLatin1(titles[r]));
+        title->setFlags(Qt::ItemIsEnabled);
+        grid_->setItem(r, 0, title);
+    }
+    const TKeyRange range = Table() ? Table()->Range() : TKeyRange {};
+    for (int c = 0; c < fields_.size(); ++c) {
+        auto* title = new QTableWidgetItem(fields_[c]);
+        title->setFlags(Qt::ItemIsEnabled);
+        grid_->setItem(0, c + 1, title);
+        grid_->setItem(1, c + 1, new QTableWidgetItem(c < range.Start.size() ? range.Start[c].toString() : QString()));
+        grid_->setItem(2, c + 1, new QTableWidgetItem(c < range.End.size() ? range.End[c].toString() : QString()));
+    }
+    start_->setChecked(range.StartExclusive);
+    end_->setChecked(range.EndExclusive);
+    before_.clear();
+    for (int r = 1; r < 3; ++r)
+        for (int c = 1; c <= fields_.size(); ++c) before_ << grid_->item(r, c)->text();
+    reading_ = false;
+}
+
+void TDatasetRangeForm::CellEdited(int row, int column)
+{
+    if (reading_ || row < 1 || column < 1 || column > fields_.size()) return;
+    QTableWidgetItem* cell = grid_->item(row, column);
+    const int slot = (row - 1) * int(fields_.size()) + column - 1;
+    const QString text = cell->text();
+    TFieldType type = ftString;
+    if (TTable* table = Table(); table && table->Active())
+        if (TDataSetField* field = table->FindField(fields_[column - 1])) type = field->DataType();
+    bool ok = true;
+    if (!text.isEmpty()) {
+        switch (type) {
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftShortint: case ftByte:
+        case ftLongWord:
+            text.trimmed().toLongLong(&ok);
+            break;
+        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle:
+            text.trimmed().toDouble(&ok);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!ok) {
+        reading_ = true;
+        cell->setText(before_.value(slot));
+        reading_ = false;
+        throw DbExplIF::ERuDError(QStringLiteral("%1 cannot have a value of %2").arg(fields_[column - 1], text));
+    }
+    if (slot < before_.size()) before_[slot] = text;
+}
+
+void TDatasetRangeForm::Apply()
+{
+    TTable* table = Table();
+    if (!table) return;
+    auto values = [this](int row) {
+        QList<Variant> list;
+        for (int c = 1; c <= fields_.size(); ++c) {
+            const QString text = grid_->item(row, c)->text();
+            if (text.isEmpty()) break;
+            list << Variant(text);
+        }
+        return list;
+    };
+    TKeyRange range;
+    range.Start = values(1);
+    range.End = values(2);
+    range.StartExclusive = start_->isChecked();
+    range.EndExclusive = end_->isChecked();
+    // Texts compare with the field values as the variants convert them.
+    if (table->Active()) {
+        for (int i = 0; i < range.Start.size(); ++i)
+            if (TDataSetField* f = table->FindField(fields_[i]); f && f->DataType() != ftString && f->DataType() != ftMemo)
+                range.Start[i] = Variant(range.Start[i].toString().trimmed().toDouble());
+        for (int i = 0; i < range.End.size(); ++i)
+            if (TDataSetField* f = table->FindField(fields_[i]); f && f->DataType() != ftString && f->DataType() != ftMemo)
+                range.End[i] = Variant(range.End[i].toString().trimmed().toDouble());
+    }
+    const TKeyRange before = table->Range();
+    table->SetRange(range);
+    try {
+        table->Close();
+        table->Open();
+    } catch (...) {
+        table->SetRange(before);
+        throw;
+    }
+}
+
+void TDatasetRangeForm::Reset()
+{
+    TTable* table = Table();
+    if (!table) return;
+    table->CancelRange();
+    if (table->Active()) {
+        table->Close();
+        table->Open();
+    }
+    readRange();
+}
+
 // ---- registrations
 
 void RegisterAddOns()
@@ -344,6 +506,14 @@ void RegisterAddOns()
         try {
             if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
                 ShowDatasetForm(form->DbTable(), [] { return new TDatasetOrderForm; }, 2070);
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+    });
+    DbFmMisc::RegisterRuDAddOn(QStringLiteral("PMTRange"), [](TComponent* sender) {
+        try {
+            if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
+                ShowDatasetForm(form->DbTable(), [] { return new TDatasetRangeForm; }, 2080);
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }

@@ -10,7 +10,9 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace dsordertest {
 
@@ -179,6 +181,61 @@ TEST_F(DsOrderTest, TheFilterDialogFiltersTheRowsAndAnEmptyFilterSwitchesFilteri
     EXPECT_FALSE(orders.Filtered());
     EXPECT_TRUE(orders.Filter().isEmpty());
     EXPECT_EQ(orders.RecordCount(), 3);
+}
+
+} // namespace dsordertest
+
+namespace dsordertest {
+
+TEST_F(DsOrderTest, TheRangeDialogHoldsTheRowsBetweenItsEndsAndResetClearsIt)
+{
+    TTable orders;
+    open(orders, "orders.DBF");
+    // Without index fields the dialog is not shown.
+    kx::DialogScript::push(mrOk);
+    EXPECT_EQ(DsOrder::ShowDatasetForm(&orders, [] { return new DsOrder::TDatasetRangeForm; }, 2080), mrCancel);
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    kx::DialogScript::clear();
+
+    orders.SetIndexName(QStringLiteral("orders_country"));
+    DsOrder::TDatasetRangeForm dialog;
+    dialog.SetDataset(&orders);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set orders.DBF Range"));
+    QTableWidget* grid = dialog.Grid();
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("country"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("no"));
+    EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("From"));
+    grid->item(1, 1)->setText(QStringLiteral("AA"));
+    grid->item(2, 1)->setText(QStringLiteral("AA"));
+    dialog.Apply();
+    EXPECT_EQ(orders.RecordCount(), 2);
+    // A number field refuses a text that is no number; the cell gets its text back.
+    grid->item(1, 2)->setText(QStringLiteral("2"));
+    try {
+        grid->blockSignals(true);
+        grid->item(1, 2)->setText(QStringLiteral("two"));
+        grid->blockSignals(false);
+        dialog.CellEdited(1, 2);
+        ADD_FAILURE() << "accepted";
+    } catch (const DbExplIF::ERuDError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("no cannot have a value of two"));
+    }
+    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("2"));
+    // From ("AA", 2), the start excluded, to "AA": order 3 of AA is left.
+    dialog.StartExclusive()->setChecked(true);
+    dialog.Apply();
+    ASSERT_EQ(orders.RecordCount(), 1);
+    EXPECT_EQ(orders.ValueAt(0, 0).toInteger(), 3);
+    // The dialog reads the range back.
+    DsOrder::TDatasetRangeForm again;
+    again.SetDataset(&orders);
+    EXPECT_EQ(again.Grid()->item(1, 1)->text(), QStringLiteral("AA"));
+    EXPECT_TRUE(again.StartExclusive()->isChecked());
+    again.Reset();
+    EXPECT_TRUE(orders.Range().IsEmpty());
+    EXPECT_EQ(orders.RecordCount(), 3);
+    EXPECT_TRUE(again.Grid()->item(1, 1)->text().isEmpty());
 }
 
 } // namespace dsordertest

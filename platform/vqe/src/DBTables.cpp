@@ -446,6 +446,8 @@ void TTable::UpdateIndexDefs()
 
 void TTable::SetIndexName(const QString& name)
 {
+    // The definitions are read when they were not yet.
+    if (indexDefs_.isEmpty()) UpdateIndexDefs();
     QString fields;
     if (name.isEmpty()) {
         for (const TIndexDef& def : indexDefs_)

@@ -11,7 +11,9 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLineEdit;
+class QTableWidget;
 class QListWidget;
 class QPushButton;
 class TDBDataSet;
@@ -25,6 +27,9 @@ class CLASSICDBBROWSER_EXPORT TDatasetForm : public QDialog {
 public:
     explicit TDatasetForm(QWidget* parent = nullptr) : QDialog(parent) {}
     TDBDataSet* Dataset() const { return dataset_; }
+    // False when the dialog has nothing to show for its data set (it is
+    // then not shown).
+    virtual bool CanShow() const { return true; }
     // Sets the data set and fills the dialog from it.
     void SetDataset(TDBDataSet* dataset);
     // The table's name when the data set is a table, else empty.
@@ -117,7 +122,36 @@ private:
     QLineEdit* filter_;
 };
 
-// Registers the window's add-ons of these dialogs ("PMTOrder", "PMTFilter").
+// "Set %s Range": the key range over the table's index fields.
+class CLASSICDBBROWSER_EXPORT TDatasetRangeForm : public TDatasetForm {
+public:
+    explicit TDatasetRangeForm(QWidget* parent = nullptr);
+    bool CanShow() const override { return !fields_.isEmpty(); }
+    QTableWidget* Grid() const { return grid_; }
+    QCheckBox* StartExclusive() const { return start_; }
+    QCheckBox* EndExclusive() const { return end_; }
+    // A cell's text as its field's value; a text that is none raises
+    // "%s cannot have a value of %s" and the cell gets its text back.
+    void CellEdited(int row, int column);
+    // OK: the range from the non-empty cells, applied; the table opened.
+    void Apply();
+    // "&Reset": no range, applied, the dialog read again.
+    void Reset();
+
+protected:
+    void DatasetChanged() override;
+
+private:
+    void readRange();
+    QStringList fields_;
+    QTableWidget* grid_;
+    QCheckBox* start_;
+    QCheckBox* end_;
+    QStringList before_;
+    bool reading_ = false;
+};
+
+// Registers the window's add-ons of these dialogs ("PMTOrder", "PMTRange", "PMTFilter").
 CLASSICDBBROWSER_EXPORT void RegisterAddOns();
 
 } // namespace DsOrder

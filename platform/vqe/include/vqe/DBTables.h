@@ -202,7 +202,8 @@ public:
     // when the table is closed).
     void UpdateIndexDefs();
     // The index the rows are ordered by: a name of IndexDefs, or empty for
-    // the primary index (the source's order without one).  A name the
+    // the primary index (the source's order without one); the definitions
+    // are read first when none were.  A name the
     // table has no index of raises EDatabaseError and changes nothing.
     const QString& IndexName() const { return indexName_; }
     void SetIndexName(const QString& name);
