@@ -29,11 +29,6 @@ namespace DbExplMenus {
 
 namespace {
 
-struct TCommandBusy {
-    TCommandBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCommandBusy() { QApplication::restoreOverrideCursor(); }
-};
-
 // The in-place editor of an item view, or none.
 QLineEdit* commandLabelEditor(QAbstractItemView* view)
 {
@@ -87,11 +82,7 @@ void TExplorerCommands::withUpdate(const std::function<void()>& operation)
     form_->EndUpdate();
 }
 
-void TExplorerCommands::busy(const std::function<void()>& operation)
-{
-    TCommandBusy cursor;
-    operation();
-}
+void TExplorerCommands::busy(const std::function<void()>& operation) { form_->ExecuteOp(operation); }
 
 void TExplorerCommands::selectActive()
 {
@@ -378,23 +369,8 @@ void TExplorerCommands::NewObject()
     TExploreObject* created = nullptr;
     withUpdate([&] {
         created = object->New(parameter);
-        if (!created) return;
-        // Naming: the object's own name made valid, then it becomes active.
-        auto finish = [&] {
-            if (created->LockState() == lsModifying) form_->ExceptionHint([&] { created->EndModifying(); });
-        };
-        try {
-            if (created->Attributes().contains(eaRename)) {
-                const QString name = MakeUniqueName(created, created->Name());
-                if (name != created->Name()) created->ForceRename(name);
-            }
-        } catch (...) {
-            finish();
-            form_->SetActiveObject(created);
-            throw;
-        }
-        finish();
-        form_->SetActiveObject(created);
+        // The window's naming step: its valid name, then it becomes active.
+        if (created) form_->New(created);
     });
     if (!created) return;
     if (QTreeWidgetItem* node = form_->EOToNode(created)) {
@@ -454,17 +430,8 @@ void TExplorerCommands::SaveObjectAs()
         const bool pending = object->State() != esOld;
         if (name != object->Name() || (pending && !attrs.contains(eaSave))) {
             TExploreObject* copy = object->Owner()->Accept(object, atCopy);
-            if (!copy) return;
-            try {
-                if (name != copy->Name()) copy->ForceRename(name);
-                if (copy->LockState() == lsModifying) form_->ExceptionHint([&] { copy->EndModifying(); });
-                if (copy->Attributes().contains(eaSave)) copy->Save();
-            } catch (...) {
-                if (copy->LockState() == lsModifying) form_->ExceptionHint([&] { copy->EndModifying(); });
-                form_->SetActiveObject(copy);
-                throw;
-            }
-            form_->SetActiveObject(copy);
+            // Named with the new name and saved when it can be.
+            if (copy) form_->New(copy, name);
         } else if (pending) {
             object->Save();
         }
