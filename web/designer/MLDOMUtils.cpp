@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -342,6 +343,15 @@ int THTMLWriter::Write(QStringView S)
     return int(FOutput.size() - before);
 }
 
+void THTMLWriter::appendRun(qsizetype Count, char C)
+{
+    if (Count <= 0) return;
+    const qsizetype before = FOutput.size();
+    if (before + Count > FOutput.capacity()) makeRoom(FOutput, qMax(before + Count, FOutput.capacity() * 2));
+    FOutput.resize(before + Count);
+    std::memset(FOutput.data() + before, C, std::size_t(Count));
+}
+
 bool THTMLWriter::IsProprietaryAttr(const QString& Name)
 {
     return Name.startsWith(u"kest_", Qt::CaseInsensitive) || Name.startsWith(u"designer:", Qt::CaseInsensitive);
@@ -502,6 +512,11 @@ int THTMLWriter::WriteDocTypeTag(const IPtr<IDOMNode>& Node)
 int THTMLWriter::WriteCloseTag(const IPtr<IDOMNode>& Node)
 {
     if (IsSingleLineNode(Node->Get_OpeningNode())) return 0;
+    return writeCloseTagText(Node);
+}
+
+int THTMLWriter::writeCloseTagText(const IPtr<IDOMNode>& Node)
+{
     int n = Write(u"</");
     n += Write(FormatTagName(Node));
     return n + Write(u">");
