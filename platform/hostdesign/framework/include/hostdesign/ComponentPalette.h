@@ -34,11 +34,6 @@ public:
     bool GetEnabled() override { return enabled_; }
     void SetEnabled(bool value) override { enabled_ = value; }
     void Execute() override {}
-    // Component entries follow their class's registration: no help topic of
-    // their own, and never deleted by hand.
-    QString GetHelpName() override { return {}; }
-    bool GetCanDelete() override { return false; }
-    void Delete() override {}
     QString GetClassName() override { return className_; }
     QString GetPackageName() override { return package_; }
     TPersistentClass ComponentClass() const { return class_; }
