@@ -8,6 +8,13 @@ namespace {
 
 thread_local QString tLastStructureError;
 
+// Names compared without case; the lengths first, as texts of different
+// lengths never compare equal (the case folding keeps the length).
+bool sameName(const QString& A, const QString& B)
+{
+    return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
 // Runs a Structure-view operation: a raised error becomes E_FAIL, its
 // message kept for LastStructureError.
 template <typename F>
@@ -144,7 +151,7 @@ public:
         Node = nullptr;
         if (!FAttributes) return -1;
         for (qsizetype i = 0; i < FAttributes->size(); ++i)
-            if (const IPtr<IDOMNode>& a = FAttributes->at(i); a && a->Name().compare(Name, Qt::CaseInsensitive) == 0) {
+            if (const IPtr<IDOMNode>& a = FAttributes->at(i); a && sameName(a->NameRef(), Name)) {
                 Node = a;
                 return int(i);
             }

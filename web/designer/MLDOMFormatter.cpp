@@ -119,7 +119,7 @@ int THTMLFormatter::WriteIndent(int Level)
     if (FIndentType != itUserDefined) {
         const qsizetype count = n <= 0 ? 0 : FIndentType == itSpace ? qsizetype(n) * qMax(0, FIndentSize)
                                                                     : n;
-        FOutput.append(count, FIndentType == itSpace ? ' ' : '\t');
+        appendRun(count, FIndentType == itSpace ? ' ' : '\t');
         const int width = FIndentType == itTab ? int(count) * FIndentSize : int(count);
         FCurrentCol += width;
         return width;
@@ -307,7 +307,7 @@ int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
         }
     }
     if (onLine && FCurrentCol == 0 && !preformatted) n += WriteIndent(level);
-    const int written = THTMLWriter::WriteCloseTag(Node);
+    const int written = writeCloseTagText(Node);
     FCurrentCol += written;
     FCurrentLevel = level;
     IDOMNode* const parent = Node->ParentPtr();

@@ -2,11 +2,13 @@
 
 #include "markupcompletion/MLSymbolManager.h"
 #include "rtl/Exceptions.h"
+#include "rtl/LargePages.h"
 #include "rtl/UrlEncoding.h"
 
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -29,6 +31,23 @@ QByteArray attrValue(const IPtr<IDOMNode>& Node, const QString& Name, bool& Foun
     IPtr<IDOMNode> a;
     Found = Node->FindAttribute(Name, a) >= 0;
     return Found ? a->Get_NodeValue() : QByteArray();
+}
+
+// Room for Capacity bytes in Out, its bytes kept.  The room of an output of
+// several megabytes is asked for in large pages before it is first touched.
+void makeRoom(QByteArray& Out, qsizetype Capacity)
+{
+    if (Capacity <= Out.capacity()) return;
+    constexpr qsizetype kLarge = qsizetype(4) << 20;
+    if (Capacity < kLarge) {
+        Out.reserve(Capacity);
+        return;
+    }
+    QByteArray room;
+    room.reserve(Capacity);
+    kx::AdviseLargePages(room.constData(), std::size_t(room.capacity()));
+    room.append(Out.constData(), Out.size());
+    Out.swap(room);
 }
 
 } // namespace
@@ -285,7 +304,7 @@ QByteArray THTMLWriter::GetOutput()
     FOutput.clear();
     // Room for about the whole output at once spares the copies of a
     // growing buffer and the first touches of each larger one.
-    if (const qsizetype estimate = OutputEstimate(); estimate > 0) FOutput.reserve(estimate);
+    if (const qsizetype estimate = OutputEstimate(); estimate > 0) makeRoom(FOutput, estimate);
     try {
         WalkDOM();
     } catch (...) {
@@ -304,23 +323,33 @@ int THTMLWriter::Write(QStringView S)
     // Encoded straight into the output: no UTF-8 copy of each piece.
     // The buffer grows by doubling: resize alone reallocates to the exact
     // size, which copies the whole output again and again.
-    const qsizetype before = FOutput.size();
-    const qsizetype needed = before + S.size() * 3;
-    if (needed > FOutput.capacity()) FOutput.reserve(qMax(needed, FOutput.capacity() * 2));
-    FOutput.resize(needed);
-    // Markup is mostly ASCII: copied as it is until the first other
-    // character, the rest through the encoder.
-    char* out = FOutput.data() + before;
+    // Markup is mostly ASCII: a piece all ASCII is sized exactly and
+    // copied as it is; another one is copied as it is until its first other
+    // character, the rest through the encoder into room for the worst case.
     const char16_t* in = S.utf16();
     const qsizetype size = S.size();
-    qsizetype i = 0;
-    while (i < size && in[i] < 0x80) *out++ = char(in[i++]);
-    if (i < size) {
-        QStringEncoder encode(QStringEncoder::Utf8);
-        out = encode.appendToBuffer(out, S.sliced(i));
-    }
+    qsizetype ascii = 0;
+    while (ascii < size && in[ascii] < 0x80) ++ascii;
+    const qsizetype before = FOutput.size();
+    const qsizetype needed = before + (ascii == size ? size : ascii + (size - ascii) * 3);
+    if (needed > FOutput.capacity()) makeRoom(FOutput, qMax(needed, FOutput.capacity() * 2));
+    FOutput.resize(needed);
+    char* out = FOutput.data() + before;
+    for (qsizetype i = 0; i < ascii; ++i) out[i] = char(in[i]);
+    if (ascii == size) return int(size);
+    QStringEncoder encode(QStringEncoder::Utf8);
+    out = encode.appendToBuffer(out + ascii, S.sliced(ascii));
     FOutput.truncate(out - FOutput.constData());
     return int(FOutput.size() - before);
+}
+
+void THTMLWriter::appendRun(qsizetype Count, char C)
+{
+    if (Count <= 0) return;
+    const qsizetype before = FOutput.size();
+    if (before + Count > FOutput.capacity()) makeRoom(FOutput, qMax(before + Count, FOutput.capacity() * 2));
+    FOutput.resize(before + Count);
+    std::memset(FOutput.data() + before, C, std::size_t(Count));
 }
 
 bool THTMLWriter::IsProprietaryAttr(const QString& Name)
@@ -335,6 +364,21 @@ bool THTMLWriter::IsSingleLineNode(const IPtr<IDOMNode>& Node)
 
 QString THTMLWriter::applyCase(const QString& S, TTagCase Case)
 {
+    // Names are mostly ASCII and already in the case asked for: answered
+    // as they are, without the full case tables.
+    if (Case != tcNormal) {
+        const char16_t first = Case == tcLowerCase ? u'A' : u'a';
+        const char16_t last = Case == tcLowerCase ? u'Z' : u'z';
+        bool keep = true;
+        for (const QChar c : S) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || (u >= first && u <= last)) {
+                keep = false;
+                break;
+            }
+        }
+        if (keep) return S;
+    }
     switch (Case) {
     case tcLowerCase: return S.toLower();
     case tcUpperCase: return S.toUpper();
@@ -468,6 +512,11 @@ int THTMLWriter::WriteDocTypeTag(const IPtr<IDOMNode>& Node)
 int THTMLWriter::WriteCloseTag(const IPtr<IDOMNode>& Node)
 {
     if (IsSingleLineNode(Node->Get_OpeningNode())) return 0;
+    return writeCloseTagText(Node);
+}
+
+int THTMLWriter::writeCloseTagText(const IPtr<IDOMNode>& Node)
+{
     int n = Write(u"</");
     n += Write(FormatTagName(Node));
     return n + Write(u">");

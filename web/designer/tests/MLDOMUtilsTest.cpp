@@ -163,6 +163,56 @@ TEST_F(BuilderTest, ThePlainWriter)
     EXPECT_FALSE(THTMLWriter::IsProprietaryAttr(QStringLiteral("id")));
 }
 
+TEST_F(BuilderTest, TheWriterEncodesEachPieceAndAppliesTheCaseRules)
+{
+    build(QStringLiteral("<p>x"));
+    THTMLWriter w(&builder.DOM());
+    // Pieces all ASCII, ASCII then other characters, and other characters
+    // first: each in UTF-8, answered with its byte count.
+    const struct {
+        const char16_t* piece;
+        const char* bytes;
+    } pieces[] = {
+        {u"abc", "abc"},
+        {u"a\u00e9b", "a\u00e9b"},
+        {u"\u20ac", "\u20ac"},
+        {u"x\U0001F600y", "x\U0001F600y"},
+    };
+    QByteArray expected;
+    for (const auto& p : pieces) {
+        EXPECT_EQ(w.Write(QStringView(p.piece)), int(qstrlen(p.bytes))) << p.bytes;
+        expected += p.bytes;
+    }
+    EXPECT_EQ(w.OutputBytes(), expected);
+    // Several megabytes through the output's growth: every byte kept.
+    for (int i = 0; i < 400000; ++i) {
+        w.Write(u"<td>\u00e9t\u00e9</td>");
+        expected += "<td>\u00e9t\u00e9</td>";
+    }
+    EXPECT_EQ(w.OutputBytes().size(), expected.size());
+    EXPECT_TRUE(w.OutputBytes() == expected);
+    // Names in the case asked for: ASCII, other letters and mixed.
+    const struct {
+        const char* markup;
+        TTagCase tagCase;
+        const char* written;
+    } cases[] = {
+        {"<DIV Class=a>t</DIV>", tcLowerCase, "<div class=\"a\">t</div>"},
+        {"<div class=a>t</div>", tcLowerCase, "<div class=\"a\">t</div>"},
+        {"<div class=a>t</div>", tcUpperCase, "<DIV CLASS=\"a\">t</DIV>"},
+        {"<Div cLass=a>t</Div>", tcNormal, "<Div cLass=\"a\">t</Div>"},
+        {"<\u00c9lan Ab=1>t</\u00c9lan>", tcLowerCase, "<\u00e9lan ab=\"1\">t</\u00e9lan>"},
+        {"<\u00e9lan ab=1>t</\u00e9lan>", tcUpperCase, "<\u00c9LAN AB=\"1\">t</\u00c9LAN>"},
+    };
+    for (const auto& c : cases) {
+        build(QString::fromUtf8(c.markup));
+        THTMLWriter cased(&builder.DOM());
+        cased.SetTagCase(c.tagCase);
+        cased.SetAttrCase(c.tagCase);
+        EXPECT_EQ(cased.GetOutput(), QByteArray(c.written)) << c.markup;
+    }
+}
+
 class Reentrant : public THTMLWriter {
 public:
     using THTMLWriter::THTMLWriter;

@@ -174,6 +174,11 @@ public:
 
 protected:
     static QString applyCase(const QString& S, TTagCase Case);
+    // The close tag itself, for a caller that has answered already that the
+    // opening node is not a single-line one.
+    int writeCloseTagText(const IPtr<IDOMNode>& Node);
+    // Count blanks (or other one-byte characters) at the output's end.
+    void appendRun(qsizetype Count, char C);
 
     bool FInGetOutput = false;
     QByteArray FOutput;
