@@ -23,10 +23,31 @@ IPtr<IMenuItem> IMenuItemFor(TMenuItem* AItem)
     return IPtr<IMenuItem>(new TMenuItemWrapper(AItem));
 }
 
-bool TMenuItemWrapper::SameAs(const IPtr<IInterface>& Other) const
+IPtr<IMenuItems> IMenuItemsFor(TMenuItem* AItem)
 {
-    auto* other = dynamic_cast<TMenuItemWrapper*>(Other.get());
-    return other && item_ && other->item_ == item_;
+    if (!AItem) return {};
+    return IPtr<IMenuItems>(new TMenuItemWrapper(AItem));
+}
+
+bool TMenuItemWrapper::SameAs(const IPtr<IInterface>& Other)
+{
+    const IPtr<IInterfaceComponentReference> other = Supports<IInterfaceComponentReference>(Other);
+    return other && item_ && other->GetComponent() == item_.data();
+}
+
+IPtr<IMenuItem> TMenuItemWrapper::Find(const QString& Caption)
+{
+    return item_ ? IMenuItemFor(item_->Find(Caption)) : IPtr<IMenuItem>();
+}
+
+IPtr<IMenuItem> TMenuItemWrapper::InsertActionItem(int Index, TAction* Action, const QString& Name)
+{
+    if (!item_) return {};
+    auto* sub = new TMenuItem(item_.data());
+    sub->SetAction(Action);
+    if (!Name.isEmpty()) sub->SetName(Name);
+    place(item_.data(), Index, sub);
+    return IMenuItemFor(sub);
 }
 
 IPtr<IMenuItem> TMenuItemWrapper::AddItem(const QString& caption, int tag, bool checked, bool radioItem,
@@ -84,13 +105,19 @@ IPtr<IMenuItem> TMenuItemWrapper::FindByName(const QString& Name)
     return IMenuItemFor(dynamic_cast<TMenuItem*>(owner->FindComponent(Name)));
 }
 
-IPtr<IMenuItem> TMenuItemWrapper::Parent() const { return item_ ? IMenuItemFor(item_->Parent()) : IPtr<IMenuItem>(); }
+IPtr<IMenuItem> TMenuItemWrapper::Parent() { return item_ ? IMenuItemFor(item_->Parent()) : IPtr<IMenuItem>(); }
 
 IPtr<IMenuItem> TPopupMenuWrapper::GetItems() { return menu_ ? IMenuItemFor(menu_->Items()) : IPtr<IMenuItem>(); }
 
 void TPopupMenuWrapper::Popup(int X, int Y)
 {
-    if (menu_) kx::popupMenuAt(menu_.data(), QPoint(X, Y));
+    if (menu_) kx::popupMenuAt(Menu(), QPoint(X, Y));
+}
+
+IPtr<IMainMenu> IMainMenuFor(TMainMenu* AMenu)
+{
+    if (!AMenu) return {};
+    return IPtr<IMainMenu>(new TMainMenuWrapper(AMenu));
 }
 
 IPtr<IPopupMenu> IPopupMenuFor(TPopupMenu* AMenu)

@@ -157,4 +157,69 @@ TEST(MenuBridge, EntriesAreAddedAndInsertedAtTheirPlaces)
     EXPECT_FALSE(gone->AddItem(QStringLiteral("x"), 0, false, false, 0, {}));
 }
 
+TEST(MenuBridge, TheHostsMenuInterfacesReachTheLoomMenusTheyWrap)
+{
+    TComponent form;
+    auto* main = new TMainMenu(&form);
+    const IPtr<IMainMenu> mainMenu = ZuvMenus::IMainMenuFor(main);
+    const IPtr<IMenuItems> top = mainMenu->Items();
+    ASSERT_TRUE(top);
+    IPtr<IMenuItem> file = top->AddItem(QStringLiteral("&File"), 0, false, true, {}, 0, QStringLiteral("File1"));
+    const IPtr<IMenuItems> items = Supports<IMenuItems>(file);
+    ASSERT_TRUE(items);
+    for (const char* caption : {"Open", "Save", "Close"})
+        items->AddItem(QString::fromLatin1(caption), 0, false, true, {}, 0, QString());
+    // A fourth appended at position 3; an index past the end appends too.
+    items->AddItem(QStringLiteral("Exit"), 0, false, true, {}, 7, QStringLiteral("Exit1"));
+    EXPECT_EQ(main->Items()->Items(0)->Items(3)->Caption(), QStringLiteral("Exit"));
+    items->InsertItem(10, QStringLiteral("Last"), 0, false, true, {}, 0, QString());
+    EXPECT_EQ(items->Count(), 5);
+    EXPECT_EQ(items->Items(4)->GetCaption(), QStringLiteral("Last"));
+    items->InsertItem(QStringLiteral("First"), 0, false, true, {}, 0, QString());
+    items->AddLine(QStringLiteral("Line1"));
+    items->InsertLine(QStringLiteral("Line0"));
+    EXPECT_EQ(items->Items(0)->GetCaption(), QStringLiteral("-"));
+    EXPECT_EQ(items->Items(1)->GetCaption(), QStringLiteral("First"));
+    EXPECT_EQ(items->Count(), 8);
+    // An entry bound to an action shows the action's caption.
+    TAction action(&form);
+    action.SetCaption(QStringLiteral("Refresh"));
+    IPtr<IMenuItem> bound = items->AddActionItem(&action, QStringLiteral("Refresh1"));
+    EXPECT_EQ(bound->GetCaption(), QStringLiteral("Refresh"));
+
+    // Found by caption ('&' ignored) and by name; two wrappers of one item
+    // are the same.
+    EXPECT_TRUE(top->Find(QStringLiteral("file")));
+    EXPECT_TRUE(Supports<IMenuItems>(top->Find(QStringLiteral("File")))->SameAs(IPtr<IInterface>(file.get())));
+    EXPECT_FALSE(items->SameAs(IPtr<IInterface>(top.get())));
+    EXPECT_FALSE(items->Find(QStringLiteral("Nothing")));
+
+    // The entry's other properties, through the second interface.
+    const IPtr<IMenuItem2> exit = Supports<IMenuItem2>(items->Find(QStringLiteral("Exit")));
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->GetHelpContext(), 7);
+    EXPECT_EQ(exit->Name(), QStringLiteral("Exit1"));
+    EXPECT_EQ(exit->MenuIndex(), 4);
+    EXPECT_TRUE(exit->HasParent());
+    EXPECT_FALSE(exit->IsLine());
+    exit->SetHint(QStringLiteral("Leave"));
+    exit->SetShortCut(0x5058);
+    exit->SetTag(3);
+    TMenuItem* loomExit = main->Items()->Items(0)->Items(4);
+    EXPECT_EQ(loomExit->Hint(), QStringLiteral("Leave"));
+    EXPECT_EQ(loomExit->ShortCut(), 0x5058);
+    EXPECT_EQ(loomExit->Tag, 3);
+    EXPECT_TRUE(Supports<IMenuItems>(exit->Parent())->SameAs(IPtr<IInterface>(file.get())));
+    EXPECT_EQ(Supports<IInterfaceComponentReference>(mainMenu)->GetComponent(), main);
+
+    items->Clear();
+    EXPECT_EQ(items->Count(), 0);
+    // A popup menu is a menu too.
+    auto* popup = new TPopupMenu(&form);
+    const IPtr<IMenu> asMenu = Supports<IMenu>(ZuvMenus::IPopupMenuFor(popup));
+    ASSERT_TRUE(asMenu);
+    asMenu->Items()->AddItem(QStringLiteral("Copy"), 0, false, true, {}, 0, QString());
+    EXPECT_EQ(popup->Items()->Count(), 1);
+}
+
 } // namespace

@@ -15,14 +15,20 @@
 
 namespace ZuvMenus {
 
-class MDFORMDESIGNER_EXPORT TMenuItemWrapper : public TInterfacedObject, public IMenuItem {
+class MDFORMDESIGNER_EXPORT TMenuItemWrapper : public TInterfacedObject,
+                                              public IMenuItem,
+                                              public IMenuItems,
+                                              public IMenuItem2,
+                                              public IInterfaceComponentReference {
 public:
-    KX_INTERFACES(IMenuItem)
+    KX_INTERFACES(IMenuItem, IMenuItems, IMenuItem2, IInterfaceComponentReference)
     explicit TMenuItemWrapper(TMenuItem* AItem) : item_(AItem) {}
     TMenuItem* Item() const { return item_.data(); }
-    // True when Other wraps the same Loom item.
-    bool SameAs(const IPtr<IInterface>& Other) const;
+    TComponent* GetComponent() override { return item_.data(); }
+    // True when Other stands for the same Loom item.
+    bool SameAs(const IPtr<IInterface>& Other) override;
 
+    // ---- the entry
     QString GetCaption() override { return item_ ? item_->Caption() : QString(); }
     void SetCaption(const QString& caption) override
     {
@@ -44,49 +50,99 @@ public:
         if (item_) item_->SetChecked(value);
     }
     int GetTag() override { return item_ ? item_->Tag : 0; }
+    void SetTag(int Value) override
+    {
+        if (item_) item_->Tag = Value;
+    }
     bool GetRadioItem() override { return false; }
     int GetGroupIndex() override { return 0; }
+    QString GetHint() override { return item_ ? item_->Hint() : QString(); }
+    void SetHint(const QString& Value) override
+    {
+        if (item_) item_->SetHint(Value);
+    }
+    int GetHelpContext() override { return item_ ? item_->HelpContext() : 0; }
+    void SetHelpContext(int Value) override
+    {
+        if (item_) item_->SetHelpContext(Value);
+    }
+    TShortCut GetShortCut() override { return item_ ? item_->ShortCut() : 0; }
+    void SetShortCut(TShortCut Value) override
+    {
+        if (item_) item_->SetShortCut(Value);
+    }
+    bool HasParent() override { return item_ && item_->Parent(); }
+    bool IsLine() override { return item_ && item_->IsLine(); }
+    int MenuIndex() override { return item_ ? item_->MenuIndex() : -1; }
+    QString Name() override { return item_ ? item_->Name() : QString(); }
+    IPtr<IMenuItem> Parent() override;
+    void Click() override
+    {
+        if (item_) item_->Click();
+    }
+
+    // ---- the sub-entries
     // A sub-item owned by the item, appended; its click hands the new
     // entry's wrapper to OnClick.
     IPtr<IMenuItem> AddItem(const QString& caption, int tag, bool checked, bool radioItem, int groupIndex,
                             TClickEvent onClick) override;
     int GetCount() override { return item_ ? item_->Count() : 0; }
     IPtr<IMenuItem> GetItem(int index) override;
-    void Click() override
+    int Count() override { return GetCount(); }
+    IPtr<IMenuItem> Items(int Index) override { return GetItem(Index); }
+    IPtr<IMenuItem> Find(const QString& Caption) override;
+    IPtr<IMenuItem> FindByName(const QString& Name) override;
+    void Clear() override
     {
-        if (item_) item_->Click();
+        if (item_) item_->Clear();
     }
-
-    // The menu-bridge operations on the sub-items: an index past the last
-    // position appends.
     IPtr<IMenuItem> InsertItem(int Index, const QString& Caption, TShortCut ShortCut, bool Checked, bool Enabled,
-                               TNotifyEvent OnClick, int HelpContext, const QString& Name);
-    IPtr<IMenuItem> InsertLine(int Index, const QString& Name);
-    // The menu item of that name among the components of the item's menu's
-    // owner; null for none or for a component that is no menu item.
-    IPtr<IMenuItem> FindByName(const QString& Name);
-    bool HasParent() const { return item_ && item_->Parent(); }
-    IPtr<IMenuItem> Parent() const;
+                               TNotifyEvent OnClick, int HelpContext, const QString& Name) override;
+    IPtr<IMenuItem> InsertActionItem(int Index, TAction* Action, const QString& Name) override;
+    IPtr<IMenuItem> InsertLine(int Index, const QString& Name) override;
+    using IMenuItems::InsertItem;
+    using IMenuItems::InsertLine;
 
 private:
     QPointer<TMenuItem> item_;
 };
 
-// A new wrapper of the item (null for none).
+// A new wrapper of the item (null for none), as an entry or as its
+// sub-entries.
 MDFORMDESIGNER_EXPORT IPtr<IMenuItem> IMenuItemFor(TMenuItem* AItem);
+MDFORMDESIGNER_EXPORT IPtr<IMenuItems> IMenuItemsFor(TMenuItem* AItem);
+
+// The host's menus over Loom menus, as thin as the item's wrapper.
+class MDFORMDESIGNER_EXPORT TMenuWrapper : public TInterfacedObject, public IMenu, public IInterfaceComponentReference {
+public:
+    KX_INTERFACES(IMenu, IInterfaceComponentReference)
+    explicit TMenuWrapper(TMenu* AMenu) : menu_(AMenu) {}
+    TComponent* GetComponent() override { return menu_.data(); }
+    // The menu's top entries.
+    IPtr<IMenuItems> Items() override { return menu_ ? IMenuItemsFor(menu_->Items()) : IPtr<IMenuItems>(); }
+
+protected:
+    QPointer<TMenu> menu_;
+};
+
+class MDFORMDESIGNER_EXPORT TMainMenuWrapper : public TMenuWrapper, public IMainMenu {
+public:
+    KX_INTERFACES(IMainMenu, IInterfaceComponentReference)
+    using TMenuWrapper::TMenuWrapper;
+    IPtr<IMenuItems> Items() override { return TMenuWrapper::Items(); }
+};
+
+MDFORMDESIGNER_EXPORT IPtr<IMainMenu> IMainMenuFor(TMainMenu* AMenu);
 
 // The host's popup menu over a Loom popup menu, as thin as the item's
 // wrapper: it does not own the menu.
-class MDFORMDESIGNER_EXPORT TPopupMenuWrapper : public TInterfacedObject, public IPopupMenu {
+class MDFORMDESIGNER_EXPORT TPopupMenuWrapper : public TMenuWrapper, public IPopupMenu {
 public:
-    KX_INTERFACES(IPopupMenu)
-    explicit TPopupMenuWrapper(TPopupMenu* AMenu) : menu_(AMenu) {}
-    TPopupMenu* Menu() const { return menu_.data(); }
+    KX_INTERFACES(IPopupMenu, IMenu, IInterfaceComponentReference)
+    explicit TPopupMenuWrapper(TPopupMenu* AMenu) : TMenuWrapper(AMenu) {}
+    TPopupMenu* Menu() const { return static_cast<TPopupMenu*>(menu_.data()); }
     IPtr<IMenuItem> GetItems() override;
     void Popup(int X, int Y) override;
-
-private:
-    QPointer<TPopupMenu> menu_;
 };
 
 // A new wrapper of the menu (null for none).
