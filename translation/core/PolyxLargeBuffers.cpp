@@ -1,6 +1,8 @@
 // Whole-file buffers backed by huge pages (see PolyxLargeBuffers.h).
 #include "PolyxLargeBuffers.h"
 
+#include "rtl/LargePages.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 #include <QThreadPool>
@@ -58,19 +60,7 @@ bool readInBlocks(QIODevice& device, QByteArray& out)
 
 } // namespace
 
-void AdviseHugePages(void* data, std::size_t size)
-{
-#ifdef MADV_HUGEPAGE
-    const auto from = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (from + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (from + size) & ~(kHugePage - 1);
-    // Only advice: a refusal leaves the pages as they were.
-    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
+void AdviseHugePages(void* data, std::size_t size) { kx::AdviseLargePages(data, size); }
 
 QByteArray ReadAll(QIODevice& device)
 {

@@ -3,6 +3,7 @@
 
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "rtl/FileUtils.h"
+#include "rtl/LargePages.h"
 #include "soap/InvokeRegistry.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <unordered_set>
 
 #ifdef __linux__
-#include <sys/mman.h>
 #endif
 
 namespace {
@@ -27,23 +27,16 @@ void makeRoom(QByteArray& text, qsizetype needed)
 {
     if (needed <= text.capacity()) return;
     const qsizetype capacity = std::max(needed, 2 * text.capacity());
-#ifdef MADV_HUGEPAGE
-    constexpr quintptr kLarge = quintptr(2) << 20;
-    if (capacity >= 2 * qsizetype(kLarge)) {
+    if (capacity >= qsizetype(4) << 20) {
         // The advice is given before the text is copied in: a page touched
         // already stays small.
         QByteArray room;
         room.reserve(capacity);
-        const quintptr start = reinterpret_cast<quintptr>(room.constData());
-        const quintptr begin = (start + kLarge - 1) & ~(kLarge - 1);
-        const quintptr end = (start + quintptr(room.capacity())) & ~(kLarge - 1);
-        // Only advice: the text is the same whether the system takes it or not.
-        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        kx::AdviseLargePages(room.constData(), std::size_t(room.capacity()));
         room.append(text);
         text.swap(room);
         return;
     }
-#endif
     text.reserve(capacity);
 }
 
