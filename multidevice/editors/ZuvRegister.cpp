@@ -22,6 +22,7 @@
 #include "hostdesign/HostStrings.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Component.h"
+#include "rtl/PackageResources.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/Registration.h"
 
@@ -36,7 +37,8 @@ TBitmap* TPresentedControlBehavior::GetOverlayIcon()
 {
     // The package's own picture, looked up in the package's resources;
     // none when the package carries none.
-    QFile file(QStringLiteral(":/mdcontroleditors/RCDATA/PRESENTATIONICON"));
+    QFile file(kx::packageResourcePath(QStringLiteral("mdcontroleditors"), QString::fromLatin1(kx::rtRcData),
+                                       QStringLiteral("PRESENTATIONICON")));
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     QImage image;
     if (!image.loadFromData(file.readAll())) return nullptr;
@@ -44,6 +46,8 @@ TBitmap* TPresentedControlBehavior::GetOverlayIcon()
     bitmap->SetImage(image);
     return bitmap;
 }
+
+alignas(16) extern const unsigned char kx_mdcontroleditors_resources[];
 
 namespace ZuvReg {
 
@@ -391,6 +395,8 @@ const ProxyChange kProxyChanges[] = {
 void initialization()
 {
     Installed& inst = installed();
+    // The palette pictures, the overlay picture and the module's form.
+    kx::registerPackageResources(QStringLiteral("mdcontroleditors"), kx_mdcontroleditors_resources);
     TBehaviorServices::Current().AddBehaviorService(IPresentedControlBehavior::IID,
                                                     IPtr<IPresentedControlBehavior>(new TPresentedControlBehavior));
     inst.behaviorService = true;
@@ -432,6 +438,7 @@ void finalization()
     if (inst.application) inst.application->HostApplicationAssigned = std::move(inst.previousHostApplication);
     inst = Installed();
     TGestureSelectionEditor::GestureUnits().clear();
+    kx::unregisterPackageResources(QStringLiteral("mdcontroleditors"));
 }
 
 } // namespace ZuvReg

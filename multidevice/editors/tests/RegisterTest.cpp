@@ -13,6 +13,9 @@
 #include "zuv/Registration.h"
 
 #include "rtl/ObjectStream.h"
+#include "rtl/PackageResources.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +70,12 @@ TEST_F(RegisterTest, FinalizationTakesEveryHookServiceAndProxyAwayAndPutsBackWha
         IPtr<IPresentedControlBehavior> icon = Supports<IPresentedControlBehavior>(
             TBehaviorServices::Current().GetBehaviorService(IPresentedControlBehavior::IID, nullptr));
         ASSERT_TRUE(icon);
-        EXPECT_EQ(icon->GetOverlayIcon(), nullptr); // the package carries no picture
+        // The package's own overlay picture, a small bitmap.
+        std::unique_ptr<TBitmap> overlay(icon->GetOverlayIcon());
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->Width(), 16);
+        EXPECT_EQ(overlay->Height(), 16);
+        overlay.reset();
         icon = nullptr;
         EXPECT_EQ(ApplicationHWND(), quintptr(::Application()));
         EXPECT_EQ(app.HasHostApplication(), ::Application() != nullptr);
@@ -97,6 +105,7 @@ TEST_F(RegisterTest, FinalizationTakesEveryHookServiceAndProxyAwayAndPutsBackWha
         EXPECT_TRUE(PalettePages().isEmpty());
         EXPECT_TRUE(RegisteredActionClasses().isEmpty());
         EXPECT_FALSE(IsPropertyInCategory(sVisualCategoryName, QStringLiteral("TButton"), QStringLiteral("OnShow")));
+        EXPECT_FALSE(kx::resourcePackages().contains(QStringLiteral("mdcontroleditors")));
     }
     TGestureManager::FDesignerHook = nullptr;
     RegisterApplicationHWNDProc({});
@@ -165,8 +174,18 @@ TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActio
     EXPECT_TRUE(form.contains("  object FileExit1: TFileExit\r\n    ActionList = ActionList\r\n    Category = 'File'\r\n"
                               "    Hint = 'Quit|Quits the application'\r\n    ImageIndex = 43\r\n  end\r\n"))
         << form.constData();
+    // The form is the package's resource named by the class.
+    EXPECT_TRUE(kx::packageHasResource(QStringLiteral("mdcontroleditors"), QStringLiteral("RCDATA"),
+                                       QStringLiteral("TStandardActions")));
     module.reset();
     ZuvReg::finalization();
+    // Without the package's resources there is no form to read.
+    try {
+        std::unique_ptr<TComponent> orphan(exit->Resource->Create(nullptr));
+        ADD_FAILURE() << "the module was made without its form";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Resource TStandardActions not found"));
+    }
 }
 
 TEST_F(RegisterTest, ACallThatRaisesInTheMiddleEndsRegisterAndTheEarlierRegistrationsStay)
