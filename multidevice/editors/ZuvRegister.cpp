@@ -16,8 +16,10 @@
 #include "zuv/ListView.h"
 
 #include "mdformdesigner/ZuvEditors.h"
+#include "mdformdesigner/ZuvIcons.h"
 
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/ComponentPalette.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/HostStrings.h"
 #include "hostdesign/PropertyCategories.h"
@@ -65,6 +67,8 @@ struct Installed {
     QPointer<Zuv::TApplication> application;
     std::function<bool()> previousHostApplication;
     bool behaviorService = false;
+    bool paletteIcons = false;
+    TPaletteIconSource previousPaletteIcons;
     // Presentation proxies: the key and the proxy that was there (null: none).
     struct Proxy {
         QString controlClass; // empty: by presentation name
@@ -397,6 +401,11 @@ void initialization()
     Installed& inst = installed();
     // The palette pictures, the overlay picture and the module's form.
     kx::registerPackageResources(QStringLiteral("mdcontroleditors"), kx_mdcontroleditors_resources);
+    // The host's palette shows each class with the class bitmap its package
+    // carries, found as the designer finds the icons of its components.
+    inst.previousPaletteIcons =
+        kx::SetPaletteIconSource([](TPersistentClass c) { return ZuvSurface::ClassBitmap(c); });
+    inst.paletteIcons = true;
     TBehaviorServices::Current().AddBehaviorService(IPresentedControlBehavior::IID,
                                                     IPtr<IPresentedControlBehavior>(new TPresentedControlBehavior));
     inst.behaviorService = true;
@@ -432,6 +441,7 @@ void finalization()
     }
     inst.proxies.clear();
     // The hooks and the service point into this package's code.
+    if (inst.paletteIcons) kx::SetPaletteIconSource(std::move(inst.previousPaletteIcons));
     if (inst.behaviorService) TBehaviorServices::Current().RemoveBehaviorService(IPresentedControlBehavior::IID);
     if (inst.gestureHook) TGestureManager::FDesignerHook = std::move(inst.previousGestureHook);
     if (inst.hwndProc) RegisterApplicationHWNDProc(std::move(inst.previousHwndProc));

@@ -15,6 +15,7 @@
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
 #include "hostcontrols/InspListBox.h"
+#include "hostdesign/ComponentPalette.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/EditWindows.h"
@@ -23,6 +24,7 @@
 #include "hostdesign/Sprigs.h"
 #include "loom/Dialogs.h"
 #include "mdformdesigner/ZuvDesignWindows.h"
+#include "mdformdesigner/ZuvIcons.h"
 #include "zuv/Catalog.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/ListView.h"
@@ -37,6 +39,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,7 @@ void expectPackageInstalled(bool installed, const char* when)
     EXPECT_EQ(IsPropertyInCategory(sVisualCategoryName, QStringLiteral("TButton"), QStringLiteral("OnShow")), installed);
     EXPECT_EQ(kx::registrationsOf(QStringLiteral("mdcontroleditors")).isEmpty(), !installed);
     EXPECT_EQ(TPlatformServices::GetPlatformService(IZUVListViewPresentationService::IID) != nullptr, installed);
+    EXPECT_EQ(kx::PaletteIcon(FindZuvClass(QStringLiteral("TFloatAnimation"))).isNull(), !installed);
 }
 
 // A form file with a list view: an image item appearance and a dynamic
@@ -218,6 +222,26 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
                              "  property category: Visual: type TAlphaColor", "  action class: File.TFileExit"})
         EXPECT_TRUE(report.mid(editors).contains(QString::fromLatin1(line))) << line;
     expectPackageInstalled(true, "at start-up");
+
+    // The host's palette shows the classes with the pictures the packages
+    // carry: the class's own, else the designer's default one.
+    {
+        TComponentPaletteWindow* palette = kx::ShowComponentPalette();
+        ASSERT_TRUE(palette);
+        auto shown = [&](const char* page, const char* className) {
+            QTreeWidgetItem* item = palette->FindItem(QString::fromLatin1(page), QString::fromLatin1(className));
+            return item ? item->icon(0).pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+        };
+        const QImage animation = shown("Animations", "TFloatAnimation");
+        ASSERT_EQ(animation.size(), QSize(24, 24));
+        EXPECT_EQ(animation, ZuvSurface::ResourceClassBitmap(QStringLiteral("TFLOATANIMATION")).convertToFormat(QImage::Format_ARGB32));
+        EXPECT_NE(animation, shown("Animations", "TColorAnimation"));
+        const QImage fallback = ZuvSurface::ResourceClassBitmap(QStringLiteral("DEFAULT")).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(fallback.isNull());
+        EXPECT_EQ(shown("Standard", "TButton"), fallback);
+        EXPECT_EQ(shown("Dialogs", "TOpenDialog"), fallback);
+        palette->close();
+    }
 
     // The structure view of a ZUV form: the designer's node classes.
     {

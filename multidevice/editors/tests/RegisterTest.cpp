@@ -4,8 +4,10 @@
 #include "mdcontroleditors/ZuvActnRes.h"
 #include "mdcontroleditors/ZuvCommonEditors.h"
 #include "mdcontroleditors/ZuvReg.h"
+#include "mdformdesigner/ZuvIcons.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/ComponentPalette.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Component.h"
@@ -14,6 +16,9 @@
 
 #include "rtl/ObjectStream.h"
 #include "rtl/PackageResources.h"
+
+#include <QFile>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -214,3 +219,71 @@ TEST_F(RegisterTest, ACallThatRaisesInTheMiddleEndsRegisterAndTheEarlierRegistra
 }
 
 } // namespace
+
+namespace {
+
+QImage iconImage(QTreeWidgetItem* item)
+{
+    return item ? item->icon(0).pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+} // namespace
+
+TEST_F(RegisterTest, ThePaletteShowsEachClassWithTheBitmapItsPackageCarries)
+{
+    {
+        kx::PackageScope scope(QStringLiteral("mdcontroleditors"));
+        ZuvReg::initialization();
+        ZuvReg::Register();
+    }
+    TComponentPaletteWindow palette;
+    palette.Refresh();
+    // The package's bitmap of the class (the 24-pixel one), its magenta
+    // ground transparent, as the designer shows a component's icon.
+    struct Case {
+        const char* page;
+        const char* className;
+    } carried[] = {{"Animations", "TFloatAnimation"}, {"Animations", "TColorAnimation"}, {"Effects", "TShadowEffect"},
+                   {"Standard", "TStyleBook"},        {"Layouts", "TFlowLayout"},       {"Services", "TMapView"}};
+    QList<QImage> seen;
+    for (const Case& c : carried) {
+        QTreeWidgetItem* item = palette.FindItem(QString::fromLatin1(c.page), QString::fromLatin1(c.className));
+        ASSERT_NE(item, nullptr) << c.className;
+        QFile file(kx::packageResourcePath(QStringLiteral("mdcontroleditors"), QStringLiteral("BITMAP"),
+                                           QString::fromLatin1(c.className).toUpper()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.className;
+        QImage bitmap;
+        ASSERT_TRUE(bitmap.loadFromData(file.readAll(), "BMP")) << c.className;
+        ASSERT_EQ(bitmap.size(), QSize(24, 24)) << c.className;
+        const QImage shown = iconImage(item);
+        EXPECT_EQ(shown, ZuvSurface::TransparentByBottomLeft(bitmap).convertToFormat(QImage::Format_ARGB32))
+            << c.className;
+        EXPECT_EQ(qAlpha(shown.pixel(0, 23)), 0) << c.className;   // the ground
+        EXPECT_EQ(qAlpha(shown.pixel(23, 0)), 255) << c.className; // the class's mark
+        for (const QImage& other : seen) EXPECT_NE(shown, other) << c.className;
+        seen << shown;
+    }
+    // Classes the package carries no picture for: nothing of this package;
+    // without the designer's default picture they show none.
+    for (const Case& c : {Case{"Standard", "TButton"}, Case{"Dialogs", "TOpenDialog"}, Case{"WinX", "TWindowsStore"}}) {
+        QTreeWidgetItem* item = palette.FindItem(QString::fromLatin1(c.page), QString::fromLatin1(c.className));
+        ASSERT_NE(item, nullptr) << c.className;
+        EXPECT_TRUE(item->icon(0).isNull()) << c.className;
+    }
+    // With the designer's bitmaps there, they show its default picture.
+    ZuvIcons::initialization();
+    palette.Refresh();
+    const QImage fallback = ZuvSurface::ResourceClassBitmap(QStringLiteral("DEFAULT")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(fallback.isNull());
+    EXPECT_EQ(iconImage(palette.FindItem(QStringLiteral("Standard"), QStringLiteral("TButton"))).size(), QSize(24, 24));
+    EXPECT_EQ(iconImage(palette.FindItem(QStringLiteral("Standard"), QStringLiteral("TButton"))),
+              iconImage(palette.FindItem(QStringLiteral("Dialogs"), QStringLiteral("TOpenDialog"))));
+    EXPECT_EQ(iconImage(palette.FindItem(QStringLiteral("Animations"), QStringLiteral("TFloatAnimation"))), seen[0]);
+    ZuvIcons::finalization();
+    // Pages without a palette entry are not shown.
+    EXPECT_EQ(palette.FindItem(QString(), QStringLiteral("TClearingEdit")), nullptr);
+
+    ZuvReg::finalization();
+    // The package's source is gone with it.
+    EXPECT_TRUE(kx::PaletteIcon(FindZuvClass(QStringLiteral("TFloatAnimation"))).isNull());
+}
