@@ -236,6 +236,34 @@ TEST_F(RegisterTest, ThePaletteShowsEachClassWithTheBitmapItsPackageCarries)
         ZuvReg::initialization();
         ZuvReg::Register();
     }
+    // Every class on a page carries its four pictures, but for the ones
+    // that have none of their own and the store's PNGs.
+    const QStringList without = QStringLiteral(
+        "TActionList TButton TCalendar TCheckBox TComboBox TEdit TGrid TGroupBox TImage TImageList TLabel TListBox "
+        "TListView TMainMenu TMemo TModel3D TOpenDialog TPageSetupDialog TPaintBox TPanel TPopupMenu TPrintDialog "
+        "TPrinterSetupDialog TProgressBar TRadioButton TSaveDialog TScrollBar TScrollBox TSmallScrollBar TSpeedButton "
+        "TSplitter TStatusBar TTabControl TTimer TToolBar TTrackBar TTreeView").split(QLatin1Char(' '));
+    ASSERT_EQ(without.size(), 37);
+    const QString package = QStringLiteral("mdcontroleditors");
+    int carrying = 0;
+    for (const QString& page : PalettePages())
+        for (const TPaletteEntry& e : PaletteEntries(page)) {
+            const QString name = QString::fromLatin1(e.Class->ClassName).toUpper();
+            const bool own = !without.contains(QString::fromLatin1(e.Class->ClassName));
+            const bool store = name == QLatin1String("TWINDOWSSTORE");
+            for (const char* suffix : {"", "16", "32"}) {
+                EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("BITMAP"), name + QLatin1String(suffix)), own && !store)
+                    << qPrintable(name) << suffix;
+                EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("RCDATA"), name + QLatin1String(suffix) + QLatin1String("_PNG")),
+                          store)
+                    << qPrintable(name) << suffix;
+            }
+            EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("RCDATA"), name + QLatin1String("128_PNG")), own && !store)
+                << qPrintable(name);
+            carrying += own;
+        }
+    EXPECT_GT(carrying, 150);
+
     TComponentPaletteWindow palette;
     palette.Refresh();
     // The package's bitmap of the class (the 24-pixel one), its magenta
