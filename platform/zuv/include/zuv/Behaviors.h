@@ -7,11 +7,13 @@
 #include "zuv/Devices.h"
 #include "zuv/Objects.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSize>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QObject;
 
@@ -81,13 +83,35 @@ private:
     QList<IPtr<IBehaviorListener>> listeners_;
 };
 
-// Style streaming: the hook that says whether a style of a platform can be
-// loaded here.  Null: only the platform the program runs on.
+// Style streaming (the formats are described in zuv/Styles.h): the hook
+// that says whether a style of a platform can be loaded here (null: only
+// the platform the program runs on), and style files.
 using TSupportedPlatformHook = std::function<bool(int platform)>;
+enum class TStyleFormat;
+struct TStyleIndexEntry;
 class ZUV_EXPORT TStyleStreaming {
 public:
     static void SetSupportedPlatformHook(TSupportedPlatformHook hook);
     static const TSupportedPlatformHook& SupportedPlatformHook();
+
+    // The format of a style stream by its first bytes; raises
+    // EStyleStreamError for bytes of no style format (an indexed header of
+    // another version too).
+    static TStyleFormat DetectFormat(const QByteArray& data);
+    // The style root in a style stream of any format (the caller owns it).
+    // Raises the reader's error (EReadError, EClassNotFound, EParserError)
+    // or EStyleStreamError for a damaged index, a root that is no ZUV
+    // object, or a style for platforms the supported-platform hook refuses
+    // (without a hook: styles for Linux or for no operating-system
+    // platform).  Nothing read is kept when it raises.
+    static std::unique_ptr<TZuvObject> LoadFromStream(const QByteArray& data);
+    // The same for a file; errors name the file (EFOpenError when it
+    // cannot be read).
+    static std::unique_ptr<TZuvObject> LoadFromFile(const QString& fileName);
+    // The style in a format.
+    static QByteArray SaveToStream(TZuvObject& style, TStyleFormat format);
+    // The index of an indexed stream, checked as LoadFromStream checks it.
+    static QList<TStyleIndexEntry> ReadIndex(const QByteArray& data);
 };
 
 // The style manager: the active style of a context's scene.  The style

@@ -1,0 +1,320 @@
+// Style roots, descriptions and the style files' formats.
+#include "zuv/Styles.h"
+
+#include "loom/Classes.h"
+#include "rtl/Filer.h"
+#include "zuv/Registration.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <array>
+
+namespace Zuv {
+
+// ---- descriptions ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct PlatformName {
+    const char* name;
+    const char* tag;
+    TOSPlatform platform;
+};
+constexpr std::array<PlatformName, 4> kPlatforms{{{"Windows", "[MSWINDOWS]", ospWindows},
+                                                  {"OSX", "[MACOS]", ospMacOS},
+                                                  {"iOS", "[IOS]", ospiOS},
+                                                  {"Android", "[ANDROID]", ospAndroid}}};
+// Linux has a tag of its own but is not a platform a style is designed for.
+constexpr PlatformName kLinux{"Linux", "[LINUX]", ospLinux};
+
+} // namespace
+
+QStringList TStyleDescription::PlatformNames()
+{
+    QStringList out;
+    for (const PlatformName& p : kPlatforms) out << QString::fromLatin1(p.name);
+    return out;
+}
+
+QString TStyleDescription::PlatformTag(const QString& platformName)
+{
+    for (const PlatformName& p : kPlatforms)
+        if (platformName.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0) return QString::fromLatin1(p.tag);
+    return {};
+}
+
+bool TStyleDescription::SupportsPlatform(const QString& platform) const
+{
+    QString tag = PlatformTag(platform);
+    if (tag.isEmpty()) tag = platform.trimmed();
+    if (tag.isEmpty()) return false;
+    if (!tag.startsWith(QLatin1Char('['))) tag = QLatin1Char('[') + tag + QLatin1Char(']');
+    return PlatformTarget.contains(tag, Qt::CaseInsensitive);
+}
+
+QList<TOSPlatform> TStyleDescription::TargetPlatforms() const
+{
+    QList<TOSPlatform> out;
+    for (const PlatformName& p : kPlatforms)
+        if (PlatformTarget.contains(QLatin1String(p.tag), Qt::CaseInsensitive)) out << p.platform;
+    if (PlatformTarget.contains(QLatin1String(kLinux.tag), Qt::CaseInsensitive)) out << kLinux.platform;
+    return out;
+}
+
+TStyleDescription* FindStyleDescription(TZuvObject* style)
+{
+    if (!style) return nullptr;
+    for (int i = 0; i < style->ChildrenCount(); ++i)
+        if (auto* d = dynamic_cast<TStyleDescription*>(style->Children(i))) return d;
+    return nullptr;
+}
+
+// ---- streaming ------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr qsizetype kHeaderSize = sizeof(kIndexedStyleHeader) - 1; // without the terminator
+// Header text, a zero byte, the root block's size, the number of entries.
+constexpr qsizetype kFixedSize = kHeaderSize + 1 + 4 + 4;
+// An entry: offset, size, name length (then the name).
+constexpr qsizetype kEntryFixedSize = 4 + 4 + 1;
+
+[[noreturn]] void damaged(const QString& what) { throw EStyleStreamError(QStringLiteral("Damaged style index: %1").arg(what)); }
+
+quint32 readU32(const QByteArray& data, qsizetype pos)
+{
+    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(data.constData() + pos));
+}
+
+void appendU32(QByteArray& out, quint32 v)
+{
+    uchar b[4];
+    qToLittleEndian(v, b);
+    out.append(reinterpret_cast<const char*>(b), 4);
+}
+
+void appendShortString(QByteArray& out, const QByteArray& s)
+{
+    out += char(quint8(s.size()));
+    out += s;
+}
+
+struct Index {
+    quint32 rootOffset = 0;
+    quint32 rootSize = 0;
+    QList<TStyleIndexEntry> entries;
+};
+
+Index readIndex(const QByteArray& data)
+{
+    if (data.size() < kFixedSize) damaged(QStringLiteral("the header is cut short"));
+    if (!data.startsWith(kIndexedStyleHeader) || data.at(kHeaderSize) != '\0')
+        throw EStyleStreamError(QStringLiteral("Invalid style stream header"));
+    Index index;
+    index.rootSize = readU32(data, kHeaderSize + 1);
+    const quint32 count = readU32(data, kHeaderSize + 5);
+    // Each entry takes at least its fixed part.
+    if (count > quint64(data.size() - kFixedSize) / kEntryFixedSize) damaged(QStringLiteral("%1 entries").arg(count));
+    qsizetype pos = kFixedSize;
+    for (quint32 i = 0; i < count; ++i) {
+        if (data.size() - pos < kEntryFixedSize) damaged(QStringLiteral("entry %1 is cut short").arg(i));
+        TStyleIndexEntry e;
+        e.Offset = readU32(data, pos);
+        e.Size = readU32(data, pos + 4);
+        const int nameLength = quint8(data.at(pos + 8));
+        pos += kEntryFixedSize;
+        if (data.size() - pos < nameLength) damaged(QStringLiteral("the name of entry %1 is cut short").arg(i));
+        e.StyleName = QString::fromUtf8(data.constData() + pos, nameLength);
+        pos += nameLength;
+        index.entries << e;
+    }
+    index.rootOffset = quint32(pos);
+    if (quint64(index.rootOffset) + index.rootSize > quint64(data.size())) damaged(QStringLiteral("the root lies past the end"));
+    const quint64 objectsStart = quint64(index.rootOffset) + index.rootSize;
+    for (int i = 0; i < index.entries.size(); ++i) {
+        const TStyleIndexEntry& e = index.entries[i];
+        if (e.Offset < objectsStart || quint64(e.Offset) + e.Size > quint64(data.size()))
+            damaged(QStringLiteral("entry %1 points past the end").arg(i));
+    }
+    return index;
+}
+
+// Reads exactly one binary component stream (its "TPF0" and nothing after
+// it) into a new object of its class.
+std::unique_ptr<TZuvObject> readObject(const QByteArray& stream, const QString& what)
+{
+    qsizetype pos = 0;
+    std::unique_ptr<TComponent> read(ReadComponentAt(stream, pos, nullptr));
+    if (pos != stream.size()) damaged(QStringLiteral("%1 has bytes after its end").arg(what));
+    auto* object = dynamic_cast<TZuvObject*>(read.get());
+    if (!object) throw EStyleStreamError(QStringLiteral("%1 is no ZUV object").arg(what));
+    read.release();
+    return std::unique_ptr<TZuvObject>(object);
+}
+
+std::unique_ptr<TZuvObject> loadIndexed(const QByteArray& data)
+{
+    const Index index = readIndex(data);
+    std::unique_ptr<TZuvObject> root =
+        readObject(data.mid(index.rootOffset, index.rootSize), QStringLiteral("The style root"));
+    if (root->ChildrenCount() != 0) damaged(QStringLiteral("the style root holds objects of its own"));
+    for (int i = 0; i < index.entries.size(); ++i) {
+        const TStyleIndexEntry& e = index.entries[i];
+        std::unique_ptr<TZuvObject> object = readObject(data.mid(e.Offset, e.Size), QStringLiteral("Style object %1").arg(i));
+        object->SetParent(root.get());
+        object.release(); // the root frees the objects it holds
+    }
+    return root;
+}
+
+// The root's own stream: its class, name and properties, no children.
+QByteArray rootAlone(TZuvObject& root)
+{
+    TPersistentClass cls = ClassOf(root);
+    if (!cls) throw EFilerError(QStringLiteral("Class of %1 is not registered").arg(root.Name()));
+    QByteArray out("TPF0");
+    appendShortString(out, cls->ClassName);
+    appendShortString(out, root.Name().toUtf8());
+    TWriter writer;
+    WriteProperties(writer, root);
+    writer.WriteListEnd();
+    out += writer.Data();
+    out += char(0); // no children
+    return out;
+}
+
+QByteArray saveIndexed(TZuvObject& root)
+{
+    QList<QByteArray> objects;
+    QList<QByteArray> names;
+    root.GetChildren(
+        [&](TComponent* child) {
+            QByteArray stream("TPF0");
+            WriteComponent(stream, *child, child);
+            objects << stream;
+            auto* object = dynamic_cast<TZuvObject*>(child);
+            QByteArray name = object ? object->StyleName.toUtf8() : QByteArray();
+            // Names are cut to what the entry holds, at a character's start.
+            if (name.size() > 255) {
+                qsizetype n = 255;
+                while (n > 0 && (quint8(name.at(n)) & 0xC0) == 0x80) --n;
+                name.truncate(n);
+            }
+            names << name;
+        },
+        &root);
+    const QByteArray rootStream = rootAlone(root);
+    QByteArray out(kIndexedStyleHeader, kHeaderSize);
+    out += char(0);
+    appendU32(out, quint32(rootStream.size()));
+    appendU32(out, quint32(objects.size()));
+    qsizetype indexSize = 0;
+    for (const QByteArray& n : names) indexSize += kEntryFixedSize + n.size();
+    quint64 offset = quint64(out.size()) + indexSize + rootStream.size();
+    for (int i = 0; i < objects.size(); ++i) {
+        if (offset + objects[i].size() > 0xFFFFFFFFu) throw EStyleStreamError(QStringLiteral("The style is too large"));
+        appendU32(out, quint32(offset));
+        appendU32(out, quint32(objects[i].size()));
+        appendShortString(out, names[i]);
+        offset += objects[i].size();
+    }
+    out += rootStream;
+    for (const QByteArray& o : objects) out += o;
+    return out;
+}
+
+bool platformSupported(int platform)
+{
+    const TSupportedPlatformHook& hook = TStyleStreaming::SupportedPlatformHook();
+    return hook ? hook(platform) : platform == ospLinux;
+}
+
+// A style made for operating-system platforms loads where one of them is
+// supported.
+void checkPlatform(TZuvObject& root)
+{
+    const TStyleDescription* description = FindStyleDescription(&root);
+    if (!description) return;
+    const QList<TOSPlatform> platforms = description->TargetPlatforms();
+    if (platforms.isEmpty()) return;
+    for (TOSPlatform p : platforms)
+        if (platformSupported(p)) return;
+    throw EStyleStreamError(QStringLiteral("The style is made for %1, which is not supported here").arg(description->PlatformTarget));
+}
+
+} // namespace
+
+} // namespace Zuv
+
+using namespace Zuv;
+
+TStyleFormat TStyleStreaming::DetectFormat(const QByteArray& data)
+{
+    if (data.startsWith("ZUV_STYLE ")) {
+        if (data.size() > kHeaderSize && data.startsWith(kIndexedStyleHeader) && data.at(kHeaderSize) == '\0')
+            return TStyleFormat::Indexed;
+        throw EStyleStreamError(QStringLiteral("Unsupported style version"));
+    }
+    switch (TestStreamFormat(data)) {
+    case sofBinary:
+        return TStyleFormat::Binary;
+    case sofText:
+    case sofUTF8Text:
+        return TStyleFormat::Text;
+    default:
+        throw EStyleStreamError(QStringLiteral("Invalid style stream"));
+    }
+}
+
+std::unique_ptr<TZuvObject> TStyleStreaming::LoadFromStream(const QByteArray& data)
+{
+    TZuvClassGroupScope group;
+    std::unique_ptr<TZuvObject> root;
+    switch (DetectFormat(data)) {
+    case TStyleFormat::Indexed:
+        root = loadIndexed(data);
+        break;
+    case TStyleFormat::Binary:
+        root = readObject(data, QStringLiteral("The style root"));
+        break;
+    case TStyleFormat::Text: {
+        qsizetype pos = 0;
+        const QByteArray binary = ObjectTextToBinary(data, pos);
+        if (!data.mid(pos).trimmed().isEmpty()) throw EParserError(QStringLiteral("Text after the style's end"));
+        root = readObject(binary, QStringLiteral("The style root"));
+        break;
+    }
+    }
+    checkPlatform(*root);
+    return root;
+}
+
+std::unique_ptr<TZuvObject> TStyleStreaming::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray data = file.readAll();
+    try {
+        return LoadFromStream(data);
+    } catch (Exception& e) {
+        e.SetMessage(QStringLiteral("%1: %2").arg(fileName, e.Message()));
+        throw;
+    }
+}
+
+QByteArray TStyleStreaming::SaveToStream(TZuvObject& style, TStyleFormat format)
+{
+    switch (format) {
+    case TStyleFormat::Indexed:
+        return saveIndexed(style);
+    case TStyleFormat::Binary:
+        return WriteRootComponent(style);
+    case TStyleFormat::Text:
+        return ObjectBinaryToText(WriteRootComponent(style));
+    }
+    throw EStyleStreamError(QStringLiteral("Unknown style format %1").arg(int(format)));
+}
+
+QList<TStyleIndexEntry> TStyleStreaming::ReadIndex(const QByteArray& data) { return readIndex(data).entries; }

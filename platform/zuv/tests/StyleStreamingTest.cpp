@@ -1,0 +1,196 @@
+// Style files in their formats: a style written as text, in the indexed
+// binary format and as a bare component stream reads back to the same
+// tree and writes the same bytes again; the index names the top-level
+// styles; damaged, cut and foreign bytes give the library's errors and
+// nothing else; the supported-platform hook decides which platforms' styles
+// load.
+#include "zuv/Registration.h"
+#include "zuv/Shapes.h"
+#include "zuv/Styles.h"
+
+#include "rtl/ObjectStream.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <functional>
+
+using namespace Zuv;
+
+namespace {
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(ZUV_STYLE_FIXTURES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// The hook as a test sets it, put back at the end of the test.
+class HookScope {
+public:
+    explicit HookScope(TSupportedPlatformHook hook) : before_(TStyleStreaming::SupportedPlatformHook())
+    {
+        TStyleStreaming::SetSupportedPlatformHook(std::move(hook));
+    }
+    ~HookScope() { TStyleStreaming::SetSupportedPlatformHook(before_); }
+
+private:
+    TSupportedPlatformHook before_;
+};
+
+class StyleStreamingTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterZuvClasses(); }
+    static QByteArray text(TZuvObject& style) { return TStyleStreaming::SaveToStream(style, TStyleFormat::Text); }
+    // Styles for every platform load while a test runs.
+    HookScope everyPlatform_{[](int) { return true; }};
+};
+
+TEST_F(StyleStreamingTest, EachFormatReadsBackToTheSameTreeAndWritesTheSameBytesAgain)
+{
+    for (const char* name : {"phone.style", "plain.style"}) {
+        SCOPED_TRACE(name);
+        const QByteArray source = fixture(name);
+        ASSERT_FALSE(source.isEmpty());
+        std::unique_ptr<TZuvObject> fromSource = TStyleStreaming::LoadFromStream(source);
+        const QByteArray written = text(*fromSource);
+        EXPECT_EQ(QString::fromUtf8(written).remove(QLatin1Char('\r')), QString::fromUtf8(source));
+        for (TStyleFormat format : {TStyleFormat::Indexed, TStyleFormat::Binary, TStyleFormat::Text}) {
+            SCOPED_TRACE(int(format));
+            const QByteArray saved = TStyleStreaming::SaveToStream(*fromSource, format);
+            EXPECT_EQ(TStyleStreaming::DetectFormat(saved), format);
+            std::unique_ptr<TZuvObject> loaded = TStyleStreaming::LoadFromStream(saved);
+            EXPECT_EQ(TStyleStreaming::SaveToStream(*loaded, format), saved);
+            EXPECT_EQ(text(*loaded), written);
+        }
+    }
+}
+
+TEST_F(StyleStreamingTest, TheIndexedFormatStartsWithItsHeaderAndIndexesTheTopLevelStyles)
+{
+    std::unique_ptr<TZuvObject> style = TStyleStreaming::LoadFromStream(fixture("phone.style"));
+    const QByteArray indexed = TStyleStreaming::SaveToStream(*style, TStyleFormat::Indexed);
+    EXPECT_TRUE(indexed.startsWith(QByteArray("ZUV_STYLE 2.5\0", 14)));
+    const QList<TStyleIndexEntry> index = TStyleStreaming::ReadIndex(indexed);
+    QStringList names;
+    for (const TStyleIndexEntry& e : index) {
+        names << e.StyleName;
+        // Each entry is one component stream of its own.
+        EXPECT_TRUE(indexed.mid(e.Offset, e.Size).startsWith("TPF0"));
+    }
+    EXPECT_EQ(names, (QStringList{QString(), "buttonstyle", "editstyle", "labelstyle"}));
+    EXPECT_EQ(index.last().Offset + index.last().Size, quint32(indexed.size()));
+    // The description tells the platform.
+    TStyleDescription* description = FindStyleDescription(style.get());
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(description->MobilePlatform);
+    EXPECT_TRUE(description->SupportsPlatform(QStringLiteral("android")));
+    EXPECT_TRUE(description->SupportsPlatform(QStringLiteral("[ANDROID]")));
+    EXPECT_FALSE(description->SupportsPlatform(QStringLiteral("iOS")));
+    EXPECT_EQ(TStyleDescription::PlatformNames(), (QStringList{"Windows", "OSX", "iOS", "Android"}));
+    ASSERT_NE(style->FindStyleResource(QStringLiteral("labelstyle")), nullptr);
+    auto* label = dynamic_cast<TText*>(style->FindStyleResource(QStringLiteral("labelstyle"))->Children(0));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Text, QStringLiteral("Größe"));
+}
+
+// Patches a 32-bit little-endian value into a copy.
+QByteArray patched(QByteArray data, qsizetype pos, quint32 value)
+{
+    qToLittleEndian(value, reinterpret_cast<uchar*>(data.data() + pos));
+    return data;
+}
+
+TEST_F(StyleStreamingTest, DamagedCutAndForeignBytesGiveTheLibrarysErrors)
+{
+    std::unique_ptr<TZuvObject> style = TStyleStreaming::LoadFromStream(fixture("phone.style"));
+    const QByteArray good = TStyleStreaming::SaveToStream(*style, TStyleFormat::Indexed);
+    const QList<TStyleIndexEntry> index = TStyleStreaming::ReadIndex(good);
+    const qsizetype firstEntry = 14 + 8;
+    struct Case {
+        const char* what;
+        QByteArray data;
+        const char* error; // the start of the message
+    } cases[] = {
+        {"nothing", QByteArray(), "Invalid style stream"},
+        {"a cut header", good.left(10), "Unsupported style version"},
+        {"a header without its end", good.left(13), "Unsupported style version"},
+        {"a newer version", QByteArray("ZUV_STYLE 2.6\0", 14) + good.mid(14), "Unsupported style version"},
+        {"the fixed part cut", good.left(16), "Damaged style index: the header is cut short"},
+        {"entries beyond the bytes", patched(good, 18, 0x7FFFFFFF), "Damaged style index: 2147483647 entries"},
+        {"an entry past the end", patched(good, firstEntry, quint32(good.size())), "Damaged style index: entry 0 points past the end"},
+        {"an entry into the index", patched(good, firstEntry, 3), "Damaged style index: entry 0 points past the end"},
+        {"a root past the end", patched(good, 14, 0xFFFFFF00), "Damaged style index: the root lies past the end"},
+        {"the file cut in the last style", good.left(good.size() - 3), "Damaged style index: entry 3 points past the end"},
+        {"a size too short", patched(good, firstEntry + 4, index[0].Size - 1), ""},
+        {"garbage", QByteArray("\x01\x02\x03garbage", 10), "Invalid style stream"},
+        {"an unknown class", "object TStyleContainer\n  object TNoSuchStyle\n  end\nend\n", "Class TNoSuchStyle not found"},
+        {"text after the end", fixture("plain.style") + "object", "Text after the style's end"},
+        {"a root of Loom's", "object X: TStringList\nend\n", "Class TStringList not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            std::unique_ptr<TZuvObject> loaded = TStyleStreaming::LoadFromStream(c.data);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String(c.error))) << qPrintable(e.Message());
+        }
+    }
+}
+
+TEST_F(StyleStreamingTest, TheHookDecidesWhichPlatformsStylesLoadAndAFilesErrorNamesTheFile)
+{
+    const QByteArray phone = fixture("phone.style");
+    struct Case {
+        const char* what;
+        TSupportedPlatformHook hook;
+        bool loads;
+    } cases[] = {
+        {"no hook: the platform the program runs on", {}, false},
+        {"Android supported", [](int p) { return p == ospAndroid; }, true},
+        {"only iOS supported", [](int p) { return p == ospiOS; }, false},
+        {"every platform", [](int) { return true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HookScope scope(c.hook);
+        for (TStyleFormat format : {TStyleFormat::Text, TStyleFormat::Indexed}) {
+            QByteArray data;
+            {
+                HookScope all([](int) { return true; });
+                std::unique_ptr<TZuvObject> style = TStyleStreaming::LoadFromStream(phone);
+                data = TStyleStreaming::SaveToStream(*style, format);
+            }
+            try {
+                std::unique_ptr<TZuvObject> loaded = TStyleStreaming::LoadFromStream(data);
+                EXPECT_TRUE(c.loads);
+            } catch (const EStyleStreamError& e) {
+                EXPECT_FALSE(c.loads) << qPrintable(e.Message());
+                EXPECT_EQ(e.Message(), QStringLiteral("The style is made for [ANDROID], which is not supported here"));
+            }
+        }
+        // A style for no operating-system platform loads everywhere.
+        EXPECT_NE(TStyleStreaming::LoadFromStream(fixture("plain.style")), nullptr);
+    }
+
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("cut.fsf"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("ZUV_STYLE 2.5\0\0", 16));
+    file.close();
+    try {
+        (void)TStyleStreaming::LoadFromFile(damaged);
+        ADD_FAILURE() << "loaded";
+    } catch (const EStyleStreamError& e) {
+        EXPECT_EQ(e.Message(), damaged + QStringLiteral(": Damaged style index: the header is cut short"));
+    }
+    EXPECT_THROW((void)TStyleStreaming::LoadFromFile(dir.filePath(QStringLiteral("none.style"))), EFOpenError);
+}
+
+} // namespace
