@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kxtest/FpcForms.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -191,6 +193,23 @@ TEST_F(StyleStreamingTest, TheHookDecidesWhichPlatformsStylesLoadAndAFilesErrorN
         EXPECT_EQ(e.Message(), damaged + QStringLiteral(": Damaged style index: the header is cut short"));
     }
     EXPECT_THROW((void)TStyleStreaming::LoadFromFile(dir.filePath(QStringLiteral("none.style"))), EFOpenError);
+}
+
+TEST_F(StyleStreamingTest, FpcConvertsOurStyleTextToTheSameStreamAndBack)
+{
+    if (kxtest::fpcFormsPeer().isEmpty()) GTEST_SKIP() << "fpcforms (fpc) is not built";
+    // fpc makes wide strings of characters above 127 written as #nnn, where
+    // our writer keeps 8-bit ones, so the label is ASCII here.
+    for (const QByteArray& source : {fixture("plain.style"), fixture("phone.style").replace("'Gr'#246#223'e'", "'Sizes'")}) {
+        std::unique_ptr<TZuvObject> style = TStyleStreaming::LoadFromStream(source);
+        const QByteArray binary = TStyleStreaming::SaveToStream(*style, TStyleFormat::Binary);
+        const QByteArray written = text(*style);
+        QString error;
+        EXPECT_EQ(kxtest::fpcFormsConvert(QStringLiteral("t2b"), written, &error), binary) << error.toStdString();
+        // fpc writes its line breaks as the system does (LF here).
+        EXPECT_EQ(kxtest::fpcFormsConvert(QStringLiteral("b2t"), binary, &error), QByteArray(written).replace("\r\n", "\n"))
+            << error.toStdString();
+    }
 }
 
 } // namespace
