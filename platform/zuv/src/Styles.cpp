@@ -3,12 +3,14 @@
 
 #include "loom/Classes.h"
 #include "rtl/Filer.h"
+#include "rtl/PackageResources.h"
 #include "zuv/Registration.h"
 
 #include <QFile>
 #include <QtEndian>
 
 #include <array>
+#include <mutex>
 
 namespace Zuv {
 
@@ -224,6 +226,27 @@ QByteArray saveIndexed(TZuvObject& root)
     return out;
 }
 
+// Names as the class library takes them: empty, or a letter or an
+// underscore followed by letters, digits and underscores.
+bool validName(const QString& name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letter && (i == 0 || c < u'0' || c > u'9')) return false;
+    }
+    return true;
+}
+
+// A binary stream may carry any bytes as a component's name, which no
+// style file could then be written with: such a style is refused.
+void checkNames(TComponent& component, TComponent& root)
+{
+    if (!validName(component.Name()))
+        throw EReadError(QStringLiteral("Component name \"%1\" is not a valid identifier").arg(component.Name()));
+    component.GetChildren([&](TComponent* child) { checkNames(*child, root); }, &root);
+}
+
 bool platformSupported(int platform)
 {
     const TSupportedPlatformHook& hook = TStyleStreaming::SupportedPlatformHook();
@@ -286,6 +309,7 @@ std::unique_ptr<TZuvObject> TStyleStreaming::LoadFromStream(const QByteArray& da
         break;
     }
     }
+    checkNames(*root, *root);
     checkPlatform(*root);
     return root;
 }
@@ -318,3 +342,58 @@ QByteArray TStyleStreaming::SaveToStream(TZuvObject& style, TStyleFormat format)
 }
 
 QList<TStyleIndexEntry> TStyleStreaming::ReadIndex(const QByteArray& data) { return readIndex(data).entries; }
+
+// ---- registered style resources --------------------------------------------------------------------------
+
+namespace {
+
+struct StyleResource {
+    QString name;
+    int platform = 0;
+};
+
+std::mutex gResourcesLock;
+
+QList<StyleResource>& styleResources()
+{
+    static QList<StyleResource> list;
+    return list;
+}
+
+} // namespace
+
+void TStyleManager::RegisterPlatformStyleResource(int platform, const QString& resourceName)
+{
+    UnregisterPlatformStyleResource(resourceName);
+    std::lock_guard g(gResourcesLock);
+    styleResources().append({resourceName, platform});
+}
+
+void TStyleManager::UnregisterPlatformStyleResource(const QString& resourceName)
+{
+    std::lock_guard g(gResourcesLock);
+    styleResources().removeIf(
+        [&](const StyleResource& r) { return r.name.compare(resourceName, Qt::CaseInsensitive) == 0; });
+}
+
+void TStyleManager::EnumStyleResources(const std::function<bool(const QString&, int)>& proc)
+{
+    QList<StyleResource> list;
+    {
+        std::lock_guard g(gResourcesLock);
+        list = styleResources();
+    }
+    for (const StyleResource& r : list)
+        if (!proc(r.name, r.platform)) return;
+}
+
+std::unique_ptr<TZuvObject> TStyleManager::GetStyleResource(const QString& resourceName)
+{
+    const QString path = kx::findPackageResource(QString::fromLatin1(kx::rtRcData), resourceName);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        throw EStyleStreamError(QStringLiteral("Style resource %1 not found").arg(resourceName));
+    return TStyleStreaming::LoadFromStream(file.readAll());
+}
+
+TZuvObject* TStyleManager::FindStyleDescriptor(TZuvObject* style) { return FindStyleDescription(style); }

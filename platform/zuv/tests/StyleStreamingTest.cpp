@@ -9,6 +9,7 @@
 #include "zuv/Styles.h"
 
 #include "rtl/ObjectStream.h"
+#include "rtl/PackageResources.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,12 @@ TEST_F(StyleStreamingTest, DamagedCutAndForeignBytesGiveTheLibrarysErrors)
         {"an unknown class", "object TStyleContainer\n  object TNoSuchStyle\n  end\nend\n", "Class TNoSuchStyle not found"},
         {"text after the end", fixture("plain.style") + "object", "Text after the style's end"},
         {"a root of Loom's", "object X: TStringList\nend\n", "Class TStringList not found"},
+        // A binary stream carries any bytes as a name; the text format
+        // could not hold them.
+        {"a name of no identifier", QByteArray("TPF0\x0fTStyleContainer\x04" "a b!\x00\x00", 27),
+         "Component name \"a b!\" is not a valid identifier"},
+        {"a style object's name of no identifier", QByteArray("TPF0\x0fTStyleContainer\x00\x00\x07TLayout\x02" "1x\x00\x00\x00", 36),
+         "Component name \"1x\" is not a valid identifier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +200,56 @@ TEST_F(StyleStreamingTest, TheHookDecidesWhichPlatformsStylesLoadAndAFilesErrorN
         EXPECT_EQ(e.Message(), damaged + QStringLiteral(": Damaged style index: the header is cut short"));
     }
     EXPECT_THROW((void)TStyleStreaming::LoadFromFile(dir.filePath(QStringLiteral("none.style"))), EFOpenError);
+}
+
+TEST_F(StyleStreamingTest, RegisteredStyleResourcesAreEnumeratedInOrderAndLoadedFromThePackages)
+{
+    QFile rcc(qEnvironmentVariable("ZUV_STYLE_TEST_RCC"));
+    ASSERT_TRUE(rcc.open(QIODevice::ReadOnly)) << qPrintable(rcc.fileName());
+    static QByteArray data; // stays while registered
+    data = rcc.readAll();
+    ASSERT_TRUE(kx::registerPackageResources(QStringLiteral("zuvstyletests"), reinterpret_cast<const uchar*>(data.constData())));
+    TStyleManager::RegisterPlatformStyleResource(ospAndroid, QStringLiteral("PHONESTYLE"));
+    TStyleManager::RegisterPlatformStyleResource(ospWindows, QStringLiteral("PLAINSTYLE"));
+    TStyleManager::RegisterPlatformStyleResource(ospiOS, QStringLiteral("NOSTYLE"));
+    auto listed = [](int stopAfter) {
+        QStringList out;
+        TStyleManager::EnumStyleResources([&](const QString& name, int platform) {
+            out << QStringLiteral("%1 %2").arg(name).arg(platform);
+            return out.size() < stopAfter;
+        });
+        return out;
+    };
+    EXPECT_EQ(listed(99), (QStringList{"PHONESTYLE 3", "PLAINSTYLE 0", "NOSTYLE 2"}));
+    EXPECT_EQ(listed(1), QStringList{"PHONESTYLE 3"});
+    // Registered again: at the end, with its new platform.
+    TStyleManager::RegisterPlatformStyleResource(ospLinux, QStringLiteral("phonestyle"));
+    EXPECT_EQ(listed(99), (QStringList{"PLAINSTYLE 0", "NOSTYLE 2", "phonestyle 5"}));
+
+    // Each request reads a new copy from the package.
+    std::unique_ptr<TZuvObject> first = TStyleManager::GetStyleResource(QStringLiteral("phonestyle"));
+    std::unique_ptr<TZuvObject> second = TStyleManager::GetStyleResource(QStringLiteral("PHONESTYLE"));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(text(*first), text(*second));
+    auto* description = dynamic_cast<TStyleDescription*>(TStyleManager::FindStyleDescriptor(first.get()));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->PlatformTarget, QStringLiteral("[ANDROID]"));
+    std::unique_ptr<TZuvObject> plain = TStyleManager::GetStyleResource(QStringLiteral("PLAINSTYLE"));
+    EXPECT_EQ(TStyleManager::FindStyleDescriptor(plain.get()), nullptr);
+    // A registered name no package holds, and one the package is gone with.
+    for (const char* name : {"NOSTYLE", "PLAINSTYLE"}) {
+        if (QByteArrayView(name) == "PLAINSTYLE") kx::unregisterPackageResources(QStringLiteral("zuvstyletests"));
+        try {
+            (void)TStyleManager::GetStyleResource(QString::fromLatin1(name));
+            ADD_FAILURE() << name;
+        } catch (const EStyleStreamError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Style resource %1 not found").arg(QLatin1String(name)));
+        }
+    }
+    for (const char* name : {"PLAINSTYLE", "nostyle", "PhoneStyle", "unknown"})
+        TStyleManager::UnregisterPlatformStyleResource(QString::fromLatin1(name));
+    EXPECT_TRUE(listed(99).isEmpty());
 }
 
 TEST_F(StyleStreamingTest, FpcConvertsOurStyleTextToTheSameStreamAndBack)

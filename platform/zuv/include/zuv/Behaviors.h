@@ -122,6 +122,24 @@ class ZUV_EXPORT TStyleManager {
 public:
     static TZuvObject* ActiveStyleForScene(QObject* context);
     static void SetActiveStyleProvider(TActiveStyleProvider provider);
+
+    // Style resources: the styles of platforms, each a package resource
+    // (RCDATA, rtl/PackageResources.h) in a style format, registered under
+    // its resource name with the platform (TOSPlatform) it is the style of.
+    // A name registered again moves to the end with its new platform.
+    static void RegisterPlatformStyleResource(int platform, const QString& resourceName);
+    // Takes the name away (any case); nothing when it is not registered.
+    static void UnregisterPlatformStyleResource(const QString& resourceName);
+    // The registered names in registration order, each with its platform;
+    // the walk stops when proc answers false.
+    static void EnumStyleResources(const std::function<bool(const QString& resourceName, int platform)>& proc);
+    // A new copy of the style in the resource of that name (the caller
+    // owns it), read as TStyleStreaming reads it; EStyleStreamError
+    // ("Style resource %s not found") when no loaded package holds it.
+    static std::unique_ptr<TZuvObject> GetStyleResource(const QString& resourceName);
+    // The style's description (Zuv::TStyleDescription among its top-level
+    // objects); null when it has none.
+    static TZuvObject* FindStyleDescriptor(TZuvObject* style);
     // Every form alive paints its scene again (the styles changed).
     static void UpdateScenes();
 };
