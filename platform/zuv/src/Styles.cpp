@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -342,6 +343,102 @@ QByteArray TStyleStreaming::SaveToStream(TZuvObject& style, TStyleFormat format)
 }
 
 QList<TStyleIndexEntry> TStyleStreaming::ReadIndex(const QByteArray& data) { return readIndex(data).entries; }
+
+// ---- style books ----------------------------------------------------------------------------------------
+
+namespace Zuv {
+
+TStyleCollectionItem::~TStyleCollectionItem() = default;
+
+int TStyleCollectionItem::Index() const
+{
+    for (int i = 0; book_ && i < book_->StyleCount(); ++i)
+        if (book_->StyleItem(i) == this) return i;
+    return -1;
+}
+
+QString TStyleCollectionItem::DisplayName() const { return Platform.isEmpty() ? QStringLiteral("Default") : Platform; }
+
+TZuvObject* TStyleCollectionItem::Style()
+{
+    if (!style_) style_ = binary_.isEmpty() ? std::make_unique<TStyleContainer>() : TStyleStreaming::LoadFromStream(binary_);
+    return style_.get();
+}
+
+void TStyleCollectionItem::SetStyle(std::unique_ptr<TZuvObject> style)
+{
+    style_ = style ? std::move(style) : std::make_unique<TStyleContainer>();
+}
+
+void TStyleCollectionItem::LoadFromStream(const QByteArray& data)
+{
+    std::unique_ptr<TZuvObject> style = TStyleStreaming::LoadFromStream(data);
+    style_ = std::move(style);
+    binary_ = TStyleStreaming::SaveToStream(*style_, TStyleFormat::Indexed);
+}
+
+void TStyleCollectionItem::SaveToBinary()
+{
+    if (style_) binary_ = TStyleStreaming::SaveToStream(*style_, TStyleFormat::Indexed);
+}
+
+void TStyleCollectionItem::Assign(const TStyleCollectionItem& source)
+{
+    if (&source == this) return;
+    Platform = source.Platform;
+    binary_ = source.binary_;
+    style_.reset();
+}
+
+TStyleBook::TStyleBook(TComponent* owner) : TZuvObject(owner) {}
+
+TStyleBook::~TStyleBook() = default;
+
+int TStyleBook::StyleCount() const { return int(items_.size()); }
+
+TStyleCollectionItem* TStyleBook::StyleItem(int index) const
+{
+    return index >= 0 && index < StyleCount() ? items_[size_t(index)].get() : nullptr;
+}
+
+TStyleCollectionItem* TStyleBook::AddStyleItem()
+{
+    items_.push_back(std::make_unique<TStyleCollectionItem>(this));
+    if (current_ < 0) current_ = 0;
+    return items_.back().get();
+}
+
+void TStyleBook::DeleteStyleItem(int index)
+{
+    if (index < 0 || index >= StyleCount()) return;
+    items_.erase(items_.begin() + index);
+    if (current_ > index || (current_ == index && current_ > 0)) --current_;
+    if (items_.empty()) current_ = -1;
+}
+
+void TStyleBook::ClearStyles()
+{
+    items_.clear();
+    current_ = -1;
+}
+
+void TStyleBook::SetCurrentItemIndex(int index) { current_ = items_.empty() ? -1 : std::clamp(index, 0, StyleCount() - 1); }
+
+TStyleCollectionItem* TStyleBook::CurrentItem() const { return StyleItem(current_); }
+
+TZuvObject* TStyleBook::Style() const
+{
+    TStyleCollectionItem* item = CurrentItem();
+    return item ? item->Style() : nullptr;
+}
+
+TZuvObject* TStyleBook::CustomFindStyleResource(const QString& styleName)
+{
+    TZuvObject* style = Style();
+    return style ? style->FindStyleResource(styleName) : nullptr;
+}
+
+} // namespace Zuv
 
 // ---- registered style resources --------------------------------------------------------------------------
 

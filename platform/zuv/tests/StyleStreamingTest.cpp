@@ -252,6 +252,58 @@ TEST_F(StyleStreamingTest, RegisteredStyleResourcesAreEnumeratedInOrderAndLoaded
     EXPECT_TRUE(listed(99).isEmpty());
 }
 
+TEST_F(StyleStreamingTest, AStyleBookKeepsAStylePerPlatformAndCopiesItsItemsThroughTheirStreams)
+{
+    TStyleBook book;
+    EXPECT_EQ(book.CurrentItemIndex(), -1);
+    EXPECT_EQ(book.Style(), nullptr);
+    TStyleCollectionItem* base = book.AddStyleItem();
+    EXPECT_EQ(base->DisplayName(), QStringLiteral("Default"));
+    EXPECT_EQ(book.CurrentItemIndex(), 0);
+    base->LoadFromStream(fixture("plain.style"));
+    TStyleCollectionItem* android = book.AddStyleItem();
+    android->Platform = QStringLiteral("Android");
+    android->LoadFromStream(fixture("phone.style"));
+    EXPECT_EQ(android->DisplayName(), QStringLiteral("Android"));
+    EXPECT_EQ(android->Index(), 1);
+    book.SetCurrentItemIndex(7);
+    EXPECT_EQ(book.CurrentItem(), android);
+    EXPECT_NE(book.CustomFindStyleResource(QStringLiteral("editstyle")), nullptr);
+    EXPECT_EQ(book.CustomFindStyleResource(QStringLiteral("backgroundstyle")), nullptr);
+
+    // An edit reaches the stream when the item writes it; a copy assigned
+    // from the stream reads the edited style.
+    book.Style()->FindStyleResource(QStringLiteral("labelstyle"))->StyleName = QStringLiteral("captionstyle");
+    TStyleBook copy;
+    TStyleCollectionItem* before = copy.AddStyleItem();
+    before->Assign(*android);
+    EXPECT_EQ(before->Style()->FindStyleResource(QStringLiteral("captionstyle")), nullptr);
+    android->SaveToBinary();
+    before->Assign(*android);
+    EXPECT_EQ(before->Platform, QStringLiteral("Android"));
+    EXPECT_NE(before->Style()->FindStyleResource(QStringLiteral("captionstyle")), nullptr);
+    EXPECT_NE(before->Style(), android->Style());
+    EXPECT_EQ(text(*before->Style()), text(*android->Style()));
+
+    // A stream that does not read leaves the item as it was.
+    const QByteArray kept = android->Binary();
+    EXPECT_THROW(android->LoadFromStream(QByteArray("ZUV_STYLE 2.5\0", 14)), EStyleStreamError);
+    EXPECT_EQ(android->Binary(), kept);
+    EXPECT_NE(android->Style()->FindStyleResource(QStringLiteral("captionstyle")), nullptr);
+
+    // Deleting: the current index follows its item, or goes to the one
+    // before a deleted current one.
+    book.AddStyleItem()->Platform = QStringLiteral("iOS");
+    book.SetCurrentItemIndex(2);
+    book.DeleteStyleItem(0);
+    EXPECT_EQ(book.CurrentItem()->Platform, QStringLiteral("iOS"));
+    book.DeleteStyleItem(1);
+    EXPECT_EQ(book.CurrentItem(), android);
+    book.DeleteStyleItem(0);
+    EXPECT_EQ(book.CurrentItemIndex(), -1);
+    EXPECT_EQ(book.CurrentItem(), nullptr);
+}
+
 TEST_F(StyleStreamingTest, FpcConvertsOurStyleTextToTheSameStreamAndBack)
 {
     if (kxtest::fpcFormsPeer().isEmpty()) GTEST_SKIP() << "fpcforms (fpc) is not built";

@@ -18,6 +18,7 @@
 #include "zuv/Behaviors.h"
 #include "zuv/Controls.h"
 #include "zuv/Devices.h"
+#include "zuv/Shapes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -77,6 +78,43 @@ public:
     // The operating-system platforms the target names, in PlatformNames
     // order.
     QList<TOSPlatform> TargetPlatforms() const;
+};
+
+// One style of a style book: the platform it is for (empty: the default
+// style) and the style, kept as the object tree while it is edited and as
+// its stream (the indexed format) once written.
+class ZUV_EXPORT TStyleCollectionItem {
+public:
+    explicit TStyleCollectionItem(TStyleBook* book) : book_(book) {}
+    ~TStyleCollectionItem();
+    TStyleCollectionItem(const TStyleCollectionItem&) = delete;
+    TStyleCollectionItem& operator=(const TStyleCollectionItem&) = delete;
+
+    TStyleBook* Book() const { return book_; }
+    int Index() const;
+    QString Platform;
+    // The platform, or "Default" without one.
+    QString DisplayName() const;
+    // The style, read from the stream on first use (no stream: an empty
+    // style container); the item owns it.  A stream that does not read
+    // raises, and the item keeps no style.
+    TZuvObject* Style();
+    // Takes the style (null: an empty style container).
+    void SetStyle(std::unique_ptr<TZuvObject> style);
+    // Reads a style in any format; the item is unchanged when it raises.
+    void LoadFromStream(const QByteArray& data);
+    // The stream as last written or read.
+    const QByteArray& Binary() const { return binary_; }
+    // Writes the style (when it has been read or set) to the stream.
+    void SaveToBinary();
+    // Takes the other item's platform and stream; the style is read again
+    // from the stream when asked for.
+    void Assign(const TStyleCollectionItem& source);
+
+private:
+    TStyleBook* book_;
+    QByteArray binary_;
+    std::unique_ptr<TZuvObject> style_;
 };
 
 // The description among the style's top-level objects; null when none.
