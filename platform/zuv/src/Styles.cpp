@@ -73,6 +73,26 @@ TStyleDescription* FindStyleDescription(TZuvObject* style)
     return nullptr;
 }
 
+TZuvObject* FindStyleResource(TZuvObject* style, const QString& styleName)
+{
+    return style ? style->FindStyleResource(styleName) : nullptr;
+}
+
+std::unique_ptr<TZuvObject> CloneStyleResource(TZuvObject* style, const QString& styleName)
+{
+    TZuvObject* found = FindStyleResource(style, styleName);
+    if (!found) return nullptr;
+    QByteArray stream("TPF0");
+    WriteComponent(stream, *found, found);
+    TZuvClassGroupScope group;
+    qsizetype pos = 0;
+    std::unique_ptr<TComponent> copy(ReadComponentAt(stream, pos, nullptr));
+    auto* object = dynamic_cast<TZuvObject*>(copy.get());
+    if (!object) return nullptr;
+    copy.release();
+    return std::unique_ptr<TZuvObject>(object);
+}
+
 // ---- streaming ------------------------------------------------------------------------------------------
 
 namespace {

@@ -304,6 +304,28 @@ TEST_F(StyleStreamingTest, AStyleBookKeepsAStylePerPlatformAndCopiesItsItemsThro
     EXPECT_EQ(book.CurrentItem(), nullptr);
 }
 
+TEST_F(StyleStreamingTest, AStyleResourceIsFoundAsItStandsOrCopied)
+{
+    std::unique_ptr<TZuvObject> style = TStyleStreaming::LoadFromStream(fixture("phone.style"));
+    TZuvObject* button = FindStyleResource(style.get(), QStringLiteral("buttonstyle"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Parent(), style.get());
+    std::unique_ptr<TZuvObject> copy = CloneStyleResource(style.get(), QStringLiteral("buttonstyle"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy.get(), button);
+    EXPECT_EQ(copy->Parent(), nullptr);
+    EXPECT_EQ(copy->Owner(), nullptr);
+    ASSERT_EQ(copy->ChildrenCount(), button->ChildrenCount());
+    // The copy is the same tree, and its own.
+    EXPECT_EQ(ObjectBinaryToText(WriteRootComponent(*copy)), ObjectBinaryToText(WriteRootComponent(*button)));
+    copy->FindStyleResource(QStringLiteral("text"))->StyleName = QStringLiteral("caption");
+    EXPECT_NE(button->FindStyleResource(QStringLiteral("text")), nullptr);
+    // A nested style is found too; no name, no style: nothing.
+    EXPECT_NE(CloneStyleResource(style.get(), QStringLiteral("background")), nullptr);
+    EXPECT_EQ(CloneStyleResource(style.get(), QStringLiteral("nosuchstyle")), nullptr);
+    EXPECT_EQ(FindStyleResource(nullptr, QStringLiteral("buttonstyle")), nullptr);
+}
+
 TEST_F(StyleStreamingTest, FpcConvertsOurStyleTextToTheSameStreamAndBack)
 {
     if (kxtest::fpcFormsPeer().isEmpty()) GTEST_SKIP() << "fpcforms (fpc) is not built";

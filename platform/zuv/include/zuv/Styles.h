@@ -117,6 +117,13 @@ private:
     std::unique_ptr<TZuvObject> style_;
 };
 
+// The first object of that style name below the style (depth first), as
+// it stands, or a copy of it (the caller owns it) made by writing the
+// object and reading it back: a control that takes a style gets its own
+// copy.  Null when none has the name.
+ZUV_EXPORT TZuvObject* FindStyleResource(TZuvObject* style, const QString& styleName);
+ZUV_EXPORT std::unique_ptr<TZuvObject> CloneStyleResource(TZuvObject* style, const QString& styleName);
+
 // The description among the style's top-level objects; null when none.
 ZUV_EXPORT TStyleDescription* FindStyleDescription(TZuvObject* style);
 
