@@ -17,6 +17,7 @@
 #include "hostcontrols/InspListBox.h"
 #include "hostdesign/ComponentPalette.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/MainMenu.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/ObjectInspector.h"
@@ -226,8 +227,15 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     // The host's palette shows the classes with the pictures the packages
     // carry: the class's own, else the designer's default one.
     {
-        TComponentPaletteWindow* palette = kx::ShowComponentPalette();
+        // A person opens it from the View menu.
+        ::TMenuItem* item = kx::HostMainMenu()->FindItem(QStringLiteral("ViewToolPaletteItem"));
+        ASSERT_TRUE(item);
+        item->Click();
+        TComponentPaletteWindow* palette = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = dynamic_cast<TComponentPaletteWindow*>(w); p && p->isVisible()) palette = p;
         ASSERT_TRUE(palette);
+        ASSERT_TRUE(palette->isVisible());
         auto shown = [&](const char* page, const char* className) {
             QTreeWidgetItem* item = palette->FindItem(QString::fromLatin1(page), QString::fromLatin1(className));
             return item ? item->icon(0).pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
