@@ -4,7 +4,7 @@
 #include "hostdebugkernel/RunMenu.h"
 #include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
-#include "hostdesign/ComponentPalette.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/DesignerStructure.h"
 #include "hostdesign/HelpAPI.h"

@@ -19,7 +19,7 @@
 #include "mdformdesigner/ZuvIcons.h"
 
 #include "hostcore/RegistrationList.h"
-#include "hostdesign/ComponentPalette.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/HostStrings.h"
 #include "hostdesign/PropertyCategories.h"

@@ -15,7 +15,7 @@
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
 #include "hostcontrols/InspListBox.h"
-#include "hostdesign/ComponentPalette.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/DesignRegistry.h"

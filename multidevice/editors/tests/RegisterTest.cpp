@@ -7,7 +7,7 @@
 #include "mdformdesigner/ZuvIcons.h"
 
 #include "hostcore/Registrations.h"
-#include "hostdesign/ComponentPalette.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Component.h"

@@ -1,4 +1,4 @@
-#include "hostdesign/ComponentPalette.h"
+#include "hostdesign/PaletteWindow.h"
 
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/DesktopForms.h"
