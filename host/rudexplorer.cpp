@@ -10,6 +10,10 @@
 // Without a display it runs on Qt's offscreen platform.
 // RUDEXPLORER_SCREENSHOT=<file.png> saves a picture of the window there once
 // it is shown and closes it; RUDEXPLORER_CLOSE_WHEN_IDLE closes it at once.
+// RUDEXPLORER_SHOW=<path> selects the object at that path below a tree's
+// root (an alias along it is opened) and RUDEXPLORER_PAGE=<caption> shows
+// that page of it, before the picture is taken; what was shown is told on
+// the standard error.
 #include "classicdbbrowser/DbExcept.h"
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbFmMisc.h"
@@ -44,6 +48,33 @@ QString explorerPackageFile()
 
 ExplDb::TDb* makeSqlRoot(DbExplIF::TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
 
+// Selects the object at the path below one of the trees' roots and shows the
+// page; tells what it showed, or why it could not.
+void showPath(DbExplFm::TDbExplorerForm* form, const QString& path, const QString& page, QTextStream& err)
+{
+    try {
+        for (int i = 0; i < form->TreeCount(); ++i) {
+            DbExplIF::TExploreObject* root = form->Tree(i).Root;
+            const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+            // The objects along the path are opened as they are reached.
+            DbExplIF::TExploreObject* object = root;
+            for (const QString& part : parts) {
+                if (object->StaticAttrs().contains(DbExplIF::eaOpen) && !object->Active()) object->Open();
+                object = object->Children()->FindByName(part);
+                if (!object) break;
+            }
+            if (!object || object == root) continue;
+            form->Select(object);
+            if (!page.isEmpty()) form->ShowPage(page);
+            err << "rudexplorer: showing " << object->PathName() << " on " << form->CurrentPage() << '\n';
+            return;
+        }
+        err << "rudexplorer: no object at " << path << '\n';
+    } catch (const std::exception& e) {
+        err << "rudexplorer: cannot show " << path << ": " << QString::fromUtf8(e.what()) << '\n';
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +106,8 @@ int main(int argc, char** argv)
         QObject::connect(form, &QObject::destroyed, &app, [] { QCoreApplication::quit(); });
         root->SetForm(form);
         form->Show();
+        const QString show = qEnvironmentVariable("RUDEXPLORER_SHOW");
+        if (!show.isEmpty()) showPath(form, show, qEnvironmentVariable("RUDEXPLORER_PAGE"), err);
         const QString shot = qEnvironmentVariable("RUDEXPLORER_SCREENSHOT");
         if (!shot.isEmpty()) {
             QTimer::singleShot(300, form, [form, shot, &err] {

@@ -36,6 +36,7 @@ pkgs=(
   nodejs node-parse5 python3.11-doc  # the browser control's parser peer (parse5 under Debian's node) over the Python documentation pages
   libjs-bootstrap4 python3-tinycss2 node-css-tree node-mdn-data nodejs  # style-sheet completion: bootstrap.css as a real sheet, tinycss2 and css-tree as counting peers, mdn-data as the source of css.xml (scripts/gen-css-xml.py); the node-* packages do not pull in nodejs
   xclip pngcheck imagemagick adwaita-icon-theme fontconfig libfontconfig-dev  # the designer: the X clipboard's other end, checks of device images against Adwaita icons; the font lists of the font editors against fc-list and fontconfig's English family names in the library (both came only as dependencies of Qt)
+  fonts-dejavu-extra  # the font dialog's faces of other weights, slants and stretches (DejaVu's condensed, oblique and extra-light faces; it came only as a dependency of the JDK)
   imagemagick  # the HTML element dialogs: pictures of known sizes in each format for the image dialog's size reading
   libglm-dev  # the designer's 3D core: glm's projection as the independent math peer of the screen rectangles of 3D objects
   libassimp-dev assimp-utils  # the 3D library's model import (TModel3D, the mesh collection editor) is libassimp; assimp's info and export tools make the model fixtures and count their meshes and vertices

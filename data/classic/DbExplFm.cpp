@@ -18,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
+#include <QListView>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,6 +37,23 @@ namespace DbExplFm {
 namespace {
 
 const QString kSection = QStringLiteral("RuDForm");
+
+// Tells the window that the application's font changed (the application
+// hears it first).
+class TFontWatch : public QObject {
+public:
+    TFontWatch(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationFontChange) changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
 
 } // namespace
 
@@ -198,7 +217,10 @@ void TDbExplorerForm::makeControls()
     QObject::connect(treeTabs_, &QTabBar::currentChanged, treeTabs_, [this](int index) { SetTabIndex(index); });
     treeHost_ = new QWidget(treePanel_);
     new QStackedLayout(treeHost_);
+    treeInfoLine_ = new QLabel(treePanel_);
+    treeInfoLine_->setObjectName(QStringLiteral("TreeInfoLine"));
     treeLayout->addWidget(treeTabs_);
+    treeLayout->addWidget(treeInfoLine_);
     treeLayout->addWidget(treeHost_, 1);
 
     // The caption line above the pages.
@@ -216,14 +238,24 @@ void TDbExplorerForm::makeControls()
     propertyBox_ = new PropExpl::TPropExplBox;
     propertyBox_->setObjectName(QStringLiteral("PropList"));
     pages_->addTab(propertyBox_, QStringLiteral("Definition"));
-    // Summary: the children of the selected set.
-    summaryView_ = new QTreeWidget;
+    // Summary: the children of the selected set, in columns or (one model,
+    // one selection) as icons or a list.
+    summaryStack_ = new QStackedWidget;
+    summaryView_ = makeView(summaryStack_);
+    summaryView_->setIconSize(NodePictureSize(false));
     summaryView_->setObjectName(QStringLiteral("SummaryView"));
     summaryView_->setRootIsDecorated(false);
     summaryView_->setHeaderLabels({ QStringLiteral("Name") });
     summaryView_->header()->setSectionsClickable(false);
     summaryView_->header()->setStretchLastSection(false);
-    pages_->addTab(summaryView_, QStringLiteral("Summary"));
+    summaryIcons_ = makeIconView(summaryStack_);
+    summaryIcons_->setObjectName(QStringLiteral("SummaryIcons"));
+    summaryIcons_->setModel(summaryView_->model());
+    summaryIcons_->setSelectionModel(summaryView_->selectionModel());
+    summaryIcons_->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    summaryStack_->addWidget(summaryView_);
+    summaryStack_->addWidget(summaryIcons_);
+    pages_->addTab(summaryStack_, QStringLiteral("Summary"));
     // Text: the object's text over the Change Text memo.
     textSplitter_ = new QSplitter(Qt::Vertical);
     makeTextPage();
@@ -243,6 +275,15 @@ void TDbExplorerForm::makeControls()
 
     statusBar_ = new QStatusBar(client);
     layout->addWidget(statusBar_);
+    // The caption lines (bold) and the status bar keep fonts of their own;
+    // a change of the system font reaches them through SystemFontChanged.
+    QFont panelFont = QApplication::font();
+    panelFont.setResolveMask(QFont::AllPropertiesResolved);
+    statusBar_->setFont(panelFont);
+    panelFont.setBold(true);
+    dataInfoLine_->setFont(panelFont);
+    treeInfoLine_->setFont(panelFont);
+    qApp->installEventFilter(new TFontWatch(Widget(), [this] { SystemFontChanged(); }));
     // The design size and splits.
     SetBounds(100, 100, 640 + FrameWidth, 480 + FrameHeight);
     SetMainSplit(mainSplit_);
@@ -286,12 +327,14 @@ void TDbExplorerForm::SetRuDRoot(TRuDForm* root)
     TExploreList* children = root->Children();
     for (int i = 0; i < children->Count(); ++i) addTree(children->Items(i));
     treeTabs_->setVisible(trees_.size() > 1);
+    SetTabIndex(0);
     RestoreState();
 }
 
 void TDbExplorerForm::addTree(TExploreObject* root)
 {
-    auto* tree = new QTreeWidget(treeHost_);
+    QTreeWidget* tree = makeView(treeHost_);
+    tree->setIconSize(NodePictureSize(false));
     tree->setObjectName(QStringLiteral("Tree_") + root->ObjectClass());
     tree->setHeaderHidden(true);
     tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
@@ -325,7 +368,10 @@ void TDbExplorerForm::SetTabIndex(int index)
     const bool changed = index != tabIndex_;
     tabIndex_ = index;
     if (treeTabs_->currentIndex() != index) treeTabs_->setCurrentIndex(index);
+    // Only the current tree is a tab stop; the caption line shows its root's hint.
+    for (const TTreeTab& tab : trees_) tab.Tree->setFocusPolicy(tab.Tree == trees_[std::size_t(index)].Tree ? Qt::StrongFocus : Qt::ClickFocus);
     static_cast<QStackedLayout*>(treeHost_->layout())->setCurrentWidget(trees_[std::size_t(index)].Tree);
+    treeInfoLine_->setText(trees_[std::size_t(index)].Root->Hint());
     if (changed && OnTreeChange) {
         try {
             TExploreObject* selected = ActiveObject();
@@ -428,7 +474,27 @@ void TDbExplorerForm::SetShowStatusBar(bool v)
     statusBar_->setVisible(v);
 }
 
-void TDbExplorerForm::SetViewStyle(TViewStyle v) { viewStyle_ = v; }
+void TDbExplorerForm::SetViewStyle(TViewStyle v)
+{
+    viewStyle_ = v;
+    applyViewStyle();
+}
+
+void TDbExplorerForm::applyViewStyle()
+{
+    if (viewStyle_ == vsReport) {
+        summaryStack_->setCurrentWidget(summaryView_);
+        return;
+    }
+    // Large icons in rows, small icons in rows, or the names down in columns.
+    summaryIcons_->setViewMode(viewStyle_ == vsIcon ? QListView::IconMode : QListView::ListMode);
+    summaryIcons_->setIconSize(NodePictureSize(viewStyle_ == vsIcon));
+    summaryIcons_->setFlow(viewStyle_ == vsList ? QListView::TopToBottom : QListView::LeftToRight);
+    summaryIcons_->setWrapping(true);
+    summaryIcons_->setMovement(QListView::Static);
+    summaryIcons_->setResizeMode(QListView::Adjust);
+    summaryStack_->setCurrentWidget(summaryIcons_);
+}
 
 void TDbExplorerForm::SetTextFont(const QFont& font)
 {

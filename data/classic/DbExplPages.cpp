@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -537,14 +538,12 @@ void TDbExplorerForm::makeSummaryHandlers()
         if (summaryActive_) refreshButtons(ActiveObject());
     });
     // A double click shows the object in the tree.
-    QObject::connect(summaryView_, &QTreeWidget::itemDoubleClicked, summaryView_, [this](QTreeWidgetItem* item) {
-        TExploreObject* object = NodeToEO(item);
-        if (!object) return;
-        summaryActive_ = false;
-        Select(object);
-        summaryView_->clearSelection();
-        ShowCurrent();
-    });
+    QObject::connect(summaryView_, &QTreeWidget::itemDoubleClicked, summaryView_,
+                     [this](QTreeWidgetItem* item) { summaryDoubleClick(item); });
+    // The icons and the list show the same items with the same selection.
+    summaryIcons_->installEventFilter(new TFocusWatch(summaryIcons_, [this](bool in) { SetSummaryActive(in); }));
+    QObject::connect(summaryIcons_, &QListView::doubleClicked, summaryIcons_,
+                     [this](const QModelIndex& index) { summaryDoubleClick(summaryView_->itemFromIndex(index)); });
     // Renaming in place as in the trees, without the update bracket.
     QObject::connect(summaryView_, &QTreeWidget::itemChanged, summaryView_, [this](QTreeWidgetItem* item) {
         TExploreObject* object = NodeToEO(item);
@@ -564,6 +563,16 @@ void TDbExplorerForm::makeSummaryHandlers()
         item->setText(0, object->Name());
         renaming_ = false;
     });
+}
+
+void TDbExplorerForm::summaryDoubleClick(QTreeWidgetItem* item)
+{
+    TExploreObject* object = NodeToEO(item);
+    if (!object) return;
+    summaryActive_ = false;
+    Select(object);
+    summaryView_->clearSelection();
+    ShowCurrent();
 }
 
 void TDbExplorerForm::SetSummaryActive(bool active)

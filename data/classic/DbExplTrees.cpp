@@ -11,6 +11,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -102,6 +103,35 @@ int TDbExplorerForm::ClassImageIndex(TExploreObjectClass cls)
     return -1;
 }
 
+QPixmap TDbExplorerForm::ClassImage(int index, bool large) const
+{
+    if (index < 1 || index > classBitmaps_.size()) return {};
+    const QString resource = QStringLiteral("RUD_") + QString::fromLatin1(classBitmaps_[index - 1]->name).mid(1);
+    // A class without a large picture shows its small one at the small size.
+    const QPixmap picture = large ? classPicture(resource, true) : QPixmap();
+    return picture.isNull() ? classPicture(resource, false) : picture;
+}
+
+// A node's picture at the small (16) or large (32) height: the state mark,
+// the class image and the "ACTIVE" overlay on it.
+QPixmap TDbExplorerForm::nodePicture(int image, int overlay, int state, bool large) const
+{
+    const int height = large ? 32 : 16;
+    QPixmap picture(height + 18, height);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    if (state >= 0) painter.fillRect(QRect(2, height / 2 - 3, 6, 6), stateColour(state));
+    const QPixmap cls = ClassImage(image, large);
+    if (!cls.isNull()) painter.drawPixmap(12, height - cls.height(), cls);
+    if (overlay == 0) {
+        const int d = large ? 12 : 7;
+        painter.setBrush(QColor(0x20, 0xb0, 0x20));
+        painter.setPen(Qt::white);
+        painter.drawEllipse(QRect(12 + height - d - 1, height - d - 1, d, d));
+    }
+    return picture;
+}
+
 void TDbExplorerForm::updateImages(QTreeWidgetItem* node)
 {
     TExploreObject* object = NodeToEO(node);
@@ -112,19 +142,16 @@ void TDbExplorerForm::updateImages(QTreeWidgetItem* node)
     node->setData(0, ImageRole, image);
     node->setData(0, OverlayRole, overlay);
     node->setData(0, StateRole, state);
-    QPixmap icon(34, 16);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    if (state >= 0) painter.fillRect(QRect(2, 5, 6, 6), stateColour(state));
-    TExploreObjectClass cls = image > 0 ? classBitmaps_[image - 1] : nullptr;
-    if (cls) painter.drawPixmap(12, 0, classPicture(QStringLiteral("RUD_") + QString::fromLatin1(cls->name).mid(1), false));
-    if (overlay == 0) {
-        painter.setBrush(QColor(0x20, 0xb0, 0x20));
-        painter.setPen(Qt::white);
-        painter.drawEllipse(QRect(22, 8, 7, 7));
+    // Nodes of the same class, overlay and state share one icon.
+    const int key = ((image + 1) << 16) | ((overlay + 1) << 8) | (state + 1);
+    auto found = nodeIcons_.constFind(key);
+    if (found == nodeIcons_.constEnd()) {
+        QIcon icon;
+        icon.addPixmap(nodePicture(image, overlay, state, false));
+        icon.addPixmap(nodePicture(image, overlay, state, true));
+        found = nodeIcons_.insert(key, icon);
     }
-    painter.end();
-    node->setIcon(0, QIcon(icon));
+    node->setIcon(0, *found);
 }
 
 // ---- binding
@@ -263,6 +290,88 @@ void TDbExplorerForm::ExceptionHint(const std::function<void()>& operation)
         operation();
     } catch (const ERuDError& e) {
         statusBar_->showMessage(e.Message());
+    }
+}
+
+// ---- operations
+
+void TDbExplorerForm::ExecuteOp(const std::function<void()>& operation)
+{
+    const QCursor* shown = QApplication::overrideCursor();
+    if (shown && (shown->shape() == Qt::WaitCursor || shown->shape() == Qt::BusyCursor)) {
+        operation();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        operation();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TDbExplorerForm::SelectOp(bool show, const std::function<void()>& operation)
+{
+    BeginUpdate();
+    if (show) showingChanged_ = true;
+    try {
+        ExecuteOp(operation);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TDbExplorerForm::New(TExploreObject* object, const QString& name, bool rename)
+{
+    auto endModifying = [this, object] {
+        if (object->LockState() == lsModifying) ExceptionHint([object] { object->EndModifying(); });
+    };
+    try {
+        if (!name.isEmpty() || object->Attributes().contains(eaRename)) {
+            const QString valid = object->GetValidName(name.isEmpty() ? object->Name() : name, rename);
+            if (valid != object->Name()) {
+                if (object->Attributes().contains(eaRename)) object->Rename(valid);
+                else object->ForceRename(valid);
+            }
+        }
+        endModifying();
+        if (!name.isEmpty() && object->Attributes().contains(eaSave)) object->Save();
+    } catch (...) {
+        endModifying();
+        SetActiveObject(object);
+        throw;
+    }
+    SetActiveObject(object);
+}
+
+void TDbExplorerForm::ExploreList(const QString& names)
+{
+    const QStringList paths = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (auto path = paths.crbegin(); path != paths.crend(); ++path) {
+        try {
+            ExplorePath(*path);
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+    }
+}
+
+// Exploring a path is not settled: it changes nothing.
+void TDbExplorerForm::ExplorePath(const QString&) {}
+
+void TDbExplorerForm::SystemFontChanged()
+{
+    if (!ParentFont()) return;
+    const QString family = QApplication::font().family();
+    for (QWidget* panel : { static_cast<QWidget*>(dataInfoLine_), static_cast<QWidget*>(treeInfoLine_),
+                            static_cast<QWidget*>(statusBar_) }) {
+        QFont font = panel->font();
+        font.setFamily(family);
+        panel->setFont(font);
     }
 }
 

@@ -417,8 +417,15 @@ void TDb::LoadAlias()
 {
     ConfigOp([this] {
         TSession& session = Session();
-        QStringList lines = State() == esNew || Name().isEmpty() ? session.GetDriverParams(GetDriverName())
-                                                                   : session.GetAliasParams(Name());
+        QStringList lines;
+        if (State() == esNew || Name().isEmpty()) {
+            lines = session.GetDriverParams(GetDriverName());
+        } else {
+            // A data source is only known in the virtual mode; its
+            // parameters are read there (saving it makes it persistent).
+            const TModeKeeper source(mode_ == cfmVirtual ? TConfigModes(cfmVirtual) : session.ConfigMode());
+            lines = session.GetAliasParams(Name());
+        }
         lines.sort(Qt::CaseInsensitive);
         for (const QString& line : std::as_const(lines))
             new TDbAliasProperty(Properties(), line);

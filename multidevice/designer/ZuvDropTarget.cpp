@@ -7,7 +7,9 @@
 #include "mdformdesigner/ZuvRootDesigner.h"
 #include "mdformdesigner/ZuvSurface.h"
 
+#include "hostdesign/ComponentPalette.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesignRegistry.h"
 #include "rtl/Filer.h"
 #include "rtl/ObjectStream.h"
 
@@ -31,9 +33,59 @@ struct TIconsAside {
     TZuvDesignSurface& surface;
 };
 
+// The name a "Ornith Component" drag carries: a wide string, up to its
+// terminating zero.
+QString paletteEntryName(const QByteArray& Data)
+{
+    QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(Data.constData()), Data.size() / 2);
+    const qsizetype end = name.indexOf(QChar(0));
+    if (end >= 0) name.truncate(end);
+    return name;
+}
+
 } // namespace
 
-TZuvDesignerDropTarget::TZuvDesignerDropTarget(TZuvDesignSurface* Surface) : surface_(Surface) { Attach(); }
+HResult TZuvDragAcceptor::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (kx::detail::queryChains<TZuvDragAcceptor, IOTAPaletteDragAcceptor, IOTADesignerDragAcceptor>(this, iid, obj) == S_OK)
+        return S_OK;
+    // Then the surface's interfaces, then its root's.
+    if (surface_) {
+        if (surface_->QueryInterface(iid, obj) == S_OK) return S_OK;
+        if (ISurfaceHost* host = surface_->Host())
+            if (host->QueryInterface(iid, obj) == S_OK) return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+QWidget* TZuvDragAcceptor::GetHandle()
+{
+    auto* form = surface_ ? dynamic_cast<Zuv::TCustomForm*>(surface_->GetForm()) : nullptr;
+    return form && form->HasWindow() ? &form->Window() : nullptr;
+}
+
+TZuvDesignerDropTarget::TZuvDesignerDropTarget(TZuvDesignSurface* Surface)
+    : surface_(Surface), acceptor_(new TZuvDragAcceptor(Surface))
+{
+    Attach();
+}
+
+IPtr<IOTAPaletteDragAcceptor> TZuvDesignerDropTarget::Acceptor() const { return IPtr<IOTAPaletteDragAcceptor>(acceptor_.get()); }
+
+IPtr<IOTAPaletteDragDropOp> TZuvDesignerDropTarget::paletteOp(const QMimeData* Data)
+{
+    return Supports<IOTAPaletteDragDropOp>(kx::PaletteDragItem(Data));
+}
+
+int TZuvDesignerDropTarget::paletteOver(const QPoint& ScreenPoint, int State)
+{
+    IPtr<IOTAPaletteDragDropOp> op = paletteOp(data_);
+    if (!op) return deNone;
+    bool accept = false;
+    op->DragOver(Acceptor(), ScreenPoint.x(), ScreenPoint.y(), accept, State);
+    return accept ? deCopy : deNone;
+}
 
 void TZuvDesignerDropTarget::Attach()
 {
@@ -47,6 +99,7 @@ void TZuvDesignerDropTarget::Attach()
 
 TZuvDesignerDropTarget::~TZuvDesignerDropTarget()
 {
+    acceptor_->Forget();
     if (attached_) {
         attached_->removeEventFilter(this);
         attached_->setAcceptDrops(false);
@@ -60,18 +113,23 @@ bool TZuvDesignerDropTarget::HasComponentData(const QMimeData* Data)
 
 int TZuvDesignerDropTarget::DragEnter(const QMimeData* Data, const QPoint& ScreenPoint)
 {
-    (void)ScreenPoint;
     data_ = Data;
-    return HasComponentData(Data) ? deCopy : deNone;
+    if (HasComponentData(Data)) return deCopy;
+    return paletteOver(ScreenPoint, IOTAPaletteDragDropOp::DragEnter);
 }
 
 int TZuvDesignerDropTarget::DragOver(const QPoint& ScreenPoint)
 {
-    (void)ScreenPoint;
-    return HasComponentData(data_) ? deCopy : deNone;
+    if (HasComponentData(data_)) return deCopy;
+    return paletteOver(ScreenPoint, IOTAPaletteDragDropOp::DragMove);
 }
 
-void TZuvDesignerDropTarget::DragLeave() { data_ = nullptr; }
+void TZuvDesignerDropTarget::DragLeave()
+{
+    const std::unique_ptr<TZuvDesignerDropTarget, void (*)(TZuvDesignerDropTarget*)> forget(
+        this, [](TZuvDesignerDropTarget* self) { self->data_ = nullptr; });
+    if (!HasComponentData(data_)) paletteOver(QPoint(), IOTAPaletteDragDropOp::DragLeave);
+}
 
 int TZuvDesignerDropTarget::Drop(const QMimeData* Data, const QPoint& ScreenPoint)
 {
@@ -85,6 +143,10 @@ int TZuvDesignerDropTarget::Drop(const QMimeData* Data, const QPoint& ScreenPoin
         TIconsAside aside(*surface_);
         dropComponents(Data, ScreenPoint);
         effect = deCopy;
+    } else if (IPtr<IOTAPaletteDragDropOp> op = paletteOp(Data)) {
+        TIconsAside aside(*surface_);
+        op->DragDrop(Acceptor(), ScreenPoint.x(), ScreenPoint.y());
+        effect = deCopy;
     }
     // The design environment's post-drop.
     if (auto* root = dynamic_cast<TComponentRoot*>(surface_->Host()))
@@ -96,9 +158,18 @@ int TZuvDesignerDropTarget::Drop(const QMimeData* Data, const QPoint& ScreenPoin
 void TZuvDesignerDropTarget::dropComponents(const QMimeData* Data, const QPoint& ScreenPoint)
 {
     const QPoint client = surface_->ScreenToClient(ScreenPoint);
-    // A palette entry by name: there are no component entries on the
-    // palette to create from, so nothing happens.
-    if (!Data->hasFormat(ZuvEditors::CF_COMPONENTS)) return;
+    if (!Data->hasFormat(ZuvEditors::CF_COMPONENTS)) {
+        // A palette entry by name, made at the point; a name that no
+        // component entry has does nothing.
+        const QString name = paletteEntryName(Data->data(ZuvEditors::CF_COMPONENT));
+        IPtr<IOTAComponentPaletteItem> entry =
+            Supports<IOTAComponentPaletteItem>(kx::PaletteServices()->GetBaseGroup()->FindItem(name, true));
+        if (!entry) return;
+        const TPersistentClass cls = FindPaletteEntry(entry->GetClassName()).Class;
+        if (IPtr<IRoot> root = Supports<IRoot>(surface_->Host()); root && cls)
+            root->CreateComponentPos(cls, client.x(), client.y());
+        return;
+    }
     QByteArray stream = Data->data(ZuvEditors::CF_COMPONENTS);
     const TStreamOriginalFormat format = TestStreamFormat(stream);
     if (format == sofText || format == sofUTF8Text) {
@@ -107,10 +178,7 @@ void TZuvDesignerDropTarget::dropComponents(const QMimeData* Data, const QPoint&
         converted += ZuvEditors::ClipboardTextToStream(stream)->ToByteArray();
         stream = converted;
     }
-    // The nearest container under the point.
-    IPtr<IItem> item = surface_->ItemAtPoint(client);
-    while (item && !item->IsContainer()) item = item->GetParent();
-    if (!item) item = surface_->GetRootItem();
+    IPtr<IItem> item = surface_->ContainerItemAt(client);
     IPtr<IInternalItem> internal = Supports<IInternalItem>(item);
     auto* parent = internal ? dynamic_cast<TComponent*>(internal->GetPersistent()) : nullptr;
     const QPoint at = item ? item->ScreenToItem(ScreenPoint) : client;
@@ -171,6 +239,25 @@ QByteArray TZuvRootDesigner::DropHeader()
     TWriter writer;
     for (int v : {0, 0, 1, 1}) writer.WriteInteger(v);
     return writer.Data();
+}
+
+TComponent* TZuvRootDesigner::CreateComponentPos(TPersistentClass ComponentClass, int X, int Y)
+{
+    auto* surface = dynamic_cast<ZuvSurface::TZuvDesignSurface*>(surface_.get());
+    if (!surface || !GetRootComponent() || !ComponentClass) return nullptr;
+    IPtr<IItem> parent = surface->ContainerItemAt({X, Y});
+    if (!parent) return nullptr;
+    const QPoint at = parent->ScreenToItem(surface->ClientToScreen({X, Y}));
+    IPtr<IItem> made = surface->CreateComponentOf(ComponentClass, parent, QRect(at, QSize(0, 0)));
+    IPtr<IInternalItem> internal = Supports<IInternalItem>(made);
+    auto* component = internal ? dynamic_cast<TComponent*>(internal->GetPersistent()) : nullptr;
+    if (!component || IsVisual(component)) return component;
+    // A non-visual component's icon sits at the point.
+    if (IPtr<ZuvSurface::IComponentIcon> icon = surface->IconOf(component))
+        icon->SetBoundsRect(QRect(QPoint(X, Y), QSize(ZuvSurface::TContainer::IconSize, ZuvSurface::TContainer::IconSize)));
+    else
+        ZuvSurface::SetComponentDesignInfo(component, ZuvSurface::PackDesignInfo(QPoint(X, Y)));
+    return component;
 }
 
 void TZuvRootDesigner::PasteSelectionFromStream(const QByteArray& Stream, TComponent* Parent, const QRect& Rect)

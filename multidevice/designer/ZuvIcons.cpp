@@ -17,8 +17,6 @@ namespace ZuvSurface {
 
 namespace {
 
-const char* const kDesignInfo = "DesignInfo";
-
 // The shapes of an icon: design tools that answer as such.
 template <class Base>
 class TIconShape : public Base, public Zuv::IDesignerControl {
@@ -51,16 +49,6 @@ QImage readResourceImage(const QString& path, const char* format)
 }
 
 } // namespace
-
-qint32 ComponentDesignInfo(const TComponent* Component)
-{
-    return Component ? Component->property(kDesignInfo).toInt() : 0;
-}
-
-void SetComponentDesignInfo(TComponent* Component, qint32 Value)
-{
-    if (Component) Component->setProperty(kDesignInfo, Value);
-}
 
 QImage TransparentByBottomLeft(const QImage& Bitmap)
 {
@@ -210,7 +198,7 @@ TContainer::TContainer(TZuvDesignSurface* Surface, TComponent* Component, TZuvOb
     if (Zuv::TControl* visual = HandleIfMade()) visual->Visible = true;
     // The component going takes the icon with it.
     if (Component)
-        QObject::connect(Component, &QObject::destroyed, &tag_, [this] {
+        componentGone_ = QObject::connect(Component, &QObject::destroyed, &tag_, [this] {
             if (TZuvDesignSurface* surface = this->Surface())
                 if (IPtr<IComponentIcon> self = IPtr<IComponentIcon>(static_cast<IComponentIcon*>(this))) {
                     surface->ForgetIcon(self);
@@ -265,10 +253,7 @@ void TContainer::alignImage()
 
 QRect TContainer::Position()
 {
-    const qint32 info = ComponentDesignInfo(Component());
-    const int left = std::int16_t(std::uint16_t(info & 0xFFFF));
-    const int top = std::int16_t(std::uint16_t((std::uint32_t(info) >> 16) & 0xFFFF));
-    return QRect(left, top, IconSize, IconSize);
+    return QRect(UnpackDesignInfo(ComponentDesignInfo(Component())), QSize(IconSize, IconSize));
 }
 
 void TContainer::Sync()
@@ -292,7 +277,7 @@ void TContainer::SetBoundsRect(const QRect& Rect)
     if (auto* visual = dynamic_cast<Zuv::TControl*>(HandleIfMade()))
         visual->SetBounds(Rect.left(), Rect.top(), IconSize, IconSize);
     alignImage();
-    SetComponentDesignInfo(Component(), qint32(std::uint32_t(Rect.top()) << 16 | (std::uint32_t(Rect.left()) & 0xFFFF)));
+    SetComponentDesignInfo(Component(), PackDesignInfo(Rect.topLeft()));
     if (caption_) caption_->Sync();
 }
 
@@ -340,7 +325,9 @@ void TContainer::Free()
 {
     if (freed_) return;
     freed_ = true;
-    QObject::disconnect(&tag_, nullptr, nullptr, nullptr);
+    // A freed icon may outlive its surface (an item holds it): the
+    // component's going must not reach the surface through it.
+    QObject::disconnect(componentGone_);
     caption_.reset();
     if (Zuv::TControl* visual = HandleIfMade()) visual->Visible = false;
     Invalidate();

@@ -210,11 +210,23 @@ void TZuvDesignSurface::EditStyle(Zuv::TStyledControl* Control, bool Custom)
     if (IPtr<IComponentEditor> editor = GetComponentEditor(book, IPtr<IDesigner>(designer))) editor->Edit();
 }
 
-TPopupMenu* TZuvDesignSurface::BuildLocalMenu(int Filter)
+IPtr<IPopupMenu> TZuvDesignSurface::BuildLocalMenu(int Filter)
+{
+    return ZuvMenus::IPopupMenuFor(MakeLocalMenu(Filter));
+}
+
+IPtr<IPopupMenu> TZuvDesignSurface::BuildLocalMenuFor(const IPtr<IDesignerSelections>& Selection, int Filter)
+{
+    QList<TPersistent*> selection;
+    if (Selection)
+        for (int i = 0; i < Selection->GetCount(); ++i) selection.append(Selection->Get(i));
+    return ZuvMenus::IPopupMenuFor(MakeLocalMenu(selection, Filter));
+}
+
+TPopupMenu* TZuvDesignSurface::MakeLocalMenu(const QList<TPersistent*>& selection, int Filter)
 {
     localMenu_.reset();
     auto menu = std::make_unique<TPopupMenu>();
-    const QList<TPersistent*> selection = Selection();
     const IPtr<IDesigner> designer(Designer());
     if (Filter & 1) addDesignerItems(menu.get());
     // Verbs are inserted from the top, group by group, so that the

@@ -1,5 +1,7 @@
 #include "mdformdesigner/ZuvMenus.h"
 
+#include "loom/QtMenus.h"
+
 #include <limits>
 
 namespace ZuvMenus {
@@ -83,5 +85,18 @@ IPtr<IMenuItem> TMenuItemWrapper::FindByName(const QString& Name)
 }
 
 IPtr<IMenuItem> TMenuItemWrapper::Parent() const { return item_ ? IMenuItemFor(item_->Parent()) : IPtr<IMenuItem>(); }
+
+IPtr<IMenuItem> TPopupMenuWrapper::GetItems() { return menu_ ? IMenuItemFor(menu_->Items()) : IPtr<IMenuItem>(); }
+
+void TPopupMenuWrapper::Popup(int X, int Y)
+{
+    if (menu_) kx::popupMenuAt(menu_.data(), QPoint(X, Y));
+}
+
+IPtr<IPopupMenu> IPopupMenuFor(TPopupMenu* AMenu)
+{
+    if (!AMenu) return {};
+    return IPtr<IPopupMenu>(new TPopupMenuWrapper(AMenu));
+}
 
 } // namespace ZuvMenus

@@ -277,9 +277,20 @@ IPtr<IDragBoxes> TZuvDesignSurface::MakeDragBoxes(const IPtr<IItem>& Item)
 
 IPtr<IItem> TZuvDesignSurface::CreateComponentIn(const IPtr<IItem>& Parent, const QRect& Rect)
 {
+    return CreateComponentOf(CurrentClass, Parent, Rect);
+}
+
+IPtr<IItem> TZuvDesignSurface::ContainerItemAt(const QPoint& ClientPoint)
+{
+    IPtr<IItem> item = ItemAtPoint(ClientPoint);
+    while (item && !item->IsContainer()) item = item->GetParent();
+    return item ? item : GetRootItem();
+}
+
+IPtr<IItem> TZuvDesignSurface::CreateComponentOf(TPersistentClass cls, const IPtr<IItem>& Parent, const QRect& Rect)
+{
     IDesigner* designer = Designer();
     TZuvObject* parent = ZuvObjectOf(Parent);
-    const TPersistentClass cls = CurrentClass;
     // Only a class of the ZUV class group, only into a container.
     if (!designer || !cls || !parent || Locked || !Parent->IsContainer()) return {};
     if (ClassGroupOf(cls) != Zuv::ZuvObjectClass()) return {};
@@ -290,8 +301,10 @@ IPtr<IItem> TZuvDesignSurface::CreateComponentIn(const IPtr<IItem>& Parent, cons
         object->SetParent(parent);
         object->SetDesign(true, true);
     }
-    if (auto* control = dynamic_cast<Zuv::TControl*>(made))
-        control->SetBounds(rect.left(), rect.top(), rect.width(), rect.height());
+    if (auto* control = dynamic_cast<Zuv::TControl*>(made)) {
+        if (Rect.size() == QSize(0, 0)) control->SetBounds(rect.left(), rect.top(), control->Width(), control->Height());
+        else control->SetBounds(rect.left(), rect.top(), rect.width(), rect.height());
+    }
     designer->SelectComponent(made);
     return GetItem(made);
 }

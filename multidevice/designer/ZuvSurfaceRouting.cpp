@@ -290,7 +290,7 @@ void TZuvDesignSurface::ShowLocalMenu(const QPoint& ScreenPoint)
     // Whatever a provider raises, the menu can open again.
     const std::unique_ptr<bool, void (*)(bool*)> reopen(&localMenuOpen_, [](bool* open) { *open = false; });
     InputHandler().Cancel();
-    TPopupMenu* menu = BuildLocalMenu(15);
+    TPopupMenu* menu = MakeLocalMenu(lmAll);
     QPoint at = ScreenPoint;
     if (at == QPoint(-1, -1)) {
         const IPtr<IItem> selected = handles_ ? handles_->GetSelection() : IPtr<IItem>();

@@ -120,14 +120,14 @@ void TFontProperty::Edit()
     Zuv::TFont* first = fontOf(GetComponent(0));
     if (!first) return;
     std::unique_ptr<TFontDialogDesigner> dialog(new TFontDialogDesigner(Zuv::Application()));
-    dialog->Setup(first->Family, first->Size, first->Style);
+    dialog->Setup(first->Family, first->Size, first->StyleExt());
     if (dialog->ShowModal() != mrOk) return;
     for (int i = 0; i < PropCount(); ++i)
         if (Zuv::TFont* font = fontOf(GetComponent(i))) {
             // The three change together.
             font->Family = dialog->FFamilyName;
             font->Size = dialog->FFontSize;
-            font->Style = dialog->FFontStyle;
+            font->SetStyleExt(dialog->FFontStyle);
             repaint(GetComponent(i));
         }
     if (Designer()) Designer()->Modified();

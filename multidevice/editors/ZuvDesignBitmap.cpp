@@ -1,18 +1,23 @@
 // The bitmap editor's window and what its controls do.
 #include "mdcontroleditors/ZuvDesignBitmap.h"
 
+#include "hostdesign/HelpAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "mdcontroleditors/ZuvDesignModal.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TBitmapDesigner* BitmapDesigner = nullptr;
 
@@ -95,6 +100,20 @@ TBitmapDesigner::TBitmapDesigner(TComponent* owner) : Zuv::TForm(owner)
     Button5->setParent(resizeLayout);
     panel->addWidget(Button5);
     resizeLayout->hide();
+    resizeLayout->resize(resizeLayout->sizeHint());
+    resizeLayout->layout()->activate();
+    PlaceResizePanel();
+    ResizeEvent = [this](TComponent*) { PlaceResizePanel(); };
+    slideTimer = new QTimer(resizeLayout);
+    slideTimer->setInterval(15);
+    QObject::connect(slideTimer, &QTimer::timeout, resizeLayout, [this] { SlideTick(slideTimer->interval() / 1000.0); });
+
+    ActnHelp = new QAction(QStringLiteral("Help"), &w);
+    ActnHelp->setObjectName(QStringLiteral("ActnHelp"));
+    ActnHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    ActnHelp->setShortcutContext(Qt::WindowShortcut);
+    w.addAction(ActnHelp);
+    QObject::connect(ActnHelp, &QAction::triggered, ActnHelp, [this] { HelpClick(); });
 
     SaveDialog1 = new ::TSaveDialog(this);
 
@@ -295,6 +314,8 @@ void TBitmapDesigner::LoadClick()
     updatePreview();
     setEditEnabled(true);
     btnOk->setEnabled(true);
+    Window().raise();
+    Window().activateWindow();
 }
 
 void TBitmapDesigner::SaveClick()
@@ -323,7 +344,11 @@ void TBitmapDesigner::ResizeClick()
     newWidth->setValue(FBitmap.Width());
     newHeight->setValue(FBitmap.Height());
     filling_ = false;
+    PlaceResizePanel();
+    resizeLayout->move(resizeLayout->x(), -resizeLayout->height());
     resizeLayout->show();
+    resizeLayout->raise();
+    slide(0, {});
 }
 
 void TBitmapDesigner::SetNewWidth(int value)
@@ -370,8 +395,44 @@ void TBitmapDesigner::ResizeOkClick()
 
 void TBitmapDesigner::ResizeCancelClick()
 {
-    resizeLayout->hide();
-    Layout1->setEnabled(true);
+    if (resizeLayout->isHidden()) return;
+    slide(-resizeLayout->height(), [this] {
+        resizeLayout->hide();
+        Layout1->setEnabled(true);
+    });
+}
+
+void TBitmapDesigner::slide(double to, std::function<void()> done)
+{
+    slideFrom_ = resizeLayout->y();
+    slideTo_ = to;
+    slideTime_ = 0;
+    slideDone_ = std::move(done);
+    slideTimer->start();
+}
+
+bool TBitmapDesigner::Sliding() const { return slideTimer->isActive(); }
+
+void TBitmapDesigner::SlideTick(double seconds)
+{
+    if (!Sliding()) return;
+    slideTime_ += seconds;
+    const double t = std::min(1.0, slideTime_ / kSlideSeconds);
+    resizeLayout->move(resizeLayout->x(), int(std::lround(slideFrom_ + (slideTo_ - slideFrom_) * t)));
+    if (t < 1) return;
+    slideTimer->stop();
+    if (auto done = std::exchange(slideDone_, {})) done();
+}
+
+void TBitmapDesigner::PlaceResizePanel()
+{
+    const double centred = (ClientWidth() - resizeLayout->width()) / 2.0;
+    resizeLayout->move(int(std::lround(std::max(centred, double(-newHeight->x())))), resizeLayout->y());
+}
+
+void TBitmapDesigner::HelpClick()
+{
+    if (const auto help = Supports<IOTAHelpServices>(KestrixIDEServices())) help->ShowContextHelp(kHelpContext);
 }
 
 TModalResult TBitmapDesigner::ShowModal() { return ShowZuvModal(*this, QStringLiteral("TBitmapDesigner")); }

@@ -79,6 +79,7 @@ TBrushDesigner::TBrushDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     auto* column = new QVBoxLayout(&w);
     brushList = new QListWidget(&w);
     brushList->setObjectName(QStringLiteral("brushList"));
+    brushList->setFixedHeight(4);
     column->addWidget(brushList);
     BrushTabControl = new QTabWidget(&w);
     BrushTabControl->setObjectName(QStringLiteral("BrushTabControl"));
@@ -89,7 +90,20 @@ TBrushDesigner::TBrushDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     BrushTabControl->addTab(none, QStringLiteral("None"));
     auto* solid = new QWidget;
     solid->setObjectName(QStringLiteral("tabSolid"));
-    auto* solidForm = new QFormLayout(solid);
+    auto* solidRow = new QHBoxLayout(solid);
+    solidQuad = new TColorQuadWidget(solid);
+    solidQuad->setObjectName(QStringLiteral("solidQuad"));
+    solidPicker = new TColorPickerWidget(solid);
+    solidPicker->setObjectName(QStringLiteral("solidPicker"));
+    solidColorRect = new TColorBoxWidget(solid);
+    solidColorRect->setObjectName(QStringLiteral("solidColorRect"));
+    solidQuad->SetColorBox(solidColorRect);
+    solidPicker->SetColorQuad(solidQuad);
+    solidRow->addWidget(solidQuad, 1);
+    solidRow->addWidget(solidPicker);
+    auto* solidForm = new QFormLayout;
+    solidRow->addLayout(solidForm);
+    solidForm->addRow(solidColorRect);
     textSolidR = byteBox(solid, solidForm, "textSolidR", "R:");
     textSolidG = byteBox(solid, solidForm, "textSolidG", "G:");
     textSolidB = byteBox(solid, solidForm, "textSolidB", "B:");
@@ -100,14 +114,38 @@ TBrushDesigner::TBrushDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     BrushTabControl->addTab(solid, QStringLiteral("Solid"));
     auto* grad = new QWidget;
     grad->setObjectName(QStringLiteral("tabGradient"));
-    auto* gradForm = new QFormLayout(grad);
+    auto* gradColumn = new QVBoxLayout(grad);
+    gradEditor = new TGradientEditWidget(grad);
+    gradEditor->setObjectName(QStringLiteral("gradEditor"));
+    gradColumn->addWidget(gradEditor);
+    auto* gradRow = new QHBoxLayout;
+    gradColumn->addLayout(gradRow, 1);
+    gradQuad = new TColorQuadWidget(grad);
+    gradQuad->setObjectName(QStringLiteral("gradQuad"));
+    gradPicker = new TColorPickerWidget(grad);
+    gradPicker->setObjectName(QStringLiteral("gradPicker"));
+    gradColorRect = new TColorBoxWidget(grad);
+    gradColorRect->setObjectName(QStringLiteral("gradColorRect"));
+    gradQuad->SetColorBox(gradColorRect);
+    gradPicker->SetColorQuad(gradQuad);
+    gradRow->addWidget(gradQuad, 1);
+    gradRow->addWidget(gradPicker);
+    auto* gradForm = new QFormLayout;
+    gradRow->addLayout(gradForm);
+    gradForm->addRow(gradColorRect);
+    textGradR = byteBox(grad, gradForm, "textGradR", "R:");
+    textGradG = byteBox(grad, gradForm, "textGradG", "G:");
+    textGradB = byteBox(grad, gradForm, "textGradB", "B:");
+    textGradA = byteBox(grad, gradForm, "textGradA", "A:");
     textGradHex = new QLineEdit(grad);
     textGradHex->setObjectName(QStringLiteral("textGradHex"));
     gradForm->addRow(QStringLiteral("Hex:"), textGradHex);
     gradKind = new QComboBox(grad);
     gradKind->setObjectName(QStringLiteral("gradKind"));
     gradKind->addItems({QStringLiteral("Linear"), QStringLiteral("Radial")});
-    gradForm->addRow(QStringLiteral("Style:"), gradKind);
+    auto* gradLine = new QFormLayout;
+    gradColumn->addLayout(gradLine);
+    gradLine->addRow(QStringLiteral("Style:"), gradKind);
     gradAngle = new QDoubleSpinBox(grad);
     gradAngle->setObjectName(QStringLiteral("gradAngle"));
     gradAngle->setRange(-360, 360);
@@ -115,7 +153,7 @@ TBrushDesigner::TBrushDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     gradAngle->setValue(-90);
     gradAngleLabel = new QLabel(grad);
     gradAngleLabel->setObjectName(QStringLiteral("gradAngleLabel"));
-    gradForm->addRow(gradAngleLabel, gradAngle);
+    gradLine->addRow(gradAngleLabel, gradAngle);
     BrushTabControl->addTab(grad, QStringLiteral("Gradient"));
     auto* bitmap = new QWidget;
     bitmap->setObjectName(QStringLiteral("tabBitmap"));
@@ -164,6 +202,13 @@ TBrushDesigner::TBrushDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     QObject::connect(BrushTabControl, &QTabWidget::currentChanged, BrushTabControl, [this] { guarded([this] { TabChanged(); }); });
     for (QSpinBox* b : {textSolidR, textSolidG, textSolidB, textSolidA})
         QObject::connect(b, &QSpinBox::valueChanged, b, [this] { solidBoxesChanged(); });
+    solidQuad->OnChange = [this] { SolidQuadChanged(); };
+    gradEditor->OnChange = [this] { GradEditorChanged(); };
+    gradEditor->OnSelectPoint = [this] { GradSelectPoint(); };
+    gradQuad->OnChange = [this] { GradQuadChanged(); };
+    for (QSpinBox* b : {textGradR, textGradG, textGradB})
+        QObject::connect(b, &QSpinBox::valueChanged, b, [this] { gradBoxesChanged(false); });
+    QObject::connect(textGradA, &QSpinBox::valueChanged, textGradA, [this] { gradBoxesChanged(true); });
     QObject::connect(textSolidHex, &QLineEdit::editingFinished, textSolidHex, [this] { guarded([this] { SolidHexChanged(); }); });
     QObject::connect(textGradHex, &QLineEdit::editingFinished, textGradHex, [this] { guarded([this] { GradHexChanged(); }); });
     QObject::connect(gradAngle, &QDoubleSpinBox::valueChanged, gradAngle, [this] { GradAngleChanged(); });
@@ -222,7 +267,8 @@ void TBrushDesigner::LoadBrushes()
             height += 23;
         }
     brushList->setFixedHeight(height);
-    SetClientHeight(int(std::trunc(40 + height + 330 + 16)));
+    const QWidget* buttons = Window().findChild<QWidget*>(QStringLiteral("Layout6"));
+    SetClientHeight(int(std::trunc(buttons->sizeHint().height() + height + BrushTabControl->sizeHint().height() + 16)));
 }
 
 void TBrushDesigner::SetCurrentBrush(Zuv::TBrush* value)
@@ -250,19 +296,18 @@ void TBrushDesigner::FillControls(Zuv::TBrush* brush)
 {
     if (FEditorIsFilling || !brush) return;
     FEditorIsFilling = true;
-    FEditorGradient.Style = brush->Gradient.Style;
-    FEditorGradient.Points = brush->Gradient.Points;
-    FEditorGradient.StartPosition = brush->Gradient.StartPosition;
-    FEditorGradient.StopPosition = brush->Gradient.StopPosition;
-    CurrentStop = std::clamp(CurrentStop, 0, std::max(0, int(FEditorGradient.Points.size()) - 1));
+    gradEditor->SetGradient(brush->Gradient);
     {
         const QSignalBlocker a(gradKind), b(gradAngle);
-        gradKind->setCurrentIndex(FEditorGradient.Style == Zuv::TGradientStyle::Linear ? 0 : 1);
-        gradAngle->setValue(GradientAngle(FEditorGradient));
-        gradAngle->setVisible(FEditorGradient.Style == Zuv::TGradientStyle::Linear);
+        gradKind->setCurrentIndex(EditorGradient().Style == Zuv::TGradientStyle::Linear ? 0 : 1);
+        gradAngle->setValue(GradientAngle(EditorGradient()));
+        gradAngle->setVisible(EditorGradient().Style == Zuv::TGradientStyle::Linear);
     }
-    if (!FEditorGradient.Points.isEmpty()) showGrad(FEditorGradient.Points[CurrentStop].Color);
-    showSolid(brush->Color);
+    showAngle();
+    gradPicker->SetColor(gradEditor->CurrentColor());
+    showGrad(gradColorRect->Color());
+    solidPicker->SetColor(brush->Color);
+    showSolid(solidColorRect->Color());
     LabelBitmapKind->setVisible(dynamic_cast<Zuv::TStrokeBrush*>(brush) != nullptr);
     {
         const QSignalBlocker c(tileModeList);
@@ -283,7 +328,23 @@ void TBrushDesigner::showSolid(TAlphaColor color)
     textSolidHex->setText(Zuv::AlphaColorToString(color));
 }
 
-void TBrushDesigner::showGrad(TAlphaColor color) { textGradHex->setText(Zuv::AlphaColorToString(color)); }
+void TBrushDesigner::showGrad(TAlphaColor color)
+{
+    showBoxes(color, textGradR, textGradG, textGradB, textGradA);
+    textGradHex->setText(Zuv::AlphaColorToString(color));
+}
+
+void TBrushDesigner::SolidQuadChanged()
+{
+    if (FChanged) return;
+    FChanged = true;
+    showSolid(solidColorRect->Color());
+    if (FCurrentBrush && BrushTabControl->currentIndex() == int(TBrushKind::Solid)) {
+        FCurrentBrush->Color = solidColorRect->Color();
+        Modify();
+    }
+    FChanged = false;
+}
 
 void TBrushDesigner::solidBoxesChanged()
 {
@@ -292,6 +353,7 @@ void TBrushDesigner::solidBoxesChanged()
     FCurrentBrush->Color = compose(textSolidR, textSolidG, textSolidB, textSolidA);
     textSolidHex->setText(Zuv::AlphaColorToString(FCurrentBrush->Color));
     Modify();
+    solidPicker->SetColor(FCurrentBrush->Color);
     FChanged = false;
 }
 
@@ -304,39 +366,89 @@ void TBrushDesigner::SolidHexChanged()
     FCurrentBrush->Color = c;
     showBoxes(c, textSolidR, textSolidG, textSolidB, textSolidA);
     Modify();
+    solidPicker->SetColor(c);
     FChanged = false;
 }
 
 void TBrushDesigner::editorChanged()
 {
     if (!FCurrentBrush) return;
-    FCurrentBrush->Gradient.Style = FEditorGradient.Style;
-    FCurrentBrush->Gradient.Points = FEditorGradient.Points;
-    FCurrentBrush->Gradient.StartPosition = FEditorGradient.StartPosition;
-    FCurrentBrush->Gradient.StopPosition = FEditorGradient.StopPosition;
+    const Zuv::TGradient& g = EditorGradient();
+    FCurrentBrush->Gradient.Style = g.Style;
+    FCurrentBrush->Gradient.Points = g.Points;
+    FCurrentBrush->Gradient.StartPosition = g.StartPosition;
+    FCurrentBrush->Gradient.StopPosition = g.StopPosition;
     Modify();
+}
+
+void TBrushDesigner::GradEditorChanged()
+{
+    if (FChanged || !FCurrentBrush) return;
+    FChanged = true;
+    editorChanged();
+    FChanged = false;
+}
+
+void TBrushDesigner::GradSelectPoint()
+{
+    // The quad, the boxes and the hex text show the stop that became current.
+    if (FChanged) return;
+    FChanged = true;
+    gradPicker->SetColor(gradEditor->CurrentColor());
+    showGrad(gradColorRect->Color());
+    FChanged = false;
+}
+
+void TBrushDesigner::GradQuadChanged()
+{
+    if (FChanged || !FCurrentBrush) return;
+    FChanged = true;
+    gradEditor->SetCurrentColor(gradColorRect->Color());
+    editorChanged();
+    showGrad(gradColorRect->Color());
+    FChanged = false;
+}
+
+void TBrushDesigner::gradBoxesChanged(bool alpha)
+{
+    if (FChanged || !FCurrentBrush) return;
+    FChanged = true;
+    if (alpha) {
+        gradQuad->SetAlpha(textGradA->value() / 255.0);
+        gradEditor->SetCurrentColor(gradColorRect->Color());
+    } else {
+        gradEditor->SetCurrentColor(compose(textGradR, textGradG, textGradB, textGradA));
+        gradPicker->SetColor(gradEditor->CurrentColor());
+    }
+    editorChanged();
+    textGradHex->setText(Zuv::AlphaColorToString(gradEditor->CurrentColor()));
+    FChanged = false;
 }
 
 void TBrushDesigner::GradHexChanged()
 {
-    if (FChanged || !FCurrentBrush || FEditorGradient.Points.isEmpty()) return;
+    if (FChanged || !FCurrentBrush || EditorGradient().Points.isEmpty()) return;
     TAlphaColor c = 0;
     if (!Zuv::StringToAlphaColor(textGradHex->text(), c)) {
         // The stop's text comes back; nothing changes.
-        showGrad(FEditorGradient.Points[CurrentStop].Color);
+        textGradHex->setText(Zuv::AlphaColorToString(gradEditor->CurrentColor()));
         throw EConvertError(kInvalidColorString);
     }
     FChanged = true;
-    FEditorGradient.Points[CurrentStop].Color = c;
+    gradEditor->SetCurrentColor(c);
     editorChanged();
+    gradPicker->SetColor(c);
+    showBoxes(c, textGradR, textGradG, textGradB, textGradA);
     FChanged = false;
 }
 
 void TBrushDesigner::GradKindChanged()
 {
     if (FChanged || !FCurrentBrush) return;
-    FEditorGradient.Style = gradKind->currentIndex() == 0 ? Zuv::TGradientStyle::Linear : Zuv::TGradientStyle::Radial;
-    gradAngle->setVisible(FEditorGradient.Style == Zuv::TGradientStyle::Linear);
+    gradEditor->Gradient().Style =
+        gradKind->currentIndex() == 0 ? Zuv::TGradientStyle::Linear : Zuv::TGradientStyle::Radial;
+    gradEditor->update();
+    gradAngle->setVisible(EditorGradient().Style == Zuv::TGradientStyle::Linear);
     editorChanged();
 }
 
@@ -351,10 +463,15 @@ void TBrushDesigner::GradAngleChanged()
         return inv >= 1 && inv <= 1.42 ? inv : 1.0;
     };
     const double g = std::max(k(c), k(s)) * 0.5;
-    FEditorGradient.StartPosition = QPointF(0.5 - c * g, 0.5 + s * g);
-    FEditorGradient.StopPosition = QPointF(0.5 + c * g, 0.5 - s * g);
-    gradAngleLabel->setText(QString::number(int(std::trunc(gradAngle->value()))) + QChar(0xB0));
+    gradEditor->Gradient().StartPosition = QPointF(0.5 - c * g, 0.5 + s * g);
+    gradEditor->Gradient().StopPosition = QPointF(0.5 + c * g, 0.5 - s * g);
+    showAngle();
     editorChanged();
+}
+
+void TBrushDesigner::showAngle()
+{
+    gradAngleLabel->setText(QString::number(int(std::trunc(gradAngle->value()))) + QChar(0xB0));
 }
 
 void TBrushDesigner::TileModeChanged()
@@ -412,7 +529,12 @@ void TBrushDesigner::TabChanged()
 {
     if (FCurrentBrush && !FEditorIsFilling) {
         FCurrentBrush->Kind = TBrushKind(BrushTabControl->currentIndex());
-        if (FCurrentBrush->Kind == TBrushKind::Gradient) editorChanged();
+        if (FCurrentBrush->Kind == TBrushKind::Gradient) {
+            // The gradient takes the quad's colour for its current stop.
+            gradEditor->SetCurrentColor(gradColorRect->Color());
+            showAngle();
+            editorChanged();
+        }
         Modify();
     }
     makeResLayout->setVisible(CanMakeResources());

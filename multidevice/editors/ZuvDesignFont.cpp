@@ -99,38 +99,42 @@ void TFontDialogDesigner::enumFontFaces(const QString& family)
     FontFaceListBox->clear();
     for (const QString& face : Zuv::FontFaces(family)) {
         auto* item = new QListWidgetItem(face, FontFaceListBox);
-        QFont font(family);
+        // Drawn in the face's own style.
+        Zuv::TFont look;
+        look.Family = family;
+        look.SetStyleExt(Zuv::FaceStyleExt(family, face));
+        QFont font = look.ToQFont();
         font.setPointSize(14);
-        const qulonglong s = Zuv::FaceStyle(family, face);
-        font.setBold(s & Zuv::fsBold);
-        font.setItalic(s & Zuv::fsItalic);
         item->setFont(font);
     }
 }
 
-qulonglong TFontDialogDesigner::GetStyleExt(const QString& family, const QString& face, bool applyChecks) const
+Zuv::TFontStyleExt TFontDialogDesigner::GetStyleExt(const QString& family, const QString& face, bool applyChecks) const
 {
-    qulonglong style = Zuv::FaceStyle(family, face);
+    Zuv::TFontStyleExt style = face.isEmpty() ? Zuv::TFontStyleExt() : Zuv::FaceStyleExt(family, face);
     if (applyChecks) {
-        if (UnderlineCheckBox->isChecked()) style |= Zuv::fsUnderline;
-        if (StrikeOutCheckBox->isChecked()) style |= Zuv::fsStrikeOut;
+        if (UnderlineCheckBox->isChecked()) style.SimpleStyle |= Zuv::fsUnderline;
+        if (StrikeOutCheckBox->isChecked()) style.SimpleStyle |= Zuv::fsStrikeOut;
     }
     return style;
 }
 
-void TFontDialogDesigner::selectFaceFor(qulonglong style)
+void TFontDialogDesigner::selectFaceFor(const Zuv::TFontStyleExt& style)
 {
-    const qulonglong simple = style & (Zuv::fsBold | Zuv::fsItalic);
     int index = 0;
     if (Zuv::DefaultCanvasKind() == Zuv::TCanvasKind::Plain) {
+        const qulonglong simple = style.SimpleStyle & (Zuv::fsBold | Zuv::fsItalic);
         index = simple == (Zuv::fsBold | Zuv::fsItalic) ? 3 : simple == Zuv::fsItalic ? 2 : simple == Zuv::fsBold ? 1 : 0;
     } else {
+        // The first face of the style's weight, stretch and slant.
         const QString family = FontFamilyListBox->currentItem() ? FontFamilyListBox->currentItem()->text() : QString();
-        for (int i = 0; i < FontFaceListBox->count(); ++i)
-            if (Zuv::FaceStyle(family, FontFaceListBox->item(i)->text()) == simple) {
+        for (int i = 0; i < FontFaceListBox->count(); ++i) {
+            const Zuv::TFontStyleExt face = Zuv::FaceStyleExt(family, FontFaceListBox->item(i)->text());
+            if (face.Weight == style.Weight && face.Stretch == style.Stretch && face.Slant == style.Slant) {
                 index = i;
                 break;
             }
+        }
     }
     if (FontFaceListBox->count() > 0) {
         FontFaceListBox->setCurrentRow(std::min(index, FontFaceListBox->count() - 1));
@@ -138,7 +142,7 @@ void TFontDialogDesigner::selectFaceFor(qulonglong style)
     }
 }
 
-void TFontDialogDesigner::Setup(const QString& family, double size, qulonglong style)
+void TFontDialogDesigner::Setup(const QString& family, double size, const Zuv::TFontStyleExt& style)
 {
     FFamilyName = family;
     FFontSize = size;
@@ -152,8 +156,8 @@ void TFontDialogDesigner::Setup(const QString& family, double size, qulonglong s
     const QString selected = FontFamilyListBox->currentItem() ? FontFamilyListBox->currentItem()->text() : QString();
     enumFontFaces(selected);
     selectFaceFor(style);
-    UnderlineCheckBox->setChecked(style & Zuv::fsUnderline);
-    StrikeOutCheckBox->setChecked(style & Zuv::fsStrikeOut);
+    UnderlineCheckBox->setChecked(style.SimpleStyle & Zuv::fsUnderline);
+    StrikeOutCheckBox->setChecked(style.SimpleStyle & Zuv::fsStrikeOut);
     FFamilyName = selected;
     FFontStyle = GetStyleExt(selected, FontFaceListBox->currentItem() ? FontFaceListBox->currentItem()->text() : QString(), true);
     applyStyle();
@@ -176,7 +180,7 @@ void TFontDialogDesigner::applyStyle()
 {
     SampleText->TextSettings.Font.Family = FFamilyName;
     SampleText->TextSettings.Font.Size = FFontSize;
-    SampleText->TextSettings.Font.Style = FFontStyle;
+    SampleText->TextSettings.Font.SetStyleExt(FFontStyle);
     Invalidate();
 }
 
@@ -224,7 +228,7 @@ void TFontDialogDesigner::faceListChanged()
 {
     QListWidgetItem* face = FontFaceListBox->currentItem();
     QListWidgetItem* family = FontFamilyListBox->currentItem();
-    FFontStyle = face && family ? GetStyleExt(family->text(), face->text(), true) : 0;
+    FFontStyle = face && family ? GetStyleExt(family->text(), face->text(), true) : Zuv::TFontStyleExt();
     applyStyle();
 }
 
@@ -252,8 +256,8 @@ void TFontDialogDesigner::sizeListChanged()
 
 void TFontDialogDesigner::checkChanged(QCheckBox* box, qulonglong bit)
 {
-    if (box->isChecked()) FFontStyle |= bit;
-    else FFontStyle &= ~bit;
+    if (box->isChecked()) FFontStyle.SimpleStyle |= bit;
+    else FFontStyle.SimpleStyle &= ~bit;
     applyStyle();
 }
 

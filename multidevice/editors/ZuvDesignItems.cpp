@@ -1,6 +1,7 @@
 // The items designer's window: the tree of designed items and its buttons.
 #include "mdcontroleditors/ZuvDesignItems.h"
 
+#include "hostdesign/AncestorDesigner.h"
 #include "mdcontroleditors/ZuvDsnConst.h"
 
 #include <QComboBox>
@@ -259,8 +260,8 @@ void TDesignItemsForm::UpdateStates()
     const int nodeIndex = node ? (node->parent() ? node->parent()->indexOfChild(node) : ItemsTree->indexOfTopLevelItem(node)) : -1;
     btnUp->setEnabled(allStored && selected && nodeIndex > 0);
     btnDown->setEnabled(allStored && selected && index < count - 1);
-    // An inherited root's items are not deleted here.
-    btnDelete->setEnabled(allStored && selected);
+    // An inherited root's items came with its ancestor: they stay.
+    btnDelete->setEnabled(allStored && selected && !AncestorDesignerOf(Designer()));
 }
 
 void TDesignItemsForm::RealignItems()
@@ -304,7 +305,7 @@ void TDesignItemsForm::btnAddChildClick() { addItem(true); }
 void TDesignItemsForm::btnDeleteClick()
 {
     QTreeWidgetItem* node = ItemsTree->currentItem();
-    if (!node || !Designer()) return;
+    if (!node || !Designer() || AncestorDesignerOf(Designer())) return;
     int index = 0;
     for (QTreeWidgetItemIterator it(ItemsTree); *it && *it != node; ++it) ++index;
     TZuvObject* item = ItemOf(node);

@@ -12,9 +12,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTableWidget>
+#include <QStandardItemModel>
 
 #include <memory>
 
@@ -90,15 +91,26 @@ TLangDesigner::TLangDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     column->addWidget(layoutSelect);
 
     auto* middle = new QHBoxLayout;
-    OriginalList = new QTableWidget(0, 2, &w);
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setSpacing(0);
+    Header1 = new QHeaderView(Qt::Horizontal, &w);
+    Header1->setObjectName(QStringLiteral("Header1"));
+    auto* headerItems = new QStandardItemModel(0, 1, Header1);
+    auto* source = new QStandardItem(QStringLiteral("Source"));
+    headerItems->setHorizontalHeaderItem(0, source);
+    Header1->setModel(headerItems);
+    Header1->setSectionResizeMode(QHeaderView::Interactive);
+    Header1->setStretchLastSection(false);
+    Header1->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Header1->resizeSection(0, kSourceWidth);
+    Header1->setFixedHeight(Header1->sizeHint().height());
+    listColumn->addWidget(Header1);
+    OriginalList = new QListWidget(&w);
     OriginalList->setObjectName(QStringLiteral("OriginalList"));
-    OriginalList->setHorizontalHeaderLabels({QStringLiteral("Source"), QString()});
-    OriginalList->horizontalHeader()->setStretchLastSection(true);
     OriginalList->setAlternatingRowColors(true);
-    OriginalList->setSelectionBehavior(QAbstractItemView::SelectRows);
     OriginalList->setSelectionMode(QAbstractItemView::SingleSelection);
-    OriginalList->verticalHeader()->setDefaultSectionSize(26);
-    middle->addWidget(OriginalList);
+    listColumn->addWidget(OriginalList);
+    middle->addLayout(listColumn, 1);
     auto* side = new QVBoxLayout;
     btnAddItem = AddZuvButton(*this, QStringLiteral("btnAddItem"), QStringLiteral("+"));
     btnRemoveItem = AddZuvButton(*this, QStringLiteral("btnRemoveItem"), QStringLiteral("-"));
@@ -152,8 +164,11 @@ TLangDesigner::TLangDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     QObject::connect(langList, &QComboBox::currentIndexChanged, langList, [this] {
         if (!rebuilding_) guarded([this] { RebuildOriginalList(); });
     });
-    QObject::connect(OriginalList, &QTableWidget::itemSelectionChanged, OriginalList,
+    QObject::connect(OriginalList, &QListWidget::itemSelectionChanged, OriginalList,
                      [this] { btnRemoveItem->setEnabled(OriginalList->currentRow() >= 0 && !OriginalList->selectedItems().isEmpty()); });
+    QObject::connect(Header1, &QHeaderView::sectionResized, Header1, [this](int index, int, int width) {
+        if (index == 0) Header1ResizeItem(width);
+    });
 }
 
 TLangDesigner::~TLangDesigner()
@@ -191,16 +206,25 @@ void TLangDesigner::RebuildOriginalList()
     if (!FLang) return;
     const int selected = OriginalList->currentRow();
     rebuilding_ = true;
-    OriginalList->setRowCount(0);
+    OriginalList->clear();
     if (FLang->Original.isEmpty()) FLang->Original = Zuv::CollectOpenFormStrings();
     const QString code = SelectedLang();
     QStringList* lines = code.isEmpty() ? nullptr : FLang->LangStr(code);
-    OriginalList->setRowCount(int(FLang->Original.size()));
     for (int i = 0; i < FLang->Original.size(); ++i) {
-        auto* item = new QTableWidgetItem(FLang->Original[i]);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        OriginalList->setItem(i, 0, item);
-        auto* translate = new QLineEdit(OriginalList);
+        // A "langitem": the original in "text", its translation in "translate".
+        auto* item = new QListWidgetItem(OriginalList);
+        item->setSizeHint(QSize(0, kItemHeight));
+        auto* look = new QWidget;
+        look->setObjectName(QStringLiteral("langitem"));
+        auto* row = new QHBoxLayout(look);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(kTextMargin);
+        auto* text = new QLabel(FLang->Original[i], look);
+        text->setObjectName(QStringLiteral("text"));
+        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        text->setFixedWidth(std::max(0, Header1->sectionSize(0) - kTextMargin));
+        row->addWidget(text);
+        auto* translate = new QLineEdit(look);
         translate->setObjectName(QStringLiteral("translate"));
         if (FLang->Languages().isEmpty() || code.isEmpty()) {
             translate->setEnabled(false);
@@ -209,11 +233,30 @@ void TLangDesigner::RebuildOriginalList()
             QObject::connect(translate, &QLineEdit::textChanged, translate,
                              [this, i](const QString& t) { DoTranslateChanged(i, t); });
         }
-        OriginalList->setCellWidget(i, 1, translate);
+        row->addWidget(translate, 1);
+        OriginalList->setItemWidget(item, look);
     }
     rebuilding_ = false;
-    if (OriginalList->rowCount() == 0) return;
-    OriginalList->selectRow(selected >= 0 && selected < OriginalList->rowCount() ? selected : OriginalList->rowCount() - 1);
+    if (OriginalList->count() == 0) return;
+    OriginalList->setCurrentRow(selected >= 0 && selected < OriginalList->count() ? selected : OriginalList->count() - 1);
+}
+
+QLabel* TLangDesigner::ItemText(int row) const
+{
+    QWidget* look = row >= 0 && row < OriginalList->count() ? OriginalList->itemWidget(OriginalList->item(row)) : nullptr;
+    return look ? look->findChild<QLabel*>(QStringLiteral("text")) : nullptr;
+}
+
+QLineEdit* TLangDesigner::ItemTranslate(int row) const
+{
+    QWidget* look = row >= 0 && row < OriginalList->count() ? OriginalList->itemWidget(OriginalList->item(row)) : nullptr;
+    return look ? look->findChild<QLineEdit*>(QStringLiteral("translate")) : nullptr;
+}
+
+void TLangDesigner::Header1ResizeItem(int width)
+{
+    for (int i = 0; i < OriginalList->count(); ++i)
+        if (QLabel* text = ItemText(i)) text->setFixedWidth(std::max(0, width - kTextMargin));
 }
 
 void TLangDesigner::DoTranslateChanged(int row, const QString& text)
@@ -295,7 +338,7 @@ void TLangDesigner::btnAddTextClick()
     if (!FLang) return;
     FLang->Original << inputAddText->text();
     RebuildOriginalList();
-    if (OriginalList->rowCount() > 0) OriginalList->selectRow(OriginalList->rowCount() - 1);
+    if (OriginalList->count() > 0) OriginalList->setCurrentRow(OriginalList->count() - 1);
 }
 
 void TLangDesigner::btnCancelAddTextClick()

@@ -9,6 +9,8 @@
 // back.  A list view read from a form file is designed through the
 // package's structure nodes, inspector rows and verbs: its design mode
 // shows the prototype items, drawn and kept as a picture for a person.
+// The rows and verbs of a designed form's list box, path, rectangle and
+// language table open their dialogs, whose edits reach the components.
 #include "JourneyHost.h"
 
 #include "hostcontrols/InspListBox.h"
@@ -40,6 +42,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -385,7 +388,9 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     TComponent* list = make("TListBox", "ListBox1");
     auto* path = dynamic_cast<TPath*>(make("TPath", "Path1"));
     TComponent* lang = make("TLang", "Lang1");
+    auto* rectangle = dynamic_cast<TRectangle*>(make("TRectangle", "Rectangle1"));
     ASSERT_TRUE(path);
+    ASSERT_TRUE(rectangle);
     IPtr<TRootDesigner> designer(new TRootDesigner(form.get()));
     kx::DialogScript::clear();
 
@@ -421,6 +426,38 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     EXPECT_EQ(path->Data.Data(), QStringLiteral("M 0,0 L 20,0 L 10,15 Z"));
     ASSERT_FALSE(kx::DialogScript::asked().isEmpty());
     EXPECT_EQ(kx::DialogScript::asked().last().caption, QStringLiteral("Path Designer"));
+    kx::PropInspServices()->SetSelection(nullptr);
+
+    // The rectangle's Fill row opens the brush designer on the fill: its
+    // gradient tab makes the fill a gradient, and a press on the gradient
+    // bar adds a stop, straight into the fill.
+    IPtr<IDesignerSelections> shapes(new TDesignerSelections);
+    shapes->Add(rectangle);
+    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), shapes);
+    const int fill = rows.Find(QStringLiteral("Fill"));
+    ASSERT_GE(fill, 0);
+    EXPECT_EQ(rows.Value(fill), QStringLiteral("(Brush)"));
+    kx::DialogAnswer brush;
+    brush.result = mrCancel;
+    brush.onForm = [](QWidget* dialog) {
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("BrushTabControl"));
+        ASSERT_TRUE(tabs);
+        tabs->setCurrentIndex(2);
+        auto* bar = dialog->findChild<QWidget*>(QStringLiteral("gradEditor"));
+        ASSERT_TRUE(bar);
+        bar->resize(215, 40);
+        const QPointF at(107, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+    };
+    kx::DialogScript::push(brush);
+    rows.Edit(fill);
+    EXPECT_EQ(kx::DialogScript::asked().last().caption, QStringLiteral("Brush Designer"));
+    EXPECT_EQ(rectangle->Fill.Kind, TBrushKind::Gradient);
+    ASSERT_EQ(rectangle->Fill.Gradient.Points.size(), 3);
+    EXPECT_DOUBLE_EQ(rectangle->Fill.Gradient.Points[1].Offset, 0.5);
     kx::PropInspServices()->SetSelection(nullptr);
 
     // The language component: a double-click opens the language designer.

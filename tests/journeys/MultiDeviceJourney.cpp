@@ -6,7 +6,9 @@
 // creator, opens in the designer of ".zuv" files: its root designer comes
 // up with the form inside the device container, shown in the module's
 // embedded form designer, editable and reachable by the source updaters;
-// its design surface selects and moves a control, undoably.  With a
+// its design surface selects and moves a control, undoably, shows a
+// timer's icon whose place the form file keeps, and makes a rectangle
+// dragged from the tool palette where it is dropped.  With a
 // preview app connected over app tethering, each change of the designed
 // form reaches the app through the mirror hub and the live preview.
 #include "JourneyHost.h"
@@ -23,6 +25,7 @@
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ComponentPalette.h"
 #include "hostdesign/WizardCallbacks.h"
 #include "kxtest/Ports.h"
 #include "loom/QtMenus.h"
@@ -32,7 +35,10 @@
 #include "zuv/Forms.h"
 #include "zuv/Registration.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -256,6 +262,31 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     const QRect iconNow = timerItem->GetBoundsRect();
     EXPECT_EQ(iconNow.topLeft(), iconAt.topLeft() + QPoint(16, 24));
     EXPECT_EQ(timer->property("DesignInfo").toInt(), iconNow.top() << 16 | iconNow.left());
+    // The form file keeps the icon's place.
+    const QByteArray placed = ObjectBinaryToText(Supports<IInternalRoot>(root.get())->WriteToStream(QString()));
+    EXPECT_TRUE(placed.contains(
+        QStringLiteral("    Left = %1\r\n    Top = %2\r\n").arg(iconNow.left()).arg(iconNow.top()).toLatin1()))
+        << placed.constData();
+    // A rectangle dragged from the tool palette (the controls package put it
+    // there) onto the form's window is made where it is dropped.
+    IPtr<IOTABasePaletteItem> paletteItem =
+        kx::PaletteServices()->GetBaseGroup()->FindItem(QStringLiteral("TRectangle"), true);
+    ASSERT_TRUE(Supports<IOTAComponentPaletteItem>(paletteItem));
+    const std::unique_ptr<QMimeData> drag(kx::NewPaletteDragData(paletteItem));
+    QWidget& window = zform->Window();
+    const QPoint dropAt(200, 400);
+    const QPointF inWindow = window.mapFromGlobal(surface->ClientToScreen(dropAt));
+    QDragEnterEvent enter(inWindow.toPoint(), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(inWindow, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    auto* dropped = dynamic_cast<Zuv::TControl*>(form->FindComponent(QStringLiteral("Rectangle2")));
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(QPointF(dropped->Position.X(), dropped->Position.Y()), QPointF(dropAt));
+    ASSERT_EQ(surface->GetItemsCount(), 1);
+    EXPECT_TRUE(surface->GetItems(0)->Equals(surface->GetItem(dropped)));
     // Select All, then Delete through the edit actions; the written root
     // then holds the form alone.
     EXPECT_TRUE(edit->GetEditState() & esCanSelectAll);
@@ -264,7 +295,7 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     EXPECT_TRUE(edit->GetEditState() & esCanUndo);
     const QByteArray text = ObjectBinaryToText(Supports<IInternalRoot>(root.get())->WriteToStream(QString()));
     EXPECT_TRUE(text.startsWith("object PhoneForm: TForm\r\n")) << text.constData();
-    EXPECT_FALSE(text.contains("Rectangle1")) << text.constData();
+    EXPECT_FALSE(text.contains("Rectangle")) << text.constData();
     EXPECT_FALSE(text.contains("Timer")) << text.constData();
     root->Close();
     EXPECT_FALSE(FindModuleDesigner(formFile));

@@ -7,6 +7,7 @@
 #include "classicdbbrowser/RudCtrl.h"
 
 #include "ClassicUnits.h"
+#include "DbExplSqlite.h"
 #include "kxtest/QtPrinters.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/DBGrids.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -28,82 +30,7 @@ using DbExplFm::TRuDForm;
 
 namespace dbexplsqlitetest {
 
-ExplDb::TDb* makeSqlRoot(TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
-
-class DbExplSqliteTest : public ::testing::Test {
-protected:
-    classictest::DatabaseUnits units { false };
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        classictest::IsolateSession(dir);
-        DbFmMisc::finalization();
-        kx::applicationExceptionHandler() = [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
-        DbSql::initialization();
-        ExplDb::RegisterDbExplorer(makeSqlRoot, QStringLiteral("SQLITE"));
-        RudCtrl::MDManager()->Load();
-        file = dir.filePath(QStringLiteral("shop.sqlite"));
-        sqlite("CREATE TABLE dept (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);\n"
-               "CREATE TABLE emp (id INTEGER PRIMARY KEY, dept_id INTEGER REFERENCES dept (id),"
-               " name VARCHAR(40), salary NUMERIC DEFAULT 0);\n"
-               "INSERT INTO dept VALUES (1, 'sales'), (2, 'stock');\n"
-               "INSERT INTO emp VALUES (1, 1, 'ann', 10), (2, 2, 'bob', 20);\n");
-        Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
-        Session().SetConfigMode(cmAll);
-        root = new TRuDForm();
-        form = new TDbExplorerForm({});
-        root->SetForm(form);
-        form->Show();
-        for (int i = 0; i < root->Children()->Count() && !databases; ++i)
-            databases = dynamic_cast<ExplDb::TDatabases*>(root->Children()->Items(i));
-        ASSERT_NE(databases, nullptr);
-    }
-    void TearDown() override
-    {
-        if (root) root->Release();
-        ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
-        DbSql::finalization();
-        DbFmMisc::finalization();
-        kx::applicationExceptionHandler() = nullptr;
-        ResetSession();
-    }
-    QStringList sqlite(const QByteArray& script)
-    {
-        return kxtest::RunSqliteShell(file, script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    // Opens the alias and selects the node at the path below it.
-    TExploreObject* select(const QString& path)
-    {
-        TExploreObject* lite = databases->Children()->FindByName(QStringLiteral("Lite"));
-        if (!lite) return nullptr;
-        lite->Open();
-        TExploreObject* object = databases->Find(path);
-        if (object) form->Select(object);
-        return object;
-    }
-    QStringList summaryColumn(int column) const
-    {
-        QStringList texts;
-        for (int i = 0; i < form->SummaryView()->topLevelItemCount(); ++i)
-            texts << form->SummaryView()->topLevelItem(i)->text(column);
-        return texts;
-    }
-    QStringList summaryHeaders() const
-    {
-        QStringList labels;
-        QTreeWidgetItem* header = form->SummaryView()->headerItem();
-        for (int i = 0; i < header->columnCount(); ++i) labels << header->text(i);
-        return labels;
-    }
-
-    QTemporaryDir dir;
-    QString file;
-    TRuDForm* root = nullptr;
-    TDbExplorerForm* form = nullptr;
-    ExplDb::TDatabases* databases = nullptr;
-    QStringList shown;
-};
+using DbExplSqliteTest = classictest::SqliteWindowTest;
 
 TEST_F(DbExplSqliteTest, TheSummaryListShowsTheTablesTheSqliteClientLists)
 {
@@ -148,6 +75,54 @@ TEST_F(DbExplSqliteTest, TheActiveSummaryListGivesTheActiveObjectAndADoubleClick
     // Leaving the list gives the tree's object back.
     form->SetSummaryActive(false);
     EXPECT_EQ(form->ActiveObject(), emp);
+}
+
+TEST_F(DbExplSqliteTest, TheSummaryListShowsTheSameItemsAndSelectionInEveryViewStyle)
+{
+    using DbExplFm::TViewStyle;
+    TExploreObject* tables = select(QStringLiteral("Lite/Tables"));
+    ASSERT_NE(tables, nullptr);
+    form->ShowPage(QStringLiteral("Summary"));
+    TExploreObject* emp = tables->Children()->FindByName(QStringLiteral("emp"));
+    ASSERT_NE(emp, nullptr);
+    QListView* icons = form->SummaryIcons();
+    struct Case {
+        TViewStyle style;
+        QListView::ViewMode mode;
+        QListView::Flow flow;
+        bool large;
+    };
+    const Case cases[] = {
+        { DbExplFm::vsIcon, QListView::IconMode, QListView::LeftToRight, true },
+        { DbExplFm::vsSmallIcon, QListView::ListMode, QListView::LeftToRight, false },
+        { DbExplFm::vsList, QListView::ListMode, QListView::TopToBottom, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        form->SetViewStyle(c.style);
+        EXPECT_TRUE(icons->isVisible());
+        EXPECT_FALSE(form->SummaryView()->isVisible());
+        EXPECT_EQ(icons->viewMode(), c.mode);
+        EXPECT_EQ(icons->flow(), c.flow);
+        EXPECT_EQ(icons->iconSize(), TDbExplorerForm::NodePictureSize(c.large));
+        // The names, in the list's order, and one selection for both views.
+        QStringList names;
+        for (int i = 0; i < icons->model()->rowCount(); ++i) names << icons->model()->index(i, 0).data().toString();
+        EXPECT_EQ(names, sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));
+        form->SetSummaryActive(true);
+        icons->setCurrentIndex(form->SummaryView()->indexFromItem(form->EOToItem(emp)));
+        EXPECT_EQ(form->ActiveObject(), emp);
+        icons->clearSelection();
+        form->SetSummaryActive(false);
+    }
+    // A double click on an icon shows its object in the tree.
+    emit icons->doubleClicked(form->SummaryView()->indexFromItem(form->EOToItem(emp)));
+    EXPECT_EQ(form->CurrentTree()->currentItem(), form->EOToNode(emp));
+    EXPECT_EQ(form->ShowingObject(), emp);
+    form->SetViewStyle(DbExplFm::vsReport);
+    form->ShowPage(QStringLiteral("Summary"));
+    EXPECT_FALSE(icons->isVisible());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DbExplSqliteTest, RenamingInTheSummaryListRenamesTheTable)

@@ -3,6 +3,7 @@
 // images, expanding, renaming in place and the shown object.
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbFmMisc.h"
+#include "classicdbbrowser/DbVqe.h"
 
 #include "ClassicUnits.h"
 #include "RaisedText.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -51,6 +53,12 @@ public:
         if (name == QLatin1String("bad")) return new ERuDError(QStringLiteral("Invalid name bad"));
         return TExploreObject::CheckValidName(name);
     }
+    void DoSave() override
+    {
+        if (failSave) throw ERuDError(QStringLiteral("disk full"));
+        TExploreObject::DoSave();
+    }
+    static inline bool failSave = false;
 };
 
 // The branch under the root: its children are leaves "beta" and "alpha"
@@ -88,6 +96,7 @@ protected:
     {
         DbFmMisc::finalization();
         TTreeBranch::failLoad = false;
+        TLeaf::failSave = false;
         kx::applicationExceptionHandler() = [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
         RudCtrl::RegisterExplorer(TTreeBranch::StaticClass(), [](TExploreObject* p) { return new TTreeBranch(p); });
         root = new TRuDForm();
@@ -176,6 +185,21 @@ TEST_F(DbExplTreesTest, ImagesFollowTheNearestClassWithAPictureAndTheStates)
     alpha->SetNameValue(QStringLiteral("Size"), Variant(QStringLiteral("12")));
     EXPECT_EQ(form->EOToNode(alpha)->data(0, TDbExplorerForm::StateRole).toInt(),
               TDbExplorerForm::StateImageIndex(alpha->Valid(), esModified));
+    // The class pictures of both lists; a class without a large picture
+    // has its small one in the large list.
+    const int odbc = form->ClassImageIndex(DbVqe::TDbODBC::StaticClass());
+    const int db = form->ClassImageIndex(ExplDb::TDb::StaticClass());
+    ASSERT_GT(odbc, 0);
+    ASSERT_GT(db, 0);
+    EXPECT_NE(odbc, db);
+    EXPECT_EQ(form->ClassImage(odbc, true).size(), QSize(16, 16));
+    EXPECT_EQ(form->ClassImage(odbc, true).toImage(), form->ClassImage(odbc, false).toImage());
+    EXPECT_EQ(form->ClassImage(db, true).size(), QSize(32, 32));
+    EXPECT_EQ(form->ClassImage(db, false).size(), QSize(16, 16));
+    // A node carries its picture at both sizes.
+    const QList<QSize> sizes = branchNode()->icon(0).availableSizes();
+    EXPECT_TRUE(sizes.contains(TDbExplorerForm::NodePictureSize(false)));
+    EXPECT_TRUE(sizes.contains(TDbExplorerForm::NodePictureSize(true)));
 }
 
 TEST_F(DbExplTreesTest, ConnectedAndDestroyedChildrenFollowInOrder)
@@ -239,6 +263,118 @@ TEST_F(DbExplTreesTest, WithinAnUpdateTheShowingWaitsForItsEnd)
     EXPECT_EQ(form->ShowingObject(), nullptr);
     form->EndUpdate();
     EXPECT_EQ(form->ShowingObject(), branch()->Children()->Items(0));
+}
+
+TEST_F(DbExplTreesTest, OperationsRunUnderTheHourglassUnlessAWaitCursorShows)
+{
+    auto shape = [] { return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1; };
+    int inside = -1;
+    form->ExecuteOp([&] { inside = shape(); });
+    EXPECT_EQ(inside, int(Qt::WaitCursor));
+    EXPECT_EQ(shape(), -1);
+    // An error restores the cursor on its way out.
+    EXPECT_EQ(raised([&] { form->ExecuteOp([] { throw ERuDError(QStringLiteral("gone")); }); }), "gone");
+    EXPECT_EQ(shape(), -1);
+    // Under a busy cursor shown already the operation just runs.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    form->ExecuteOp([&] { inside = shape(); });
+    EXPECT_EQ(inside, int(Qt::BusyCursor));
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(shape(), -1);
+}
+
+TEST_F(DbExplTreesTest, ASelectingOperationShowsTheCurrentObjectAgainWhenAsked)
+{
+    form->Show();
+    TExploreObject* alpha = branch()->Children()->Items(0);
+    form->SetActiveObject(alpha);
+    ASSERT_EQ(form->ShowingObject(), alpha);
+    struct Case {
+        bool show;
+        bool shownAgain;
+    };
+    for (const Case c : { Case { false, false }, Case { true, true } }) {
+        SCOPED_TRACE(c.show);
+        form->StatusBar()->showMessage(QStringLiteral("stale"));
+        int updates = -1;
+        form->SelectOp(c.show, [&] { updates = form->UpdateCount(); });
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(form->UpdateCount(), 0);
+        EXPECT_EQ(form->StatusBar()->currentMessage() != QLatin1String("stale"), c.shownAgain);
+    }
+    // An error leaves the update too.
+    EXPECT_EQ(raised([&] { form->SelectOp(true, [] { throw ERuDError(QStringLiteral("gone")); }); }), "gone");
+    EXPECT_EQ(form->UpdateCount(), 0);
+}
+
+TEST_F(DbExplTreesTest, NamingANewObjectGivesAValidNameEndsItsModifyingAndMakesItActive)
+{
+    form->Show();
+    branch()->Load();
+    struct Case {
+        QString name;
+        bool rename;
+        const char* expected;
+    };
+    // A taken name is made free only when renaming is allowed.
+    for (const Case& c : { Case { QString(), true, "x" }, Case { QStringLiteral("alpha"), true, "alpha1" },
+                           Case { QStringLiteral("gamma"), false, "gamma" } }) {
+        SCOPED_TRACE(c.expected);
+        TExploreObject* made = branch()->New(QStringLiteral("x"));
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(made->LockState(), lsModifying);
+        form->New(made, c.name, c.rename);
+        EXPECT_EQ(made->Name(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(made->LockState(), lsNone);
+        EXPECT_EQ(form->ActiveObject(), made);
+        // Saved only when a name was given.
+        EXPECT_EQ(made->State(), c.name.isEmpty() ? esNew : esOld);
+    }
+    // A save that fails: the modifying ended, it is active, the error comes out.
+    TExploreObject* made = branch()->New(QStringLiteral("y"));
+    TLeaf::failSave = true;
+    EXPECT_EQ(raised([&] { form->New(made, QStringLiteral("delta"), true); }), "disk full");
+    EXPECT_EQ(made->Name(), QStringLiteral("delta"));
+    EXPECT_EQ(made->LockState(), lsNone);
+    EXPECT_EQ(made->State(), esNew);
+    EXPECT_EQ(form->ActiveObject(), made);
+}
+
+TEST_F(DbExplTreesTest, ExploringAListOfPathsLeavesTheSelection)
+{
+    form->Show();
+    TExploreObject* alpha = branch()->Children()->Items(0);
+    form->SetActiveObject(alpha);
+    form->ExploreList(QStringLiteral("Branch/alpha;;Branch/beta;"));
+    EXPECT_EQ(form->ActiveObject(), alpha);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DbExplTreesTest, TheCaptionLinesAndStatusBarFollowASystemFontChangeWithTheParentsFont)
+{
+    form->Show();
+    const QFont original = QApplication::font();
+    const QString before = form->StatusBar()->font().family();
+    QFont changed = original;
+    changed.setFamily(before == QLatin1String("DejaVu Serif") ? QStringLiteral("DejaVu Sans Mono")
+                                                              : QStringLiteral("DejaVu Serif"));
+    struct Case {
+        bool parentFont;
+        bool follows;
+    };
+    for (const Case c : { Case { false, false }, Case { true, true } }) {
+        SCOPED_TRACE(c.parentFont);
+        form->SetParentFont(c.parentFont);
+        QApplication::setFont(changed);
+        for (QWidget* w : { static_cast<QWidget*>(form->StatusBar()), static_cast<QWidget*>(form->DataInfoLine()),
+                            static_cast<QWidget*>(form->TreeInfoLine()) })
+            EXPECT_EQ(w->font().family() == changed.family(), c.follows) << w->objectName().toStdString();
+        // The caption lines stay bold.
+        EXPECT_TRUE(form->DataInfoLine()->font().bold());
+        QApplication::setFont(original);
+        form->SystemFontChanged();
+    }
+    QApplication::setFont(original);
 }
 
 TEST_F(DbExplTreesTest, AnUnknownEventIsAnInternalError)

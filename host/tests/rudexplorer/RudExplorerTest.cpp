@@ -2,6 +2,8 @@
 // the explorer package, shows its window over the registered roots, keeps
 // the window state under its own settings key and ends with the loader's
 // message when the package's definition file is of another version.
+#include "kxtest/PrivateDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,13 +22,19 @@ struct ExplorerRun {
     QString err;
 };
 
-ExplorerRun runExplorer(const QProcessEnvironment& extra, const QString& settingsFile)
+// Runs the program offscreen, or on the X display named.
+ExplorerRun runExplorer(const QProcessEnvironment& extra, const QString& settingsFile, const QString& display = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
     env.insert(QStringLiteral("KPX_SETTINGS_FILE"), settingsFile);
     env.insert(extra);
     p.setProcessEnvironment(env);
@@ -66,6 +74,58 @@ TEST(RudExplorer, ShowsItsWindowAndKeepsItsState)
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("ClassicExplorer")) << text.constData();
     EXPECT_TRUE(text.contains("RuD.ViewRoot")) << text.constData();
+}
+
+// How many colours a part of the picture has, sampled on a grid.
+int coloursIn(const QImage& picture, const QRect& part)
+{
+    QSet<QRgb> colours;
+    for (int y = part.top(); y <= part.bottom(); y += 5)
+        for (int x = part.left(); x <= part.right(); x += 5) colours.insert(picture.pixel(x, y));
+    return int(colours.size());
+}
+
+TEST(RudExplorer, UnderXTheWindowShowsATablesRowsBesideTheTree)
+{
+    kxtest::PrivateDisplay display;
+    if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb is not installed or cannot start";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // An SQLite alias "Shop" with a table of two rows, in the engine's own
+    // configuration file.
+    const QString db = dir.filePath(QStringLiteral("shop.sqlite"));
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), { db });
+    sqlite.write("CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC);\n"
+                 "INSERT INTO orders (total) VALUES (12.5), (7);\n");
+    sqlite.closeWriteChannel();
+    ASSERT_TRUE(sqlite.waitForFinished(60000));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().constData();
+    const QString config = dir.filePath(QStringLiteral("vqe.cfg"));
+    QFile cfg(config);
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    cfg.write("[DATABASES\\Shop\\DB INFO]\nTYPE=SQLITE\n[DATABASES\\Shop\\DB OPEN]\nDATABASE NAME=" + QFile::encodeName(db)
+              + "\n");
+    cfg.close();
+    cfg.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString shot = dir.filePath(QStringLiteral("explorer.png"));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("KPX_VQE_CONFIG"), config);
+    extra.insert(QStringLiteral("RUDEXPLORER_SHOW"), QStringLiteral("Shop/Tables/orders"));
+    extra.insert(QStringLiteral("RUDEXPLORER_PAGE"), QStringLiteral("Data"));
+    extra.insert(QStringLiteral("RUDEXPLORER_SCREENSHOT"), shot);
+    const ExplorerRun r = runExplorer(extra, dir.filePath(QStringLiteral("settings.json")), display.name());
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("showing //Databases/Shop/Tables/orders on Data"))) << qPrintable(r.err);
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 640);
+    // Neither the tree on the left nor the grid on the right is blank.
+    const int third = picture.width() / 3;
+    const QRect body(0, picture.height() / 6, picture.width(), picture.height() * 2 / 3);
+    EXPECT_GT(coloursIn(picture, QRect(body.left(), body.top(), third - 10, body.height())), 2) << "a blank tree";
+    EXPECT_GT(coloursIn(picture, QRect(third + 10, body.top(), body.width() - third - 20, body.height())), 2)
+        << "a blank grid";
 }
 
 TEST(RudExplorer, ADefinitionFileOfAnotherVersionEndsWithTheLoadersMessage)

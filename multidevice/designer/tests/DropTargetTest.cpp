@@ -2,7 +2,7 @@
 // in the nearest container under the point, at the point; a drag that
 // enters and leaves keeps nothing; damaged data inserts nothing and its
 // error reaches the caller; the form's window takes Qt's drops.
-#include "RootFixture.h"
+#include "DropFixture.h"
 
 #include "mdformdesigner/ZuvDropTarget.h"
 #include "mdformdesigner/ZuvEditors.h"
@@ -15,38 +15,16 @@ using namespace rootfixture;
 
 namespace {
 
-const QByteArray kPanelForm = "object Form1: TForm\r\n  ClientHeight = 300\r\n  ClientWidth = 400\r\n"
-                              "  object Panel1: TLayout\r\n    Position.X = 100\r\n    Position.Y = 50\r\n"
-                              "    Size.Width = 200\r\n    Size.Height = 150\r\n"
-                              "    object Label1: TText\r\n      Position.X = 10\r\n      Position.Y = 10\r\n"
-                              "      Size.Width = 60\r\n      Size.Height = 20\r\n    end\r\n  end\r\n"
-                              "  object Timer1: TTimer\r\n  end\r\nend\r\n";
 const QByteArray kDropped = "object Shape1: TRectangle\r\n  Position.X = 300\r\n  Position.Y = 200\r\n"
                             "  Size.Width = 30\r\n  Size.Height = 10\r\nend\r\n";
 
-struct DropTarget : Fixture {
-    void SetUp() override
-    {
-        Fixture::SetUp();
-        root = open(kPanelForm);
-        surface = dynamic_cast<ZuvSurface::TZuvDesignSurface*>(zuv(root).DesignSurface().get());
-        ASSERT_TRUE(surface && surface->DropTarget());
-        target = surface->DropTarget();
-    }
+struct DropTarget : dropfixture::DropFixture {
     static std::unique_ptr<QMimeData> components(const QByteArray& data)
     {
         auto mime = std::make_unique<QMimeData>();
         mime->setData(ZuvEditors::CF_COMPONENTS, data);
         return mime;
     }
-    QPointF position(const char* name)
-    {
-        Zuv::TControl* c = control(root, name);
-        return c ? QPointF(c->Position.X(), c->Position.Y()) : QPointF(-1, -1);
-    }
-    IPtr<IRoot> root;
-    ZuvSurface::TZuvDesignSurface* surface = nullptr;
-    ZuvSurface::TZuvDesignerDropTarget* target = nullptr;
 };
 
 TEST_F(DropTarget, TextDroppedOnALabelLandsInItsPanelAtThePoint)
@@ -69,8 +47,7 @@ TEST_F(DropTarget, TextDroppedOnALabelLandsInItsPanelAtThePoint)
     EXPECT_EQ(zuv(root).SelectionCount(), 1);
     EXPECT_EQ(zuv(root).Selected(0), shape);
     // Every icon takes the mouse again.
-    for (const IPtr<ZuvSurface::IComponentIcon>& icon : surface->Icons())
-        EXPECT_TRUE(icon->GetVisual()->HitTest) << icon->GetComponent()->Name().toStdString();
+    EXPECT_TRUE(iconsTakeTheMouse());
 }
 
 TEST_F(DropTarget, AStreamDroppedOnTheFormLandsOnTheForm)

@@ -57,7 +57,7 @@ struct LocalMenu : SurfaceFixture {
 
 TEST_F(LocalMenu, AFormsOwnEntriesComeInTheirOrderWithTheirHandlers)
 {
-    TPopupMenu* menu = self->BuildLocalMenu(1);
+    TPopupMenu* menu = self->MakeLocalMenu(1);
     TMenuItem* top = menu->Items();
     EXPECT_EQ(captions(top), (QStringList{kx::sPositionItems, kx::sMenuFlipChildren, kx::sMenuTabOrder, kx::sMenuCreatOrder,
                                           kx::sShowNonVisualComponents, kx::sMenuRevert, kx::sMenuSaveAsTemplate,
@@ -103,16 +103,56 @@ TEST_F(LocalMenu, AnIDEActionOfTheCommandsNameTakesTheEntrysPlace)
     auto* action = new TAction(&owner);
     action->SetCaption(QStringLiteral("Align (IDE)"));
     host->actions.insert(QStringLiteral("EditAlignCommand"), action);
-    TPopupMenu* menu = self->BuildLocalMenu(1);
+    TPopupMenu* menu = self->MakeLocalMenu(1);
     TMenuItem* align = menu->Items()->Items(0)->Items(1);
     EXPECT_EQ(align->Action(), action);
     EXPECT_EQ(align->Caption(), QStringLiteral("Align (IDE)"));
     // A failing look-up counts as none.
     host->actions.clear();
     host->actions.insert(QStringLiteral("EditSizeCommand"), &owner); // not an action
-    menu = self->BuildLocalMenu(1);
+    menu = self->MakeLocalMenu(1);
     EXPECT_EQ(menu->Items()->Items(0)->Items(2)->Action(), nullptr);
     EXPECT_EQ(menu->Items()->Items(0)->Items(2)->Caption(), kx::sMenuSize);
+}
+
+TEST_F(LocalMenu, TheHostBuildsAndShowsItThroughTheLocalMenuInterfaces)
+{
+    IPtr<IDesignLocalMenu140> local = Supports<IDesignLocalMenu140>(surface);
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(Supports<IDesignLocalMenu>(surface));
+    IPtr<IPopupMenu> own = local->BuildLocalMenu(lmDesignerItems);
+    ASSERT_TRUE(own && own->GetItems());
+    QStringList shown;
+    for (int i = 0; i < own->GetItems()->GetCount(); ++i)
+        if (own->GetItems()->GetItem(i)->GetVisible()) shown << own->GetItems()->GetItem(i)->GetCaption();
+    EXPECT_EQ(shown, captions(self->LocalMenu()->Items()));
+    EXPECT_EQ(shown.value(5), kx::sMenuRevert);
+    own->GetItems()->GetItem(5)->Click();
+    EXPECT_EQ(kx::designerCommandsRun(), QList<TDesignerCommand>{TDesignerCommand::RevertComponent});
+
+    // A selection of the caller's, not the designer's: one styled control
+    // brings the style entries.
+    auto* bar = add<Zuv::TScrollBar>(QStringLiteral("ScrollBar1"), nullptr, 10, 10, 100, 20);
+    designer->ClearSelection();
+    IPtr<IDesignerSelections> given(new TDesignerSelections);
+    given->Add(bar);
+    IPtr<IPopupMenu> forBar = local->BuildLocalMenuFor(given, lmAll);
+    const int count = forBar->GetItems()->GetCount();
+    EXPECT_EQ(forBar->GetItems()->GetItem(count - 1)->GetCaption(), QStringLiteral("Edit Default Style..."));
+    IPtr<IPopupMenu> none = local->BuildLocalMenu(lmAll);
+    EXPECT_NE(none->GetItems()->GetItem(none->GetItems()->GetCount() - 1)->GetCaption(),
+              QStringLiteral("Edit Default Style..."));
+    // The menu of an earlier build went with it.
+    EXPECT_FALSE(forBar->GetItems());
+    forBar->Popup(1, 2);
+    EXPECT_TRUE(kx::poppedUpMenus().isEmpty());
+
+    // Shown from the keyboard with nothing selected: at the form's client origin.
+    local->ShowLocalMenu(-1, -1);
+    ASSERT_EQ(kx::poppedUpMenus().size(), 1);
+    EXPECT_EQ(kx::poppedUpMenus().first().Point, self->ClientToScreen(QPoint(0, 0)));
+    local->BuildLocalMenu(lmVerbs)->Popup(30, 40);
+    EXPECT_EQ(kx::poppedUpMenus().last().Point, QPoint(30, 40));
 }
 
 TEST(LocalMenuOfADataModule, ADataModuleGetsTheShortList)
@@ -124,7 +164,7 @@ TEST(LocalMenuOfADataModule, ADataModuleGetsTheShortList)
     IPtr<IHostForm> hostForm(new ZuvRootDesigner::TZuvHostFormWrapper(&container, {}));
     IPtr<IComponentDesignSurface> surface = GetZuvDesignSurface(hostForm, &container, &module, nullptr, {}, designer.get());
     auto* self = dynamic_cast<TZuvDesignSurface*>(surface.get());
-    TPopupMenu* menu = self->BuildLocalMenu(15);
+    TPopupMenu* menu = self->MakeLocalMenu(15);
     EXPECT_EQ(captions(menu->Items()), (QStringList{kx::sMenuAlignToGrid, kx::sMenuRevert, kx::sMenuAlign, kx::sMenuCreatOrder,
                                                     kx::sMenuSaveAsTemplate, kx::sMenuViewAsText, kx::sMenuTextZUV}));
     self->Close();
@@ -152,9 +192,9 @@ TEST_F(LocalMenu, AStyledControlOffersItsStylesAndAFormWithoutBookGetsOne)
     auto* bar = add<Zuv::TScrollBar>(QStringLiteral("ScrollBar1"), nullptr, 10, 10, 100, 20);
     Zuv::TLayout* plain = add(QStringLiteral("Layout1"), nullptr, 10, 50, 100, 20);
     designer->SelectComponent(plain);
-    EXPECT_FALSE(captions(self->BuildLocalMenu(15)->Items()).contains(QStringLiteral("Edit Custom Style...")));
+    EXPECT_FALSE(captions(self->MakeLocalMenu(15)->Items()).contains(QStringLiteral("Edit Custom Style...")));
     designer->SelectComponent(bar);
-    TPopupMenu* menu = self->BuildLocalMenu(15);
+    TPopupMenu* menu = self->MakeLocalMenu(15);
     QStringList shown = captions(menu->Items());
     ASSERT_GE(shown.size(), 3);
     EXPECT_EQ(shown.mid(shown.size() - 3),
@@ -176,7 +216,7 @@ TEST_F(LocalMenu, AStyledControlOffersItsStylesAndAFormWithoutBookGetsOne)
     EXPECT_EQ(info.Control, bar);
     // Again, for the default style: the form's book is used.
     designer->SelectComponent(bar);
-    self->BuildLocalMenu(15)->Items()->Find(QStringLiteral("Edit Default Style..."))->Click();
+    self->MakeLocalMenu(15)->Items()->Find(QStringLiteral("Edit Default Style..."))->Click();
     ASSERT_EQ(StyleBookEditor::edited.size(), 2);
     EXPECT_FALSE(StyleBookEditor::edited.last().CustomStyle);
     EXPECT_FALSE(StyleBookEditor::edited.last().CreatedBook);

@@ -1,8 +1,9 @@
 // The design surface in the root designer: made when the root opens, over
 // the designed form as its designer hook; a gesture of the input handler
 // is undone by the root's Undo before a deletion's undelete; closing the
-// root takes the surface off the form; a selection holding a component
-// that was freed meanwhile does no harm.
+// root takes the surface off the form; an icon's place is written to the
+// form file and read back; a selection holding a component that was freed
+// meanwhile does no harm.
 #include "RootFixture.h"
 
 #include "mdformdesigner/ZuvSurface.h"
@@ -61,6 +62,32 @@ TEST_F(RootSurfaceTest, UndoTakesBackTheGestureThenTheDeletion)
     r.EditAction(eaUndo);
     ASSERT_TRUE(control(root, "Rectangle1"));
     EXPECT_EQ(control(root, "Rectangle1")->Position.Y(), 17);
+}
+
+TEST_F(RootSurfaceTest, AnIconsPlaceGoesThroughTheFormFile)
+{
+    const QByteArray text = "object Form1: TForm\r\n  ClientHeight = 300\r\n  ClientWidth = 400\r\n"
+                            "  object Timer1: TTimer\r\n    Left = 230\r\n    Top = 140\r\n  end\r\nend\r\n";
+    IPtr<IRoot> root = open(text);
+    TZuvRootDesigner& r = zuv(root);
+    TComponent* timer = root->GetRootComponent()->FindComponent(QStringLiteral("Timer1"));
+    ASSERT_TRUE(timer);
+    IPtr<IItem> icon = r.Surface()->GetItem(timer);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->GetBoundsRect().topLeft(), QPoint(230, 140));
+    // Dragged to (-5, 300): the form file keeps that place.
+    icon->SetBoundsRect(QRect(QPoint(-5, 300), QSize(28, 28)));
+    const QByteArray written = ObjectBinaryToText(r.WriteToStream(QString()));
+    EXPECT_TRUE(written.contains("  object Timer1: TTimer\r\n    Left = -5\r\n    Top = 300\r\n  end\r\n"))
+        << written.constData();
+    // The icon's item held here outlives the surface: the timer going with
+    // the form must not reach the closed surface through it.
+    root->Close();
+    opened.clear();
+    IPtr<IRoot> again = open(written);
+    TComponent* read = again->GetRootComponent()->FindComponent(QStringLiteral("Timer1"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(zuv(again).Surface()->GetItem(read)->GetBoundsRect().topLeft(), QPoint(-5, 300));
 }
 
 TEST_F(RootSurfaceTest, AFreedSelectedComponentAnswersTheRootItem)

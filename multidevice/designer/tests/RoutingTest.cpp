@@ -334,7 +334,7 @@ TEST_F(Routing, TheLocalMenuListsVerbsOnceWithSeparatorsBetweenGroups)
     VerbEditor::verbs = {"Edit Items...", "Arrange", "Raise"};
     VerbEditor::run.clear();
     designer->SelectComponent(a);
-    TPopupMenu* menu = self->BuildLocalMenu(2 | 4 | 8); // the verbs alone
+    TPopupMenu* menu = self->MakeLocalMenu(2 | 4 | 8); // the verbs alone
     ASSERT_TRUE(menu);
     QStringList shown;
     for (int i = 0; i < menu->Items()->Count(); ++i)

@@ -3,14 +3,19 @@
 // resize panel's proposals, Clear and a file that is not an image.
 #include "mdcontroleditors/ZuvDesignBitmap.h"
 
+#include "hostdesign/HelpAPI.h"
 #include "loom/Dialogs.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -102,10 +107,73 @@ TEST_F(BitmapDesigner, TheResizePanelKeepsTheAspectAndOkScalesTheBitmap)
     EXPECT_EQ(d.newHeight->value(), 50);
     EXPECT_EQ(d.ScaleLabel->text(), QStringLiteral("50%"));
     d.Button4->click();
-    EXPECT_FALSE(d.resizeLayout->isVisibleTo(&d.Window()));
-    EXPECT_TRUE(d.Layout1->isEnabled());
     EXPECT_EQ(d.Bitmap().Width(), 100);
     EXPECT_EQ(d.Bitmap().Height(), 50);
+    d.SlideTick(TBitmapDesigner::kSlideSeconds);
+    EXPECT_FALSE(d.resizeLayout->isVisibleTo(&d.Window()));
+    EXPECT_TRUE(d.Layout1->isEnabled());
+}
+
+TEST_F(BitmapDesigner, TheResizePanelSlidesInAndOutAndClosesOnlyWhenItIsUp)
+{
+    Zuv::TBitmap b(200, 100);
+    TBitmapDesigner d;
+    d.AssignFromBitmap(&b);
+    const int h = d.resizeLayout->height();
+    ASSERT_GT(h, 0);
+    // Down from above the window's top edge to 0.
+    d.ResizeClick();
+    EXPECT_TRUE(d.Sliding());
+    EXPECT_EQ(d.resizeLayout->y(), -h);
+    d.SlideTick(TBitmapDesigner::kSlideSeconds / 2);
+    EXPECT_EQ(d.resizeLayout->y(), int(std::lround(-h / 2.0)));
+    d.SlideTick(TBitmapDesigner::kSlideSeconds / 2);
+    EXPECT_EQ(d.resizeLayout->y(), 0);
+    EXPECT_FALSE(d.Sliding());
+    // Cancel: up again; the panel goes and the column comes back at the end.
+    d.Button5->click();
+    EXPECT_TRUE(d.Sliding());
+    d.SlideTick(TBitmapDesigner::kSlideSeconds * 0.9);
+    EXPECT_TRUE(d.resizeLayout->isVisibleTo(&d.Window()));
+    EXPECT_FALSE(d.Layout1->isEnabled());
+    EXPECT_LT(d.resizeLayout->y(), 0);
+    d.SlideTick(TBitmapDesigner::kSlideSeconds * 0.1);
+    EXPECT_EQ(d.resizeLayout->y(), -h);
+    EXPECT_FALSE(d.resizeLayout->isVisibleTo(&d.Window()));
+    EXPECT_TRUE(d.Layout1->isEnabled());
+    EXPECT_EQ(d.Bitmap().Width(), 200) << "Cancel keeps the bitmap";
+    // The timer drives it the same way, a step of its interval per tick.
+    d.ResizeClick();
+    EXPECT_TRUE(d.slideTimer->isActive());
+    EXPECT_GT(d.slideTimer->interval(), 0);
+}
+
+TEST_F(BitmapDesigner, TheResizePanelIsCentredButKeepsItsHeightBoxInTheWindow)
+{
+    TBitmapDesigner d;
+    const int w = d.resizeLayout->width();
+    const int box = d.newHeight->x();
+    ASSERT_GT(box, 0);
+    struct Case {
+        int clientWidth, left;
+    };
+    for (const Case& c : {Case{651, int(std::lround((651 - w) / 2.0))}, Case{w + 40, 20},
+                          Case{w - 2 * box - 10, -box}}) {
+        SCOPED_TRACE(c.clientWidth);
+        d.SetClientWidth(c.clientWidth);
+        EXPECT_EQ(d.resizeLayout->x(), c.left);
+    }
+}
+
+TEST_F(BitmapDesigner, HelpShowsTheEditorsTopic)
+{
+    kx::resetHelp();
+    TBitmapDesigner d;
+    EXPECT_EQ(d.ActnHelp->text(), QStringLiteral("Help"));
+    EXPECT_EQ(d.ActnHelp->shortcut(), QKeySequence(Qt::Key_F1));
+    d.ActnHelp->trigger();
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 16510")});
+    kx::resetHelp();
 }
 
 TEST_F(BitmapDesigner, ClearThenOkGivesAnEmptyBitmapAndAFileThatIsNoImageChangesNothing)

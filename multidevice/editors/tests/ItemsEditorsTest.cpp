@@ -3,6 +3,7 @@
 #include "mdcontroleditors/ZuvDesignItems.h"
 #include "mdcontroleditors/ZuvEditorItems.h"
 
+#include "hostdesign/AncestorDesigner.h"
 #include "loom/Dialogs.h"
 #include "zuv/Registration.h"
 
@@ -16,6 +17,17 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The designer of a root inherited from another root.
+class TInheritedRootDesigner : public TRootDesigner, public IAncestorDesigner {
+public:
+    KX_INTERFACES(IDesigner, IAncestorDesigner)
+    TInheritedRootDesigner(TComponent* root, IPtr<IDesigner> ancestor) : TRootDesigner(root), ancestor_(std::move(ancestor)) {}
+    IPtr<IDesigner> GetAncestorDesigner() override { return ancestor_; }
+
+private:
+    IPtr<IDesigner> ancestor_;
+};
 
 class ItemsEditors : public ::testing::Test {
 protected:
@@ -217,6 +229,36 @@ TEST_F(ItemsEditors, TheItemsDesignerShowsTheItemsAndOffersTheListClasses)
     dynamic_cast<TZuvObject*>(list->Children(1))->Stored = false;
     f.UpdateStates();
     for (QPushButton* b : {f.btnAdd, f.btnAddChild, f.btnUp, f.btnDown, f.btnDelete}) EXPECT_FALSE(b->isEnabled());
+}
+
+TEST_F(ItemsEditors, TheItemsOfAnInheritedRootAreNotDeleted)
+{
+    Zuv::TForm ancestorRoot;
+    IPtr<TRootDesigner> ancestor(new TRootDesigner(&ancestorRoot));
+    struct Case {
+        const char* what;
+        IPtr<IDesigner> designer;
+        bool deletes;
+    };
+    const IPtr<IDesigner> own(new TInheritedRootDesigner(&root_, {}));
+    const IPtr<IDesigner> inherited(new TInheritedRootDesigner(&root_, IPtr<IDesigner>(ancestor.get())));
+    for (const Case& c : {Case{"a root of its own", own, true}, Case{"an inherited root", inherited, false}}) {
+        SCOPED_TRACE(c.what);
+        auto* list = make<Zuv::TListBox>(&root_);
+        make<Zuv::TListBoxItem>(list);
+        make<Zuv::TListBoxItem>(list);
+        TListBoxEditor editor(list, c.designer);
+        editor.Edit();
+        ASSERT_TRUE(DesignItemsForm);
+        TDesignItemsForm& f = *DesignItemsForm;
+        f.ItemsTree->setCurrentItem(f.ItemsTree->topLevelItem(1));
+        EXPECT_EQ(f.btnDelete->isEnabled(), c.deletes);
+        // The other buttons do not depend on the ancestor.
+        for (QPushButton* b : {f.btnAdd, f.btnUp}) EXPECT_TRUE(b->isEnabled());
+        f.btnDeleteClick();
+        EXPECT_EQ(list->ChildrenCount(), c.deletes ? 1 : 2);
+        EXPECT_EQ(tree(f.ItemsTree).size(), c.deletes ? 1 : 2);
+    }
 }
 
 TEST_F(ItemsEditors, TreeViewItemsNestByDragAndTheDesignerClosesWithAnyFormDesigner)

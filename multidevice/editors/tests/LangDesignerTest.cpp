@@ -11,9 +11,11 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,9 +62,8 @@ protected:
     static QStringList rows(TLangDesigner& d, int column)
     {
         QStringList out;
-        for (int i = 0; i < d.OriginalList->rowCount(); ++i)
-            out << (column == 0 ? d.OriginalList->item(i, 0)->text()
-                                : static_cast<QLineEdit*>(d.OriginalList->cellWidget(i, 1))->text());
+        for (int i = 0; i < d.OriginalList->count(); ++i)
+            out << (column == 0 ? d.ItemText(i)->text() : d.ItemTranslate(i)->text());
         return out;
     }
     static void write(const QString& file, const QByteArray& bytes)
@@ -123,7 +124,7 @@ TEST_F(LangDesigner, TranslationsAreStoredAsTheyAreTypedAndOkMakesTheShownLangua
         [&](TLangDesigner& d) {
             EXPECT_TRUE(d.layoutSelect->isVisibleTo(&d.Window()));
             EXPECT_EQ(d.langList->currentText(), QStringLiteral("de"));
-            static_cast<QLineEdit*>(d.OriginalList->cellWidget(1, 1))->setText(QStringLiteral("Abbrechen"));
+            d.ItemTranslate(1)->setText(QStringLiteral("Abbrechen"));
             storedWhileOpen = Zuv::ValueOfName(*lang->LangStr(QStringLiteral("de")), QStringLiteral("Cancel"));
             d.langList->setCurrentIndex(1);
         },
@@ -134,6 +135,39 @@ TEST_F(LangDesigner, TranslationsAreStoredAsTheyAreTypedAndOkMakesTheShownLangua
     ASSERT_FALSE(kx::DialogScript::asked().isEmpty());
     EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("Language Designer"));
     EXPECT_EQ(kx::DialogScript::asked()[0].result, mrOk);
+}
+
+TEST_F(LangDesigner, EachRowIsALangItemWhoseTextFollowsTheSourceColumn)
+{
+    auto* lang = new Zuv::TLang(&root_);
+    lang->Original = {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("Help")};
+    TLangDesigner d;
+    d.FLang = lang;
+    d.FillLangList();
+    d.RebuildOriginalList();
+    ASSERT_EQ(d.OriginalList->count(), 3);
+    EXPECT_EQ(d.Header1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Source"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d.OriginalList->itemWidget(d.OriginalList->item(i))->objectName(), QStringLiteral("langitem"));
+        EXPECT_EQ(d.OriginalList->item(i)->sizeHint().height(), TLangDesigner::kItemHeight);
+        EXPECT_EQ(d.ItemText(i)->text(), lang->Original[i]);
+        EXPECT_EQ(d.ItemText(i)->width(), TLangDesigner::kSourceWidth - TLangDesigner::kTextMargin);
+        // No language yet: nothing to translate into.
+        EXPECT_FALSE(d.ItemTranslate(i)->isEnabled());
+    }
+    // Dragging the header's "Source" edge resizes the column; every row's text follows.
+    d.Header1->resizeSection(0, 150);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(d.ItemText(i)->width(), 150 - TLangDesigner::kTextMargin);
+    // A language: the editors take the translations; rebuilt rows keep the column's width.
+    lang->AddLang(QStringLiteral("de"));
+    Zuv::SetValueOfName(*lang->LangStr(QStringLiteral("de")), QStringLiteral("Help"), QStringLiteral("Hilfe"));
+    d.FillLangList();
+    d.RebuildOriginalList();
+    EXPECT_EQ(rows(d, 1), (QStringList{QString(), QString(), QStringLiteral("Hilfe")}));
+    EXPECT_TRUE(d.ItemTranslate(0)->isEnabled());
+    EXPECT_EQ(d.ItemText(2)->width(), 150 - TLangDesigner::kTextMargin);
+    EXPECT_EQ(d.OriginalList->currentRow(), 2);
 }
 
 TEST_F(LangDesigner, ATemplateHoldsOneLinePerOriginalAndATextFileReplacesAndAddsTranslations)

@@ -248,6 +248,30 @@ TEST_F(PropertyEditors, RegisteredEditorsTakeTheirRowsAndTheDefaultEditorEditsTh
     EXPECT_EQ(TRecordingProperty::lastEdited, QStringLiteral("OnChange"));
 }
 
+TEST_F(PropertyEditors, AnEditorOfAClassTypeServesTheClassesDerivedFromIt)
+{
+    // The sub-object's class derives from a base that has an editor.
+    TPersistentClassInfo base;
+    base.ClassName = "TPeScaleBase";
+    TPersistentClassInfo derived = scaleClass();
+    derived.Parent = &base;
+    UnRegisterClass(&gScale);
+    RegisterClass<TPeScale>(&derived);
+    const TPropertyAttributes plain = row(rows({a}), "Scale")->GetAttributes();
+    EXPECT_NE(plain, TPropertyAttributes{paDialog});
+    {
+        kx::RegistrationList regs;
+        regs << kx::addPropertyEditor("TPeScaleBase", nullptr, "", &gRecording);
+        EXPECT_EQ(row(rows({a}), "Scale")->GetAttributes(), TPropertyAttributes{paDialog});
+        // An editor of the exact type comes first.
+        regs << kx::addPropertyEditor("TPeScale", nullptr, "", TPropertyEditor::ClassOfKind(pkClass));
+        EXPECT_EQ(row(rows({a}), "Scale")->GetAttributes(), plain);
+    }
+    EXPECT_EQ(row(rows({a}), "Scale")->GetAttributes(), plain);
+    UnRegisterClass(&derived);
+    RegisterClass<TPeScale>(&gScale);
+}
+
 class TVerbEditor : public TComponentEditor {
 public:
     using TComponentEditor::TComponentEditor;

@@ -2,6 +2,8 @@
 // published properties.  The component reader is in ComponentReader.cpp.
 #include "loom/Classes.h"
 
+#include "DesignInfoStreaming.h"
+
 #include <QHash>
 #include <QMutex>
 
@@ -386,6 +388,7 @@ void WriteComponent(QByteArray& out, TComponent& component, TComponent* root)
     appendShortName(out, component.Name().toUtf8());
     TWriter writer;
     WriteProperties(writer, component);
+    writeDesignInfo(writer, component, cls);
     writer.WriteListEnd();
     out += writer.Data();
     component.GetChildren([&](TComponent* child) { WriteComponent(out, *child, root); }, root);

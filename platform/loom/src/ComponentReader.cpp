@@ -3,6 +3,8 @@
 // defined properties, collections), child components owned by the root.
 #include "loom/Classes.h"
 
+#include "DesignInfoStreaming.h"
+
 #include "rtl/BinaryFormReader.h"
 
 #include <QList>
@@ -182,7 +184,7 @@ private:
                     readValue(*target, *route->last, depth);
                     return true;
                 }
-                return reader_.ReadDefinedProperty(route->lastName, *target);
+                return readDefined(route->lastName, *target, target == &object);
             }
         }
         Route made;
@@ -207,7 +209,16 @@ private:
             readValue(*target, *made.last, depth);
             return true;
         }
-        return reader_.ReadDefinedProperty(made.lastName, *target);
+        return readDefined(made.lastName, *target, target == &object);
+    }
+
+    // A property the object defines itself; else, for the component being
+    // read, its place on the designer.
+    bool readDefined(const QByteArray& name, TPersistent& target, bool own)
+    {
+        if (reader_.ReadDefinedProperty(name, target)) return true;
+        auto* component = own ? dynamic_cast<TComponent*>(&target) : nullptr;
+        return component && readDesignInfo(name, *component, reader_);
     }
 
     // The registered class of an object.  A stream names few classes, so

@@ -15,3 +15,8 @@ QString GetLocaleFile(const QString& fileName, const QString& locale)
     }
     return fileName;
 }
+
+bool LocaleFileExists(const QString& fileName, const QString& locale)
+{
+    return QFileInfo::exists(GetLocaleFile(fileName, locale));
+}

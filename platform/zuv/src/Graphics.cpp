@@ -127,12 +127,44 @@ QPen TStrokeBrush::ToQPen(const TRectF& rect) const
     return pen;
 }
 
+TFontStyleExt TFontStyleExt::Of(qulonglong simpleStyle)
+{
+    TFontStyleExt s;
+    s.SimpleStyle = simpleStyle;
+    if (simpleStyle & fsBold) s.Weight = TFontWeight::Bold;
+    if (simpleStyle & fsItalic) s.Slant = TFontSlant::Italic;
+    return s;
+}
+
+TFontStyleExt TFont::StyleExt() const
+{
+    TFontStyleExt s = TFontStyleExt::Of(Style);
+    if (Weight != TFontWeight::Regular) s.Weight = Weight;
+    if (Slant != TFontSlant::Regular) s.Slant = Slant;
+    s.Stretch = Stretch;
+    return s;
+}
+
+void TFont::SetStyleExt(const TFontStyleExt& style)
+{
+    Style = style.SimpleStyle;
+    Weight = style.Weight;
+    Slant = style.Slant;
+    Stretch = style.Stretch;
+}
+
 QFont TFont::ToQFont() const
 {
+    static constexpr int kWeights[] = {100, 200, 300, 350, 400, 500, 600, 700, 800, 900, 950};
+    static constexpr int kStretches[] = {50, 62, 75, 87, 100, 112, 125, 150, 200};
+    const TFontStyleExt s = StyleExt();
     QFont f(Family);
     f.setPixelSize(std::max(1, int(std::lround(Size))));
-    f.setBold(Style & fsBold);
-    f.setItalic(Style & fsItalic);
+    f.setWeight(QFont::Weight(kWeights[int(s.Weight)]));
+    f.setStyle(s.Slant == TFontSlant::Italic    ? QFont::StyleItalic
+               : s.Slant == TFontSlant::Oblique ? QFont::StyleOblique
+                                                : QFont::StyleNormal);
+    if (s.Stretch != TFontStretch::Regular) f.setStretch(kStretches[int(s.Stretch)]);
     f.setUnderline(Style & fsUnderline);
     f.setStrikeOut(Style & fsStrikeOut);
     return f;
@@ -390,7 +422,7 @@ void TCanvas::FillText(const TRectF& rect, const QString& text, const TTextSetti
 {
     Font.Family = settings.Font.Family;
     Font.Size = settings.Font.Size;
-    Font.Style = settings.Font.Style;
+    Font.SetStyleExt({settings.Font.Style, settings.Font.Weight, settings.Font.Slant, settings.Font.Stretch});
     Fill.Kind = TBrushKind::Solid;
     Fill.Color = settings.FontColor;
     FillText(rect, text, settings.WordWrap, opacity, 0, settings.HorzAlign, settings.VertAlign);

@@ -19,6 +19,7 @@
 
 #include <deque>
 #include <mutex>
+#include <type_traits>
 
 namespace Zuv {
 
@@ -135,6 +136,26 @@ TPropInfo color(const char* name, TAlphaColor T::*member, std::optional<TAlphaCo
     return p;
 }
 
+template <class>
+inline constexpr bool kNoName = false;
+
+// The registered name of a sub-object's type, which the inspector shows
+// and finds the type's editor by.
+template <class S>
+constexpr const char* subTypeName()
+{
+    if constexpr (std::is_same_v<S, TBrush>) return "TBrush";
+    else if constexpr (std::is_same_v<S, TStrokeBrush>) return "TStrokeBrush";
+    else if constexpr (std::is_same_v<S, TGradient>) return "TGradient";
+    else if constexpr (std::is_same_v<S, TFont>) return "TFont";
+    else if constexpr (std::is_same_v<S, TTextSettings>) return "TTextSettings";
+    else if constexpr (std::is_same_v<S, TBounds>) return "TBounds";
+    else if constexpr (std::is_same_v<S, TPosition>) return "TPosition";
+    else if constexpr (std::is_same_v<S, TControlSize>) return "TControlSize";
+    else if constexpr (std::is_same_v<S, TBitmap>) return "TBitmap";
+    else static_assert(kNoName<S>, "a sub-object type needs its registered name here");
+}
+
 // A sub-object member.
 template <class T, class S>
 TPropInfo sub(const char* name, S T::*member)
@@ -142,6 +163,7 @@ TPropInfo sub(const char* name, S T::*member)
     TPropInfo p;
     p.Name = name;
     p.Kind = pkClass;
+    p.TypeName = subTypeName<S>();
     p.Object = [member](TPersistent& o) -> TPersistent* { return &(as<T>(o).*member); };
     return p;
 }

@@ -14,13 +14,20 @@
 #include "loom/Menus.h"
 
 #include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QPersistentModelIndex>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QAbstractItemView;
 class QLabel;
+class QListView;
+class QMimeData;
+class QStackedWidget;
 class QPlainTextEdit;
 class QPushButton;
 class TDataSet;
@@ -84,6 +91,17 @@ private:
     TDbExplorerForm* form_ = nullptr;
 };
 
+// What a drag out of a tree or the Summary list carries: the view it
+// started from and the dragged object.
+class CLASSICDBBROWSER_EXPORT TRuDDataDragObject {
+public:
+    TRuDDataDragObject(QAbstractItemView* control, TExploreObject* object) : Control(control), ExploreObject(object) {}
+    QAbstractItemView* Control;
+    TExploreObject* ExploreObject;
+};
+// The drag's data kind: drops are taken only from this window's own views.
+inline const QString SRuDDragFormat = QStringLiteral("application/x-rud-explore-object");
+
 // One tree tab: the tree of a child of the root.
 struct TTreeTab {
     TExploreObject* Root = nullptr;
@@ -124,6 +142,9 @@ public:
     QToolButton* ShowAllAttrsButton() const { return showAllAttrs_; }
     TMenuItem* MenuItem(const QString& name) const;
     QStatusBar* StatusBar() const { return statusBar_; }
+    // The caption line above the trees (the current root's hint).
+    QLabel* TreeInfoLine() const { return treeInfoLine_; }
+    QLabel* DataInfoLine() const { return dataInfoLine_; }
 
     // The view options; each setter checks its menu item.
     bool ShowToolBar() const { return showToolBar_; }
@@ -131,7 +152,11 @@ public:
     bool ShowStatusBar() const { return showStatusBar_; }
     void SetShowStatusBar(bool v);
     TViewStyle ViewStyle() const { return viewStyle_; }
+    // The Summary list's style: details in columns, or the names alone as
+    // large icons, small icons or a list.
     void SetViewStyle(TViewStyle v);
+    // The view that shows the Summary list in the styles other than details.
+    QListView* SummaryIcons() const { return summaryIcons_; }
     bool AutoArrange() const { return autoArrange_; }
     void SetAutoArrange(bool v) { autoArrange_ = v; }
     QFont TextFont() const { return textFont_; }
@@ -188,6 +213,46 @@ public:
     // Switches to the tree that holds the object's node and selects it.
     void Select(TExploreObject* object);
     void Collapse(TExploreObject* object);
+    // Runs an object operation under the hourglass, or as it is when an
+    // hourglass or the SQL wait cursor already shows.
+    void ExecuteOp(const std::function<void()>& operation);
+    // Runs an operation within an update; with `show` the current object is
+    // shown again when the update ends.
+    void SelectOp(bool show, const std::function<void()>& operation);
+    // Gives a new object its valid name (from `name`, or its own), ends its
+    // modifying, saves it when a name was given, and makes it active.
+    void New(TExploreObject* object, const QString& name = QString(), bool rename = false);
+    // Explores each path of a ';'-separated list, the last first; a path's
+    // error is shown and the next one tried.
+    void ExploreList(const QString& names);
+    void ExplorePath(const QString& path);
+    // After the system font changed: with the parent's font, the caption
+    // lines and the status bar take the new font's name.
+    void SystemFontChanged();
+
+    // ---- drag and drop (the trees and the Summary list alike)
+    // Whether an object may be dragged: unchanged, and a database no open
+    // database component has, or a data set, column, column reference or
+    // data-giving executable that is neither a set nor a reference.
+    static bool CanDrag(TExploreObject* object);
+    // Starts a drag of the view's selected object; none when it may not be
+    // dragged.  The window keeps the drag object until EndDrag.
+    TRuDDataDragObject* StartDrag(QAbstractItemView* source);
+    TRuDDataDragObject* DragObject() const { return dragObject_.get(); }
+    // Whether the item under the mouse takes the dragged object.
+    bool DragOver(QTreeWidgetItem* target) const;
+    // Drops the dragged object on the item's object: moved (columns within
+    // their table) or copied; the result is named after the dragged object.
+    TExploreObject* DragDrop(QTreeWidgetItem* target);
+    void EndDrag();
+    // The data a drag of this window carries, and whether data is that of
+    // the drag it has under way.
+    QMimeData* DragMimeData() const;
+    bool IsOwnDrag(const QMimeData* data) const;
+    // The item the drop highlight marks, or none.
+    QTreeWidgetItem* DropHighlight() const;
+    void SetDropHighlight(QTreeWidgetItem* item);
+
     // The window's handler of the bound objects' changes.
     void ObjectChanged(TExploreObject* sender, DbExplIF::TEChangeType change, DbExplIF::TEInfo info);
     // Runs an operation; the explorer's own errors go to the status bar.
@@ -197,6 +262,11 @@ public:
     // has no picture of its own.
     int ClassImageIndex(TExploreObjectClass cls);
     QList<TExploreObjectClass> ClassBitmaps() const { return classBitmaps_; }
+    // The picture of a class image index in the small or the large list (a
+    // class without a large picture has its small one there).
+    QPixmap ClassImage(int index, bool large) const;
+    // The size of a node's picture (state mark, class image, overlay).
+    static QSize NodePictureSize(bool large) { return large ? QSize(50, 32) : QSize(34, 16); }
     // The state image of a validity and dirty state, -1 for none.
     static int StateImageIndex(DbExplIF::TEValidState valid, DbExplIF::TEDirtyState state);
     // Image indexes a node shows (item data roles).
@@ -333,6 +403,11 @@ private:
     void setDataView(TDBGrid* grid);
     void enablePrevious();
     QPixmap classPicture(const QString& resource, bool large) const;
+    QPixmap nodePicture(int image, int overlay, int state, bool large) const;
+    QTreeWidget* makeView(QWidget* parent);
+    QListView* makeIconView(QWidget* parent);
+    void applyViewStyle();
+    void summaryDoubleClick(QTreeWidgetItem* item);
     int splitOf(const QSplitter* splitter, int index, int stored) const;
     void applySplit(QSplitter* splitter, int index, int size);
 
@@ -341,6 +416,7 @@ private:
     TExploreObject* previousObject_ = nullptr;
     TExploreObjectClass showingClass_ = nullptr;
     QList<TExploreObjectClass> classBitmaps_;
+    QHash<int, QIcon> nodeIcons_;
     bool summaryActive_ = false;
     bool renaming_ = false;
     PropExpl::TPropExplBox* propertyBox_ = nullptr;
@@ -389,6 +465,11 @@ private:
     QPlainTextEdit* editsMemo_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* dataInfoLine_ = nullptr;
+    QLabel* treeInfoLine_ = nullptr;
+    QStackedWidget* summaryStack_ = nullptr;
+    QListView* summaryIcons_ = nullptr;
+    std::unique_ptr<TRuDDataDragObject> dragObject_;
+    QPersistentModelIndex dropHighlight_;
     TDBGrid* queryGrid_ = nullptr;
     QTreeWidget* summaryView_ = nullptr;
     std::unique_ptr<TTable> dbTable_;

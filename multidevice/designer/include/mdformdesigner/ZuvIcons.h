@@ -10,6 +10,7 @@
 #include "mdformdesigner/ZuvSurfaceItems.h"
 
 #include "loom/Classes.h"
+#include "loom/DesignInfo.h"
 #include "zuv/Graphics.h"
 #include "zuv/Shapes.h"
 
@@ -21,10 +22,10 @@
 
 namespace ZuvSurface {
 
-// The designer's place of a non-visual component: the left in the low and
-// the top in the high signed 16 bits (0 when never placed).
-MDFORMDESIGNER_EXPORT qint32 ComponentDesignInfo(const TComponent* Component);
-MDFORMDESIGNER_EXPORT void SetComponentDesignInfo(TComponent* Component, qint32 Value);
+// The designer's place of a non-visual component, which form files keep.
+using ::ComponentDesignInfo;
+using ::PackDesignInfo;
+using ::SetComponentDesignInfo;
 
 // A bitmap made transparent by its bottom-left colour: 32 bits per pixel,
 // every pixel of exactly that colour 0, every other one opaque.
@@ -145,6 +146,8 @@ private:
     bool enabled_ = true;
     bool visible_ = true;
     bool freed_ = false;
+    // The component's going frees the icon until the icon is freed.
+    QMetaObject::Connection componentGone_;
 };
 
 // The maker of the icons: an icon is due for a component that is no ZUV

@@ -7,6 +7,7 @@
 
 #include "mdformdesigner/Export.h"
 
+#include "hostdesign/DesignLocalMenu.h"
 #include "hostdesign/PropertyEditors.h"
 #include "loom/Menus.h"
 
@@ -73,5 +74,22 @@ private:
 
 // A new wrapper of the item (null for none).
 MDFORMDESIGNER_EXPORT IPtr<IMenuItem> IMenuItemFor(TMenuItem* AItem);
+
+// The host's popup menu over a Loom popup menu, as thin as the item's
+// wrapper: it does not own the menu.
+class MDFORMDESIGNER_EXPORT TPopupMenuWrapper : public TInterfacedObject, public IPopupMenu {
+public:
+    KX_INTERFACES(IPopupMenu)
+    explicit TPopupMenuWrapper(TPopupMenu* AMenu) : menu_(AMenu) {}
+    TPopupMenu* Menu() const { return menu_.data(); }
+    IPtr<IMenuItem> GetItems() override;
+    void Popup(int X, int Y) override;
+
+private:
+    QPointer<TPopupMenu> menu_;
+};
+
+// A new wrapper of the menu (null for none).
+MDFORMDESIGNER_EXPORT IPtr<IPopupMenu> IPopupMenuFor(TPopupMenu* AMenu);
 
 } // namespace ZuvMenus

@@ -184,6 +184,11 @@ public:
     // What a drop writes before component text it converted: the integers
     // 0, 0, 1 and 1 as the writer writes them.
     static QByteArray DropHeader();
+    // A palette drop: a component of the class (of the ZUV class group)
+    // in the nearest container under the client point, its top-left corner
+    // there at its own size, or a non-visual one's icon there; selected.
+    // Null for a class the root takes not.
+    TComponent* CreateComponentPos(TPersistentClass ComponentClass, int X, int Y) override;
     // Places a placed or pasted component: offset by the move from
     // OldRect to NewRect when both are non-empty, else cascaded by the
     // step point inside its parent.

@@ -8,6 +8,7 @@
 #include "mdformdesigner/ZuvSurfaceItems.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesignLocalMenu.h"
 #include "hostdesign/DesignSurface.h"
 #include "loom/Menus.h"
 #include "zuv/Controls.h"
@@ -70,11 +71,15 @@ class TZuvDesignerDropTarget;
 
 // The design surface of one root: the host's surface over the ZUV form, its
 // designer hook, the owner of the grab handles and the maker of the items
-// and drag boxes.  The surface host (the root designer) and the designer
-// are known weakly: the root designer closes the surface before it goes.
-class MDFORMDESIGNER_EXPORT TZuvDesignSurface : public TDesignSurface, public IZuvSurface, public Zuv::IDesignerHook {
+// and drag boxes; it answers the host's local-menu interfaces.  The surface
+// host (the root designer) and the designer are known weakly: the root
+// designer closes the surface before it goes.
+class MDFORMDESIGNER_EXPORT TZuvDesignSurface : public TDesignSurface,
+                                                public IZuvSurface,
+                                                public Zuv::IDesignerHook,
+                                                public IDesignLocalMenu140 {
 public:
-    KX_INTERFACES(IComponentDesignSurface, IZuvSurface, Zuv::IDesignerHook)
+    KX_INTERFACES(IComponentDesignSurface, IZuvSurface, Zuv::IDesignerHook, IDesignLocalMenu140)
     // Raises EInvalidCast when the host form's form is not a ZUV form.
     TZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container, TComponent* root, ISurfaceHost* host,
                       const IPtr<IEditHandler>& editHandler, IDesigner* designer);
@@ -129,6 +134,12 @@ public:
     // bounds and normalised there.  A class outside the ZUV class group or
     // a parent that takes no children is refused: nothing is made.
     IPtr<IItem> CreateComponentIn(const IPtr<IItem>& Parent, const QRect& Rect) override;
+    // The same for a class of the caller's; a Rect of size 0 x 0 places
+    // the component at its top-left corner at the class's own size.
+    IPtr<IItem> CreateComponentOf(TPersistentClass Class, const IPtr<IItem>& Parent, const QRect& Rect);
+    // The nearest container item under the client point (the item of the
+    // root when none); what drops land in.
+    IPtr<IItem> ContainerItemAt(const QPoint& ClientPoint);
     QPoint GetCursorPos() override;
     QPoint ClientToScreen(const QPoint& point) override;
     QPoint ScreenToClient(const QPoint& point) override;
@@ -173,10 +184,18 @@ public:
     // at the top-right corner of the handles' selection, else at the
     // form's client origin.  Never twice at once; a drag is cancelled.
     void ShowLocalMenu(const QPoint& ScreenPoint);
-    // The local menu of the selection (Filter: 1 the designer's own items,
-    // 2 the module's verbs, 4 the selection editors', 8 the component
-    // editor's), built afresh; the surface keeps it until the next build.
-    TPopupMenu* BuildLocalMenu(int Filter);
+    // The local menu of the selection (Filter: bits of TLocalMenuFilter:
+    // 1 the designer's own items, 2 the module's verbs, 4 the selection
+    // editors', 8 the component editor's), built afresh; the surface keeps
+    // it until the next build.
+    TPopupMenu* MakeLocalMenu(int Filter) { return MakeLocalMenu(Selection(), Filter); }
+    // The same for a selection of the caller's.
+    TPopupMenu* MakeLocalMenu(const QList<TPersistent*>& Selection, int Filter);
+
+    // IDesignLocalMenu140: the menus above through the menu bridge.
+    IPtr<IPopupMenu> BuildLocalMenu(int Filter) override;
+    void ShowLocalMenu(int X, int Y) override { ShowLocalMenu(QPoint(X, Y)); }
+    IPtr<IPopupMenu> BuildLocalMenuFor(const IPtr<IDesignerSelections>& Selection, int Filter) override;
     TPopupMenu* LocalMenu() const { return localMenu_.get(); }
     // Whether the style entries are offered for the selected object: a
     // styled control of a form that is no view and no single-control

@@ -13,12 +13,15 @@
 
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
+class QTimer;
 class QWidget;
 
 class MDCONTROLEDITORS_EXPORT TBitmapDesigner : public Zuv::TForm {
@@ -63,6 +66,19 @@ public:
     void SetResizeScale(double value);
     void ResizeOkClick();
     void ResizeCancelClick();
+    // The resize panel slides down from above the window when it opens and
+    // back up before it closes, in kSlideSeconds.  slideTimer moves it a
+    // step of its interval per tick; SlideTick advances it by the given
+    // time (the timer's ticks, or a test).
+    static constexpr double kSlideSeconds = 0.3;
+    bool Sliding() const;
+    void SlideTick(double seconds);
+    // The panel's left edge: centred, but never further left than keeps
+    // the height box in the window.
+    void PlaceResizePanel();
+    // "Help" (F1): the host's help on the editor.
+    void HelpClick();
+    static constexpr int kHelpContext = 16510;
 
     TModalResult ShowModal();
 
@@ -87,12 +103,17 @@ public:
     QPushButton* Button4 = nullptr; // the panel's OK
     QPushButton* Button5 = nullptr; // the panel's Cancel
     ::TSaveDialog* SaveDialog1 = nullptr;
+    QAction* ActnHelp = nullptr;
+    QTimer* slideTimer = nullptr;
 
 private:
     void updatePreview();
     void removeCrop();
     void updateCropMinSize();
     void setEditEnabled(bool value);
+    void slide(double to, std::function<void()> done);
+    double slideFrom_ = 0, slideTo_ = 0, slideTime_ = 0;
+    std::function<void()> slideDone_;
 
     Zuv::TBitmap FBitmap;
     mutable std::unique_ptr<Zuv::TBitmap> FCheckboardBitmap;

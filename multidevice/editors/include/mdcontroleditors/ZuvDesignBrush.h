@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mdcontroleditors/Export.h"
+#include "mdcontroleditors/ZuvColorControls.h"
 
 #include "loom/Dialogs.h"
 #include "mdformdesigner/ZuvDesignWindows.h"
@@ -43,12 +44,15 @@ public:
     bool CanMakeResources() const;
     // The angle the gradient's start and stop points give, in degrees.
     static double GradientAngle(const Zuv::TGradient& gradient);
-    // The gradient editor: its gradient and the current stop.
-    const Zuv::TGradient& EditorGradient() const { return FEditorGradient; }
-    int CurrentStop = 0;
+    // The gradient editor's gradient.
+    const Zuv::TGradient& EditorGradient() const { return gradEditor->Gradient(); }
 
     // Handlers of the controls.
     void TabChanged();
+    void SolidQuadChanged();
+    void GradEditorChanged();
+    void GradSelectPoint();
+    void GradQuadChanged();
     void SolidHexChanged();
     void GradHexChanged();
     void GradAngleChanged();
@@ -66,6 +70,17 @@ public:
     QSpinBox* textSolidB = nullptr;
     QSpinBox* textSolidA = nullptr;
     QLineEdit* textSolidHex = nullptr;
+    TColorQuadWidget* solidQuad = nullptr;
+    TColorPickerWidget* solidPicker = nullptr;
+    TColorBoxWidget* solidColorRect = nullptr;
+    TGradientEditWidget* gradEditor = nullptr;
+    TColorQuadWidget* gradQuad = nullptr;
+    TColorPickerWidget* gradPicker = nullptr;
+    TColorBoxWidget* gradColorRect = nullptr;
+    QSpinBox* textGradR = nullptr;
+    QSpinBox* textGradG = nullptr;
+    QSpinBox* textGradB = nullptr;
+    QSpinBox* textGradA = nullptr;
     QLineEdit* textGradHex = nullptr;
     QComboBox* gradKind = nullptr;
     QDoubleSpinBox* gradAngle = nullptr;
@@ -81,6 +96,8 @@ public:
 
 private:
     void solidBoxesChanged();
+    void gradBoxesChanged(bool alpha);
+    void showAngle();
     void showSolid(Zuv::TAlphaColor color);
     void showGrad(Zuv::TAlphaColor color);
     void editorChanged();
@@ -88,7 +105,6 @@ private:
     QPointer<TComponent> componentGuard_;
     QPointer<TComponent> FOwner;
     Zuv::TBrush* FCurrentBrush = nullptr;
-    Zuv::TGradient FEditorGradient;
     bool FChanged = false;
     bool FEditorIsFilling = false;
 };

@@ -24,12 +24,12 @@ public:
 
     QString FFamilyName;
     double FFontSize = 12;
-    qulonglong FFontStyle = 0; // TFontStyle bits
+    Zuv::TFontStyleExt FFontStyle;
 
-    void Setup(const QString& family, double size, qulonglong style);
+    void Setup(const QString& family, double size, const Zuv::TFontStyleExt& style);
     // The style of a face; with applyChecks the two boxes add underline and
     // strike-out.
-    qulonglong GetStyleExt(const QString& family, const QString& face, bool applyChecks) const;
+    Zuv::TFontStyleExt GetStyleExt(const QString& family, const QString& face, bool applyChecks) const;
     // The first family row the list shows at its top.
     int FamilyTopIndex() const;
     TModalResult ShowModal();
@@ -48,7 +48,7 @@ public:
 private:
     void enumerateFonts();
     void enumFontFaces(const QString& family);
-    void selectFaceFor(qulonglong style);
+    void selectFaceFor(const Zuv::TFontStyleExt& style);
     void applyStyle();
     void familyEditChanged(const QString& text);
     void familyListChanged();

@@ -17,9 +17,11 @@
 #include <QPointer>
 
 class QComboBox;
+class QHeaderView;
+class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QListWidget;
 class QWidget;
 class TOpenDialog;
 class TSaveDialog;
@@ -43,7 +45,13 @@ public:
     QWidget* layoutSelect = nullptr;
     QComboBox* langList = nullptr;
     QPushButton* btnAddNewLang = nullptr;
-    QTableWidget* OriginalList = nullptr;
+    // The rows: a "langitem" per original, its "text" as wide as the
+    // header's "Source" column less a margin, then the "translate" editor.
+    QListWidget* OriginalList = nullptr;
+    QHeaderView* Header1 = nullptr;
+    static constexpr int kItemHeight = 23;
+    static constexpr int kTextMargin = 4;
+    static constexpr int kSourceWidth = 220;
     QPushButton* btnAddItem = nullptr;
     QPushButton* btnRemoveItem = nullptr;
     QPushButton* btnCollect = nullptr;
@@ -61,6 +69,11 @@ public:
     // Shows the code row without languages, the selection row with them.
     void ShowLayouts();
     void RebuildOriginalList();
+    // A row's "text" and "translate" elements.
+    QLabel* ItemText(int row) const;
+    QLineEdit* ItemTranslate(int row) const;
+    // The source column was resized: every row's text follows.
+    void Header1ResizeItem(int width);
     // The translation editor of a row changed.
     void DoTranslateChanged(int row, const QString& text);
     QString SelectedLang() const;

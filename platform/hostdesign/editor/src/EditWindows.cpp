@@ -97,7 +97,6 @@ StructureState& sts()
 
 } // namespace
 
-TCustomEditControl::TCustomEditControl(TComponent* Owner) : TComponent(Owner) { SetName(QStringLiteral("Editor")); }
 
 const QString sInspectAtCursor = QStringLiteral("InspectAtCursor");
 

@@ -32,6 +32,7 @@ TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent)
       FControl(std::make_unique<TEditControl>(nullptr, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(View.get()))))
 {
     setObjectName(QStringLiteral("Editor"));
+    FControl->Widget = this;
     setReadOnly(true); // the view changes the text; the widget shows it
     setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setFocusPolicy(Qt::StrongFocus);

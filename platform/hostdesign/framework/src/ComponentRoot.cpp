@@ -213,6 +213,16 @@ TComponent* TComponentRoot::CreateComponent(TPersistentClass cls)
     return made;
 }
 
+TComponent* TComponentRoot::CreateComponentPos(TPersistentClass ComponentClass, int X, int Y)
+{
+    (void)X;
+    (void)Y;
+    if (!root_ || !ComponentClass) return nullptr;
+    TComponent* made = CreateComponent(ComponentClass);
+    if (made) SelectComponent(made);
+    return made;
+}
+
 TComponentRoot::~TComponentRoot()
 {
     listAsModuleDesigner(false);

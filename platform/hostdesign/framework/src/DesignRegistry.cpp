@@ -2,7 +2,10 @@
 // bindings and the records of custom modules and sprigs, each entry tied to
 // the registration record that credits it to its package.
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ComponentPalette.h"
 #include "hostdesign/Sprigs.h"
+
+#include "PaletteComponents.h"
 
 #include "loom/Actions.h"
 
@@ -96,7 +99,9 @@ void removePaletteItem(kx::RegistrationId id, bool unregisterClass)
     for (auto it = palette.begin(); it != palette.end(); ++it) {
         if (it->id != id) continue;
         TPersistentClass cls = it->entry.Class;
+        const QString page = it->entry.Page;
         palette.erase(it);
+        if (!page.isEmpty()) kx::detail::removeComponentPaletteItem(page, className(cls));
         // The class info lives in the package's code: the class registry
         // lets go of it with the entry.
         if (unregisterClass && GetClass(className(cls)) == cls) UnRegisterClass(cls);
@@ -132,6 +137,10 @@ void addPaletteItems(const QString& page, const std::vector<TComponentClassEntry
                                          [idHolder] { removePaletteItem(*idHolder, true); });
         *idHolder = item.id;
         palette.push_back(item);
+        // A shown class also gets its item on the tool palette.
+        if (!page.isEmpty())
+            kx::detail::addComponentPaletteItem(
+                page, IPtr<IOTABasePaletteItem>(new TComponentPaletteItem(cls, page, item.entry.Package)));
     }
 }
 

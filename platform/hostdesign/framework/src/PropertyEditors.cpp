@@ -17,6 +17,17 @@ TPropertyEditorClassInfo editorClass(const char* name)
 
 QVariant valueOf(TPersistent& instance, const TPropInfo& info) { return info.Get ? info.Get(instance) : QVariant(); }
 
+// An editor registered for a class type serves the classes derived from it:
+// the sub-object's own class, then its ancestors, the nearest first.
+TPropertyEditorClass ancestorEditor(TPersistent& instance, const TPropInfo& info, TPersistentClass componentClass)
+{
+    TPersistent* sub = info.Object ? info.Object(instance) : nullptr;
+    for (TPersistentClass c = sub ? ClassOf(*sub) : nullptr; c; c = c->Parent)
+        if (TPropertyEditorClass e = GetEditorClass(QString::fromUtf8(c->ClassName), componentClass, QString::fromUtf8(info.Name)))
+            return e;
+    return nullptr;
+}
+
 } // namespace
 
 QString PropertyTypeName(const TPropInfo& info)
@@ -419,6 +430,7 @@ void GetComponentProperties(const IPtr<IDesignerSelections>& components, const I
         }
         if (int(infos.size()) != n) continue;
         TPropertyEditorClass editor = GetEditorClass(PropertyTypeName(*info), classes[0], QString::fromUtf8(info->Name));
+        if (!editor && info->Kind == pkClass) editor = ancestorEditor(*components->Get(0), *info, classes[0]);
         if (!editor || !editor->Create) editor = TPropertyEditor::ClassOfKind(info->Kind);
         TBasePropertyEditor* made = editor->Create(designer, n);
         if (!made) continue;

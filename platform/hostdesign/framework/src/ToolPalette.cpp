@@ -1,12 +1,16 @@
 // The tool palette's groups, notifiers, update bracket and named states.
 #include "hostdesign/ToolPalette.h"
 
+#include "PaletteComponents.h"
+
 #include "hostcore/Registrations.h"
 #include "hostdesign/NotifierList.h"
 
+#include <QCursor>
 #include <QMimeData>
 
 #include <map>
+#include <utility>
 
 TBasePaletteItem::TBasePaletteItem(const QString& idString, const QString& name, const QString& hint)
     : id_(idString), name_(name), hint_(hint)
@@ -21,7 +25,12 @@ TPaletteServices* paletteServices();
 class TPaletteGroup : public TInterfacedObject, public IOTAPaletteGroup {
 public:
     KX_INTERFACES(IOTAPaletteGroup)
-    TPaletteGroup(const QString& name, const QString& id) : id_(id), name_(name) {}
+    // The texts are copied: a group may outlive the package whose
+    // literals named it (a page several packages share).
+    TPaletteGroup(const QString& name, const QString& id)
+        : id_(QString(id.constData(), id.size())), name_(QString(name.constData(), name.size()))
+    {
+    }
 
     QString GetIDString() override { return id_; }
     QString GetName() override { return name_; }
@@ -32,6 +41,9 @@ public:
     bool GetEnabled() override { return true; }
     void SetEnabled(bool) override {}
     void Execute() override {}
+    QString GetHelpName() override { return {}; }
+    bool GetCanDelete() override { return false; }
+    void Delete() override {}
 
     int GetCount() override { return int(items_.size()); }
     IPtr<IOTABasePaletteItem> GetItem(int index) override
@@ -39,7 +51,10 @@ public:
         return index >= 0 && index < GetCount() ? items_[index].item : IPtr<IOTABasePaletteItem>();
     }
     IPtr<IOTAPaletteGroup> AddGroup(const QString& name, const QString& idString) override;
-    int AddItem(const IPtr<IOTABasePaletteItem>& item) override;
+    int AddItem(const IPtr<IOTABasePaletteItem>& item) override { return addItem(item, true); }
+    // Recorded: credited to the current package and taken away with it.
+    int addItem(const IPtr<IOTABasePaletteItem>& item, bool recorded);
+    IPtr<IOTAPaletteGroup> addGroup(const QString& name, const QString& idString, bool recorded);
     bool RemoveItem(const QString& idString) override;
     IPtr<IOTABasePaletteItem> FindItem(const QString& idString, bool recurse) override
     {
@@ -91,6 +106,7 @@ public:
     TPaletteServices() : base_(new TPaletteGroup(QStringLiteral("Base"), QStringLiteral("BaseGroup"))) {}
 
     IPtr<IOTAPaletteGroup> GetBaseGroup() override { return base_; }
+    TPaletteGroup* base() { return base_.get(); }
     int AddNotifier(const IPtr<IOTAPaletteNotifier>& notifier) override
     {
         const int index = notifiers_.Add(notifier);
@@ -106,6 +122,10 @@ public:
         records_.erase(index);
     }
     void BeginUpdate() override { ++updates_; }
+    void Refresh() override
+    {
+        notifiers_.ForEach([](const IPtr<IOTAPaletteNotifier>& n) { n->Modified(); });
+    }
     void EndUpdate() override
     {
         if (updates_ == 0) return;
@@ -203,15 +223,20 @@ TPaletteServices* paletteServices()
 
 IPtr<IOTAPaletteGroup> TPaletteGroup::AddGroup(const QString& name, const QString& idString)
 {
+    return addGroup(name, idString, true);
+}
+
+IPtr<IOTAPaletteGroup> TPaletteGroup::addGroup(const QString& name, const QString& idString, bool recorded)
+{
     for (const Entry& e : items_)
         if (e.item->GetIDString() == idString)
             if (auto g = Supports<IOTAPaletteGroup>(e.item)) return g;
     IPtr<IOTAPaletteGroup> group(new TPaletteGroup(name, idString));
-    AddItem(group);
+    addItem(group, recorded);
     return group;
 }
 
-int TPaletteGroup::AddItem(const IPtr<IOTABasePaletteItem>& item)
+int TPaletteGroup::addItem(const IPtr<IOTABasePaletteItem>& item, bool recorded)
 {
     if (!item) return -1;
     // A group that leaves its parent is cleared first, so no record
@@ -219,8 +244,10 @@ int TPaletteGroup::AddItem(const IPtr<IOTABasePaletteItem>& item)
     IPtr<IOTAPaletteGroup> self(this);
     const QString id = item->GetIDString();
     TPaletteGroup* raw = this;
-    const kx::RegistrationId record = kx::recordRegistration(
-        QStringLiteral("palette item"), id_ + QLatin1Char('.') + id, [raw, id] { raw->RemoveItem(id); });
+    const kx::RegistrationId record =
+        recorded ? kx::recordRegistration(QStringLiteral("palette item"), id_ + QLatin1Char('.') + id,
+                                          [raw, id] { raw->RemoveItem(id); })
+                 : 0;
     items_.push_back({item, record});
     paletteServices()->ItemAdded(self, item);
     return GetCount() - 1;
@@ -233,7 +260,7 @@ bool TPaletteGroup::RemoveItem(const QString& idString)
         const Entry gone = *it;
         items_.erase(it);
         if (auto g = Supports<IOTAPaletteGroup>(gone.item)) g->Clear();
-        kx::forgetRegistration(gone.record);
+        if (gone.record) kx::forgetRegistration(gone.record);
         paletteServices()->ItemRemoved(IPtr<IOTAPaletteGroup>(this), gone.item);
         return true;
     }
@@ -247,6 +274,7 @@ public:
     explicit TPaletteDragData(const IPtr<IOTABasePaletteItem>& item) : item_(item)
     {
         setData(QString::fromLatin1(kx::PaletteItemMimeType), item->GetIDString().toUtf8());
+        if (auto own = Supports<IOTAPaletteOleDragDropOp>(item)) own->AddDragData(*this);
     }
     IPtr<IOTABasePaletteItem> item() const { return item_; }
 
@@ -258,7 +286,11 @@ private:
 
 namespace kx {
 IPtr<IOTAPaletteServices> PaletteServices() { return IPtr<IOTAPaletteServices>(paletteServices()); }
-void resetPaletteServices() { paletteServices()->reset(); }
+void resetPaletteServices()
+{
+    paletteServices()->reset();
+    SetPaletteDragCursor(nullptr);
+}
 
 QMimeData* NewPaletteDragData(const IPtr<IOTABasePaletteItem>& item)
 {
@@ -276,4 +308,43 @@ IPtr<IOTABasePaletteItem> PaletteDragItem(const QMimeData* data)
     if (id.isEmpty()) return {};
     return PaletteServices()->GetBaseGroup()->FindItem(id, true);
 }
+
+namespace {
+// Kept on the heap and never destroyed at exit: a cursor made from a
+// pixmap must not outlive the application object.
+QCursor*& dragCursor()
+{
+    static QCursor* cursor = nullptr;
+    return cursor;
+}
+} // namespace
+
+void SetPaletteDragCursor(const QCursor* cursor)
+{
+    QCursor* const next = cursor ? new QCursor(*cursor) : nullptr;
+    delete std::exchange(dragCursor(), next);
+}
+
+const QCursor* PaletteDragCursor() { return dragCursor(); }
 } // namespace kx
+
+namespace kx::detail {
+// Component pages are groups of the base group, their page names as their
+// identifiers.
+void addComponentPaletteItem(const QString& page, const IPtr<IOTABasePaletteItem>& item)
+{
+    TPaletteGroup* base = paletteServices()->base();
+    IPtr<IOTAPaletteGroup> group = base->addGroup(page, page, false);
+    if (auto* own = dynamic_cast<TPaletteGroup*>(group.get())) own->addItem(item, false);
+}
+
+void removeComponentPaletteItem(const QString& page, const QString& idString)
+{
+    TPaletteGroup* base = paletteServices()->base();
+    IPtr<IOTABasePaletteItem> found = base->FindItem(page, false);
+    IPtr<IOTAPaletteGroup> group = Supports<IOTAPaletteGroup>(found);
+    if (!group) return;
+    group->RemoveItem(idString);
+    if (group->GetCount() == 0) base->RemoveItem(page);
+}
+} // namespace kx::detail

@@ -9,3 +9,5 @@
 
 // `locale` overrides the user interface language ("de_DE"); empty: QLocale's.
 RTL_EXPORT QString GetLocaleFile(const QString& fileName, const QString& locale = QString());
+// Whether the file or a localized variant of it exists.
+RTL_EXPORT bool LocaleFileExists(const QString& fileName, const QString& locale = QString());

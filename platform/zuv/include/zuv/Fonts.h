@@ -22,8 +22,12 @@ ZUV_EXPORT QStringList FontFamilies();
 // The faces of a family: its real faces (accelerated), or "Regular",
 // "Bold", "Italic" and "Bold Italic" (plain).
 ZUV_EXPORT QStringList FontFaces(const QString& family);
-// The simple styles (TFontStyle bits) a face name stands for.
-ZUV_EXPORT qulonglong FaceStyle(const QString& family, const QString& face);
+// The style of a face.  Accelerated: the face's own weight, slant and
+// stretch (fontconfig's), with the bold and italic simple styles in step
+// (files keep only those).  Plain: the weight and slant of the family's
+// first font, and the simple styles the face's name stands for ("Bold",
+// "Italic", "Bold Italic").
+ZUV_EXPORT TFontStyleExt FaceStyleExt(const QString& family, const QString& face);
 
 // The shortcuts the library registers for its menus and actions, in order
 // (Ctrl+A to Ctrl+Z, the function keys alone and with Shift, Ctrl and

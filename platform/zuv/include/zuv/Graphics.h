@@ -120,15 +120,45 @@ public:
     QPen ToQPen(const TRectF& rect) const;
 };
 
+// The steps fonts name their faces by, beyond the simple styles.
+enum class TFontWeight { Thin, UltraLight, Light, SemiLight, Regular, Medium, Semibold, Bold, UltraBold, Black, UltraBlack };
+enum class TFontSlant { Regular, Oblique, Italic };
+enum class TFontStretch {
+    UltraCondensed, ExtraCondensed, Condensed, SemiCondensed, Regular, SemiExpanded, Expanded, ExtraExpanded, UltraExpanded
+};
+
+// The extended font style: the simple styles with a weight, a slant and a
+// stretch.
+struct ZUV_EXPORT TFontStyleExt {
+    qulonglong SimpleStyle = 0; // TFontStyle bits
+    TFontWeight Weight = TFontWeight::Regular;
+    TFontSlant Slant = TFontSlant::Regular;
+    TFontStretch Stretch = TFontStretch::Regular;
+    // The style simple styles stand for: bold is the bold weight, italic
+    // the italic slant.
+    static TFontStyleExt Of(qulonglong simpleStyle);
+    friend bool operator==(const TFontStyleExt&, const TFontStyleExt&) = default;
+};
+
+// A font.  Files keep the family, the size and the simple styles; the
+// weight, slant and stretch are set by code and by the font dialog.
 class ZUV_EXPORT TFont : public TPersistent {
 public:
     QString Family = QStringLiteral("DejaVu Sans");
     double Size = 12;
     qulonglong Style = 0; // TFontStyle bits
+    TFontWeight Weight = TFontWeight::Regular;
+    TFontSlant Slant = TFontSlant::Regular;
+    TFontStretch Stretch = TFontStretch::Regular;
+    // The style the font draws with (a bold or italic simple style counts
+    // when the weight or slant is regular).
+    TFontStyleExt StyleExt() const;
+    void SetStyleExt(const TFontStyleExt& style);
     QFont ToQFont() const;
     friend bool operator==(const TFont& a, const TFont& b)
     {
-        return a.Family == b.Family && a.Size == b.Size && a.Style == b.Style;
+        return a.Family == b.Family && a.Size == b.Size && a.Style == b.Style && a.Weight == b.Weight &&
+               a.Slant == b.Slant && a.Stretch == b.Stretch;
     }
 };
 

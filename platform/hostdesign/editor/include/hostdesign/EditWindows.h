@@ -19,6 +19,7 @@
 #include "loom/Component.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -31,10 +32,43 @@ class QWidget;
 class TEditWindow;
 class TImageList;
 
-// The editor control of an edit window.
+// What a designer's own edit control (the tag editor's) answers: it is not
+// a code editor.
+struct IDesignerEditControl : IInterface {
+    KX_INTERFACE(IDesignerEditControl, IInterface, "{A84F2C61-7D39-4E0B-95C3-1E6B0D8F2A47}");
+    virtual bool GetIsCodeEditor() = 0;
+};
+
+// An editor control: an edit window's, or one a widget shows.  Every
+// control is in the host's list of edit controls while it lives.
 class HOSTDESIGN_EXPORT TCustomEditControl : public TComponent {
 public:
     explicit TCustomEditControl(TComponent* Owner);
+    ~TCustomEditControl() override;
+    // The view the control shows: its edit window's current view; null
+    // when it shows none.
+    virtual IPtr<IOTAEditView> EditView();
+    // A designer's own control answers the designer interface.
+    virtual IPtr<IDesignerEditControl> DesignerEditControl() { return {}; }
+    // The widget showing the control (null: not shown).
+    QPointer<QWidget> Widget;
+    bool Enabled = true;
+    // Whether text may be put into the control: it is enabled and shows a
+    // view whose buffer is not read-only.
+    bool CanInsert();
+    // Inserts the lines at the view's caret as one edit, joined by the
+    // buffer's line break; the caret goes after them.  Nothing without a
+    // view or when the control cannot take text.
+    void InsertTemplate(const QStringList& Lines);
+    // Gives the control the focus (its widget's too) and sends
+    // EvEditorControlSetFocus.
+    void SetFocus();
+    bool Focused() const;
+    // The line and column (1-based) under a screen point, within the view's
+    // lines; the caret's position when the control has no widget.
+    TOTAEditPos PosAtScreenPoint(const QPoint& Screen);
+    // Set while a palette item is dragged over the control.
+    bool PaletteDragTarget = false;
     // Queues an editor command for the control (the host's PostWindowMsg).
     void PostWindowMsg(int Command) { PostedCommands.append(Command); }
     QList<int> PostedCommands;
@@ -138,6 +172,12 @@ namespace kx {
 
 // The edit windows, oldest first.
 HOSTDESIGN_EXPORT QList<TEditWindow*> EditWindowList();
+namespace kx {
+// The edit controls, oldest first, and the one that has the focus (null
+// when none has).
+HOSTDESIGN_EXPORT QList<TCustomEditControl*> EditControlList();
+HOSTDESIGN_EXPORT TCustomEditControl* FocusedEditControl();
+} // namespace kx
 // True while the host opens or closes several edit windows at once.
 HOSTDESIGN_EXPORT bool IsInBatchOpenClose();
 // The top edit view: the current view of the first edit window showing one.

@@ -227,6 +227,7 @@ HOSTDESIGN_EXPORT void DrawHintwiseLine(const QRect& Rect, QPainter* Canvas, boo
 class HOSTDESIGN_EXPORT TEditControl : public TCustomEditControl {
 public:
     TEditControl(TComponent* Owner, const IPtr<IOTAEditView>& View);
+    IPtr<IOTAEditView> EditView() override { return View; }
     IPtr<IOTAEditView> View;
 };
 

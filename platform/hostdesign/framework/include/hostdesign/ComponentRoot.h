@@ -80,6 +80,10 @@ struct IRoot : IInterface {
     virtual void ShowAs(int WindowState) = 0;
     virtual void Hide() = 0;
     virtual void Close() = 0;
+    // A component of the class made for the root at (X, Y) in the client
+    // coordinates of the root's design window (a palette item's drop);
+    // answers it, null when the root takes no component of that class.
+    virtual TComponent* CreateComponentPos(TPersistentClass ComponentClass, int X, int Y) = 0;
 };
 
 // What the host asks of a root inside: its caption, dormancy, writing the
@@ -262,6 +266,9 @@ public:
     void ShowAs(int WindowState) override;
     void Hide() override;
     void Close() override;
+    // Here: made by CreateComponent (without a place) and selected; null
+    // while closed or for no class.  A framework's root places it.
+    TComponent* CreateComponentPos(TPersistentClass ComponentClass, int X, int Y) override;
 
     // IInternalRoot
     QString GetRootCaption() override { return {}; }

@@ -23,7 +23,9 @@
 #include <QString>
 #include <QStringList>
 
+class QCursor;
 class QMimeData;
+class QPainter;
 class QWidget;
 
 #include <vector>
@@ -40,6 +42,11 @@ struct IOTABasePaletteItem : IInterface {
     virtual void SetEnabled(bool value) = 0;
     // The item's action (double-click or Enter in the palette).
     virtual void Execute() = 0;
+    // The help topic of the item.
+    virtual QString GetHelpName() = 0;
+    // Whether a person may delete the item from the palette, and the deletion.
+    virtual bool GetCanDelete() = 0;
+    virtual void Delete() = 0;
 };
 
 struct IOTAPaletteGroup : IOTABasePaletteItem {
@@ -78,6 +85,9 @@ struct IOTAPaletteServices : IInterface {
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
     virtual bool IsUpdating() = 0;
+    // Shows the items afresh (their visibility may have changed): the
+    // notifiers hear Modified.
+    virtual void Refresh() = 0;
     // Tells the notifiers (AddItem and RemoveItem do so themselves).
     virtual void ItemAdded(const IPtr<IOTAPaletteGroup>& group, const IPtr<IOTABasePaletteItem>& item) = 0;
     virtual void ItemRemoved(const IPtr<IOTAPaletteGroup>& group, const IPtr<IOTABasePaletteItem>& item) = 0;
@@ -104,8 +114,19 @@ struct IOTADesignerDragAcceptor : IInterface {
     virtual QWidget* GetHandle() = 0;
 };
 
+// A palette item that stands for a registered component class (the classes
+// packages register come onto the palette as these, one group per page).
+struct IOTAComponentPaletteItem : IOTABasePaletteItem {
+    KX_INTERFACE(IOTAComponentPaletteItem, IOTABasePaletteItem, "{F9D448F1-50BC-11D1-9FB5-0020AF3D82DA}");
+    virtual QString GetClassName() = 0;
+    // The package that registered the class; empty for the host's own.
+    virtual QString GetPackageName() = 0;
+};
+
 // A palette item that takes part in being dragged onto a window.  Points are
-// screen coordinates.
+// screen coordinates.  A designer's acceptor also answers the interfaces of
+// its design surface and of its root (IComponentDesignSurface, IRoot), so
+// that an item dropped on it can make its component there.
 struct IOTAPaletteDragDropOp : IInterface {
     KX_INTERFACE(IOTAPaletteDragDropOp, IInterface, "{B04D7E38-5C19-4A62-9F8E-13A6C2D5E7F0}");
     enum DragState { DragEnter = 0, DragLeave = 1, DragMove = 2 };
@@ -113,6 +134,40 @@ struct IOTAPaletteDragDropOp : IInterface {
     virtual void DragOver(const IPtr<IOTAPaletteDragAcceptor>& target, int x, int y, bool& accept,
                           int state) = 0;
     virtual void DragDrop(const IPtr<IOTAPaletteDragAcceptor>& target, int x, int y) = 0;
+};
+
+// The sizes the palette shows icons at: 16, 24 and 32 pixels.
+enum class TPaletteIconSize { pisSmall, pisMedium, pisLarge };
+inline int PaletteIconPixels(TPaletteIconSize size)
+{
+    return size == TPaletteIconSize::pisSmall ? 16 : size == TPaletteIconSize::pisMedium ? 24 : 32;
+}
+
+// An item that paints its own icon at a point of the palette's canvas.
+struct INTAPalettePaintIcon : IInterface {
+    KX_INTERFACE(INTAPalettePaintIcon, IInterface, "{5C8E2A17-B3D4-4F09-9A6E-0D71F3C8B2E4}");
+    virtual void Paint(QPainter& canvas, int x, int y, TPaletteIconSize size) = 0;
+};
+
+// An item with a drag cursor of its own: SetCursor makes it the palette's
+// drag cursor (kx::SetPaletteDragCursor) and answers true; false leaves the
+// host's default cursor.
+struct IOTAPaletteCursor : IInterface {
+    KX_INTERFACE(IOTAPaletteCursor, IInterface, "{E27B0C94-6A18-4D53-B8F2-49C1D0A7E365}");
+    virtual bool SetCursor() = 0;
+};
+
+// An item whose drag carries data any drop target can take (text, markup):
+// the item adds its formats to the palette's drag data.
+struct IOTAPaletteOleDragDropOp : IInterface {
+    KX_INTERFACE(IOTAPaletteOleDragDropOp, IInterface, "{91F4D6A2-0C3B-4E87-A5D9-7B2E6F1C8A03}");
+    virtual void AddDragData(QMimeData& data) = 0;
+};
+
+// A module handler that executes palette items on its module's designer.
+struct IOTAExecutePaletteItem : IInterface {
+    KX_INTERFACE(IOTAExecutePaletteItem, IInterface, "{3D6A9E21-F84B-4C07-B1E5-A20C7D93F6B8}");
+    virtual void ExecutePaletteItem(const IPtr<IOTABasePaletteItem>& item) = 0;
 };
 
 // A palette item with fixed texts; Execute does nothing.  Items of their
@@ -130,9 +185,13 @@ public:
     bool GetEnabled() override { return enabled_; }
     void SetEnabled(bool value) override { enabled_ = value; }
     void Execute() override {}
+    QString GetHelpName() override { return helpName_; }
+    void SetHelpName(const QString& value) { helpName_ = value; }
+    bool GetCanDelete() override { return true; }
+    void Delete() override {}
 
 private:
-    QString id_, name_, hint_;
+    QString id_, name_, hint_, helpName_;
     bool visible_ = true;
     bool enabled_ = true;
 };
@@ -142,11 +201,17 @@ namespace kx {
 HOSTDESIGN_EXPORT IPtr<IOTAPaletteServices> PaletteServices();
 
 // Dragging a palette item: the drag's data carries the item under this type
-// (its identifier string as the bytes), and PaletteDragItem gives the item
+// (its identifier string as the bytes) and, for an item that answers
+// IOTAPaletteOleDragDropOp, the item's own formats; PaletteDragItem gives the item
 // back from such data -- the very item while the palette's drag runs in this
 // process, else the palette's item of that identifier; null for data of any
 // other kind or an identifier the palette no longer has.
 inline constexpr char PaletteItemMimeType[] = "application/x-kestrix-palette-item";
 HOSTDESIGN_EXPORT QMimeData* NewPaletteDragData(const IPtr<IOTABasePaletteItem>& item);
 HOSTDESIGN_EXPORT IPtr<IOTABasePaletteItem> PaletteDragItem(const QMimeData* data);
+
+// The cursor of the palette's drag (an item's IOTAPaletteCursor sets it);
+// null: the host's default.  Clear it with a null pointer.
+HOSTDESIGN_EXPORT void SetPaletteDragCursor(const QCursor* cursor);
+HOSTDESIGN_EXPORT const QCursor* PaletteDragCursor();
 } // namespace kx

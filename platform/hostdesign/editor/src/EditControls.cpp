@@ -1,0 +1,93 @@
+// The host's edit controls: the list of them, the focus, template insertion
+// and the position under a screen point.
+#include "hostdesign/EditWindows.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QWidget>
+
+namespace {
+
+struct ControlState {
+    QList<TCustomEditControl*> controls;
+    TCustomEditControl* focused = nullptr;
+};
+
+ControlState& ecs()
+{
+    static ControlState s;
+    return s;
+}
+
+TEditBuffer* bufferOf(const IPtr<IOTAEditView>& View)
+{
+    return View ? dynamic_cast<TEditBuffer*>(View->GetBuffer().get()) : nullptr;
+}
+
+} // namespace
+
+TCustomEditControl::TCustomEditControl(TComponent* Owner) : TComponent(Owner)
+{
+    SetName(QStringLiteral("Editor"));
+    ecs().controls.append(this);
+}
+
+TCustomEditControl::~TCustomEditControl()
+{
+    ecs().controls.removeOne(this);
+    if (ecs().focused == this) ecs().focused = nullptr;
+}
+
+IPtr<IOTAEditView> TCustomEditControl::EditView()
+{
+    auto* window = dynamic_cast<TEditWindow*>(Owner());
+    const IPtr<TEditView> view = window ? window->CurrentView() : IPtr<TEditView>();
+    return view ? IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())) : IPtr<IOTAEditView>();
+}
+
+bool TCustomEditControl::CanInsert()
+{
+    if (!Enabled) return false;
+    const IPtr<IOTAEditView> view = EditView();
+    const auto buffer = view ? Supports<IOTAEditBuffer140>(view->GetBuffer()) : IPtr<IOTAEditBuffer140>();
+    return buffer && !buffer->GetIsReadOnly();
+}
+
+void TCustomEditControl::InsertTemplate(const QStringList& Lines)
+{
+    if (!CanInsert()) return;
+    const IPtr<IOTAEditView> view = EditView();
+    TEditBuffer* buffer = bufferOf(view);
+    if (!buffer) return;
+    const QString lineBreak = buffer->Text().contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n")
+                                                                              : QStringLiteral("\n");
+    const QString text = Lines.join(lineBreak);
+    const qsizetype at = view->PosToOffset(view->GetCursorPos());
+    buffer->Replace(at, 0, text);
+    view->SetCursorPos(view->OffsetToPos(at + text.size()));
+}
+
+void TCustomEditControl::SetFocus()
+{
+    if (Widget) Widget->setFocus(Qt::OtherFocusReason);
+    ecs().focused = this;
+    EvEditorControlSetFocus().Send();
+}
+
+bool TCustomEditControl::Focused() const { return ecs().focused == this; }
+
+TOTAEditPos TCustomEditControl::PosAtScreenPoint(const QPoint& Screen)
+{
+    const IPtr<IOTAEditView> view = EditView();
+    if (!view) return {};
+    auto* text = qobject_cast<QPlainTextEdit*>(Widget.data());
+    if (!text) return view->GetCursorPos();
+    const QTextCursor c = text->cursorForPosition(text->viewport()->mapFromGlobal(Screen));
+    const int lines = qMax(1, view->GetBuffer()->GetLinesInBuffer());
+    return TOTAEditPos{c.positionInBlock() + 1, qBound(1, c.blockNumber() + 1, lines)};
+}
+
+namespace kx {
+QList<TCustomEditControl*> EditControlList() { return ecs().controls; }
+TCustomEditControl* FocusedEditControl() { return ecs().focused; }
+} // namespace kx
