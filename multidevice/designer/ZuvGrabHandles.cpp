@@ -353,7 +353,7 @@ void TGrabHandles::Update()
     if (gizmo_) {
         auto* object3D = dynamic_cast<Zuv::TControl3D*>(ZuvObjectOf(selection_));
         TZuvObject* above = object3D ? object3D->Parent() : nullptr;
-        const bool in3D = dynamic_cast<Zuv::TControl3D*>(above) || dynamic_cast<Zuv::TViewport3D*>(above);
+        const bool in3D = dynamic_cast<Zuv::TControl3D*>(above) || dynamic_cast<Zuv::IViewport3D*>(above);
         gizmo_->Show(in3D ? object3D : nullptr);
     }
     if (!dynamic_cast<TCommonCustomForm*>(parent) && !dynamic_cast<Zuv::TControl*>(parent)) return;

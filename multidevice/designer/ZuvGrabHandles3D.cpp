@@ -161,7 +161,7 @@ QVector3D EffectiveScale(const QVector3D& Scale)
 
 void UpdateGizmoSizes(const Zuv::TControl3D& Box)
 {
-    Zuv::TViewport3D* viewport = Box.Viewport();
+    Zuv::IViewport3D* viewport = Box.Viewport();
     const Zuv::TContext3D* context = Box.Context();
     if (!viewport || !context) return;
     TGizmoSizes& sizes = GizmoSizes();
@@ -169,7 +169,7 @@ void UpdateGizmoSizes(const Zuv::TControl3D& Box)
         sizes = {7, 12, 20};
         return;
     }
-    const QVector3D camera = viewport->CurrentCamera().AbsoluteMatrix().map(QVector3D(0, 0, 0));
+    const QVector3D camera = viewport->GetCurrentCamera().AbsoluteMatrix().map(QVector3D(0, 0, 0));
     const double distance = (Box.LocalToAbsolute3D({0, 0, 0}) - camera).length();
     const QMatrix4x4& projection = context->Projection();
     const double diagonal = (projection(0, 0) + projection(1, 1)) / 2;
@@ -294,6 +294,11 @@ void TGizmo3D::Show(Zuv::TControl3D* Control)
     };
     showLike(box_);
     rotateParent_->Projection = Control->Projection;
+    // The points are placed in the same space as the box.
+    for (const auto& point : resize_)
+        if (point) point->Projection = Control->Projection;
+    for (const auto& point : rotate_)
+        if (point) point->Projection = Control->Projection;
     box_->Position = Control->Position;
     box_->Width = Control->Width;
     box_->Height = Control->Height;

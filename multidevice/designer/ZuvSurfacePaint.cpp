@@ -102,8 +102,8 @@ void TZuvDesignSurface::DrawSelectionMarks(TZuvObject* object)
         return;
     }
     auto* object3D = dynamic_cast<Zuv::TControl3D*>(object);
-    Zuv::TViewport3D* viewport = object3D ? object3D->Viewport() : nullptr;
-    Zuv::TContext3D* context = viewport ? viewport->RenderingContext() : nullptr;
+    Zuv::IViewport3D* viewport = object3D ? object3D->Viewport() : nullptr;
+    Zuv::TContext3D* context = viewport ? viewport->GetRenderingContext() : nullptr;
     if (!context) return;
     const double dash = GizmoSizes().Point / 2;
     const QMatrix4x4 outer = context->CurrentMatrix();

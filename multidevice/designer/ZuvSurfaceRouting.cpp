@@ -77,10 +77,12 @@ TZuvObject* TZuvDesignSurface::ControlUnder(const QPoint& ClientPoint)
     auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
     if (!form) return nullptr;
     Zuv::TControl* hit = form->ControlAt(QPointF(ClientPoint));
-    // A viewport shows 3D objects: the one under the point is the hit.
+    // A viewport shows 3D objects: the one under the point is the hit; so
+    // does a 3D form where no 2D control is.
     if (auto* viewport = dynamic_cast<Zuv::TViewport3D*>(hit))
         if (Zuv::TControl3D* object = viewport->ObjectAtPixel(viewport->AbsoluteToLocal(QPointF(ClientPoint))))
             return object;
+    if (auto* scene = dynamic_cast<Zuv::TForm3D*>(form); scene && !hit) return scene->ObjectAtPixel(QPointF(ClientPoint));
     return hit;
 }
 

@@ -10,7 +10,9 @@
 // package's structure nodes, inspector rows and verbs: its design mode
 // shows the prototype items, drawn and kept as a picture for a person.
 // The rows and verbs of a designed form's list box, path, rectangle and
-// language table open their dialogs, whose edits reach the components.
+// language table open their dialogs, whose edits reach the components.  A
+// model of a designed form loads a model file through its mesh-collection
+// row.
 #include "JourneyHost.h"
 
 #include "hostcontrols/InspListBox.h"
@@ -31,6 +33,7 @@
 #include "zuv/Catalog.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/ListView.h"
+#include "zuv/Model3D.h"
 #include "zuv/Registration.h"
 
 #include "loom/Classes.h"
@@ -38,11 +41,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -460,12 +465,121 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     EXPECT_DOUBLE_EQ(rectangle->Fill.Gradient.Points[1].Offset, 0.5);
     kx::PropInspServices()->SetSelection(nullptr);
 
+    // The rectangle's fill colour is animated from its row's drop-down: the
+    // colours are listed, each with its swatch, and "Create New
+    // TColorAnimation" puts a colour animation under the rectangle, bound
+    // to the row; the row then expands into a row for that animation, whose
+    // edit selects it.
+    designer->SelectComponent(rectangle);
+    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), shapes);
+    rows.Expand(rows.Find(QStringLiteral("Fill")));
+    int color = rows.Find(QStringLiteral("Fill.Color"));
+    ASSERT_GE(color, 0);
+    EXPECT_EQ(rows.Value(color), AlphaColorToString(rectangle->Fill.Color));
+    EXPECT_FALSE(rows.Expandable(color));
+    const auto entries = rows.DropDown(color, 120);
+    ASSERT_GT(entries.size(), 2u);
+    EXPECT_EQ(entries.front().Value, QStringLiteral("Null"));
+    EXPECT_EQ(entries.front().Size.height(), 18);
+    EXPECT_EQ(entries.back().Value, QStringLiteral("Create New TColorKeyAnimation"));
+    ASSERT_EQ(entries[entries.size() - 2].Value, QStringLiteral("Create New TColorAnimation"));
+    rows.PickDropDown(color, int(entries.size()) - 2);
+    ASSERT_EQ(rectangle->ChildrenCount(), 1);
+    auto* animation = dynamic_cast<TColorAnimation*>(rectangle->Children(0));
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->PropertyName, QStringLiteral("Fill.Color"));
+    EXPECT_EQ(animation->Owner(), form.get());
+    rows.Rebuild();
+    rows.Expand(rows.Find(QStringLiteral("Fill")));
+    color = rows.Find(QStringLiteral("Fill.Color"));
+    ASSERT_GE(color, 0);
+    EXPECT_EQ(rows.Value(color), AlphaColorToString(rectangle->Fill.Color));
+    ASSERT_TRUE(rows.Expandable(color));
+    rows.Expand(color);
+    const int animationRow = rows.Find(QStringLiteral("Fill.Color.") + animation->Name());
+    ASSERT_GE(animationRow, 0) << animation->Name().toStdString();
+    rows.Edit(animationRow);
+    IPtr<IDesignerSelections> chosen(new TDesignerSelections);
+    designer->GetSelections(chosen);
+    ASSERT_EQ(chosen->GetCount(), 1);
+    EXPECT_EQ(chosen->Get(0), animation);
+    kx::PropInspServices()->SetSelection(nullptr);
+
     // The language component: a double-click opens the language designer.
     IPtr<IComponentEditor> langEditor = GetComponentEditor(lang, IPtr<IDesigner>(designer.get()));
     ASSERT_TRUE(langEditor);
     kx::DialogScript::push(mrCancel);
     langEditor->Edit();
     EXPECT_EQ(kx::DialogScript::asked().last().caption, QStringLiteral("Language Designer"));
+    kx::DialogScript::clear();
+    EXPECT_EQ(host.errors(), QStringList());
+}
+
+// A person loads a model file into a model of a designed form: the
+// model's "MeshCollection" row in the inspector opens the mesh collection
+// editor, whose Load... asks for the file among the import's file types;
+// OK puts the file's meshes into the model and marks the form modified.
+// A second visit's Clear, then OK, empties the model again.
+TEST(Journey, MultiDeviceEditorsLoadAModelThroughItsMeshCollectionRow)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    TZuvClassGroupScope group;
+    std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
+    form->SetName(QStringLiteral("Form1"));
+    TComponent* viewport = FindZuvClass(QStringLiteral("TViewport3D"))->Create(form.get());
+    viewport->SetName(QStringLiteral("Viewport3D1"));
+    dynamic_cast<TZuvObject*>(viewport)->SetParent(dynamic_cast<TZuvObject*>(form.get()));
+    auto* model = dynamic_cast<TModel3D*>(FindZuvClass(QStringLiteral("TModel3D"))->Create(form.get()));
+    ASSERT_TRUE(model);
+    model->SetName(QStringLiteral("Model3D1"));
+    model->SetParent(dynamic_cast<TZuvObject*>(viewport));
+    IPtr<TRootDesigner> designer(new TRootDesigner(form.get()));
+    kx::DialogScript::clear();
+
+    // A person's model file: a cube of six squares.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("crate.obj"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("o crate\nv -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                  "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n");
+    }
+
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(model);
+    TObjectInspector inspector;
+    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), selection);
+    TInspectorRows& rows = inspector.Rows();
+    const int meshes = rows.Find(QStringLiteral("MeshCollection"));
+    ASSERT_GE(meshes, 0) << rowNames(rows).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(rows.Value(meshes), QStringLiteral("(MeshCollection)"));
+
+    kx::DialogAnswer load;
+    load.press = {QStringLiteral("btnLoad"), QStringLiteral("btnOk")};
+    kx::DialogScript::push(load);
+    kx::DialogScript::pushText(file);
+    rows.Edit(meshes);
+    // The file dialog's answer is recorded first, inside the editor's.
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, kx::DialogKind::OpenFile);
+    EXPECT_TRUE(asked[0].filter.contains(QStringLiteral("*.obj"))) << asked[0].filter.toStdString();
+    EXPECT_EQ(asked[0].answerText, file);
+    EXPECT_EQ(asked[1].caption, QStringLiteral("Mesh Collection Editor"));
+    ASSERT_EQ(model->MeshCollection().size(), 1);
+    EXPECT_EQ(model->MeshCollection().first()->Data.Indices.size(), 36u); // twelve triangles
+    EXPECT_TRUE(designer->IsModified());
+
+    designer->ResetModified();
+    kx::DialogAnswer clear;
+    clear.press = {QStringLiteral("btnClear"), QStringLiteral("btnOk")};
+    kx::DialogScript::push(clear);
+    rows.Edit(meshes);
+    EXPECT_TRUE(model->MeshCollection().isEmpty());
+    EXPECT_TRUE(designer->IsModified());
+    kx::PropInspServices()->SetSelection(nullptr);
     kx::DialogScript::clear();
     EXPECT_EQ(host.errors(), QStringList());
 }

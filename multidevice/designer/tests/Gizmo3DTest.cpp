@@ -493,3 +493,38 @@ TEST(Gizmo3D, TheViewportsMouseDragsTheBoxAndTheObjectFollowsThePointer)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Gizmo3D, UnderAScreenProjectionThePointsArePixelsNextToTheBoxAndTheMouseFindsThem)
+{
+    Scene scene;
+    scene.cube.Projection = Zuv::TProjection::Screen;
+    scene.cube.Position = {200, 150, 0};
+    scene.cube.Width = 60;
+    scene.cube.Height = 40;
+    scene.cube.Depth = 20;
+    TGizmo3D gizmo;
+    gizmo.Show(&scene.cube);
+    ASSERT_EQ(GizmoSizes().Point, 7);
+    // Every point is in the box's space: its pixels.
+    for (int i = 0; i < TGizmo3D::ResizeCount; ++i)
+        EXPECT_EQ(gizmo.Resize(TGizmo3D::TResize(i))->Projection, Zuv::TProjection::Screen) << i;
+    for (int i = 0; i < TGizmo3D::RotateCount; ++i)
+        EXPECT_EQ(gizmo.Rotate(TGizmo3D::TRotate(i))->Projection, Zuv::TProjection::Screen) << i;
+    // The rotation point about Y sits o = 20 pixels right of the box, and
+    // the mouse finds it there.
+    TSelectionPoint3D* turnY = gizmo.Rotate(TGizmo3D::RotateY);
+    const QVector3D at = turnY->LocalToAbsolute3D({0, 0, 0});
+    EXPECT_NEAR(at.x(), 200 + 30 + 20, 1e-4);
+    EXPECT_NEAR(at.y(), 150, 1e-4);
+    EXPECT_EQ(scene.viewport.ObjectAtPixel({at.x(), at.y()}), turnY);
+    // The picture shows it there: the blue of a point.
+    const QImage image = scene.viewport.RenderToImage();
+    EXPECT_EQ(image.pixel(int(at.x()), int(at.y())), 0xFF00BFFFu);
+    // And the box's own pixels are the box's.
+    EXPECT_EQ(scene.viewport.ObjectAtPixel({190, 150}), gizmo.Box());
+    GizmoSizes() = {};
+}
+
+} // namespace

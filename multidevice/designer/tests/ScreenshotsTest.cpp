@@ -4,7 +4,8 @@
 // the build tree for a person; the pixels checked here are the frame's
 // colours, its grips and the device picture, which ImageMagick compares
 // with the source picture.  Device pictures are icons of the Adwaita
-// theme made opaque.
+// theme made opaque.  A designed 3D form shows the gizmo of its selected
+// cube where glm projects it.
 #include "kxtest/PrivateDisplay.h"
 
 #include <QColor>
@@ -16,7 +17,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#define GLM_FORCE_RADIANS
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -205,6 +215,88 @@ TEST(ScreenshotsXTest, HostOpensAFormFileInTheEmbeddedDesigner)
     EXPECT_EQ(at((frame.width() + 1) / 2, frame.height() - 3), 0xFFFFFFu);
     EXPECT_EQ(at(frame.width() - 3, 40), 0xD3D3D3u);
     EXPECT_NE(at(100, 100), 0xD3D3D3u); // the form, not the frame
+}
+
+} // namespace
+
+namespace {
+
+// Whether some pixel around p (within two) passes the check.
+bool nearPixel(const QImage& image, QPoint p, const std::function<bool(QRgb)>& check)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (image.valid(p + QPoint(dx, dy)) && check(image.pixel(p + QPoint(dx, dy)))) return true;
+    return false;
+}
+
+// A designed 3D form on the X display: its selected cube shows the gizmo,
+// whose rotation points stand where glm projects them through the form's
+// camera; the cube, and the layer with its 2D control, where glm puts
+// their centres.
+TEST(ScreenshotsXTest, AThreeDFormShowsTheGizmoOfItsSelectedCube)
+{
+    const QString program = qEnvironmentVariable("KX_DESIGNER_3DSHOTS");
+    ASSERT_FALSE(program.isEmpty());
+    kxtest::PrivateDisplay display;
+    if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
+    QTemporaryDir work;
+    const QString folder = qEnvironmentVariable("KX_DESIGNER_SHOTS_DIR", work.filePath(QStringLiteral("shots")));
+    QProcess shots;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    shots.setProcessEnvironment(env);
+    shots.start(program, {folder});
+    ASSERT_TRUE(shots.waitForFinished(120000));
+    ASSERT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().constData();
+
+    QString file;
+    QPoint origin;
+    QSize client;
+    glm::vec3 eye{}, forward{}, up{};
+    float angle = 0;
+    std::map<std::string, glm::vec3> points;
+    for (const QByteArray& line : shots.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() == 6 && f[0] == "shot") {
+            file = QString::fromLocal8Bit(f[1]);
+            origin = QPoint(f[2].toInt(), f[3].toInt());
+            client = QSize(f[4].toInt(), f[5].toInt());
+        } else if (f.size() == 11 && f[0] == "camera") {
+            eye = {f[1].toFloat(), f[2].toFloat(), f[3].toFloat()};
+            forward = {f[4].toFloat(), f[5].toFloat(), f[6].toFloat()};
+            up = {f[7].toFloat(), f[8].toFloat(), f[9].toFloat()};
+            angle = f[10].toFloat();
+        } else if (f.size() == 4) {
+            points[f[0].toStdString()] = {f[1].toFloat(), f[2].toFloat(), f[3].toFloat()};
+        }
+    }
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(client, QSize(480, 360));
+    for (const char* name : {"cube", "layer", "rotateX", "rotateY", "rotateZ"}) ASSERT_EQ(points.count(name), 1u) << name;
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull());
+
+    const glm::mat4 view = glm::lookAt(eye, eye + forward, up);
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(angle), float(client.width()) / float(client.height()), 1.0f, 1000.0f);
+    const glm::vec4 viewportRect(0, 0, client.width(), client.height());
+    const auto pixelOf = [&](const glm::vec3& world) {
+        const glm::vec3 w = glm::project(world, view, projection, viewportRect);
+        // glm's window y runs upwards.
+        return origin + QPoint(int(std::lround(w.x)), int(std::lround(client.height() - w.y)));
+    };
+    const auto blue = [](QRgb c) { return qBlue(c) > qRed(c) + 60 && qGreen(c) > qRed(c) + 30; };
+    const auto red = [](QRgb c) { return qRed(c) > qGreen(c) + 60 && qRed(c) > qBlue(c) + 60; };
+    const auto green = [](QRgb c) { return qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40; };
+    for (const char* name : {"rotateX", "rotateY", "rotateZ"})
+        EXPECT_TRUE(nearPixel(image, pixelOf(points[name]), blue))
+            << name << " at " << pixelOf(points[name]).x() << "," << pixelOf(points[name]).y();
+    EXPECT_TRUE(nearPixel(image, pixelOf(points["cube"]), red));
+    EXPECT_TRUE(nearPixel(image, pixelOf(points["layer"]), green));
+    // Around the form, its own colour.
+    EXPECT_EQ(image.pixel(origin + QPoint(4, 4)) & 0xFFFFFF, 0xE8E8E8u);
 }
 
 } // namespace

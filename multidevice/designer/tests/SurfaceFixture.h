@@ -11,8 +11,9 @@
 
 #include <gtest/gtest.h>
 
-struct SurfaceFixture : ::testing::Test {
-    SurfaceFixture()
+template <class Form>
+struct SurfaceFixtureOf : ::testing::Test {
+    SurfaceFixtureOf()
     {
         form.SetName(QStringLiteral("Form1"));
         form.SetClientSize(400, 300);
@@ -26,7 +27,7 @@ struct SurfaceFixture : ::testing::Test {
             if (self) self->SelectionChanged();
         };
     }
-    ~SurfaceFixture() override
+    ~SurfaceFixtureOf() override
     {
         designer->OnSelectionChanged = nullptr;
         if (self) self->Close();
@@ -64,9 +65,12 @@ struct SurfaceFixture : ::testing::Test {
     }
     QList<TPersistent*> selection() { return self->Selection(); }
 
-    Zuv::TForm form;
+    Form form;
     IPtr<TRootDesigner> designer;
     IPtr<IHostForm> hostForm;
     IPtr<IComponentDesignSurface> surface;
     ZuvSurface::TZuvDesignSurface* self = nullptr;
 };
+
+// On a 2D form.
+using SurfaceFixture = SurfaceFixtureOf<Zuv::TForm>;

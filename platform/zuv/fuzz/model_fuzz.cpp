@@ -3,10 +3,12 @@
 // otherwise), the rest is written to that file in a private folder and
 // imported from there, as a person's file is.  The import refuses with
 // EModelImport only; what it answers is meshes of finite points whose
-// triangles index their own points, which a model takes and centres.
+// triangles index their own points, which a model takes and centres and
+// which are drawn, with a picture where they have texture points.
 #include "zuv/Model3D.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -41,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QVector3D& v : mesh.Data.Vertices)
             if (!std::isfinite(v.x()) || !std::isfinite(v.y()) || !std::isfinite(v.z())) std::abort();
         if (!mesh.Data.Normals.empty() && mesh.Data.Normals.size() != mesh.Data.Vertices.size()) std::abort();
+        if (!mesh.Data.TexCoords.empty() && mesh.Data.TexCoords.size() != mesh.Data.Vertices.size()) std::abort();
+        for (const QPointF& t : mesh.Data.TexCoords)
+            if (!std::isfinite(t.x()) || !std::isfinite(t.y())) std::abort();
     }
     Zuv::TModel3D model;
     model.LoadFromMeshes(meshes);
@@ -48,6 +53,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (Zuv::TMesh* mesh : model.MeshCollection())
         if (!std::isfinite(mesh->Width) || !std::isfinite(mesh->Height) || !std::isfinite(mesh->Depth) || mesh->Width < 0)
             std::abort();
+    // The meshes drawn as a viewport draws them, with a picture on them
+    // where they have texture points.
+    static const QImage picture = [] {
+        QImage p(4, 4, QImage::Format_ARGB32);
+        p.fill(0xFF336699);
+        return p;
+    }();
+    QMatrix4x4 view;
+    view.translate(0, 0, -5);
+    Zuv::TContext3D context(32, 24, view, 45);
+    for (Zuv::TMesh* mesh : model.MeshCollection()) {
+        context.SetMatrix(mesh->AbsoluteMatrix());
+        if (!mesh->Data.TexCoords.empty()) context.DrawTexturedMesh(mesh->Data, picture, 1);
+        else mesh->Render(context);
+    }
+    QImage image;
+    Zuv::RasterizeRecords(context, {}, image);
     model.Clear();
     return 0;
 }

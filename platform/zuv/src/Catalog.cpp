@@ -83,6 +83,22 @@ CatalogEntry langEntry()
     return e;
 }
 
+// A model publishes its mesh collection (the meshes of the last load, a
+// dynamic array of meshes), which the designer edits as a whole and which
+// is not written: it comes from the model file.
+CatalogEntry model3DEntry()
+{
+    CatalogEntry e = catalogEntry<TModel3D>("TModel3D", "TControl3D");
+    TPropInfo meshes;
+    meshes.Name = "MeshCollection";
+    meshes.Kind = pkClass;
+    meshes.TypeName = "TMeshDynArray";
+    meshes.Object = [](TPersistent&) -> TPersistent* { return nullptr; };
+    meshes.Stored = [](TPersistent&) { return false; };
+    e.properties.push_back(meshes);
+    return e;
+}
+
 // The base's name as the registry knows it: none for Loom's own bases.
 const char* catalogBaseName(const char* written)
 {
@@ -107,7 +123,7 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TShape3D>("TShape3D", "TControl3D"),
             catalogEntry<TCustomMesh>("TCustomMesh", "TShape3D"),
             catalogEntry<TMesh>("TMesh", "TCustomMesh"),
-            catalogEntry<TModel3D>("TModel3D", "TControl3D"),
+            model3DEntry(),
             catalogEntry<TMultiView>("TMultiView", "TStyledControl"),
             catalogEntry<TCustomListView>("TCustomListView", "TStyledControl"),
             catalogEntry<TListView>("TListView", "TCustomListView"),

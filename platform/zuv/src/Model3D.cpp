@@ -35,6 +35,39 @@ void TCustomMesh::Render(TContext3D& Context)
     TShape3D::Render(Context);
 }
 
+const QImage& TMesh::Texture()
+{
+    if (!textureTried_ || textureRead_ != TextureFileName) {
+        textureTried_ = true;
+        textureRead_ = TextureFileName;
+        texture_ = QImage();
+        if (!TextureFileName.isEmpty()) {
+            // A picture that cannot be read leaves the mesh in its colour.
+            try {
+                TBitmap picture;
+                picture.LoadFromFile(TextureFileName);
+                texture_ = picture.Image();
+            } catch (const Exception&) {
+            }
+        }
+    }
+    return texture_;
+}
+
+void TMesh::Render(TContext3D& Context)
+{
+    if (Data.Vertices.empty() || Data.Indices.empty()) {
+        TShape3D::Render(Context);
+        return;
+    }
+    const QImage& picture = Texture();
+    if (!picture.isNull() && Data.TexCoords.size() == Data.Vertices.size())
+        Context.DrawTexturedMesh(Data, picture, AbsoluteOpacity());
+    else
+        Context.DrawMesh(Data, AbsoluteOpacity(), MaterialColor);
+    TShape3D::Render(Context);
+}
+
 TMesh* TMesh::Clone(TComponent* owner) const
 {
     auto* mesh = new TMesh(owner);
@@ -145,6 +178,13 @@ QList<TModelImportServices::TImportedMesh> convert(const aiScene* scene, const Q
                 imported.Data.Normals.push_back(toVector(n));
             }
         }
+        if (mesh->HasTextureCoords(0)) {
+            // Pictures run from their top left here, from their bottom
+            // left in model files.
+            imported.Data.TexCoords.reserve(mesh->mNumVertices);
+            for (unsigned v = 0; v < mesh->mNumVertices; ++v)
+                imported.Data.TexCoords.emplace_back(mesh->mTextureCoords[0][v].x, 1.0 - mesh->mTextureCoords[0][v].y);
+        }
         for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
             const aiFace& face = mesh->mFaces[f];
             // Points and lines have no surface to show.
@@ -244,6 +284,8 @@ QByteArray packResult(const QList<TModelImportServices::TImportedMesh>* meshes, 
         for (const QVector3D& n : m.Data.Normals) stream << n;
         stream << quint32(m.Data.Indices.size());
         for (int i : m.Data.Indices) stream << qint32(i);
+        stream << quint32(m.Data.TexCoords.size());
+        for (const QPointF& t : m.Data.TexCoords) stream << t;
     }
     return out;
 }
@@ -292,8 +334,15 @@ QList<TModelImportServices::TImportedMesh> unpackResult(const QByteArray& bytes,
             if (i < 0 || size_t(i) >= m.Data.Vertices.size()) throw EModelImport(broken);
             m.Data.Indices.push_back(i);
         }
+        for (quint32 n = count(16); n > 0; --n) {
+            QPointF t;
+            stream >> t;
+            if (!std::isfinite(t.x()) || !std::isfinite(t.y())) throw EModelImport(broken);
+            m.Data.TexCoords.push_back(t);
+        }
         if (stream.status() != QDataStream::Ok || m.Data.Indices.size() % 3 != 0 ||
-            (!m.Data.Normals.empty() && m.Data.Normals.size() != m.Data.Vertices.size()))
+            (!m.Data.Normals.empty() && m.Data.Normals.size() != m.Data.Vertices.size()) ||
+            (!m.Data.TexCoords.empty() && m.Data.TexCoords.size() != m.Data.Vertices.size()))
             throw EModelImport(broken);
         meshes << std::move(m);
     }

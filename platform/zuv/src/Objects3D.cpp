@@ -41,28 +41,28 @@ TRay3D TContext3D::ScreenToRay(TProjection projection, const QPointF& point) con
 
 void TContext3D::DrawLine(const QVector3D& from, const QVector3D& to, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::Line, matrix_, from, to, color, opacity});
+    push({TDrawRecord3D::Line, matrix_, from, to, color, opacity});
 }
 
 void TContext3D::FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::FillCube, matrix_, centre, size, color, opacity});
+    push({TDrawRecord3D::FillCube, matrix_, centre, size, color, opacity});
 }
 
 void TContext3D::DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::WireCube, matrix_, centre, size, color, opacity});
+    push({TDrawRecord3D::WireCube, matrix_, centre, size, color, opacity});
 }
 
 void TContext3D::DrawLines(const TMeshData3D& lines, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::Lines, matrix_, {}, {}, color, opacity, int(lines.Vertices.size()),
+    push({TDrawRecord3D::Lines, matrix_, {}, {}, color, opacity, int(lines.Vertices.size()),
                         int(lines.Indices.size()), std::make_shared<const TMeshData3D>(lines)});
 }
 
 void TContext3D::DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color)
 {
-    records_.push_back({TDrawRecord3D::Mesh, matrix_, {}, {}, color, opacity, int(mesh.Vertices.size()),
+    push({TDrawRecord3D::Mesh, matrix_, {}, {}, color, opacity, int(mesh.Vertices.size()),
                         int(mesh.Indices.size()), std::make_shared<const TMeshData3D>(mesh)});
 }
 
@@ -100,16 +100,16 @@ QMatrix4x4 TControl3D::AbsoluteMatrix() const
     return m;
 }
 
-TViewport3D* TControl3D::Viewport() const
+IViewport3D* TControl3D::Viewport() const
 {
     for (TZuvObject* p = Parent(); p; p = p->Parent())
-        if (auto* viewport = dynamic_cast<TViewport3D*>(p)) return viewport;
+        if (auto* viewport = dynamic_cast<IViewport3D*>(p)) return viewport;
     return nullptr;
 }
 
 const TContext3D* TControl3D::Context() const
 {
-    TViewport3D* viewport = Viewport();
+    IViewport3D* viewport = Viewport();
     return viewport ? viewport->GetContext() : nullptr;
 }
 
@@ -154,7 +154,7 @@ TPointF TControl3D::ScreenToLocal(const TPointF& point)
 
 QRectF TControl3D::GetScreenBounds() const
 {
-    TViewport3D* viewport = Viewport();
+    IViewport3D* viewport = Viewport();
     if (!viewport || !viewport->GetContext()) return {};
     const QMatrix4x4 m = AbsoluteMatrix();
     double left = 0, top = 0, right = 0, bottom = 0;
@@ -202,6 +202,7 @@ void renderTree(TZuvObject* object, TContext3D& context)
         auto* child = dynamic_cast<TControl3D*>(object->Children(i));
         if (!child || !child->Visible) continue;
         context.SetMatrix(child->AbsoluteMatrix());
+        context.SetProjection(child->Projection);
         child->Render(context);
         // A designed object gets the designer's marks (its outline) over
         // itself and under its children.
@@ -209,6 +210,7 @@ void renderTree(TZuvObject* object, TContext3D& context)
             if (TCustomForm* form = formOf3D(child); form && form->Designer()) {
                 form->Designer()->DrawSelectionMarks(child);
                 context.SetMatrix(child->AbsoluteMatrix());
+                context.SetProjection(child->Projection);
             }
         renderTree(child, context);
     }
@@ -221,14 +223,25 @@ void RenderChildren3D(TZuvObject* parent, TContext3D& context)
     if (parent) renderTree(parent, context);
 }
 
-void TViewport3D::RenderTo(TContext3D& Context)
+TScene3D::TScene3D(TZuvObject& root) : root_(root), designCamera_(std::make_unique<TCamera>()) {}
+
+TScene3D::~TScene3D() = default;
+
+const TContext3D* TScene3D::MakeContext(double width, double height, TCamera& camera)
+{
+    if (!(width > 0) || !(height > 0)) return nullptr;
+    context_ = std::make_unique<TContext3D>(width, height, camera.ViewMatrix(), camera.AngleOfView);
+    return context_.get();
+}
+
+void TScene3D::RenderTo(TContext3D& Context)
 {
     TContext3D* const outer = std::exchange(rendering_, &Context);
-    renderTree(this, Context);
+    renderTree(&root_, Context);
     rendering_ = outer;
 }
 
-TViewport3D::TViewport3D(TComponent* owner) : TControl(owner), designCamera_(std::make_unique<TCamera>()) {}
+TViewport3D::TViewport3D(TComponent* owner) : TControl(owner), scene_(*this) {}
 
 TViewport3D::~TViewport3D() = default;
 
@@ -271,9 +284,8 @@ TRay3D toLocal(const TControl3D& object, const TRay3D& ray)
 
 } // namespace
 
-TControl3D* TViewport3D::ObjectAtPixel(const QPointF& pixel)
+TControl3D* TScene3D::ObjectAtPixel(const TContext3D* context, const QPointF& pixel)
 {
-    const TContext3D* context = GetContext();
     if (!context) return nullptr;
     TControl3D* best = nullptr;
     double bestDistance = 0;
@@ -298,54 +310,60 @@ TControl3D* TViewport3D::ObjectAtPixel(const QPointF& pixel)
             visit(child);
         }
     };
-    visit(this);
+    visit(&root_);
     return best;
 }
 
+void TScene3D::MouseDown(const TContext3D* context, TMouseButton button, TShiftState shift, double x, double y)
+{
+    TControl3D* target = ObjectAtPixel(context, {x, y});
+    if (!context || !target) return;
+    if (target->AutoCapture) captured_ = target;
+    target->MouseDown3D(button, shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+}
+
+void TScene3D::MouseMove(const TContext3D* context, TShiftState shift, double x, double y)
+{
+    if (!context) return;
+    TControl3D* over = ObjectAtPixel(context, {x, y});
+    if (over != over_.data()) {
+        if (over_) over_->IsMouseOver = false;
+        over_ = over;
+        if (over) over->IsMouseOver = true;
+    }
+    TControl3D* target = captured_ ? captured_.data() : over;
+    if (target)
+        target->MouseMove3D(shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+}
+
+void TScene3D::MouseUp(const TContext3D* context, TMouseButton button, TShiftState shift, double x, double y)
+{
+    TControl3D* target = captured_ ? captured_.data() : ObjectAtPixel(context, {x, y});
+    captured_ = nullptr;
+    if (context && target)
+        target->MouseUp3D(button, shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+}
+
+// Each context is made anew, so the scene is handed a fresh one.
 void TViewport3D::MouseDown(TMouseButton button, TShiftState shift, double x, double y)
 {
     TControl::MouseDown(button, shift, x, y);
-    // Each context is made anew: the object is found first.
-    TControl3D* target = ObjectAtPixel({x, y});
-    const TContext3D* context = GetContext();
-    if (!context || !target) return;
-    if (target->AutoCapture) captured3D_ = target;
-    target->MouseDown3D(button, shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+    scene_.MouseDown(GetContext(), button, shift, x, y);
 }
 
 void TViewport3D::MouseMove(TShiftState shift, double x, double y)
 {
     TControl::MouseMove(shift, x, y);
-    TControl3D* over = ObjectAtPixel({x, y});
-    const TContext3D* context = GetContext();
-    if (!context) return;
-    if (over != over3D_.data()) {
-        if (over3D_) over3D_->IsMouseOver = false;
-        over3D_ = over;
-        if (over) over->IsMouseOver = true;
-    }
-    TControl3D* target = captured3D_ ? captured3D_.data() : over;
-    if (target)
-        target->MouseMove3D(shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+    scene_.MouseMove(GetContext(), shift, x, y);
 }
 
 void TViewport3D::MouseUp(TMouseButton button, TShiftState shift, double x, double y)
 {
     TControl::MouseUp(button, shift, x, y);
-    TControl3D* target = captured3D_ ? captured3D_.data() : ObjectAtPixel({x, y});
-    const TContext3D* context = GetContext();
-    captured3D_ = nullptr;
-    if (context && target)
-        target->MouseUp3D(button, shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+    scene_.MouseUp(GetContext(), button, shift, x, y);
 }
 
-const TContext3D* TViewport3D::GetContext()
-{
-    if (Width() <= 0 || Height() <= 0) return nullptr;
-    TCamera& camera = CurrentCamera();
-    context_ = std::make_unique<TContext3D>(Width(), Height(), camera.ViewMatrix(), camera.AngleOfView);
-    return context_.get();
-}
+const TContext3D* TViewport3D::GetContext() { return scene_.MakeContext(Width(), Height(), CurrentCamera()); }
 
 QPointF TViewport3D::WorldToScreen(TProjection projection, const QVector3D& point)
 {

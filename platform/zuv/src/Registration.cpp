@@ -74,10 +74,14 @@ TPropInfo flag(const char* name, bool T::*member, bool def)
     return field<T, bool>(name, pkBoolean, member, def);
 }
 
+// A number the library keeps in single precision: its rows are bound by
+// the type name "Single".
 template <class T>
 TPropInfo real(const char* name, double T::*member, double def)
 {
-    return field<T, double>(name, pkFloat, member, def);
+    TPropInfo p = field<T, double>(name, pkFloat, member, def);
+    p.TypeName = "Single";
+    return p;
 }
 
 // The size a control of the class of Control is made with (0 by 0 when
@@ -123,6 +127,7 @@ TPropInfo color(const char* name, TAlphaColor T::*member, std::optional<TAlphaCo
         name, pkInteger, [member](T& o) { return qint64(o.*member); },
         [member](T& o, qint64 v) { o.*member = TAlphaColor(v); },
         def ? QVariant::fromValue(qint64(*def)) : QVariant());
+    p.TypeName = "TAlphaColor";
     p.IdentToInt = [](QByteArrayView ident, qint64& v) {
         TAlphaColor c = 0;
         if (!IdentToAlphaColor(ident.toByteArray(), c)) return false;

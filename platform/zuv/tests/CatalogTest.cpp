@@ -55,6 +55,14 @@ TEST(CatalogTest, ClassesHaveTheirBasesTheirGroupAndTheirOwnType)
     EXPECT_NE(dynamic_cast<TCustomLayer3D*>(FindZuvClass(QStringLiteral("TLayer3D"))->Create(&owner)), nullptr);
     EXPECT_NE(dynamic_cast<TCustomMesh*>(FindZuvClass(QStringLiteral("TCube"))->Create(&owner)), nullptr);
     EXPECT_TRUE(FindZuvClass(QStringLiteral("TMesh"))->InheritsFrom(FindZuvClass(QStringLiteral("TShape3D"))));
+    // A model's mesh collection is published for the designer and never
+    // written: it comes from the model file.
+    const TPropInfo* meshes = FindZuvClass(QStringLiteral("TModel3D"))->FindProperty("MeshCollection");
+    ASSERT_NE(meshes, nullptr);
+    EXPECT_EQ(meshes->TypeName, QByteArray("TMeshDynArray"));
+    TPersistent* model = FindZuvClass(QStringLiteral("TModel3D"))->Create(&owner);
+    EXPECT_FALSE(meshes->Stored(*model));
+    EXPECT_EQ(meshes->Object(*model), nullptr);
     // Persistent parts are no components.
     EXPECT_FALSE(FindZuvClass(QStringLiteral("TMeshData"))->Create);
     UnregisterZuvClasses();

@@ -172,7 +172,7 @@ public:
     // A button's release as the form takes it outside its own message
     // handling (the designer ends a press this way): the capture ends and
     // the control that held it gets the release at the client point.
-    void MouseUp(TMouseButton button, TShiftState shift, double x, double y, bool doClick = true);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, double x, double y, bool doClick = true);
     // The control the mouse is over.
     TControl* Hovered() const { return hovered_; }
     // The shape the form's window shows the mouse in: that of the control
@@ -237,13 +237,17 @@ public:
 // A form of 3D objects: its 3D children are shown through its camera (the
 // one set, else its own design camera) over its colour, lit by the lights
 // among them.
-class ZUV_EXPORT TForm3D : public TCustomForm {
+class ZUV_EXPORT TForm3D : public TCustomForm, public IViewport3D {
 public:
     explicit TForm3D(TComponent* owner = nullptr);
     ~TForm3D() override;
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return -1; }
+    std::int32_t _Release() override { return -1; }
     TAlphaColor Color = TAlphaColors::White;
     QPointer<TCamera> Camera;
-    TCamera& CurrentCamera() { return Camera ? *Camera : *designCamera_; }
+    TCamera& DesignCamera() { return scene_.DesignCamera(); }
+    TCamera& CurrentCamera() { return Camera ? *Camera : scene_.DesignCamera(); }
     // A context of the client size through the camera; null while the
     // form has no size.
     std::unique_ptr<TContext3D> MakeContext();
@@ -251,12 +255,23 @@ public:
     void RenderTo(TContext3D& Context);
     // The picture of RenderTo over the colour, of the client size.
     QImage RenderToImage();
+    // IViewport3D: the form's client area is the viewport.
+    const TContext3D* GetContext() override;
+    TCamera& GetCurrentCamera() override { return CurrentCamera(); }
+    TContext3D* GetRenderingContext() override { return scene_.RenderingContext(); }
+    QPointF WorldToScreen(TProjection projection, const QVector3D& point) override;
+    // In client coordinates.
+    TControl3D* ObjectAtPixel(const QPointF& pixel) override { return scene_.ObjectAtPixel(GetContext(), pixel); }
+    TControl3D* Captured3D() const { return scene_.Captured(); }
+    // The mouse the 2D controls do not take goes to the 3D objects.
+    void WndProc(TMessage& message) override;
+    void MouseUp(TMouseButton button, TShiftState shift, double x, double y, bool doClick = true) override;
 
 protected:
     void PaintBackground(TCanvas& canvas) override;
 
 private:
-    std::unique_ptr<TCamera> designCamera_;
+    TScene3D scene_;
 };
 
 // A frame: a control that is designed as a root of its own.

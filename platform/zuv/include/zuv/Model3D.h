@@ -7,6 +7,7 @@
 
 #include "rtl/Exceptions.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -56,12 +57,24 @@ public:
     explicit TMesh(TComponent* owner = nullptr) : TCustomMesh(owner) {}
     // The picture file the mesh is textured with; empty without one.
     QString TextureFileName;
+    // The picture of the texture file, read on first use (again when the
+    // name changes); empty without a file or when the file is no picture
+    // the codecs read.
+    const QImage& Texture();
+    // With a picture, and a texture point for every point of its data,
+    // the mesh shows the picture; otherwise its colour.
+    void Render(TContext3D& Context) override;
     // A new mesh of the same data, place, size, colour and texture, owned
     // by the owner given and outside any tree.
     TMesh* Clone(TComponent* owner) const;
     // Moves the data so that its bounds are centred on the origin and takes
     // that centre as the position and the bounds as the size.
     void CentreOnData();
+
+private:
+    QString textureRead_;
+    bool textureTried_ = false;
+    QImage texture_;
 };
 
 // The supported model files and their loading.

@@ -13,6 +13,7 @@
 
 #include "zuv/Controls.h"
 
+#include <QImage>
 #include <QMatrix4x4>
 #include <QPointer>
 #include <QVector3D>
@@ -24,6 +25,7 @@
 namespace Zuv {
 
 class TCamera;
+class TControl3D;
 class TViewport3D;
 
 enum class TProjection { Camera,
@@ -70,8 +72,11 @@ struct TDrawRecord3D {
     double Opacity;
     int Vertices = 0, Indices = 0;
     std::shared_ptr<const TMeshData3D> Data = nullptr;
-    // The picture of a screen quad.
+    // The picture of a screen quad or of a textured mesh.
     std::shared_ptr<const QImage> Texture = nullptr;
+    // Under a screen projection the points are the viewport's pixels (x,
+    // y) with z ordering them: nearer the smaller, seen from -1000 to 1000.
+    TProjection Projection = TProjection::Camera;
 };
 
 // What a viewport gives its objects: the view and projection, the
@@ -96,10 +101,18 @@ public:
     // matrix while it renders).
     void SetMatrix(const QMatrix4x4& matrix) { matrix_ = matrix; }
     const QMatrix4x4& CurrentMatrix() const { return matrix_; }
+    // The projection the next drawings are made under (an object's while
+    // it renders).
+    void SetProjection(TProjection projection) { drawProjection_ = projection; }
+    TProjection CurrentProjection() const { return drawProjection_; }
     void DrawLine(const QVector3D& from, const QVector3D& to, double opacity, quint32 color);
     void FillCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
     void DrawCube(const QVector3D& centre, const QVector3D& size, double opacity, quint32 color);
     void DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color);
+    // A mesh with a picture on it: each point's texture coordinates say
+    // where on the picture it lies (a record of kind Mesh with the
+    // picture as its texture).
+    void DrawTexturedMesh(const TMeshData3D& mesh, const QImage& texture, double opacity);
     // Line segments: pairs of indices into the vertices.
     void DrawLines(const TMeshData3D& lines, double opacity, quint32 color);
     // A textured quad in the viewport's pixels (the 2D scene state: no
@@ -118,7 +131,13 @@ private:
     QMatrix4x4 view_;
     QMatrix4x4 projection_;
     QMatrix4x4 matrix_;
+    TProjection drawProjection_ = TProjection::Camera;
     std::vector<TDrawRecord3D> records_;
+    void push(TDrawRecord3D record)
+    {
+        record.Projection = drawProjection_;
+        records_.push_back(std::move(record));
+    }
 };
 
 // A light as the software renderer uses it, in the world.
@@ -141,11 +160,22 @@ ZUV_EXPORT void RenderChildren3D(TZuvObject* parent, TContext3D& context);
 // The enabled lights among the 3D objects below the object.
 ZUV_EXPORT std::vector<TSceneLight3D> SceneLights(TZuvObject* root);
 
-// A viewport of 3D objects: answered by TViewport3D.
+// What shows 3D objects: a viewport inside a 2D form, or a 3D form
+// itself.  Its pixels are the viewport's (or the form's client area's).
 struct IViewport3D : IInterface {
     KX_INTERFACE(IViewport3D, IInterface, "{2E3A9C71-6B04-4D8F-A1E5-7C9B0D3F5A62}");
     // Null while the viewport has no size.
     virtual const TContext3D* GetContext() = 0;
+    // The camera the objects are seen through.
+    virtual TCamera& GetCurrentCamera() = 0;
+    // The context the objects are being rendered into; null while they
+    // are not.
+    virtual TContext3D* GetRenderingContext() = 0;
+    // A world point in screen coordinates.
+    virtual QPointF WorldToScreen(TProjection projection, const QVector3D& point) = 0;
+    // The nearest visible 3D object whose box the ray through the pixel
+    // meets; null for none.
+    virtual TControl3D* ObjectAtPixel(const QPointF& pixel) = 0;
 };
 
 // A 3D object: a box of Width x Height x Depth about its position, turned
@@ -172,8 +202,9 @@ public:
     QMatrix4x4 LocalMatrix() const;
     // Local to world through the 3D parents.
     QMatrix4x4 AbsoluteMatrix() const;
-    // The viewport the object is shown in: the nearest parent that is one.
-    TViewport3D* Viewport() const;
+    // What the object is shown in: the nearest parent that shows 3D
+    // objects (a viewport or a 3D form).
+    IViewport3D* Viewport() const;
     const TContext3D* Context() const;
     // The screen rectangle of the projected box; empty without a context.
     QRectF GetScreenBounds() const;
@@ -259,17 +290,24 @@ public:
     }
 };
 
-// A layer of the scene with a fill of its own: the flat rectangle of its
-// width and height, drawn in its fill colour (none while transparent).
+// A layer of the scene with 2D content: the flat rectangle of its width
+// and height about its position, showing its fill colour (none while
+// transparent), over it its bitmap stretched to the rectangle, and over
+// that its 2D child controls, laid out in the layer's picture of
+// Resolution pixels per unit.  A layer of a fill alone is drawn as a flat
+// box of that colour; otherwise its picture goes onto the rectangle.
 class ZUV_EXPORT TCustomLayer3D : public TAbstractLayer3D {
 public:
     explicit TCustomLayer3D(TComponent* owner = nullptr) : TAbstractLayer3D(owner) {}
     quint32 Fill = 0; // $AARRGGBB
-    void Render(TContext3D& Context) override
-    {
-        if (Fill >> 24) Context.FillCube({0, 0, 0}, {float(Width), float(Height), 0}, AbsoluteOpacity(), Fill);
-        TAbstractLayer3D::Render(Context);
-    }
+    QImage Bitmap;
+    double Resolution = 50;
+    // The pictures of layers are kept to this many pixels a side.
+    static constexpr int MaxPictureSide = 2048;
+    // The layer's picture: the size of its rectangle in pixels (within
+    // MaxPictureSide); empty for a rectangle of no pixels.
+    QImage MakePicture();
+    void Render(TContext3D& Context) override;
 };
 
 // The eye of a viewport; its view is the inverse of its matrix.
@@ -278,6 +316,37 @@ public:
     explicit TCamera(TComponent* owner = nullptr) : TControl3D(owner) { Position = {0, 0, 20}; }
     double AngleOfView = 45;
     QMatrix4x4 ViewMatrix() const { return AbsoluteMatrix().inverted(); }
+};
+
+// The 3D side shared by the viewport and the 3D form: the design camera,
+// the context of the current size, rendering, and the mouse going to the
+// 3D objects below the root as rays (in the root's pixels).
+class ZUV_EXPORT TScene3D {
+public:
+    explicit TScene3D(TZuvObject& root);
+    ~TScene3D();
+    TCamera& DesignCamera() { return *designCamera_; }
+    // A new context of the size through the camera; null without a size.
+    const TContext3D* MakeContext(double width, double height, TCamera& camera);
+    // Renders the visible 3D objects below the root, parents first.
+    void RenderTo(TContext3D& Context);
+    TContext3D* RenderingContext() const { return rendering_; }
+    TControl3D* ObjectAtPixel(const TContext3D* context, const QPointF& pixel);
+    // The mouse goes to the 3D object under it (or to the one that
+    // captured it on a press), as a ray in that object's coordinates; the
+    // object under the mouse is marked.
+    void MouseDown(const TContext3D* context, TMouseButton button, TShiftState shift, double x, double y);
+    void MouseMove(const TContext3D* context, TShiftState shift, double x, double y);
+    void MouseUp(const TContext3D* context, TMouseButton button, TShiftState shift, double x, double y);
+    TControl3D* Captured() const { return captured_.data(); }
+
+private:
+    TZuvObject& root_;
+    std::unique_ptr<TCamera> designCamera_;
+    std::unique_ptr<TContext3D> context_;
+    TContext3D* rendering_ = nullptr;
+    QPointer<TControl3D> captured_;
+    QPointer<TControl3D> over_;
 };
 
 // A 2D control that shows the 3D objects among its children through a
@@ -291,26 +360,25 @@ public:
     std::int32_t _Release() override { return -1; }
 
     QPointer<TCamera> Camera;
-    TCamera& DesignCamera() { return *designCamera_; }
-    TCamera& CurrentCamera() { return Camera ? *Camera : *designCamera_; }
+    TCamera& DesignCamera() { return scene_.DesignCamera(); }
+    TCamera& CurrentCamera() { return Camera ? *Camera : scene_.DesignCamera(); }
+    // IViewport3D
     const TContext3D* GetContext() override;
-    // A world point in screen coordinates.
-    QPointF WorldToScreen(TProjection projection, const QVector3D& point);
+    TCamera& GetCurrentCamera() override { return CurrentCamera(); }
+    TContext3D* GetRenderingContext() override { return scene_.RenderingContext(); }
+    QPointF WorldToScreen(TProjection projection, const QVector3D& point) override;
+    // In viewport coordinates.
+    TControl3D* ObjectAtPixel(const QPointF& pixel) override { return scene_.ObjectAtPixel(GetContext(), pixel); }
     // Renders the visible 3D objects below the viewport, parents first,
     // each under its absolute matrix.
-    void RenderTo(TContext3D& Context);
+    void RenderTo(TContext3D& Context) { scene_.RenderTo(Context); }
     // The context RenderTo is drawing into; null while it is not.
-    TContext3D* RenderingContext() const { return rendering_; }
-    // The nearest visible 3D object whose box the ray through the pixel
-    // (viewport coordinates) meets; null for none.
-    TControl3D* ObjectAtPixel(const QPointF& pixel);
-    // The mouse in the viewport goes to the 3D object under it (or to the
-    // one that captured it on a press), as a ray in that object's
-    // coordinates; the object under the mouse is marked.
+    TContext3D* RenderingContext() const { return scene_.RenderingContext(); }
+    // The mouse in the viewport goes to the 3D objects (TScene3D).
     void MouseDown(TMouseButton button, TShiftState shift, double x, double y) override;
     void MouseMove(TShiftState shift, double x, double y) override;
     void MouseUp(TMouseButton button, TShiftState shift, double x, double y) override;
-    TControl3D* Captured3D() const { return captured3D_.data(); }
+    TControl3D* Captured3D() const { return scene_.Captured(); }
     // A picture of the objects through the camera, lit by the lights below
     // the viewport, of the viewport's size (empty without a size).
     QImage RenderToImage();
@@ -319,11 +387,7 @@ protected:
     void Paint(TCanvas& canvas) override;
 
 private:
-    std::unique_ptr<TCamera> designCamera_;
-    std::unique_ptr<TContext3D> context_;
-    TContext3D* rendering_ = nullptr;
-    QPointer<TControl3D> captured3D_;
-    QPointer<TControl3D> over3D_;
+    TScene3D scene_;
 };
 
 } // namespace Zuv
