@@ -1,4 +1,5 @@
 #include "classicdbbrowser/DbExplFm.h"
+#include "classicdbbrowser/DbExplMenus.h"
 
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplMisc.h"
@@ -90,6 +91,8 @@ TDbExplorerForm::TDbExplorerForm(const QStringList& arguments, TComponent* owner
     SetCaption(QStringLiteral("Database Explorer"));
     makeMenus();
     makeControls();
+    // The menus, popups and toolbar commands in full.
+    new DbExplMenus::TExplorerCommands(this);
     // 1. The command line.
     readCommandLine(arguments);
     // 2. The caption from the definition file, unquoted.
@@ -366,6 +369,9 @@ void TDbExplorerForm::SetTabIndex(int index)
 {
     if (index < 0 || index >= TreeCount()) return;
     const bool changed = index != tabIndex_;
+    // The handler hears of the object selected in the tree that is left.
+    TExploreObject* left = changed && OnTreeChange && tabIndex_ < TreeCount() ? ActiveObject() : nullptr;
+    if (changed && OnTreeChange && !left && tabIndex_ < TreeCount()) left = trees_[std::size_t(tabIndex_)].Root;
     tabIndex_ = index;
     if (treeTabs_->currentIndex() != index) treeTabs_->setCurrentIndex(index);
     // Only the current tree is a tab stop; the caption line shows its root's hint.
@@ -374,8 +380,7 @@ void TDbExplorerForm::SetTabIndex(int index)
     treeInfoLine_->setText(trees_[std::size_t(index)].Root->Hint());
     if (changed && OnTreeChange) {
         try {
-            TExploreObject* selected = ActiveObject();
-            OnTreeChange(this, selected ? selected : trees_[std::size_t(index)].Root);
+            if (left) OnTreeChange(this, left);
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }

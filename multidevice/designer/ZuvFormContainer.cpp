@@ -3,6 +3,7 @@
 #include "mdformdesigner/ZuvFormContainer.h"
 #include "mdformdesigner/ZuvFormHostWrappers.h"
 #include "mdformdesigner/ZuvFormPositioner.h"
+#include "mdformdesigner/ZuvLoomInterop.h"
 #include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostcore/RegistrationList.h"
@@ -164,6 +165,8 @@ TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomM
     themeChanged_ = kx::addIdeThemeChanged([this] { applyThemeColor(); });
     Fill.Kind = Zuv::TBrushKind::Solid;
     SetName(QStringLiteral("ContainerForm"));
+    // Not itself designed: its keys go to the Loom form around it.
+    SetDesigner(IPtr<Zuv::IDesignerHook>(new ZuvLoomInterop::TLoomInteropHelper));
     designerWrapper_ = std::make_unique<TZuvEditorFormDesignerWrapper>(this, CustomModule);
     boundary_ = std::make_unique<TFormBoundary>();
     boundary_->SetParent(this);

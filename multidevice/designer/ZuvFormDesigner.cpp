@@ -4,6 +4,7 @@
 
 #include "MdFormDesignerLog.h"
 #include "mdformdesigner/ZuvDesignPreviewBehavior.h"
+#include "mdformdesigner/ZuvIDEActions.h"
 #include "mdformdesigner/ZuvRootDesigner.h"
 
 #include "hostcore/RegistrationList.h"
@@ -440,7 +441,7 @@ void InitializeDesigner(const IPtr<IDesignEnvironment>& Environment)
         Zuv::CreateActionProc() = {};
     });
     // 9: the framework's IDE actions.
-    gStart << kx::addActionsInFramework(QStringLiteral("ZUV"), ZuvIDEActionsClass());
+    gStart << kx::addActionsInFramework(QStringLiteral("ZUV"), ZuvIDEActionsClass(), &ZuvIDEActions::ZuvActions());
     qCDebug(lcMdFormDesigner) << "ZUV form designer started";
 }
 

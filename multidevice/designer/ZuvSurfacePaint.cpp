@@ -110,9 +110,11 @@ void TZuvDesignSurface::DrawSelectionMarks(TZuvObject* object)
     context->SetMatrix(object3D->AbsoluteMatrix());
     const float w = float(object3D->Width), h = float(object3D->Height), d = float(object3D->Depth);
     if (dynamic_cast<Zuv::TAbstractLayer3D*>(object3D)) {
-        // The flat rectangle from (0, 0, 0) to (W, H, 0).
+        // The flat rectangle of W by H around the layer's centre, where the
+        // layer draws itself (a rectangle from (0, 0, 0) to (W, H, 0) would
+        // stand half a layer off the layer a person sees).
         Zuv::TMeshData3D lines;
-        const QVector3D corners[] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
+        const QVector3D corners[] = {{-w / 2, -h / 2, 0}, {w / 2, -h / 2, 0}, {w / 2, h / 2, 0}, {-w / 2, h / 2, 0}};
         for (int i = 0; i < 4; ++i)
             for (const auto& [from, to] : DashedEdge(corners[i], corners[(i + 1) % 4], dash)) {
                 lines.Indices.push_back(int(lines.Vertices.size()));

@@ -7,6 +7,7 @@
 #include "mdformdesigner/ZuvDropTarget.h"
 #include "mdformdesigner/ZuvGrabHandles.h"
 #include "mdformdesigner/ZuvIcons.h"
+#include "mdformdesigner/ZuvLoomInterop.h"
 
 #include "loom/QtMenus.h"
 
@@ -97,6 +98,9 @@ bool TZuvDesignSurface::IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message)
     const IPtr<Zuv::IDesignerHook> keep(static_cast<Zuv::IDesignerHook*>(this));
     auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
     if (!form) return false;
+    // A Loom form around the designed form gets its characters and system
+    // keys first.
+    if (ZuvLoomInterop::HandToLoomHost(sender, message)) return true;
     // The window may have come after the surface.
     if (dropTarget_ && !dropTarget_->Attached()) dropTarget_->Attach();
     switch (message.Msg) {

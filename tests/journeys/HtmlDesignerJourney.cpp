@@ -17,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTabWidget>
@@ -95,6 +99,50 @@ TEST(Journey, TheDesignTabOfAnHtmlPageShowsThePageAndTakesWhatIsTypedBackToTheCo
     EXPECT_EQ(page->toPlainText().count(QStringLiteral("Welcome")), 1);
     tabs->setCurrentIndex(0);
     EXPECT_EQ(module->Buffer()->Text(), source) << "switching without an edit writes nothing";
+    kx::closeAllModules();
+}
+
+TEST(Journey, EditPasteInTheDesignTabTakesTheClipboardsMarkupAndKeepsThePagesOneForm)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const QString file = work.filePath(QStringLiteral("paste.html"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html>\n<head><title>Paste</title></head>\n<body>\n<form id=\"f1\"><p>Hello</p></form>\n</body>\n</html>\n");
+    }
+    const IPtr<TDocumentModule> module = kx::showModule(file);
+    auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")));
+    auto* page = tabs->currentWidget()->findChild<QTextBrowser*>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Hello")); }));
+
+    // A click after "Hello" puts the caret there; Edit > Paste pastes the
+    // clipboard's markup, whose form gives up its tags to the page's form.
+    const QPoint at(200, 18);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(at), page->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page->viewport(), &click);
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<form id=\"f2\"><b>Привет pasted</b></form>"));
+    data->setText(QStringLiteral("Привет pasted"));
+    QApplication::clipboard()->setMimeData(data);
+    ASSERT_TRUE(host.click(QStringLiteral("EditPasteItem")));
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Привет pasted")); }))
+        << qPrintable(page->toPlainText());
+
+    tabs->setCurrentIndex(0);
+    const QString source = module->Buffer()->Text();
+    EXPECT_TRUE(source.contains(QStringLiteral("<b>Привет pasted</b>"))) << qPrintable(source);
+    EXPECT_EQ(source.count(QStringLiteral("<form"), Qt::CaseInsensitive), 1) << qPrintable(source);
+    EXPECT_FALSE(source.contains(QStringLiteral("f2"))) << qPrintable(source);
+    QApplication::clipboard()->clear();
     kx::closeAllModules();
 }
 

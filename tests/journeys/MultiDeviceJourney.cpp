@@ -8,7 +8,9 @@
 // embedded form designer, editable and reachable by the source updaters;
 // its design surface selects and moves a control, undoably, shows a
 // timer's icon whose place the form file keeps, and makes a rectangle
-// dragged from the tool palette where it is dropped.  With a
+// dragged from the tool palette where it is dropped; an image list on it
+// shows in the IDE's action editor as a Loom image list and is written and
+// read back with the form.  With a
 // preview app connected over app tethering, each change of the designed
 // form reaches the app through the mirror hub and the live preview.
 #include "JourneyHost.h"
@@ -22,6 +24,7 @@
 #include "hostdesign/DesignerWindows.h"
 #include "hostdesign/FormDesigner.h"
 #include "hostdesign/FrameworkServices.h"
+#include "hostdesign/IDEActions.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/ProjectModel.h"
@@ -32,6 +35,9 @@
 #include "previewpeer/PreviewPeerProcess.h"
 #include "rtl/ObjectStream.h"
 #include "rtl/PackageResources.h"
+#include "loom/Menus.h"
+#include "mdformdesigner/ZuvFormDesigner.h"
+#include "zuv/Catalog.h"
 #include "zuv/Forms.h"
 #include "zuv/Registration.h"
 
@@ -39,6 +45,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -287,6 +294,43 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     EXPECT_EQ(QPointF(dropped->Position.X(), dropped->Position.Y()), QPointF(dropAt));
     ASSERT_EQ(surface->GetItemsCount(), 1);
     EXPECT_TRUE(surface->GetItems(0)->Equals(surface->GetItem(dropped)));
+    // An image list and an action list that shows its images: the list's
+    // picture comes from a file (the package's default bitmap saved as
+    // PNG), the IDE's action editor sees the images as a Loom list through
+    // the framework's actions, and the form writes and reads back whole.
+    TComponent* images = Supports<IDesigner>(root.get())->CreateComponent(Zuv::FindZuvClass(QStringLiteral("TImageList")));
+    TComponent* actions = Supports<IDesigner>(root.get())->CreateComponent(Zuv::FindZuvClass(QStringLiteral("TActionList")));
+    auto* imageList = dynamic_cast<Zuv::TImageList*>(images);
+    auto* actionList = dynamic_cast<Zuv::TActionList*>(actions);
+    ASSERT_TRUE(imageList && actionList);
+    actionList->Images = imageList;
+    QTemporaryDir pictures;
+    const QString png = pictures.filePath(QStringLiteral("default.png"));
+    ASSERT_TRUE(QImage(kx::findPackageResource(QStringLiteral("BITMAP"), QStringLiteral("DEFAULT"))).save(png));
+    Zuv::TCustomSourceItem* source = imageList->Source().Add();
+    source->SetName(QStringLiteral("Package"));
+    Zuv::TCustomBitmapItem* picture = source->MultiResBitmap().Add();
+    picture->FileName = png;
+    std::unique_ptr<Zuv::TBitmap> loaded = picture->CreateBitmapFromFile();
+    ASSERT_TRUE(loaded);
+    picture->SetBitmap(*loaded);
+    imageList->Destination().Add()->Layers().Add()->SetName(QStringLiteral("Package"));
+    const TIDEActions& ideActions = FrameworkIDEActions(QStringLiteral("ZUV"));
+    EXPECT_EQ(ideActions.BaseActionListClass(), Zuv::FindZuvClass(QStringLiteral("TCustomActionList")));
+    std::unique_ptr<TImageList> shown = ideActions.CreateImageList(actionList);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->Count(), 1);
+    EXPECT_EQ(shown->Picture(0).size(), QSize(19, 19));
+    const QByteArray withImages = Supports<IInternalRoot>(root.get())->WriteToStream(QString());
+    const QByteArray imagesText = ObjectBinaryToText(withImages);
+    EXPECT_TRUE(imagesText.contains("    Images = ImageList1\r\n")) << imagesText.constData();
+    EXPECT_TRUE(imagesText.contains("        Name = 'Package'\r\n")) << imagesText.constData();
+    std::unique_ptr<TComponent> reread = ZuvFormDesigner::ReadZuvRoot(withImages);
+    ASSERT_TRUE(reread);
+    {
+        Zuv::TZuvClassGroupScope group;
+        EXPECT_EQ(WriteRootComponent(*reread), withImages);
+    }
     // Select All, then Delete through the edit actions; the written root
     // then holds the form alone.
     EXPECT_TRUE(edit->GetEditState() & esCanSelectAll);
@@ -297,6 +341,7 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     EXPECT_TRUE(text.startsWith("object PhoneForm: TForm\r\n")) << text.constData();
     EXPECT_FALSE(text.contains("Rectangle")) << text.constData();
     EXPECT_FALSE(text.contains("Timer")) << text.constData();
+    EXPECT_FALSE(text.contains("ImageList1")) << text.constData();
     root->Close();
     EXPECT_FALSE(FindModuleDesigner(formFile));
     // Its container went with it.

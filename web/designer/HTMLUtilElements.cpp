@@ -174,17 +174,16 @@ void GrowContainerToFitElement(TWebBrowserEx* WebBrowserEx, THTMLElement* Contai
     growOnce(WebBrowserEx, Container, Element, IsDropContainer, GrowParents);
 }
 
-void GrowContainerToFitSelected(TWebBrowserEx* WebBrowserEx, THTMLElement* Container,
-                                const TIsDropContainerFunc& IsDropContainer)
+void GrowContainerToFitRange(TWebBrowserEx* WebBrowserEx, THTMLElement* Container, const TControlRange* Range,
+                             const TIsDropContainerFunc& IsDropContainer, bool GrowParents)
 {
-    if (growing || !WebBrowserEx || WebBrowserEx->SelectionType() != stControl) return;
-    const auto range = WebBrowserEx->SelectionControls();
+    if (growing || !WebBrowserEx || !Range) return;
     // The extreme items first: bottom-most, right-most, left-most, top-most,
     // each element once (the first item wins ties).
     THTMLElement *right = nullptr, *bottom = nullptr, *left = nullptr, *top = nullptr;
     QRect rr, rb, rl, rt;
-    for (int i = 0; i < range->length(); ++i) {
-        THTMLElement* e = range->item(i);
+    for (int i = 0; i < Range->length(); ++i) {
+        THTMLElement* e = Range->item(i);
         if (!IsAbsoluteElement(e)) continue;
         const QRect r = WebBrowserEx->getBoundingClientRect(e);
         if (!right || r.right() > rr.right()) right = e, rr = r;
@@ -196,8 +195,32 @@ void GrowContainerToFitSelected(TWebBrowserEx* WebBrowserEx, THTMLElement* Conta
     for (THTMLElement* e : {bottom, right, left, top}) {
         if (!e || std::find(done.begin(), done.end(), e) != done.end()) continue;
         done.push_back(e);
-        GrowContainerToFitElement(WebBrowserEx, Container, e, IsDropContainer, true);
+        GrowContainerToFitElement(WebBrowserEx, Container, e, IsDropContainer, GrowParents);
     }
+}
+
+void GrowContainerToFitSelected(TWebBrowserEx* WebBrowserEx, THTMLElement* Container,
+                                const TIsDropContainerFunc& IsDropContainer)
+{
+    if (growing || !WebBrowserEx || WebBrowserEx->SelectionType() != stControl) return;
+    const auto range = WebBrowserEx->SelectionControls();
+    GrowContainerToFitRange(WebBrowserEx, Container, range.get(), IsDropContainer, true);
+}
+
+void GrowContainerAfterResize(TWebBrowserEx* WebBrowserEx, THTMLElement* E, const TIsDropContainerFunc& IsDropContainer)
+{
+    if (growing || !WebBrowserEx || !E) return;
+    // Every descendant the range takes; the others are skipped.
+    TControlRange range(WebBrowserEx);
+    for (THTMLElement* d : E->all()) range.add(d);
+    GrowContainerToFitRange(WebBrowserEx, E, &range, IsDropContainer, false);
+}
+
+bool IsValidDropTarget(TWebBrowserEx*, THTMLElement* E)
+{
+    if (!E || !E->canHaveChildren()) return false;
+    if (E->isTag("input") || E->isTag("select") || E->isTag("textarea")) return false;
+    return IsBody(E) || GetIsEditableElement(E);
 }
 
 // ---- pointers and the main form ----

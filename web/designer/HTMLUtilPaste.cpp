@@ -3,6 +3,8 @@
 // every step inside one undo unit.
 #include "webpagedesigner/HTMLUtil.h"
 
+#include "DesignerUndoUnit.h"
+
 #include "webbrowser/MarkupWrappers.h"
 #include "webbrowser/WebBrowserEx.h"
 
@@ -22,17 +24,7 @@ QString& lastMode()
     return mode;
 }
 
-// Opens an undo unit and closes it however the scope ends.
-class TPasteUndoUnit {
-public:
-    TPasteUndoUnit(TWebBrowserEx* b, const QString& title) : b_(b) { b_->UndoManager().BeginUndoUnit(title); }
-    ~TPasteUndoUnit() { b_->UndoManager().EndUndoUnit(); }
-    TPasteUndoUnit(const TPasteUndoUnit&) = delete;
-    TPasteUndoUnit& operator=(const TPasteUndoUnit&) = delete;
-
-private:
-    TWebBrowserEx* b_;
-};
+using TPasteUndoUnit = TDesignerUndoUnit;
 
 enum TPasteMode {
     kPasteNone,
@@ -304,83 +296,4 @@ void PasteFromClipboard(TWebBrowserEx* WebBrowserEx, const TElementSupportsAbsol
         // A failed analysis or mode ends here; the units still close.
     }
     if (!started) b->Paste();
-}
-
-// ---- positioning pasted items ----
-
-namespace {
-
-std::vector<THTMLElement*> topLevelSelected(TWebBrowserEx* b)
-{
-    std::vector<THTMLElement*> items;
-    if (b->SelectionType() != stControl) return items;
-    const auto range = b->SelectionControls();
-    for (int i = 0; i < range->length(); ++i) {
-        THTMLElement* e = range->item(i);
-        bool inside = false;
-        for (int j = 0; j < range->length() && !inside; ++j)
-            inside = j != i && range->item(j) != e && range->item(j)->contains(e);
-        if (!inside) items.push_back(e);
-    }
-    return items;
-}
-
-} // namespace
-
-void AbsolutePositionPastedItems(TWebBrowserEx* WebBrowserEx, QPoint Point, const TIsDropContainerFunc&,
-                                 const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition,
-                                 const TSnapFunc& SnapLeft, const TSnapFunc& SnapTop)
-{
-    if (!WebBrowserEx) return;
-    TPasteUndoUnit unit(WebBrowserEx, QStringLiteral("AbsolutePositionPastedItems"));
-    std::vector<THTMLElement*> items;
-    for (THTMLElement* e : topLevelSelected(WebBrowserEx))
-        if (!ElementSupportsAbsolutePosition || ElementSupportsAbsolutePosition(e)) items.push_back(e);
-    if (items.empty()) return;
-    bool anyAbsolute = false;
-    double minLeft = 0, minTop = 0;
-    for (THTMLElement* e : items) {
-        if (!IsAbsoluteElement(e)) continue;
-        THTMLStyle s = e->style();
-        minLeft = anyAbsolute ? std::min(minLeft, s.posLeft()) : s.posLeft();
-        minTop = anyAbsolute ? std::min(minTop, s.posTop()) : s.posTop();
-        anyAbsolute = true;
-    }
-    int x = Point.x(), y = Point.y();
-    for (THTMLElement* e : items) {
-        THTMLStyle s = e->style();
-        if (IsAbsoluteElement(e)) {
-            s.setPixelTop(SnapTop(int(s.posTop() + Point.y() - minTop)));
-            s.setPixelLeft(SnapLeft(int(s.posLeft() + Point.x() - minLeft)));
-        } else {
-            s.setPixelTop(SnapTop(y));
-            s.setPixelLeft(SnapLeft(x));
-            x += 24;
-            y += 24;
-        }
-        s.setPosition(QStringLiteral("absolute"));
-    }
-}
-
-void FlowPastedItems(TWebBrowserEx* WebBrowserEx, const TIsDropContainerFunc& IsDropContainer,
-                     const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition)
-{
-    if (!WebBrowserEx || WebBrowserEx->SelectionType() != stControl) return;
-    TPasteUndoUnit unit(WebBrowserEx, QStringLiteral("FlowDroppedItems"));
-    const auto range = WebBrowserEx->SelectionControls();
-    for (int i = 0; i < range->length(); ++i) {
-        THTMLElement* e = range->item(i);
-        if (ElementSupportsAbsolutePosition && !ElementSupportsAbsolutePosition(e)) continue;
-        THTMLStyle s = e->style();
-        bool grid = false;
-        if (IsDropContainer ? IsDropContainer(e, grid) : IsHtmlDropContainer(e, grid)) {
-            s.setPosition(QStringLiteral("relative"));
-            s.setTop(QString());
-            s.setLeft(QString());
-        } else {
-            s.setPosition(QString());
-            s.setTop(QString());
-            s.setLeft(QString());
-        }
-    }
 }

@@ -32,7 +32,7 @@ TEST(LoomUtils, LoomColoursBecomeOpaqueZuvColours)
 TEST(LoomUtils, APreviewIsACheckerboardClippedAtTheRightAndBottom)
 {
     QImage preview;
-    CreatePreview(nullptr, preview, QRect(10, 10, 7, 5), 0xFFFFFF, 0x000000, 4, false);
+    CreatePreview(static_cast<const Zuv::TBitmap*>(nullptr), preview, QRect(10, 10, 7, 5), 0xFFFFFF, 0x000000, 4, false);
     ASSERT_EQ(preview.size(), QSize(7, 5));
     EXPECT_EQ(preview.format(), QImage::Format_RGB32);
     const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);

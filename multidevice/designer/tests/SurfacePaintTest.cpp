@@ -8,6 +8,8 @@
 #include "hostdesign/DesignerDevices.h"
 #include "zuv/Objects3D.h"
 
+#include <algorithm>
+
 using namespace ZuvSurface;
 
 namespace {
@@ -140,6 +142,19 @@ TEST_F(SurfacePaint, ThreeDObjectsGetDashedOutlinesInTheViewportsContext)
     // The layer's rectangle from (0, 0) to (2, 1): 3 + 2 + 3 + 2 dashes.
     EXPECT_EQ(rectangle.Vertices, 2 * 10);
     EXPECT_EQ(rectangle.Matrix, layer->AbsoluteMatrix());
+    // Around the layer's centre, where the layer draws itself.
+    ASSERT_TRUE(rectangle.Data);
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const QVector3D& v : rectangle.Data->Vertices) {
+        left = std::min(left, v.x());
+        right = std::max(right, v.x());
+        top = std::min(top, v.y());
+        bottom = std::max(bottom, v.y());
+    }
+    EXPECT_FLOAT_EQ(left, -1);
+    EXPECT_FLOAT_EQ(right, 1);
+    EXPECT_FLOAT_EQ(top, -0.5f);
+    EXPECT_FLOAT_EQ(bottom, 0.5f);
     // Outside rendering there is no context to draw into.
     self->DrawSelectionMarks(flat);
     EXPECT_EQ(context.Records().size(), 2u);

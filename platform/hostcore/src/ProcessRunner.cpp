@@ -15,10 +15,11 @@ QString QuoteFileName(const QString& FileName)
     return QLatin1Char('"') + FileName + QLatin1Char('"');
 }
 
-ProcessOutcome ExecWaitToString(const ProcessRun& run)
+namespace {
+
+// The program, its arguments, working folder and environment of a run.
+void prepare(QProcess& p, const ProcessRun& run)
 {
-    ProcessOutcome r;
-    QProcess p;
     p.setProgram(run.program);
     p.setArguments(run.arguments);
     if (!run.workingDirectory.isEmpty()) p.setWorkingDirectory(run.workingDirectory);
@@ -26,6 +27,30 @@ ProcessOutcome ExecWaitToString(const ProcessRun& run)
     for (const QString& name : run.unsetEnvironment) env.remove(name);
     for (const auto& [name, value] : run.setEnvironment) env.insert(name, value);
     p.setProcessEnvironment(env);
+}
+
+} // namespace
+
+ProcessOutcome StartDetached(const ProcessRun& run, qint64* pid)
+{
+    ProcessOutcome r;
+    QProcess p;
+    prepare(p, run);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    qint64 started = 0;
+    r.started = p.startDetached(&started);
+    if (!r.started) r.errorText = p.errorString();
+    if (pid) *pid = r.started ? started : 0;
+    return r;
+}
+
+ProcessOutcome ExecWaitToString(const ProcessRun& run)
+{
+    ProcessOutcome r;
+    QProcess p;
+    prepare(p, run);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(QIODevice::ReadOnly);

@@ -6,6 +6,9 @@
 #include "kxtest/QtPrinters.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,4 +101,62 @@ TEST(ProcessRunner, NamesWithBlanksAreQuoted)
 {
     EXPECT_EQ(kx::QuoteFileName(QStringLiteral("/a/b.rc")), QStringLiteral("/a/b.rc"));
     EXPECT_EQ(kx::QuoteFileName(QStringLiteral("/a b/c.rc")), QStringLiteral("\"/a b/c.rc\""));
+}
+
+namespace {
+
+// Waits (for at most a minute) until the file exists.
+bool appears(const QString& file)
+{
+    for (int i = 0; i < 1200 && !QFileInfo::exists(file); ++i) QThread::msleep(50);
+    return QFileInfo::exists(file);
+}
+
+} // namespace
+
+TEST(ProcessRunner, ADetachedStartReturnsWhileTheChildRunsOnInItsFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The child waits for a gate the test opens only after the start has
+    // returned, then records what it was given and renames its record into place.
+    kx::ProcessRun run = Shell(QStringLiteral("while [ ! -e gate ]; do sleep 0.05; done;"
+                                              " { pwd -P; for a; do printf '[%s]\\n' \"$a\"; done;"
+                                              " printf '%s\\n' \"$KX_DETACHED\"; cat; } > record.tmp; mv record.tmp record"),
+                               {QStringLiteral("a b"), QStringLiteral("$HOME")});
+    run.workingDirectory = dir.path();
+    run.setEnvironment = {{QStringLiteral("KX_DETACHED"), QStringLiteral("yes")}};
+    qint64 pid = 0;
+    const kx::ProcessOutcome r = kx::StartDetached(run, &pid);
+    ASSERT_TRUE(r.started) << r.errorText.toStdString();
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(r.exitCode, -1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("record"))));
+    QFile gate(dir.filePath(QStringLiteral("gate")));
+    ASSERT_TRUE(gate.open(QIODevice::WriteOnly));
+    gate.close();
+    ASSERT_TRUE(appears(dir.filePath(QStringLiteral("record"))));
+    QFile record(dir.filePath(QStringLiteral("record")));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(record.readAll()),
+              QDir(dir.path()).canonicalPath() + QStringLiteral("\n[a b]\n[$HOME]\nyes\n"));
+}
+
+TEST(ProcessRunner, ADetachedStartOfAMissingOrUnrunnableProgramSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile plain(dir.filePath(QStringLiteral("plain.exe")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("not a program\n");
+    plain.close();
+    for (const QString& program : {dir.filePath(QStringLiteral("missing")), plain.fileName()}) {
+        kx::ProcessRun run;
+        run.program = program;
+        qint64 pid = 7;
+        const kx::ProcessOutcome r = kx::StartDetached(run, &pid);
+        EXPECT_FALSE(r.started) << program.toStdString();
+        EXPECT_FALSE(r.errorText.isEmpty());
+        EXPECT_EQ(pid, 0);
+    }
 }

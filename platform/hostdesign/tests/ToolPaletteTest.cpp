@@ -153,3 +153,15 @@ TEST_F(ToolPalette, DragDataGivesBackTheDraggedItem)
     EXPECT_FALSE(kx::PaletteDragItem(nullptr));
     EXPECT_EQ(kx::NewPaletteDragData(IPtr<IOTABasePaletteItem>()), nullptr);
 }
+
+TEST_F(ToolPalette, TheSelectedToolGoesWhenItsItemLeavesThePalette)
+{
+    IPtr<IOTAPaletteGroup> group = palette->GetBaseGroup()->AddGroup("Standard", "StandardGroup");
+    IPtr<IOTABasePaletteItem> item(new TBasePaletteItem("TLabel", "Label"));
+    group->AddItem(item);
+    EXPECT_FALSE(kx::PaletteSelectedTool());
+    kx::SetPaletteSelectedTool(item);
+    EXPECT_EQ(kx::PaletteSelectedTool(), item);
+    group->RemoveItem("TLabel");
+    EXPECT_FALSE(kx::PaletteSelectedTool());
+}

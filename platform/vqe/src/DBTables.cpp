@@ -313,19 +313,173 @@ void TQuery::ExecSQL()
     TDBDataSet::InternalClose();
 }
 
+namespace {
+
+// A filter must stay one expression: no statement end, no comment and no
+// unbalanced parenthesis outside its quoted parts.
+void checkFilter(const QString& filter)
+{
+    int depth = 0;
+    QChar quote;
+    for (int i = 0; i < filter.size(); ++i) {
+        const QChar c = filter[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        const QChar next = i + 1 < filter.size() ? filter[i + 1] : QChar();
+        if (c == u'\'' || c == u'"' || c == u'[') quote = c == u'[' ? QChar(u']') : c;
+        else if (c == u';' || (c == u'-' && next == u'-') || (c == u'/' && next == u'*'))
+            depth = -1;
+        else if (c == u'(') ++depth;
+        else if (c == u')') --depth;
+        if (depth < 0) break;
+    }
+    if (depth != 0 || !quote.isNull())
+        throw EDatabaseError(QStringLiteral("Invalid filter expression: %1").arg(filter));
+}
+
+} // namespace
+
 void TTable::InternalOpen()
 {
+    const QString condition = filtered_ ? filter_.trimmed() : QString();
+    if (!condition.isEmpty()) checkFilter(condition);
     TDatabase* db = OpenDatabase();
     try {
-        TVqeResult result = checked(db)->OpenTable(tableName_);
+        TVqeResult result = condition.isEmpty() ? checked(db)->OpenTable(tableName_)
+                                                : checked(db)->OpenTableWhere(tableName_, condition);
         if (tableType_.isEmpty()) {
             for (const TVqeTableInfo& t : db->Handle()->Tables(true))
                 if (t.Name.compare(tableName_.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0)
                     tableType_ = t.Type;
         }
+        if (!range_.IsEmpty()) keepRange(result);
         Fill(std::move(result));
     } catch (...) {
         TDBDataSet::InternalClose();
         throw;
     }
+}
+
+namespace {
+
+// Nulls first, then as the variants compare; values that cannot be
+// compared by their text.
+int compareKey(const Variant& a, const Variant& b)
+{
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+    try {
+        switch (VarCompareValue(a, b)) {
+        case TVariantRelationship::vrLessThan: return -1;
+        case TVariantRelationship::vrGreaterThan: return 1;
+        case TVariantRelationship::vrEqual: return 0;
+        default: break;
+        }
+    } catch (...) {
+    }
+    return QString::compare(a.toString(), b.toString());
+}
+
+} // namespace
+
+void TTable::keepRange(TVqeResult& result) const
+{
+    const QStringList keys = IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (keys.isEmpty())
+        throw EDatabaseError(QStringLiteral("A range needs index fields"));
+    std::vector<int> columns;
+    for (const QString& key : keys) {
+        int at = -1;
+        for (int i = 0; i < int(result.Fields.size()); ++i)
+            if (result.Fields[std::size_t(i)].Name().compare(key.trimmed(), Qt::CaseInsensitive) == 0) at = i;
+        if (at < 0) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(key.trimmed()));
+        columns.push_back(at);
+    }
+    auto compare = [&](const std::vector<Variant>& row, const QList<Variant>& bound) {
+        for (int i = 0; i < bound.size() && i < int(columns.size()); ++i)
+            if (const int c = compareKey(row[std::size_t(columns[std::size_t(i)])], bound[i]); c != 0) return c;
+        return 0;
+    };
+    std::vector<std::vector<Variant>> kept;
+    for (auto& row : result.Rows) {
+        if (!range_.Start.isEmpty()) {
+            const int c = compare(row, range_.Start);
+            if (c < 0 || (c == 0 && range_.StartExclusive)) continue;
+        }
+        if (!range_.End.isEmpty()) {
+            const int c = compare(row, range_.End);
+            if (c > 0 || (c == 0 && range_.EndExclusive)) continue;
+        }
+        kept.push_back(std::move(row));
+    }
+    result.Rows = std::move(kept);
+}
+
+// ---- indexes of a table
+
+void TTable::UpdateIndexDefs()
+{
+    const bool wasOpen = Active();
+    TDatabase* db = wasOpen ? Database() : OpenDatabase();
+    QList<TIndexDef> defs;
+    try {
+        QString type = tableType_;
+        for (const TVqeIndex& index : checked(db)->Indexes(tableName_)) {
+            TIndexDef def;
+            // The engine gives a Paradox table's primary index no name.
+            const bool paradox = type.compare(QLatin1String("PARADOX"), Qt::CaseInsensitive) == 0
+                || tableName_.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive);
+            def.Name = index.Primary && paradox ? QString() : index.Name;
+            def.Fields = index.Columns.join(QLatin1Char(';'));
+            def.Primary = index.Primary;
+            def.Unique = index.Unique;
+            defs << def;
+        }
+    } catch (...) {
+        if (!wasOpen) TDBDataSet::InternalClose();
+        throw;
+    }
+    if (!wasOpen) TDBDataSet::InternalClose();
+    indexDefs_ = defs;
+}
+
+void TTable::SetIndexName(const QString& name)
+{
+    // The definitions are read when they were not yet.
+    if (indexDefs_.isEmpty()) UpdateIndexDefs();
+    QString fields;
+    if (name.isEmpty()) {
+        for (const TIndexDef& def : indexDefs_)
+            if (def.Primary) fields = def.Fields;
+    } else {
+        const TIndexDef* found = nullptr;
+        for (const TIndexDef& def : indexDefs_)
+            if (def.Name.compare(name, Qt::CaseInsensitive) == 0) found = &def;
+        if (!found) throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(name));
+        fields = found->Fields;
+    }
+    TDBDataSet::SetIndexFieldNames(fields);
+    indexName_ = name;
+}
+
+void TTable::SetIndexFieldNames(const QString& names)
+{
+    TDBDataSet::SetIndexFieldNames(names);
+    indexName_.clear();
+}
+
+const TIndexDef* TTable::FindIndexForFields(const QString& fields) const
+{
+    const QStringList wanted = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (wanted.isEmpty()) return nullptr;
+    for (const TIndexDef& def : indexDefs_) {
+        const QStringList keys = def.Fields.split(QLatin1Char(';'));
+        if (keys.size() < wanted.size()) continue;
+        bool covers = true;
+        for (int i = 0; i < wanted.size() && covers; ++i)
+            covers = keys[i].trimmed().compare(wanted[i].trimmed(), Qt::CaseInsensitive) == 0;
+        if (covers) return &def;
+    }
+    return nullptr;
 }

@@ -70,6 +70,11 @@ QString TVqeBackend::QuoteName(const QString& name) const
     return quoted(name);
 }
 
+TVqeResult TVqeBackend::OpenTableWhere(const QString&, const QString&)
+{
+    throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Filtering tables is not supported by this driver"));
+}
+
 void TVqeBackend::AddIndex(const QString&, const TVqeIndexDesc&)
 {
     throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Adding indexes is not supported by this driver"));
@@ -384,6 +389,12 @@ TVqeResult SqliteBackend::OpenTable(const QString& table)
     return run(QStringLiteral("SELECT * FROM %1.%2").arg(quoted(schemaOf(table)), quoted(innerName(table))), false);
 }
 
+TVqeResult SqliteBackend::OpenTableWhere(const QString& table, const QString& condition)
+{
+    return run(QStringLiteral("SELECT * FROM %1.%2 WHERE (%3)").arg(quoted(schemaOf(table)), quoted(innerName(table)), condition),
+               false);
+}
+
 // The standard backend: the folder's table files are attached on demand,
 // each under its own schema, so that statements name tables plainly.
 
@@ -539,6 +550,12 @@ TVqeResult StandardBackend::OpenTable(const QString& table)
 {
     const QString schema = schemaOf(table);
     return run(QStringLiteral("SELECT * FROM %1.%2").arg(quoted(schema), quoted(innerName(table))), false);
+}
+
+TVqeResult StandardBackend::OpenTableWhere(const QString& table, const QString& condition)
+{
+    const QString schema = schemaOf(table);
+    return run(QStringLiteral("SELECT * FROM %1.%2 WHERE (%3)").arg(quoted(schema), quoted(innerName(table)), condition), false);
 }
 
 // Creating, renaming and deleting table files.  The connection lets go of

@@ -25,6 +25,7 @@ public:
     QList<TVqeIndex> Indexes(const QString& table) override;
     QList<TVqeForeignKey> ForeignKeys(const QString& table) override;
     TVqeResult OpenTable(const QString& table) override;
+    TVqeResult OpenTableWhere(const QString& table, const QString& condition) override;
     void AddIndex(const QString& table, const TVqeIndexDesc& index) override;
     void DeleteIndex(const QString& table, const QString& name) override;
 
@@ -52,6 +53,7 @@ public:
     void Open(const QMap<QString, QString>& params) override;
     QList<TVqeTableInfo> Tables(bool systemTables) override;
     TVqeResult OpenTable(const QString& table) override;
+    TVqeResult OpenTableWhere(const QString& table, const QString& condition) override;
     void CreateTable(const TVqeTableDesc& table) override;
     void RenameTable(const QString& table, const QString& newName) override;
     void DeleteTable(const QString& table) override;

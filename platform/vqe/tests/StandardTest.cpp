@@ -446,3 +446,73 @@ TEST_F(StandardTest, ANewTablesReferencesAreDeclaredByItsFileAndHeldToAcrossFile
     }
     EXPECT_TRUE(QFile::exists(path("tables/country.DB")));
 }
+
+TEST_F(StandardTest, ATableIsOrderedByAnIndexItNamesOrByItsPrimaryIndex)
+{
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("Std"));
+    t.SetTableName(QStringLiteral("orders.dbf"));
+    // Read while the table is closed.
+    t.UpdateIndexDefs();
+    ASSERT_EQ(t.IndexDefs().size(), 1);
+    EXPECT_EQ(t.IndexDefs()[0].Name, QStringLiteral("orders_country"));
+    EXPECT_EQ(t.IndexDefs()[0].Fields, QStringLiteral("country"));
+    EXPECT_FALSE(t.Active());
+    t.Open();
+    t.SetIndexName(QStringLiteral("ORDERS_COUNTRY"));
+    EXPECT_EQ(t.IndexFieldNames(), QStringLiteral("country"));
+    // An unknown name changes nothing.
+    EXPECT_THROW(t.SetIndexName(QStringLiteral("nosuch")), EDatabaseError);
+    EXPECT_EQ(t.IndexName(), QStringLiteral("ORDERS_COUNTRY"));
+    // Fields instead of a name.
+    t.SetIndexFieldNames(QStringLiteral("amount"));
+    EXPECT_TRUE(t.IndexName().isEmpty());
+    EXPECT_EQ(t.ValueAt(0, 0).toInteger(), 3);
+    EXPECT_EQ(t.FindIndexForFields(QStringLiteral("COUNTRY")), &t.IndexDefs()[0]);
+    EXPECT_EQ(t.FindIndexForFields(QStringLiteral("amount")), nullptr);
+    EXPECT_EQ(t.FindIndexForFields(QString()), nullptr);
+    // A Paradox table's primary index has no name; choosing it orders by its key.
+    TTable c;
+    c.SetDatabaseName(QStringLiteral("Std"));
+    c.SetTableName(QStringLiteral("country.DB"));
+    c.Open();
+    c.UpdateIndexDefs();
+    ASSERT_FALSE(c.IndexDefs().isEmpty());
+    EXPECT_TRUE(c.IndexDefs()[0].Primary);
+    EXPECT_TRUE(c.IndexDefs()[0].Name.isEmpty());
+    c.SetIndexName(QString());
+    EXPECT_EQ(c.IndexFieldNames(), QStringLiteral("code"));
+}
+
+TEST_F(StandardTest, AKeyRangeHoldsTheRowsOfTheIndexFieldsBetweenItsEnds)
+{
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("Std"));
+    t.SetTableName(QStringLiteral("orders.dbf"));
+    t.SetIndexFieldNames(QStringLiteral("country;no"));
+    const struct {
+        const char* name;
+        TKeyRange range;
+        QList<int> numbers;
+    } cases[] = {
+        { "one country", { { Variant("AA") }, { Variant("AA") }, false, false }, { 1, 2 } },
+        { "from a key on", { { Variant("AA"), Variant(2) }, {}, false, false }, { 2, 3 } },
+        { "start excluded", { { Variant("AA"), Variant(2) }, {}, true, false }, { 3 } },
+        { "end excluded", { {}, { Variant("BB") }, false, true }, { 1, 2 } },
+        { "nothing between", { { Variant("CC") }, {}, false, false }, {} },
+        { "open", {}, { 1, 2, 3 } },
+    };
+    for (const auto& c : cases) {
+        t.SetRange(c.range);
+        t.Open();
+        QList<int> numbers;
+        for (int r = 0; r < t.RecordCount(); ++r) numbers << t.ValueAt(r, 0).toInteger();
+        EXPECT_EQ(numbers, c.numbers) << c.name;
+        t.Close();
+    }
+    // Without index fields a range cannot be held.
+    t.SetIndexFieldNames(QString());
+    t.SetRange({ { Variant("AA") }, {}, false, false });
+    EXPECT_THROW(t.Open(), EDatabaseError);
+    EXPECT_FALSE(t.Active());
+}

@@ -1,6 +1,8 @@
 // The edit host, designers, behaviours, glyph table and the design rules.
 #include "webbrowser/EditDesigners.h"
 
+#include <QTextBrowser>
+
 #include "webbrowser/HTMLStyle.h"
 
 #include <algorithm>
@@ -129,4 +131,23 @@ std::vector<THTMLDocument::Ptr> GetViewLinkDocuments(TWebBrowserEx* browser)
     for (const auto& f : browser->Frames())
         if (f.Document) docs.push_back(f.Document);
     return docs;
+}
+
+THTMLEventObj MakeHTMLEventObj(TWebBrowserEx* browser, QPoint client)
+{
+    THTMLEventObj e;
+    if (!browser) return e;
+    e.srcElement = browser->elementFromPoint(client.x(), client.y());
+    // Below the content the body is still under the mouse.
+    if (!e.srcElement || e.srcElement->isHtml()) e.srcElement = browser->Document()->body();
+    if (e.srcElement) {
+        const QPoint content = browser->TransformGlobalToContent(e.srcElement, client);
+        e.offsetX = content.x();
+        e.offsetY = content.y();
+    }
+    const QWidget* w = browser->View() ? browser->View()->viewport() : nullptr;
+    const QPoint screen = w ? w->mapToGlobal(client) : client;
+    e.screenX = screen.x();
+    e.screenY = screen.y();
+    return e;
 }

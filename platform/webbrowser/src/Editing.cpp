@@ -4,6 +4,7 @@
 #include "webbrowser/HTMLStyle.h"
 #include "webbrowser/HTMLWriter.h"
 #include "webbrowser/WebBrowserEx.h"
+#include "webbrowser/MarkupWrappers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,13 +34,14 @@ public:
         auto dp = b_->CreateDisplayPointer();
         if (Failed(dp->MoveToPoint(client, COORD_SYSTEM_GLOBAL, nullptr, HT_OPT_AllowAfterEOL))) return false;
         b_->MoveCaretToPointer(dp->At.get());
-        auto& ms = b_->MarkupServices();
-        auto s = ms.CreateMarkupPointer(), f = ms.CreateMarkupPointer();
-        THTMLElement::Ptr frag;
         const QString html = d->hasHtml() ? d->html() : d->text().toHtmlEscaped();
-        if (Failed(ms.ParseString(html, frag, s.get(), f.get()))) return false;
+        // What was dropped comes selected: its elements as controls.
+        TMarkupServices ms(b_);
+        if (Failed(ms.ParseStringOnly(html))) return false;
         b_->UndoManager().BeginUndoUnit(QStringLiteral("Drop"));
-        const HRESULT hr = ms.Move(s.get(), f.get(), b_->Caret().get());
+        ms.InsertPointer()->MoveToPointer(b_->Caret().get());
+        const HRESULT hr = ms.Move();
+        if (Succeeded(hr)) ms.SelectLeftToRightElements();
         b_->UndoManager().EndUndoUnit();
         return Succeeded(hr);
     }
@@ -152,8 +154,7 @@ HRESULT TControlRange::add(THTMLElement* e)
 {
     auto doc = browser_->Document();
     if (!e || e->ownerDocument() != doc || !doc->body() || !doc->body()->contains(e)) return E_INVALIDARG;
-    for (const auto& i : items_)
-        if (i.get() == e) return S_OK;
+    if (!index_.insert(e).second) return S_OK;
     items_.push_back(e->self());
     return S_OK;
 }

@@ -52,9 +52,16 @@ THTMLElement* THTMLNode::parentElement() const
 int THTMLNode::indexInParent() const
 {
     if (!parent_) return -1;
+    // The search starts where the node stood when last seen and widens from
+    // there: children inserted or removed before it move it only so far.
     const auto& sib = parent_->children_;
-    for (std::size_t i = 0; i < sib.size(); ++i)
-        if (sib[i].get() == this) return int(i);
+    const int n = int(sib.size());
+    if (n == 0) return -1;
+    const int h = std::clamp(indexHint_, 0, n - 1);
+    for (int d = 0; h - d >= 0 || h + d < n; ++d) {
+        if (h + d < n && sib[size_t(h + d)].get() == this) return indexHint_ = h + d;
+        if (d > 0 && h - d >= 0 && sib[size_t(h - d)].get() == this) return indexHint_ = h - d;
+    }
     return -1;
 }
 
@@ -119,7 +126,42 @@ HRESULT THTMLNode::insertChild(int index, const Ptr& child)
     if (index < 0 || index > int(children_.size())) return E_INVALIDARG;
     children_.insert(children_.begin() + index, keep);
     keep->parent_ = this;
+    keep->indexHint_ = index;
     if (auto d = ownerDocument()) d->record(THTMLChange(THTMLChange::Insert, keep, self(), index));
+    return S_OK;
+}
+
+HRESULT THTMLNode::moveChildrenFrom(THTMLNode* source, int from, int to, int index)
+{
+    if (!source || source == this) return E_INVALIDARG;
+    if (type_ != ntElement && type_ != ntDocument) return E_INVALIDARG;
+    if (type_ == ntElement && !static_cast<THTMLElement*>(this)->canHaveChildren()) return E_INVALIDARG;
+    if (from < 0 || to > int(source->children_.size()) || from > to) return E_INVALIDARG;
+    if (index < 0 || index > int(children_.size())) return E_INVALIDARG;
+    if (!sameDocument(source->doc_, doc_)) return E_INVALIDARG;
+    // None of the nodes may hold this one: none is among this one's ancestors.
+    for (const THTMLNode* a = this; a; a = a->parent_)
+        if (a->parent_ == source) {
+            const int at = a->indexInParent();
+            if (at >= from && at < to) return E_INVALIDARG;
+        }
+    std::vector<Ptr> moving(source->children_.begin() + from, source->children_.begin() + to);
+    for (const Ptr& n : moving)
+        if (n->type_ == ntDocument) return E_INVALIDARG;
+    source->children_.erase(source->children_.begin() + from, source->children_.begin() + to);
+    auto d = ownerDocument();
+    const Ptr sourceSelf = source->self();
+    for (const Ptr& n : moving) {
+        n->parent_ = nullptr;
+        if (d) d->record(THTMLChange(THTMLChange::Remove, n, sourceSelf, from));
+    }
+    children_.insert(children_.begin() + index, moving.begin(), moving.end());
+    const Ptr me = self();
+    for (std::size_t k = 0; k < moving.size(); ++k) {
+        moving[k]->parent_ = this;
+        moving[k]->indexHint_ = index + int(k);
+        if (d) d->record(THTMLChange(THTMLChange::Insert, moving[k], me, index + int(k)));
+    }
     return S_OK;
 }
 
@@ -176,6 +218,7 @@ THTMLNode::Ptr THTMLNode::cloneNode(bool deep) const
             Ptr copy = c->shallowCopy();
             copy->parent_ = to;
             to->children_.push_back(copy);
+            copy->indexHint_ = int(to->children_.size()) - 1;
             stack.emplace_back(c.get(), copy.get());
         }
     }
@@ -501,6 +544,59 @@ void THTMLChange::applyInverse() const
         node->data_ = oldValue;
         break;
     }
+}
+
+std::size_t THTMLChange::undoRun(const std::vector<THTMLChange>& c, std::size_t end, std::size_t floor)
+{
+    const THTMLChange& last = c[end - 1];
+    std::size_t begin = end - 1;
+    auto doc = last.node->ownerDocument();
+    auto adjust = [&](std::size_t from) {
+        if (doc)
+            for (std::size_t k = end; k-- > from;) doc->adjustPositions(c[k], true);
+    };
+    if (last.kind == Insert && last.parent && last.node->parent_ == last.parent.get()) {
+        auto& ch = last.parent->children_;
+        auto standsAt = [&](const THTMLChange& x) {
+            return x.index >= 0 && x.index < int(ch.size()) && ch[size_t(x.index)] == x.node;
+        };
+        if (standsAt(last)) {
+            while (begin > floor) {
+                const THTMLChange& p = c[begin - 1];
+                if (p.kind != Insert || p.parent != last.parent || p.index != c[begin].index - 1 || !standsAt(p)) break;
+                --begin;
+            }
+            if (end - begin > 1) {
+                const int lo = c[begin].index, hi = last.index + 1;
+                for (int i = lo; i < hi; ++i) ch[size_t(i)]->parent_ = nullptr;
+                ch.erase(ch.begin() + lo, ch.begin() + hi);
+                adjust(begin);
+                return begin;
+            }
+        }
+    }
+    if (last.kind == Remove && last.parent && !last.node->parent_) {
+        while (begin > floor) {
+            const THTMLChange& p = c[begin - 1];
+            if (p.kind != Remove || p.parent != last.parent || p.index != last.index || p.node->parent_) break;
+            --begin;
+        }
+        if (end - begin > 1) {
+            auto& ch = last.parent->children_;
+            const int at = std::clamp(last.index, 0, int(ch.size()));
+            std::vector<THTMLNode::Ptr> nodes;
+            nodes.reserve(end - begin);
+            for (std::size_t k = begin; k < end; ++k) {
+                nodes.push_back(c[k].node);
+                c[k].node->parent_ = last.parent.get();
+            }
+            ch.insert(ch.begin() + at, nodes.begin(), nodes.end());
+            adjust(begin);
+            return begin;
+        }
+    }
+    last.undo();
+    return end - 1;
 }
 
 void THTMLChange::redo() const

@@ -1,6 +1,10 @@
 // Tag names: ids, void, raw-text and block elements, optional end tags.
 #include "webbrowser/HTMLTags.h"
 
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
+
 #include "webbrowser/HTMLDom.h"
 
 #include <QHash>
@@ -92,6 +96,9 @@ bool THTMLTags::endTagOptional(const THTMLElement* e)
 {
     if (!e || !e->prefix().isEmpty()) return false;
     const QString& n = e->localName();
+    static const QSet<QString> optional = {u"li"_s, u"dt"_s, u"dd"_s, u"rt"_s, u"rp"_s, u"option"_s, u"optgroup"_s, u"tr"_s,
+                                           u"td"_s, u"th"_s, u"thead"_s, u"tbody"_s, u"tfoot"_s, u"p"_s};
+    if (!optional.contains(n)) return false;
     const THTMLNode* next = e->nextSibling();
     if (n == QLatin1String("li")) return !next || nextIs(next, {"li"});
     if (n == QLatin1String("dt")) return nextIs(next, {"dt", "dd"});

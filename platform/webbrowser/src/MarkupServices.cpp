@@ -395,6 +395,8 @@ HRESULT THTMLMarkupServices::transfer(TMarkupPointer* start, TMarkupPointer* fin
     int ti = 0;
     if (Failed(hr = target->Normalize(tc, ti))) return hr;
     if (tc->nodeType() == ntDocument) return E_INVALIDARG;
+    // A move out of another container goes in one step.
+    if (!copy && tc != container) return tc->moveChildrenFrom(container, from, to, ti);
     for (const auto& n : nodes) {
         THTMLNode::Ptr item = copy ? n->cloneNode(true) : n;
         if (Failed(hr = tc->insertChild(ti++, item))) return hr;

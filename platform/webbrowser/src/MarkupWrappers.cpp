@@ -91,7 +91,11 @@ std::vector<THTMLElement*> TMarkupServices::movedElements() const
         // Past the whole node, not into it.
         THTMLNode* passed = c.Element ? static_cast<THTMLNode*>(c.Element) : c.Node;
         if (!passed || !passed->parentNode()) break;
-        p.MoveToContainer(passed->parentNode(), passed->indexInParent() + 1);
+        // The node passed is most often the one right of the pointer.
+        const auto& siblings = passed->parentNode()->childNodes();
+        const bool next = p.Container.get() == passed->parentNode() && p.Offset < int(siblings.size()) &&
+                          siblings[size_t(p.Offset)].get() == passed;
+        p.MoveToContainer(passed->parentNode(), next ? p.Offset + 1 : passed->indexInParent() + 1);
     }
     return r;
 }

@@ -62,10 +62,9 @@ HRESULT TUndoManager::RevertOpenTo(int mark)
     auto doc = doc_.lock();
     if (depth_ == 0 || !doc || mark < 0 || mark > int(open_.Changes.size())) return E_UNEXPECTED;
     doc->replay([&] {
-        while (int(open_.Changes.size()) > mark) {
-            open_.Changes.back().undo();
-            open_.Changes.pop_back();
-        }
+        std::size_t end = open_.Changes.size();
+        while (end > std::size_t(mark)) end = THTMLChange::undoRun(open_.Changes, end, std::size_t(mark));
+        open_.Changes.erase(open_.Changes.begin() + mark, open_.Changes.end());
     });
     return S_OK;
 }
@@ -79,7 +78,7 @@ HRESULT TUndoManager::Undo()
     TUnit unit = std::move(undo_.back());
     undo_.pop_back();
     doc->replay([&unit] {
-        for (auto it = unit.Changes.rbegin(); it != unit.Changes.rend(); ++it) it->undo();
+        for (std::size_t end = unit.Changes.size(); end > 0;) end = THTMLChange::undoRun(unit.Changes, end);
     });
     redo_.push_back(std::move(unit));
     return S_OK;

@@ -132,6 +132,16 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TCommonDialog>("TCommonDialog", "TZuvObject"),
             tabControlEntry(),
             catalogEntry<TBrushObject>("TBrushObject", "TZuvObject"),
+            catalogEntry<TCustomImageList>("TCustomImageList", nullptr),
+            catalogEntry<TImageList>("TImageList", "TCustomImageList"),
+            catalogEntry<TCustomBitmapItem>("TCustomBitmapItem", nullptr),
+            catalogEntry<TCustomMultiResBitmap>("TCustomMultiResBitmap", nullptr),
+            catalogEntry<TCustomSourceItem>("TCustomSourceItem", nullptr),
+            catalogEntry<TSourceCollection>("TSourceCollection", nullptr),
+            catalogEntry<TLayer>("TLayer", nullptr),
+            catalogEntry<TLayers>("TLayers", nullptr),
+            catalogEntry<TCustomDestinationItem>("TCustomDestinationItem", nullptr),
+            catalogEntry<TDestinationCollection>("TDestinationCollection", nullptr),
             catalogEntry<TCustomActionList>("TCustomActionList", nullptr),
             catalogEntry<TActionList>("TActionList", "TCustomActionList"),
             catalogEntry<TCustomAction>("TCustomAction", nullptr),
@@ -166,6 +176,51 @@ TPropInfo actionString(const char* name, QString TCustomAction::*member)
     return p;
 }
 
+TPropInfo actionFlag(const char* name, bool TCustomAction::*member, bool byDefault)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkBoolean;
+    p.Default = byDefault;
+    p.Get = [member](TPersistent& o) { return QVariant(dynamic_cast<TCustomAction&>(o).*member); };
+    p.Set = [member](TPersistent& o, const QVariant& v) { dynamic_cast<TCustomAction&>(o).*member = v.toBool(); };
+    return p;
+}
+
+template <class N>
+TPropInfo actionNumber(const char* name, N TCustomAction::*member)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkInteger;
+    p.Default = qint64(0);
+    p.Get = [member](TPersistent& o) { return QVariant::fromValue(qint64(dynamic_cast<TCustomAction&>(o).*member)); };
+    p.Set = [member](TPersistent& o, const QVariant& v) {
+        const qint64 x = v.toLongLong();
+        if constexpr (std::is_unsigned_v<N>)
+            dynamic_cast<TCustomAction&>(o).*member = N(std::clamp<qint64>(x, 0, qint64(UINT32_MAX)));
+        else
+            dynamic_cast<TCustomAction&>(o).*member = N(std::clamp<qint64>(x, INT_MIN, INT_MAX));
+    };
+    return p;
+}
+
+// An action list publishes the images its actions' indexes point into.
+std::vector<TPropInfo> actionListProperties()
+{
+    TPropInfo images;
+    images.Name = "Images";
+    images.Kind = pkComponent;
+    images.TypeName = "TCustomImageList";
+    images.Get = [](TPersistent& o) {
+        return QVariant::fromValue<QObject*>(dynamic_cast<TCustomActionList&>(o).Images.data());
+    };
+    images.Set = [](TPersistent& o, const QVariant& v) {
+        dynamic_cast<TCustomActionList&>(o).Images = dynamic_cast<TCustomImageList*>(v.value<QObject*>());
+    };
+    return {images};
+}
+
 std::vector<TPropInfo> actionProperties()
 {
     std::vector<TPropInfo> props;
@@ -181,6 +236,10 @@ std::vector<TPropInfo> actionProperties()
     };
     props.push_back(std::move(list));
     props.push_back(actionString("Category", &TCustomAction::Category));
+    props.push_back(actionFlag("Checked", &TCustomAction::Checked, false));
+    props.push_back(actionString("CustomText", &TCustomAction::CustomText));
+    props.push_back(actionFlag("Enabled", &TCustomAction::Enabled, true));
+    props.push_back(actionNumber("HelpContext", &TCustomAction::HelpContext));
     props.push_back(actionString("Hint", &TCustomAction::Hint));
     TPropInfo image;
     image.Name = "ImageIndex";
@@ -191,7 +250,11 @@ std::vector<TPropInfo> actionProperties()
         dynamic_cast<TCustomAction&>(o).ImageIndex = int(std::clamp<qint64>(v.toLongLong(), -1, INT_MAX));
     };
     props.push_back(std::move(image));
+    props.push_back(actionNumber("ShortCut", &TCustomAction::ShortCut));
     props.push_back(actionString("Text", &TCustomAction::Text));
+    props.push_back(actionNumber("UnsupportedArchitectures", &TCustomAction::UnsupportedArchitectures));
+    props.push_back(actionNumber("UnsupportedPlatforms", &TCustomAction::UnsupportedPlatforms));
+    props.push_back(actionFlag("Visible", &TCustomAction::Visible, true));
     return props;
 }
 
@@ -229,8 +292,11 @@ Catalog& catalog()
                 if (k.ClassName == e.base) base = &k;
             info.Parent = base ? base : FindZuvClass(QString::fromLatin1(e.base));
         }
-        for (TPersistentClassInfo& info : x->classes)
+        for (TPersistentClassInfo& info : x->classes) {
             if (info.ClassName == "TCustomAction") info.Properties = actionProperties();
+            if (info.ClassName == "TCustomActionList") info.Properties = actionListProperties();
+            if (auto image = ImageClassProperties(info.ClassName); !image.empty()) info.Properties = std::move(image);
+        }
         gBuilding = false;
         return x;
     }();

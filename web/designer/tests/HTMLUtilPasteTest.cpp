@@ -5,6 +5,8 @@
 // containers and the drop-container links.
 #include "webpagedesigner/HTMLUtil.h"
 
+#include "PageFixture.h"
+
 #include "webbrowser/HTMLWriter.h"
 #include "webbrowser/WebBrowserEx.h"
 
@@ -34,23 +36,9 @@ const QString kPage = QStringLiteral(
     "<span id=\"ff\" style=\"width: 20px\">f</span></div>"
     "</body></html>");
 
-THTMLElement* byId(TWebBrowserEx& b, const QString& id)
-{
-    for (THTMLElement* e : b.Document()->all())
-        if (e->id() == id) return e;
-    return nullptr;
-}
-
-QString markup(TWebBrowserEx& b) { return THTMLWriter::write(b.Document().get(), b.Document()->dialect(), true); }
-
-void load(TWebBrowserEx& b, const QString& html)
-{
-    ASSERT_EQ(b.LoadFromString(html), kx::web::S_OK);
-    QDeadlineTimer deadline(10000);
-    while (b.ReadyState() != READYSTATE_COMPLETE && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(b.ReadyState(), READYSTATE_COMPLETE);
-}
+using designer_page::byId;
+using designer_page::load;
+using designer_page::markup;
 
 void setClipboard(const QString& html, const QString& text)
 {

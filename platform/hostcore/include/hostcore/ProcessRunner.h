@@ -51,4 +51,12 @@ HOSTCORE_EXPORT QString QuoteFileName(const QString& FileName);
 // Standard input is the null device.  Blocks the calling thread.
 HOSTCORE_EXPORT ProcessOutcome ExecWaitToString(const ProcessRun& run);
 
+// Starts the program and returns at once, the child running on its own
+// (an interactive tool the user works in).  The same argument vector,
+// working folder and environment rules; standard input, output and error
+// are the null device; the time-out and output limit do not apply.  The
+// outcome tells whether it started (exitCode stays -1), with the child's
+// process id in `pid` when asked.
+HOSTCORE_EXPORT ProcessOutcome StartDetached(const ProcessRun& run, qint64* pid = nullptr);
+
 } // namespace kx

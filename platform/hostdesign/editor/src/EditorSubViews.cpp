@@ -236,6 +236,16 @@ TEditorViewTabs* showModuleViews(TDocumentModule* Module)
     return nullptr;
 }
 
+bool EditActionOnCurrentView(int Action)
+{
+    auto* tabs = dynamic_cast<TEditorViewTabs*>(editorArea()->currentWidget());
+    if (!tabs) return false;
+    const int tab = tabs->currentIndex();
+    const IPtr<INTACustomEditorSubView> view = tabs->SubView(tab);
+    if (!view) return false;
+    return view->EditAction(tabs->Context(), Action, tabs->Frame(tab));
+}
+
 TEditorViewTabs::TEditorViewTabs(const IPtr<TEditBuffer>& Buffer, QWidget* Parent)
     : QTabWidget(Parent), FBuffer(Buffer), FWindow(newEditWindow())
 {

@@ -2,6 +2,7 @@
 
 #include "hostcore/MessageView.h"
 #include "hostdesign/DesktopForms.h"
+#include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/MainMenu.h"
@@ -24,6 +25,13 @@ QMainWindow* CreateHostMainWindow()
     const QString title = Application()->Title;
     window->setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
     new QtMenuBinder(HostMainMenu(), window->menuBar());
+    // The Edit menu acts on the view in front (the ordinals of TEditAction).
+    const std::pair<const char*, int> editItems[] = {{"EditUndoItem", 0}, {"EditRedoItem", 1}, {"EditCutItem", 2},
+                                                     {"EditCopyItem", 3}, {"EditPasteItem", 4}, {"EditDeleteItem", 5},
+                                                     {"EditSelectAllItem", 6}};
+    for (const auto& [name, action] : editItems)
+        if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(name)); item && !item->OnClick)
+            item->OnClick = [a = action](TComponent*) { EditActionOnCurrentView(a); };
     auto* dock = new QDockWidget(QStringLiteral("Messages"), window);
     dock->setObjectName(QStringLiteral("MessageViewDock"));
     dock->setWidget(CreateMessageViewWidget(dock));

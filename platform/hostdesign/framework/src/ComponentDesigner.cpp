@@ -3,6 +3,7 @@
 #include "hostdesign/ComponentDesigner.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/IDEActions.h"
 
 #include "hostcore/Registrations.h"
 #include "rtl/SysUtils.h"
@@ -93,7 +94,13 @@ struct State {
     QList<IPtr<IComponentDesigner>> designers;
     QList<IPtr<ITopLevelsHandler>> topLevels;
     QList<TPaletteTemplate> templates;
-    QList<QPair<QString, TDesignRecordClassInfo const*>> frameworkActions;
+    // A framework's actions record and the object that answers for it.
+    struct FrameworkActions {
+        QString first;
+        TDesignRecordClassInfo const* second;
+        const TIDEActions* object;
+    };
+    QList<FrameworkActions> frameworkActions;
     QList<TRegisteredAction> actions;
 };
 
@@ -276,14 +283,29 @@ QList<IPtr<ITopLevelsHandler>> TopLevelsHandlers()
 
 void RegisterActionsInFramework(const QString& Framework, TDesignRecordClassInfo const* Actions)
 {
+    RegisterActionsInFramework(Framework, Actions, nullptr);
+}
+
+void RegisterActionsInFramework(const QString& Framework, TDesignRecordClassInfo const* Actions,
+                                const TIDEActions* Object)
+{
     std::lock_guard g(state().lock);
     auto& list = state().frameworkActions;
     for (auto& e : list)
         if (e.first.compare(Framework, Qt::CaseInsensitive) == 0) {
             e.second = Actions;
+            e.object = Object;
             return;
         }
-    list.append({Framework, Actions});
+    list.append({Framework, Actions, Object});
+}
+
+const TIDEActions& FrameworkIDEActions(const QString& Framework)
+{
+    std::lock_guard g(state().lock);
+    for (const auto& e : state().frameworkActions)
+        if (e.first.compare(Framework, Qt::CaseInsensitive) == 0 && e.object) return *e.object;
+    return HostIDEActions();
 }
 
 TDesignRecordClassInfo const* FrameworkActions(const QString& Framework)
@@ -365,7 +387,13 @@ RegistrationHandle addTopLevelsHandler(const IPtr<ITopLevelsHandler>& Handler)
 
 RegistrationHandle addActionsInFramework(const QString& Framework, TDesignRecordClassInfo const* Actions)
 {
-    RegisterActionsInFramework(Framework, Actions);
+    return addActionsInFramework(Framework, Actions, nullptr);
+}
+
+RegistrationHandle addActionsInFramework(const QString& Framework, TDesignRecordClassInfo const* Actions,
+                                         const TIDEActions* Object)
+{
+    RegisterActionsInFramework(Framework, Actions, Object);
     auto drop = [Framework, Actions] {
         std::lock_guard g(state().lock);
         auto& list = state().frameworkActions;

@@ -253,6 +253,12 @@ int TPaletteGroup::addItem(const IPtr<IOTABasePaletteItem>& item, bool recorded)
     return GetCount() - 1;
 }
 
+IPtr<IOTABasePaletteItem>& selectedTool()
+{
+    static IPtr<IOTABasePaletteItem> tool;
+    return tool;
+}
+
 bool TPaletteGroup::RemoveItem(const QString& idString)
 {
     for (auto it = items_.begin(); it != items_.end(); ++it) {
@@ -260,6 +266,8 @@ bool TPaletteGroup::RemoveItem(const QString& idString)
         const Entry gone = *it;
         items_.erase(it);
         if (auto g = Supports<IOTAPaletteGroup>(gone.item)) g->Clear();
+        kx::forgetRegistration(gone.record);
+        if (selectedTool() == gone.item) selectedTool() = nullptr;
         if (gone.record) kx::forgetRegistration(gone.record);
         paletteServices()->ItemRemoved(IPtr<IOTAPaletteGroup>(this), gone.item);
         return true;
@@ -288,9 +296,13 @@ namespace kx {
 IPtr<IOTAPaletteServices> PaletteServices() { return IPtr<IOTAPaletteServices>(paletteServices()); }
 void resetPaletteServices()
 {
+    selectedTool() = nullptr;
     paletteServices()->reset();
     SetPaletteDragCursor(nullptr);
 }
+
+IPtr<IOTABasePaletteItem> PaletteSelectedTool() { return selectedTool(); }
+void SetPaletteSelectedTool(const IPtr<IOTABasePaletteItem>& item) { selectedTool() = item; }
 
 QMimeData* NewPaletteDragData(const IPtr<IOTABasePaletteItem>& item)
 {

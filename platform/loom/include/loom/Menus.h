@@ -135,6 +135,9 @@ public:
 class LOOM_EXPORT TImageList : public TComponent {
 public:
     using TComponent::TComponent;
+    // The size of the list's cells (pictures added keep their own size).
+    int Width = 16;
+    int Height = 16;
     int Count() const { return static_cast<int>(images_.size()); }
     // Answers the new image's index.
     int Add(const QIcon& icon);

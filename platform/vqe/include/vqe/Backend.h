@@ -138,6 +138,10 @@ public:
     virtual QList<TVqeForeignKey> ForeignKeys(const QString& /*table*/) { return {}; }
     // Opens a table's rows (TTable).
     virtual TVqeResult OpenTable(const QString& table) = 0;
+    // Opens the rows of a table for which the condition (one SQL
+    // expression, checked by TTable) holds.  The base: the driver cannot
+    // ("not supported").
+    virtual TVqeResult OpenTableWhere(const QString& table, const QString& condition);
     // Adds or drops an index of a table; names are quoted, never run as
     // SQL.  The base: the driver cannot ("not supported").
     virtual void AddIndex(const QString& table, const TVqeIndexDesc& index);

@@ -170,6 +170,25 @@ private:
     bool execMode_ = false;
 };
 
+// A key range over a table's index fields (its IndexFieldNames): values
+// for the leading key fields at each end; an empty end is open.
+struct VQE_EXPORT TKeyRange {
+    QList<Variant> Start;
+    QList<Variant> End;
+    bool StartExclusive = false;
+    bool EndExclusive = false;
+    bool IsEmpty() const { return Start.isEmpty() && End.isEmpty(); }
+};
+
+// An index of a table: its name (a Paradox table's primary index has
+// none), its key fields (";"-separated), primary and unique.
+struct VQE_EXPORT TIndexDef {
+    QString Name;
+    QString Fields;
+    bool Primary = false;
+    bool Unique = false;
+};
+
 class VQE_EXPORT TTable : public TDBDataSet {
 public:
     const QString& TableName() const { return tableName_; }
@@ -177,9 +196,49 @@ public:
     const QString& TableType() const { return tableType_; }
     void SetTableType(const QString& type) { tableType_ = type; }
 
+    // The indexes as last read (UpdateIndexDefs).
+    const QList<TIndexDef>& IndexDefs() const { return indexDefs_; }
+    // Reads the table's indexes from its database (opened for the read
+    // when the table is closed).
+    void UpdateIndexDefs();
+    // The index the rows are ordered by: a name of IndexDefs, or empty for
+    // the primary index (the source's order without one); the definitions
+    // are read first when none were.  A name the
+    // table has no index of raises EDatabaseError and changes nothing.
+    const QString& IndexName() const { return indexName_; }
+    void SetIndexName(const QString& name);
+    // Ordering by fields instead clears the index name.
+    void SetIndexFieldNames(const QString& names);
+    // The index whose key starts with the fields (";"-separated, any case),
+    // or none.
+    const TIndexDef* FindIndexForFields(const QString& fields) const;
+    // The filter: one condition on the rows (an SQL expression of the
+    // table's database), applied while Filtered is on and the text is not
+    // empty.  Opening with a condition that is not one expression, or
+    // that the database refuses, raises and leaves the table closed.
+    const QString& Filter() const { return filter_; }
+    void SetFilter(const QString& filter) { filter_ = filter; }
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool on) { filtered_ = on; }
+    // The key range the rows are held to when the table opens (rows whose
+    // key lies outside it are left out); an empty range holds all rows.
+    const TKeyRange& Range() const { return range_; }
+    void SetRange(const TKeyRange& range) { range_ = range; }
+    void CancelRange() { range_ = {}; }
+    // The index files a dBASE table keeps open (names without folders).
+    const QStringList& IndexFiles() const { return indexFiles_; }
+    void SetIndexFiles(const QStringList& files) { indexFiles_ = files; }
+
 protected:
     void InternalOpen() override;
 
 private:
+    void keepRange(TVqeResult& result) const;
     QString tableName_;
+    QList<TIndexDef> indexDefs_;
+    QString indexName_;
+    QStringList indexFiles_;
+    QString filter_;
+    bool filtered_ = false;
+    TKeyRange range_;
 };

@@ -124,9 +124,25 @@ public:
     QString HighlightColor;
     QString HighlightBorderColor;
 };
+// The document's event object as drag events carry it: the element under
+// the mouse, the point in that element's content, and the screen point.
+struct THTMLEventObj {
+    THTMLElement* srcElement = nullptr;
+    int offsetX = 0, offsetY = 0;
+    int screenX = 0, screenY = 0;
+};
+// The event object of a client point of the browser's view.
+WEBBROWSER_EXPORT THTMLEventObj MakeHTMLEventObj(TWebBrowserEx* browser, QPoint client);
+
+// Reports the drags over the page to its handlers (effects are Qt's drop
+// actions; CursorSet tells that a handler set the drag cursor itself).
 class WEBBROWSER_EXPORT THTMLDragDropDesigner : public TBrowserDesigner {
 public:
     using TBrowserDesigner::TBrowserDesigner;
+    using TDragEvent = std::function<void(TComponent* Sender, const THTMLEventObj& EventObj, Qt::DropActions& dwEffect)>;
+    TDragEvent OnDragEnter, OnDragOver, OnDragDrop;
+    std::function<void(TComponent* Sender, const THTMLEventObj& EventObj)> OnDragLeave;
+    std::function<void(TComponent* Sender, bool& CursorSet)> OnSetDragCursor;
 };
 class WEBBROWSER_EXPORT THTMLRegionDesigner : public TBrowserDesigner {
 public:

@@ -76,6 +76,11 @@ public:
     HRESULT insertChild(int index, const Ptr& child);
     HRESULT appendChild(const Ptr& child) { return insertChild(int(children_.size()), child); }
     HRESULT insertBefore(const Ptr& child, THTMLNode* before);
+    // Moves source's children [from, to) here to index in one step (a long
+    // run costs no more per node than a short one), recorded as each node's
+    // removal and then each one's insertion.  Refused with E_INVALIDARG as
+    // insertChild refuses, and for source being this node.
+    HRESULT moveChildrenFrom(THTMLNode* source, int from, int to, int index);
     // Takes the child out; it lives on while someone holds it.
     Ptr removeChild(THTMLNode* child);
     // removeNode: deep takes the node with its subtree, otherwise only the
@@ -103,6 +108,7 @@ private:
     std::weak_ptr<THTMLDocument> doc_;
     std::vector<Ptr> children_;
     QString data_;
+    mutable int indexHint_ = 0; // where indexInParent last found the node
 };
 
 struct THTMLAttribute {
@@ -255,6 +261,11 @@ private:
 // change's inverse undoes it; both are O(1) in depth.
 struct WEBBROWSER_EXPORT THTMLChange {
     enum Kind { Insert, Remove, Attribute, Value };
+    // Undoes changes[end - 1], and with it the changes before it (not below
+    // floor) that make one run with it (nodes inserted side by side, or
+    // taken one after another from one place), in one step; the index of
+    // the first change undone.
+    static std::size_t undoRun(const std::vector<THTMLChange>& changes, std::size_t end, std::size_t floor = 0);
     THTMLChange(Kind k, THTMLNode::Ptr n, THTMLNode::Ptr p = nullptr, int i = 0)
         : kind(k), node(std::move(n)), parent(std::move(p)), index(i)
     { }

@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TWebBrowserEx;
@@ -57,6 +58,7 @@ public:
 private:
     TWebBrowserEx* browser_;
     std::vector<THTMLNode::Ptr> items_;
+    std::unordered_set<const THTMLNode*> index_;
 };
 
 // The selection's text range, made safely: null without a body; during a

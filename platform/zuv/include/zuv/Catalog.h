@@ -7,6 +7,7 @@
 #pragma once
 
 #include "zuv/Forms.h"
+#include "zuv/ImageList.h"
 #include "zuv/Lang.h"
 #include "zuv/Model3D.h"
 #include "zuv/Objects3D.h"
@@ -29,8 +30,6 @@
     X(TMainMenu, TZuvObject)                                                                                           \
     X(TCustomPopupMenu, TZuvObject)                                                                                    \
     X(TPopupMenu, TCustomPopupMenu)                                                                                    \
-    X(TCustomImageList, LoomComponent)                                                                                  \
-    X(TImageList, TCustomImageList)                                                                                    \
     /* buttons and text controls */                                                                                    \
     X(TCustomButton, TTextControl)                                                                                     \
     X(TButton, TCustomButton)                                                                                          \
@@ -236,9 +235,6 @@
     X(TFontColorForState, LoomPersistent)                                                                               \
     X(TColorKey, LoomPersistent)                                                                                        \
     X(TMeshData, LoomPersistent)                                                                                        \
-    X(TCustomBitmapItem, LoomPersistent)                                                                                \
-    X(TCustomMultiResBitmap, LoomPersistent)                                                                            \
-    X(TLayer, LoomPersistent)                                                                                           \
     X(TListBoxItemStyleDefaults, LoomPersistent)
 
 // The animations that step nothing yet, each a TAnimation.
@@ -310,10 +306,24 @@ public:
     QString Hint;
     int ImageIndex = -1;
     QPointer<TCustomActionList> ActionList;
+    bool Checked = false;
+    bool Enabled = true;
+    bool Visible = true;
+    int HelpContext = 0;
+    // Key and modifiers as the class library packs them (0: none).
+    int ShortCut = 0;
+    // Bit masks of the platforms and processor architectures the action
+    // is not offered on (bit i: platform or architecture number i).
+    quint32 UnsupportedPlatforms = 0;
+    quint32 UnsupportedArchitectures = 0;
+    // The text shown instead of the standard one (empty: the standard).
+    QString CustomText;
 };
 class ZUV_EXPORT TCustomActionList : public LoomComponent {
 public:
     using LoomComponent::LoomComponent;
+    // The images the actions' ImageIndex points into (null: none).
+    QPointer<TCustomImageList> Images;
     // The actions of the list's owner that joined the list, in creation order.
     QList<TCustomAction*> Actions() const;
     void AddAction(TCustomAction* action);

@@ -178,6 +178,10 @@ HOSTDESIGN_EXPORT TEditorStatus* editWindowStatus(TEditWindow* Window);
 // does it when it shows a module (kx::showModule).
 class TEditorViewTabs;
 HOSTDESIGN_EXPORT TEditorViewTabs* showModuleViews(TDocumentModule* Module);
+// The host's Edit menu on the editor area's current page: the sub-view of
+// its current tab takes the edit action (an ordinal of TEditAction); false
+// when the code view or no page is current.
+HOSTDESIGN_EXPORT bool EditActionOnCurrentView(int Action);
 
 // An edit buffer's page of the editor area with view tabs: the code view
 // (tab 0, the editor widget) and one tab for each registered sub-view that

@@ -210,6 +210,11 @@ inline constexpr char PaletteItemMimeType[] = "application/x-kestrix-palette-ite
 HOSTDESIGN_EXPORT QMimeData* NewPaletteDragData(const IPtr<IOTABasePaletteItem>& item);
 HOSTDESIGN_EXPORT IPtr<IOTABasePaletteItem> PaletteDragItem(const QMimeData* data);
 
+// The palette's selected tool (a click on an item selects it, for a click on
+// a designer to place); null for none.  Removing the item from the palette
+// clears it.
+HOSTDESIGN_EXPORT IPtr<IOTABasePaletteItem> PaletteSelectedTool();
+HOSTDESIGN_EXPORT void SetPaletteSelectedTool(const IPtr<IOTABasePaletteItem>& item);
 // The cursor of the palette's drag (an item's IOTAPaletteCursor sets it);
 // null: the host's default.  Clear it with a null pointer.
 HOSTDESIGN_EXPORT void SetPaletteDragCursor(const QCursor* cursor);

@@ -1,0 +1,118 @@
+// The classic explorer's menus and dictionary add-on in the assembled
+// product: the host loads every package; a new window has its full menus
+// and the Dictionary menu its add-ons show; the Object menu follows a SQLite
+// table's attributes and the View menu's Refresh finds a table dropped
+// behind the explorer's back gone; a dictionary is made through the
+// Dictionary menu's dialog; an alias's Object menu offers the version list.
+#include "JourneyHost.h"
+
+#include "classicdbbrowser/DbExplFm.h"
+#include "classicdbbrowser/DbExplMenus.h"
+#include "classicdbbrowser/ExplDbNodes.h"
+#include "kxtest/SqliteShell.h"
+#include "loom/Dialogs.h"
+#include "vqe/Session.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
+    const QString lite = dir.filePath(QStringLiteral("shop.sqlite"));
+    kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY);\nCREATE TABLE stock (id INTEGER);\n");
+    kx::DialogScript::clear();
+    JourneyHost host;
+    for (const QString& e : host.errors())
+        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + lite });
+    Session().SetConfigMode(cmAll);
+
+    auto* root = new DbExplFm::TRuDForm();
+    // Editing database objects is switched on from the command line.
+    auto* form = new DbExplFm::TDbExplorerForm(QStringList { QStringLiteral("-EnableEdits") });
+    root->SetForm(form);
+    // The window and its open alias go before the host, however the journey ends.
+    struct TRelease {
+        DbExplFm::TRuDForm* root;
+        ~TRelease() { root->Release(); }
+    } release { root };
+    form->Show();
+    auto* commands = DbExplMenus::TExplorerCommands::Of(form);
+    ASSERT_NE(commands, nullptr);
+    // The package's definitions name a dictionary: its menu shows.
+    EXPECT_TRUE(form->MenuItem(QStringLiteral("MDictionary"))->Visible());
+    EXPECT_TRUE(form->MenuItem(QStringLiteral("MQuery"))->Visible());
+
+    ExplDb::TDatabases* databases = nullptr;
+    for (int i = 0; i < form->TreeCount(); ++i)
+        if (auto* d = dynamic_cast<ExplDb::TDatabases*>(form->Tree(i).Root)) {
+            databases = d;
+            form->SetTabIndex(i);
+        }
+    ASSERT_NE(databases, nullptr);
+    databases->Find(QStringLiteral("Lite"))->Open();
+    DbExplIF::TExploreObject* orders = databases->Find(QStringLiteral("Lite/Tables/orders"));
+    ASSERT_NE(orders, nullptr);
+    form->Select(orders);
+    ASSERT_EQ(form->ActiveObject(), orders);
+    // The table's items follow its attributes: it refreshes but is not
+    // deleted in place; no registered action is offered for it.
+    form->MenuItem(QStringLiteral("MObject"))->OnPopup(nullptr);
+    EXPECT_EQ(form->MenuItem(QStringLiteral("MDelete"))->Enabled(), orders->Attributes().contains(DbExplIF::eaDelete));
+    EXPECT_EQ(form->MenuItem(QStringLiteral("MRefresh"))->Enabled(), orders->Attributes().contains(DbExplIF::eaRefresh));
+    EXPECT_FALSE(form->MenuItem(QStringLiteral("MActionsSep"))->Visible());
+    // Refresh finds the table the sqlite client dropped gone.
+    kxtest::RunSqliteShell(lite, "DROP TABLE stock;\n");
+    form->Select(databases->Find(QStringLiteral("Lite/Tables")));
+    form->MenuItem(QStringLiteral("MView"))->OnPopup(nullptr);
+    ASSERT_TRUE(form->MenuItem(QStringLiteral("MRefresh"))->Enabled());
+    form->MenuItem(QStringLiteral("MRefresh"))->Click();
+    EXPECT_EQ(databases->Find(QStringLiteral("Lite/Tables/stock")), nullptr);
+    EXPECT_NE(databases->Find(QStringLiteral("Lite/Tables/orders")), nullptr);
+    EXPECT_EQ(form->UpdateCount(), 0);
+
+    // An alias offers the version list among its object actions.
+    form->Select(databases->Find(QStringLiteral("Lite")));
+    form->MenuItem(QStringLiteral("MObject"))->OnPopup(nullptr);
+    EXPECT_TRUE(form->MenuItem(QStringLiteral("MActionsSep"))->Visible());
+    TMenuItem* objectMenu = form->MenuItem(QStringLiteral("MObject"));
+    TMenuItem* versions = objectMenu->Find(QStringLiteral("&Version Information..."));
+    ASSERT_NE(versions, nullptr);
+    EXPECT_EQ(objectMenu->Find(QStringLiteral("&VQE Administrator...")), nullptr);
+    kx::DialogScript::clear();
+    versions->Click();
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("VQE Version Information"));
+    EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 4016);
+
+    // A new dictionary in the SQLite database through the Dictionary menu.
+    kx::DialogScript::clear();
+    kx::DialogAnswer create;
+    create.onForm = [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("DRName"))->setText(QStringLiteral("Shop rules"));
+        dialog->findChild<QComboBox*>(QStringLiteral("DbList"))->setCurrentText(QStringLiteral("Lite"));
+    };
+    create.press = { QStringLiteral("OKBtn") };
+    kx::DialogScript::push(create);
+    form->MenuItem(QStringLiteral("MDRNew"))->Click();
+    EXPECT_TRUE(Session().FindDictionary(QStringLiteral("Shop rules")));
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'VQESDD%';"),
+              QStringLiteral("6\n"));
+    EXPECT_EQ(form->UpdateCount(), 0);
+    kx::DialogScript::clear();
+}
+
+} // namespace
+} // namespace journeys
