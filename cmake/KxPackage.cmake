@@ -397,19 +397,25 @@ endfunction()
 
 # A package's own resources (named bitmaps, raw data and PNGs):
 #
-#   kx_package_resources(<name> <qrc file>)
+#   kx_package_resources(<name> <qrc file> [DEPENDS <files or targets>...])
 #
 # The .qrc (relative to the package's folder) files each resource under
 # "<TYPE>/<NAME>" (aliases in capitals, e.g. BITMAP/TTIMER, RCDATA/TTIMER_PNG).
+# A .qrc made at build time names what makes it under DEPENDS.
 # It is compiled to rcc's binary form and embedded in the package as the
 # byte array `kx_<name>_resources`; the package registers it from a unit's
 # initialization with kx::registerPackageResources("<name>", ...) and takes
 # it away in the finalization (rtl/PackageResources.h), never from a static
 # initializer.
 function(kx_package_resources name qrc)
+  cmake_parse_arguments(R "" "" "DEPENDS" ${ARGN})
   get_filename_component(qrc_abs "${qrc}" ABSOLUTE)
   get_filename_component(qrc_dir "${qrc_abs}" DIRECTORY)
-  file(GLOB_RECURSE deps CONFIGURE_DEPENDS "${qrc_dir}/*")
+  if(R_DEPENDS)
+    set(deps "${qrc_abs}" ${R_DEPENDS})
+  else()
+    file(GLOB_RECURSE deps CONFIGURE_DEPENDS "${qrc_dir}/*")
+  endif()
   set(rcc_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.rcc")
   set(cpp_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.cpp")
   add_custom_command(OUTPUT "${rcc_file}"

@@ -4,9 +4,11 @@
 #include "hostdebugkernel/RunMenu.h"
 #include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/DesignerStructure.h"
 #include "hostdesign/HelpAPI.h"
+#include "hostdesign/MainMenu.h"
 #include "hostdesign/MainWindow.h"
 #include "hostdesign/ModuleProjects.h"
 #include "hostdesign/ObjectInspector.h"
@@ -112,6 +114,9 @@ void HostApp::start(const QString& packageFolder)
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
     InstallRunMenuCommands();
+    // View > Tool Palette shows the registered components.
+    if (TMenuItem* palette = kx::HostMainMenu()->FindItem(QStringLiteral("ViewToolPaletteItem")))
+        palette->OnClick = [](TComponent*) { kx::ShowComponentPalette(); };
     QElapsedTimer t;
     t.start();
     fireMainFormCreated();

@@ -1,6 +1,7 @@
 #include "mdformdesigner/ZuvDesignWindows.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesktopForms.h"
 #include "mdformdesigner/ZuvEditors.h"
 #include "rtl/MemoryStream.h"
 #include "loom/ExceptionHandler.h"
@@ -102,15 +103,25 @@ TZuvDesignWindow::~TZuvDesignWindow()
     windows().removeOne(this);
     // The IDE's main window comes forward, also while other design
     // windows stay open.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(w)) {
-            main->raise();
-            main->activateWindow();
-            break;
-        }
+    if (QMainWindow* main = kx::hostMainWindow(); main && main->isVisible()) {
+        main->raise();
+        main->activateWindow();
+    }
     FDesigner = nullptr;
     FComponentDesigner = nullptr;
     notifications_.reset();
+}
+
+bool TZuvDesignWindow::StayOnTop() { return HasWindow() && Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void TZuvDesignWindow::SetStayOnTop(bool value)
+{
+    if (value == StayOnTop()) return;
+    QWidget& window = Window();
+    // Changing a window's flags hides it.
+    const bool shown = window.isVisible();
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, value);
+    if (shown) window.show();
 }
 
 void TZuvDesignWindow::place()
@@ -243,7 +254,7 @@ TExceptionWatcher::~TExceptionWatcher() { kx::applicationExceptionHandler() = st
 
 void TExceptionWatcher::HandleAppException(const std::exception& e)
 {
-    for (TZuvDesignWindow* w : windows()) w->StayOnTop = false;
+    for (TZuvDesignWindow* w : windows()) w->SetStayOnTop(false);
     // The error itself goes where it went before.
     if (previous_) previous_(e);
 }

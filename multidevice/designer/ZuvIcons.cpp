@@ -5,6 +5,7 @@
 #include "hostdesign/DesignSurface.h"
 #include "rtl/PackageResources.h"
 #include "zuv/Registration.h"
+#include "zuv/Styles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -369,13 +370,22 @@ namespace ZuvIcons {
 
 namespace {
 IPtr<ZuvSurface::IComponentIconMaker> gPrevious;
+
+// The platforms' design-time styles among the package's resources.
+const struct {
+    TOSPlatform platform;
+    const char* resource;
+} kPlatformStyles[] = {
+    {ospAndroid, "ANDROIDSTYLE"}, {ospiOS, "IOSSTYLE"}, {ospMacOS, "OSXSTYLE"}, {ospMacOS, "LIONSTYLE"}};
 } // namespace
 
-// The package's bitmaps and the icons of non-visual components come with
-// the unit and go with it.
+// The package's bitmaps and platform styles and the icons of non-visual
+// components come with the unit and go with it.
 void initialization()
 {
     kx::registerPackageResources(QStringLiteral("mdformdesigner"), kx_mdformdesigner_resources);
+    for (const auto& s : kPlatformStyles)
+        TStyleManager::RegisterPlatformStyleResource(s.platform, QString::fromLatin1(s.resource));
     gPrevious = ZuvSurface::SetComponentIconMaker(IPtr<ZuvSurface::IComponentIconMaker>(new ZuvSurface::TContainerIconMaker));
 }
 
@@ -383,6 +393,7 @@ void finalization()
 {
     ZuvSurface::SetComponentIconMaker(gPrevious);
     gPrevious = nullptr;
+    for (const auto& s : kPlatformStyles) TStyleManager::UnregisterPlatformStyleResource(QString::fromLatin1(s.resource));
     kx::unregisterPackageResources(QStringLiteral("mdformdesigner"));
 }
 

@@ -1,57 +1,32 @@
 #include "mdcontroleditors/ZuvActnRes.h"
 
 #include "rtl/ObjectStream.h"
+#include "rtl/PackageResources.h"
 #include "zuv/Registration.h"
+
+#include <QFile>
 
 namespace {
 
-// The module's form: one action list and a preconfigured instance of each
-// standard action it offers.
-constexpr char kStandardActionsForm[] = R"(object StandardActions: TStandardActions
-  Height = 150
-  Width = 215
-  object ActionList: TActionList
-  end
-  object ViewAction1: TViewAction
-    ActionList = ActionList
-    Category = 'View'
-    Text = 'ViewAction1'
-  end
-  object VirtualKeyboard1: TVirtualKeyboard
-    ActionList = ActionList
-    Category = 'Edit'
-    Text = 'On-Screen Keyboard'
-  end
-  object FileExit1: TFileExit
-    ActionList = ActionList
-    Category = 'File'
-    Hint = 'Quit|Quits the application'
-    ImageIndex = 43
-  end
-  object FileHideApp1: TFileHideApp
-    ActionList = ActionList
-    Category = 'File'
-    Hint = 'Hide|Hide current application'
-  end
-  object WindowClose1: TWindowClose
-    ActionList = ActionList
-    Category = 'Window'
-    Hint = 'Close Window|Close active form'
-  end
-  object FileHideAppOthers1: TFileHideAppOthers
-    ActionList = ActionList
-    Category = 'File'
-    Hint = 'Hide Others|Hide all other applications'
-  end
-end
-)";
+// The module's form, a resource of this package named by its class.
+QByteArray StandardActionsForm()
+{
+    const QString package = QStringLiteral("mdcontroleditors");
+    const QString name = QStringLiteral("TSTANDARDACTIONS");
+    const QString type = QString::fromLatin1(kx::rtRcData);
+    QFile file(kx::packageResourcePath(package, type, name));
+    if (!kx::packageHasResource(package, type, name) || !file.open(QIODevice::ReadOnly))
+        throw EReadError(QStringLiteral("Resource TStandardActions not found"));
+    const QByteArray form = file.readAll();
+    return TestStreamFormat(form) == sofBinary ? form : ObjectTextToBinary(form);
+}
 
 } // namespace
 
 TStandardActions::TStandardActions(TComponent* owner) : Zuv::TDataModule(owner)
 {
     Zuv::TZuvClassGroupScope group;
-    ReadRootComponent(ObjectTextToBinary(QByteArray(kStandardActionsForm)), 0, this);
+    ReadRootComponent(StandardActionsForm(), 0, this);
     ActionList = dynamic_cast<Zuv::TActionList*>(FindComponent(QStringLiteral("ActionList")));
 }
 

@@ -16,12 +16,15 @@
 #include "zuv/ListView.h"
 
 #include "mdformdesigner/ZuvEditors.h"
+#include "mdformdesigner/ZuvIcons.h"
 
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/HostStrings.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Component.h"
+#include "rtl/PackageResources.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/Registration.h"
 
@@ -36,7 +39,8 @@ TBitmap* TPresentedControlBehavior::GetOverlayIcon()
 {
     // The package's own picture, looked up in the package's resources;
     // none when the package carries none.
-    QFile file(QStringLiteral(":/mdcontroleditors/RCDATA/PRESENTATIONICON"));
+    QFile file(kx::packageResourcePath(QStringLiteral("mdcontroleditors"), QString::fromLatin1(kx::rtRcData),
+                                       QStringLiteral("PRESENTATIONICON")));
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     QImage image;
     if (!image.loadFromData(file.readAll())) return nullptr;
@@ -44,6 +48,8 @@ TBitmap* TPresentedControlBehavior::GetOverlayIcon()
     bitmap->SetImage(image);
     return bitmap;
 }
+
+alignas(16) extern const unsigned char kx_mdcontroleditors_resources[];
 
 namespace ZuvReg {
 
@@ -61,6 +67,8 @@ struct Installed {
     QPointer<Zuv::TApplication> application;
     std::function<bool()> previousHostApplication;
     bool behaviorService = false;
+    bool paletteIcons = false;
+    TPaletteIconSource previousPaletteIcons;
     // Presentation proxies: the key and the proxy that was there (null: none).
     struct Proxy {
         QString controlClass; // empty: by presentation name
@@ -391,6 +399,13 @@ const ProxyChange kProxyChanges[] = {
 void initialization()
 {
     Installed& inst = installed();
+    // The palette pictures, the overlay picture and the module's form.
+    kx::registerPackageResources(QStringLiteral("mdcontroleditors"), kx_mdcontroleditors_resources);
+    // The host's palette shows each class with the class bitmap its package
+    // carries, found as the designer finds the icons of its components.
+    inst.previousPaletteIcons =
+        kx::SetPaletteIconSource([](TPersistentClass c) { return ZuvSurface::ClassBitmap(c); });
+    inst.paletteIcons = true;
     TBehaviorServices::Current().AddBehaviorService(IPresentedControlBehavior::IID,
                                                     IPtr<IPresentedControlBehavior>(new TPresentedControlBehavior));
     inst.behaviorService = true;
@@ -426,12 +441,14 @@ void finalization()
     }
     inst.proxies.clear();
     // The hooks and the service point into this package's code.
+    if (inst.paletteIcons) kx::SetPaletteIconSource(std::move(inst.previousPaletteIcons));
     if (inst.behaviorService) TBehaviorServices::Current().RemoveBehaviorService(IPresentedControlBehavior::IID);
     if (inst.gestureHook) TGestureManager::FDesignerHook = std::move(inst.previousGestureHook);
     if (inst.hwndProc) RegisterApplicationHWNDProc(std::move(inst.previousHwndProc));
     if (inst.application) inst.application->HostApplicationAssigned = std::move(inst.previousHostApplication);
     inst = Installed();
     TGestureSelectionEditor::GestureUnits().clear();
+    kx::unregisterPackageResources(QStringLiteral("mdcontroleditors"));
 }
 
 } // namespace ZuvReg

@@ -19,7 +19,9 @@
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
 #include "hostcontrols/InspListBox.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/MainMenu.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/ObjectInspector.h"
@@ -27,6 +29,7 @@
 #include "hostdesign/Sprigs.h"
 #include "loom/Dialogs.h"
 #include "mdformdesigner/ZuvDesignWindows.h"
+#include "mdformdesigner/ZuvIcons.h"
 #include "zuv/Catalog.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/ListView.h"
@@ -45,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,7 @@ void expectPackageInstalled(bool installed, const char* when)
     EXPECT_EQ(IsPropertyInCategory(sVisualCategoryName, QStringLiteral("TButton"), QStringLiteral("OnShow")), installed);
     EXPECT_EQ(kx::registrationsOf(QStringLiteral("mdcontroleditors")).isEmpty(), !installed);
     EXPECT_EQ(TPlatformServices::GetPlatformService(IZUVListViewPresentationService::IID) != nullptr, installed);
+    EXPECT_EQ(kx::PaletteIcon(FindZuvClass(QStringLiteral("TFloatAnimation"))).isNull(), !installed);
 }
 
 // A form file with a list view: an image item appearance and a dynamic
@@ -226,6 +231,33 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
                              "  property category: Visual: type TAlphaColor", "  action class: File.TFileExit"})
         EXPECT_TRUE(report.mid(editors).contains(QString::fromLatin1(line))) << line;
     expectPackageInstalled(true, "at start-up");
+
+    // The host's palette shows the classes with the pictures the packages
+    // carry: the class's own, else the designer's default one.
+    {
+        // A person opens it from the View menu.
+        ::TMenuItem* item = kx::HostMainMenu()->FindItem(QStringLiteral("ViewToolPaletteItem"));
+        ASSERT_TRUE(item);
+        item->Click();
+        TComponentPaletteWindow* palette = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = dynamic_cast<TComponentPaletteWindow*>(w); p && p->isVisible()) palette = p;
+        ASSERT_TRUE(palette);
+        ASSERT_TRUE(palette->isVisible());
+        auto shown = [&](const char* page, const char* className) {
+            QTreeWidgetItem* item = palette->FindItem(QString::fromLatin1(page), QString::fromLatin1(className));
+            return item ? item->icon(0).pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+        };
+        const QImage animation = shown("Animations", "TFloatAnimation");
+        ASSERT_EQ(animation.size(), QSize(24, 24));
+        EXPECT_EQ(animation, ZuvSurface::ResourceClassBitmap(QStringLiteral("TFLOATANIMATION")).convertToFormat(QImage::Format_ARGB32));
+        EXPECT_NE(animation, shown("Animations", "TColorAnimation"));
+        const QImage fallback = ZuvSurface::ResourceClassBitmap(QStringLiteral("DEFAULT")).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(fallback.isNull());
+        EXPECT_EQ(shown("Standard", "TButton"), fallback);
+        EXPECT_EQ(shown("Dialogs", "TOpenDialog"), fallback);
+        palette->close();
+    }
 
     // The structure view of a ZUV form: the designer's node classes.
     {

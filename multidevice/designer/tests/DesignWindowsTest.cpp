@@ -5,6 +5,8 @@
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostcontrols/InspListBox.h"
+#include "hostdesign/DesktopForms.h"
+#include "hostdesign/MainWindow.h"
 #include "hostdesign/ObjectInspector.h"
 #include "loom/ExceptionHandler.h"
 
@@ -17,7 +19,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -40,6 +44,14 @@ public:
 };
 
 IPtr<IDesigner> designerOf(TComponent* root) { return IPtr<IDesigner>(new TRootDesigner(root)); }
+
+// Whether the window is the active one once the window system's queued
+// events are handled.
+bool activeAfterEvents(QWidget* window)
+{
+    for (int i = 0; i < 10 && QApplication::activeWindow() != window; ++i) QCoreApplication::processEvents();
+    return QApplication::activeWindow() == window;
+}
 
 TEST(ZuvDesignWindows, AWindowPlacesItselfBelowTheMainWindowOnlyWithAComponentDesigner)
 {
@@ -83,14 +95,25 @@ TEST(ZuvDesignWindows, AnApplicationExceptionTakesEveryStayOnTopDesignWindowDown
     kx::applicationExceptionHandler() = [&](const std::exception& e) { handled << QString::fromUtf8(e.what()); };
     {
         TZuvDesignWindow first, second, third;
-        first.StayOnTop = true;
-        second.StayOnTop = true;
+        Zuv::TForm other; // a ZUV form that is no design window
+        first.SetStayOnTop(true);
+        second.SetStayOnTop(true);
+        first.Show();
+        other.Window().setWindowFlag(Qt::WindowStaysOnTopHint);
+        // The flag is the window's own; a shown window stays shown.
+        EXPECT_TRUE(first.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(first.Window().isVisible());
+        EXPECT_TRUE(second.StayOnTop());
+        EXPECT_FALSE(third.StayOnTop());
         ASSERT_NE(TExceptionWatcher::Instance(), nullptr);
         EXPECT_EQ(TZuvDesignWindow::Windows().size(), 3);
         kx::HandleException(std::runtime_error("disk full"));
-        EXPECT_FALSE(first.StayOnTop);
-        EXPECT_FALSE(second.StayOnTop);
-        EXPECT_FALSE(third.StayOnTop);
+        EXPECT_FALSE(first.StayOnTop());
+        EXPECT_FALSE(first.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(first.Window().isVisible());
+        EXPECT_FALSE(second.StayOnTop());
+        EXPECT_FALSE(third.StayOnTop());
+        EXPECT_TRUE(other.Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
     EXPECT_TRUE(TZuvDesignWindow::Windows().isEmpty());
     ZuvDesignWindows::finalization(); // the watcher goes with the unit
@@ -99,6 +122,32 @@ TEST(ZuvDesignWindows, AnApplicationExceptionTakesEveryStayOnTopDesignWindowDown
     kx::HandleException(std::runtime_error("after"));
     EXPECT_EQ(handled.size(), 2) << "the handler it found is back";
     kx::applicationExceptionHandler() = std::move(before);
+}
+
+TEST(ZuvDesignWindows, DestroyingADesignWindowBringsTheMainWindowForwardAlsoWhileOthersStayOpen)
+{
+    std::unique_ptr<QMainWindow> main(kx::CreateHostMainWindow());
+    ASSERT_EQ(kx::hostMainWindow(), main.get());
+    main->show();
+    ASSERT_TRUE(activeAfterEvents(main.get()));
+    auto first = std::make_unique<TZuvDesignWindow>();
+    auto second = std::make_unique<TZuvDesignWindow>();
+    for (TZuvDesignWindow* w : {first.get(), second.get()}) {
+        w->SetStayOnTop(true);
+        w->Show();
+        w->Window().activateWindow();
+        ASSERT_TRUE(activeAfterEvents(&w->Window()));
+    }
+    // The second window is in front; the first goes.
+    first.reset();
+    EXPECT_TRUE(activeAfterEvents(main.get()));
+    EXPECT_EQ(QApplication::activeWindow(), main.get());
+    // The one left in front again; it goes too.
+    second->Window().activateWindow();
+    ASSERT_TRUE(activeAfterEvents(&second->Window()));
+    second.reset();
+    EXPECT_TRUE(activeAfterEvents(main.get()));
+    EXPECT_EQ(QApplication::activeWindow(), main.get());
 }
 
 TEST(ZuvDesignWindows, ASecondPasteIntoTheSameOwnerGetsFreshNamesAndAMalformedOneInsertsNothing)

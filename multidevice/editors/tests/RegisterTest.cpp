@@ -4,8 +4,10 @@
 #include "mdcontroleditors/ZuvActnRes.h"
 #include "mdcontroleditors/ZuvCommonEditors.h"
 #include "mdcontroleditors/ZuvReg.h"
+#include "mdformdesigner/ZuvIcons.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Component.h"
@@ -13,6 +15,12 @@
 #include "zuv/Registration.h"
 
 #include "rtl/ObjectStream.h"
+#include "rtl/PackageResources.h"
+
+#include <QFile>
+#include <QTreeWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +75,12 @@ TEST_F(RegisterTest, FinalizationTakesEveryHookServiceAndProxyAwayAndPutsBackWha
         IPtr<IPresentedControlBehavior> icon = Supports<IPresentedControlBehavior>(
             TBehaviorServices::Current().GetBehaviorService(IPresentedControlBehavior::IID, nullptr));
         ASSERT_TRUE(icon);
-        EXPECT_EQ(icon->GetOverlayIcon(), nullptr); // the package carries no picture
+        // The package's own overlay picture, a small bitmap.
+        std::unique_ptr<TBitmap> overlay(icon->GetOverlayIcon());
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->Width(), 16);
+        EXPECT_EQ(overlay->Height(), 16);
+        overlay.reset();
         icon = nullptr;
         EXPECT_EQ(ApplicationHWND(), quintptr(::Application()));
         EXPECT_EQ(app.HasHostApplication(), ::Application() != nullptr);
@@ -97,6 +110,7 @@ TEST_F(RegisterTest, FinalizationTakesEveryHookServiceAndProxyAwayAndPutsBackWha
         EXPECT_TRUE(PalettePages().isEmpty());
         EXPECT_TRUE(RegisteredActionClasses().isEmpty());
         EXPECT_FALSE(IsPropertyInCategory(sVisualCategoryName, QStringLiteral("TButton"), QStringLiteral("OnShow")));
+        EXPECT_FALSE(kx::resourcePackages().contains(QStringLiteral("mdcontroleditors")));
     }
     TGestureManager::FDesignerHook = nullptr;
     RegisterApplicationHWNDProc({});
@@ -165,8 +179,18 @@ TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActio
     EXPECT_TRUE(form.contains("  object FileExit1: TFileExit\r\n    ActionList = ActionList\r\n    Category = 'File'\r\n"
                               "    Hint = 'Quit|Quits the application'\r\n    ImageIndex = 43\r\n  end\r\n"))
         << form.constData();
+    // The form is the package's resource named by the class.
+    EXPECT_TRUE(kx::packageHasResource(QStringLiteral("mdcontroleditors"), QStringLiteral("RCDATA"),
+                                       QStringLiteral("TStandardActions")));
     module.reset();
     ZuvReg::finalization();
+    // Without the package's resources there is no form to read.
+    try {
+        std::unique_ptr<TComponent> orphan(exit->Resource->Create(nullptr));
+        ADD_FAILURE() << "the module was made without its form";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Resource TStandardActions not found"));
+    }
 }
 
 TEST_F(RegisterTest, ACallThatRaisesInTheMiddleEndsRegisterAndTheEarlierRegistrationsStay)
@@ -195,3 +219,99 @@ TEST_F(RegisterTest, ACallThatRaisesInTheMiddleEndsRegisterAndTheEarlierRegistra
 }
 
 } // namespace
+
+namespace {
+
+QImage iconImage(QTreeWidgetItem* item)
+{
+    return item ? item->icon(0).pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+} // namespace
+
+TEST_F(RegisterTest, ThePaletteShowsEachClassWithTheBitmapItsPackageCarries)
+{
+    {
+        kx::PackageScope scope(QStringLiteral("mdcontroleditors"));
+        ZuvReg::initialization();
+        ZuvReg::Register();
+    }
+    // Every class on a page carries its four pictures, but for the ones
+    // that have none of their own and the store's PNGs.
+    const QStringList without = QStringLiteral(
+        "TActionList TButton TCalendar TCheckBox TComboBox TEdit TGrid TGroupBox TImage TImageList TLabel TListBox "
+        "TListView TMainMenu TMemo TModel3D TOpenDialog TPageSetupDialog TPaintBox TPanel TPopupMenu TPrintDialog "
+        "TPrinterSetupDialog TProgressBar TRadioButton TSaveDialog TScrollBar TScrollBox TSmallScrollBar TSpeedButton "
+        "TSplitter TStatusBar TTabControl TTimer TToolBar TTrackBar TTreeView").split(QLatin1Char(' '));
+    ASSERT_EQ(without.size(), 37);
+    const QString package = QStringLiteral("mdcontroleditors");
+    int carrying = 0;
+    for (const QString& page : PalettePages())
+        for (const TPaletteEntry& e : PaletteEntries(page)) {
+            const QString name = QString::fromLatin1(e.Class->ClassName).toUpper();
+            const bool own = !without.contains(QString::fromLatin1(e.Class->ClassName));
+            const bool store = name == QLatin1String("TWINDOWSSTORE");
+            for (const char* suffix : {"", "16", "32"}) {
+                EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("BITMAP"), name + QLatin1String(suffix)), own && !store)
+                    << qPrintable(name) << suffix;
+                EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("RCDATA"), name + QLatin1String(suffix) + QLatin1String("_PNG")),
+                          store)
+                    << qPrintable(name) << suffix;
+            }
+            EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("RCDATA"), name + QLatin1String("128_PNG")), own && !store)
+                << qPrintable(name);
+            carrying += own;
+        }
+    EXPECT_GT(carrying, 150);
+
+    TComponentPaletteWindow palette;
+    palette.Refresh();
+    // The package's bitmap of the class (the 24-pixel one), its magenta
+    // ground transparent, as the designer shows a component's icon.
+    struct Case {
+        const char* page;
+        const char* className;
+    } carried[] = {{"Animations", "TFloatAnimation"}, {"Animations", "TColorAnimation"}, {"Effects", "TShadowEffect"},
+                   {"Standard", "TStyleBook"},        {"Layouts", "TFlowLayout"},       {"Services", "TMapView"}};
+    QList<QImage> seen;
+    for (const Case& c : carried) {
+        QTreeWidgetItem* item = palette.FindItem(QString::fromLatin1(c.page), QString::fromLatin1(c.className));
+        ASSERT_NE(item, nullptr) << c.className;
+        QFile file(kx::packageResourcePath(QStringLiteral("mdcontroleditors"), QStringLiteral("BITMAP"),
+                                           QString::fromLatin1(c.className).toUpper()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.className;
+        QImage bitmap;
+        ASSERT_TRUE(bitmap.loadFromData(file.readAll(), "BMP")) << c.className;
+        ASSERT_EQ(bitmap.size(), QSize(24, 24)) << c.className;
+        const QImage shown = iconImage(item);
+        EXPECT_EQ(shown, ZuvSurface::TransparentByBottomLeft(bitmap).convertToFormat(QImage::Format_ARGB32))
+            << c.className;
+        EXPECT_EQ(qAlpha(shown.pixel(0, 23)), 0) << c.className;   // the ground
+        EXPECT_EQ(qAlpha(shown.pixel(23, 0)), 255) << c.className; // the class's mark
+        for (const QImage& other : seen) EXPECT_NE(shown, other) << c.className;
+        seen << shown;
+    }
+    // Classes the package carries no picture for: nothing of this package;
+    // without the designer's default picture they show none.
+    for (const Case& c : {Case{"Standard", "TButton"}, Case{"Dialogs", "TOpenDialog"}, Case{"WinX", "TWindowsStore"}}) {
+        QTreeWidgetItem* item = palette.FindItem(QString::fromLatin1(c.page), QString::fromLatin1(c.className));
+        ASSERT_NE(item, nullptr) << c.className;
+        EXPECT_TRUE(item->icon(0).isNull()) << c.className;
+    }
+    // With the designer's bitmaps there, they show its default picture.
+    ZuvIcons::initialization();
+    palette.Refresh();
+    const QImage fallback = ZuvSurface::ResourceClassBitmap(QStringLiteral("DEFAULT")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(fallback.isNull());
+    EXPECT_EQ(iconImage(palette.FindItem(QStringLiteral("Standard"), QStringLiteral("TButton"))).size(), QSize(24, 24));
+    EXPECT_EQ(iconImage(palette.FindItem(QStringLiteral("Standard"), QStringLiteral("TButton"))),
+              iconImage(palette.FindItem(QStringLiteral("Dialogs"), QStringLiteral("TOpenDialog"))));
+    EXPECT_EQ(iconImage(palette.FindItem(QStringLiteral("Animations"), QStringLiteral("TFloatAnimation"))), seen[0]);
+    ZuvIcons::finalization();
+    // Pages without a palette entry are not shown.
+    EXPECT_EQ(palette.FindItem(QString(), QStringLiteral("TClearingEdit")), nullptr);
+
+    ZuvReg::finalization();
+    // The package's source is gone with it.
+    EXPECT_TRUE(kx::PaletteIcon(FindZuvClass(QStringLiteral("TFloatAnimation"))).isNull());
+}

@@ -6,6 +6,7 @@
 
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
+#include "zuv/Styles.h"
 
 #include <QHash>
 #include <QMutex>
@@ -364,6 +365,14 @@ struct Registry {
             maker<TColorAnimation>());
         add("TStyleBook", zuvObject, {flag("UseStyleManager", &TStyleBook::UseStyleManager, false)},
             maker<TStyleBook>());
+        add("TStyleContainer", &control, {}, maker<TStyleContainer>());
+        add("TStyleDescription", zuvObject,
+            {text("Author", &TStyleDescription::Author), text("AuthorEMail", &TStyleDescription::AuthorEMail),
+             text("AuthorURL", &TStyleDescription::AuthorURL),
+             flag("MobilePlatform", &TStyleDescription::MobilePlatform, false),
+             text("PlatformTarget", &TStyleDescription::PlatformTarget), text("Title", &TStyleDescription::Title),
+             text("Version", &TStyleDescription::Version)},
+            maker<TStyleDescription>());
 
         auto& common = add("TCommonCustomForm", zuvObject, {});
         TPropInfo clientHeight = prop<TCustomForm, qint64>(
@@ -457,6 +466,8 @@ struct Registry {
         reg<TFloatAnimation>("TFloatAnimation");
         reg<TColorAnimation>("TColorAnimation");
         reg<TStyleBook>("TStyleBook");
+        reg<TStyleContainer>("TStyleContainer");
+        reg<TStyleDescription>("TStyleDescription");
         reg<TCommonCustomForm>("TCommonCustomForm");
         reg<TCustomForm>("TCustomForm");
         reg<TForm>("TForm");

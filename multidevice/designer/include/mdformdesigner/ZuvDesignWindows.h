@@ -43,8 +43,10 @@ public:
     const IPtr<IDesigner>& Designer() const { return FDesigner; }
     void SetDesigner(const IPtr<IDesigner>& value);
     const IPtr<IComponentDesigner>& ComponentDesigner() const { return FComponentDesigner; }
-    // Kept above other windows; an application exception clears it.
-    bool StayOnTop = false;
+    // Kept above other windows (the window's stay-on-top flag; a shown
+    // window stays shown); an application exception clears it.
+    bool StayOnTop();
+    void SetStayOnTop(bool value);
 
     // A unique name for a component from the class name (by the designer).
     virtual QString UniqueName(TComponent* component);

@@ -7,11 +7,13 @@
 #include "zuv/Devices.h"
 #include "zuv/Objects.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSize>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QObject;
 
@@ -81,13 +83,35 @@ private:
     QList<IPtr<IBehaviorListener>> listeners_;
 };
 
-// Style streaming: the hook that says whether a style of a platform can be
-// loaded here.  Null: only the platform the program runs on.
+// Style streaming (the formats are described in zuv/Styles.h): the hook
+// that says whether a style of a platform can be loaded here (null: only
+// the platform the program runs on), and style files.
 using TSupportedPlatformHook = std::function<bool(int platform)>;
+enum class TStyleFormat;
+struct TStyleIndexEntry;
 class ZUV_EXPORT TStyleStreaming {
 public:
     static void SetSupportedPlatformHook(TSupportedPlatformHook hook);
     static const TSupportedPlatformHook& SupportedPlatformHook();
+
+    // The format of a style stream by its first bytes; raises
+    // EStyleStreamError for bytes of no style format (an indexed header of
+    // another version too).
+    static TStyleFormat DetectFormat(const QByteArray& data);
+    // The style root in a style stream of any format (the caller owns it).
+    // Raises the reader's error (EReadError, EClassNotFound, EParserError)
+    // or EStyleStreamError for a damaged index, a root that is no ZUV
+    // object, or a style for platforms the supported-platform hook refuses
+    // (without a hook: styles for Linux or for no operating-system
+    // platform).  Nothing read is kept when it raises.
+    static std::unique_ptr<TZuvObject> LoadFromStream(const QByteArray& data);
+    // The same for a file; errors name the file (EFOpenError when it
+    // cannot be read).
+    static std::unique_ptr<TZuvObject> LoadFromFile(const QString& fileName);
+    // The style in a format.
+    static QByteArray SaveToStream(TZuvObject& style, TStyleFormat format);
+    // The index of an indexed stream, checked as LoadFromStream checks it.
+    static QList<TStyleIndexEntry> ReadIndex(const QByteArray& data);
 };
 
 // The style manager: the active style of a context's scene.  The style
@@ -98,6 +122,24 @@ class ZUV_EXPORT TStyleManager {
 public:
     static TZuvObject* ActiveStyleForScene(QObject* context);
     static void SetActiveStyleProvider(TActiveStyleProvider provider);
+
+    // Style resources: the styles of platforms, each a package resource
+    // (RCDATA, rtl/PackageResources.h) in a style format, registered under
+    // its resource name with the platform (TOSPlatform) it is the style of.
+    // A name registered again moves to the end with its new platform.
+    static void RegisterPlatformStyleResource(int platform, const QString& resourceName);
+    // Takes the name away (any case); nothing when it is not registered.
+    static void UnregisterPlatformStyleResource(const QString& resourceName);
+    // The registered names in registration order, each with its platform;
+    // the walk stops when proc answers false.
+    static void EnumStyleResources(const std::function<bool(const QString& resourceName, int platform)>& proc);
+    // A new copy of the style in the resource of that name (the caller
+    // owns it), read as TStyleStreaming reads it; EStyleStreamError
+    // ("Style resource %s not found") when no loaded package holds it.
+    static std::unique_ptr<TZuvObject> GetStyleResource(const QString& resourceName);
+    // The style's description (Zuv::TStyleDescription among its top-level
+    // objects); null when it has none.
+    static TZuvObject* FindStyleDescriptor(TZuvObject* style);
     // Every form alive paints its scene again (the styles changed).
     static void UpdateScenes();
 };

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 namespace Zuv {
 
 // A control filled and outlined.
@@ -244,16 +247,42 @@ struct TStyleBookDesignInfo {
     void Clear() { *this = TStyleBookDesignInfo(); }
 };
 
-// A style book: the styles of its form (they come with the style library).
+class TStyleCollectionItem;
+
+// A style book: the styles of its form, one item per platform (the items
+// are in zuv/Styles.h; the style library reads and writes their styles).
 class ZUV_EXPORT TStyleBook : public TZuvObject {
 public:
-    explicit TStyleBook(TComponent* owner = nullptr) : TZuvObject(owner) {}
+    explicit TStyleBook(TComponent* owner = nullptr);
+    ~TStyleBook() override;
+    // The items in order; a new item has no platform ("Default").
+    int StyleCount() const;
+    TStyleCollectionItem* StyleItem(int index) const;
+    TStyleCollectionItem* AddStyleItem();
+    // Frees the item (out of range: nothing); the current index stays on
+    // the same item, or goes to the item before a freed current one (the
+    // new first item when the first was current).
+    void DeleteStyleItem(int index);
+    void ClearStyles();
+    // The current item: -1 without items; a new index is clamped.
+    int CurrentItemIndex() const { return current_; }
+    void SetCurrentItemIndex(int index);
+    TStyleCollectionItem* CurrentItem() const;
+    // The current item's style; null without one.
+    TZuvObject* Style() const;
+    // Asked for a style resource by name when forms look styles up; the
+    // book's own answer is the current style's object of that name.
+    virtual TZuvObject* CustomFindStyleResource(const QString& styleName);
     bool UseStyleManager = false;
     TStyleBookDesignInfo DesignInfo;
     // The style file's bytes as loaded (their formats come with the style
     // library); EFOpenError when the file cannot be read.
     QByteArray Resource;
     void LoadFromFile(const QString& FileName);
+
+private:
+    std::vector<std::unique_ptr<TStyleCollectionItem>> items_;
+    int current_ = -1;
 };
 
 } // namespace Zuv
