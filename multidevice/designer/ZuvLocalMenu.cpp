@@ -13,6 +13,7 @@
 #include "loom/Classes.h"
 #include "zuv/Controls.h"
 #include "zuv/Shapes.h"
+#include "zuv/Styles.h"
 
 namespace ZuvSurface {
 
@@ -174,10 +175,18 @@ bool TZuvDesignSurface::StyleEntriesOffered(TPersistent* Selected)
     auto* control = dynamic_cast<Zuv::TStyledControl*>(Selected);
     if (!control || IsView()) return false;
     Zuv::TCustomForm* scene = sceneOf(control);
-    // A single-control design form has no styles of its own to edit; the
-    // style library keeps no style descriptions here, so none is marked
-    // for mobile platforms.
-    return scene && !dynamic_cast<ZuvWidgetDesignForm::TControlForm*>(scene);
+    // A single-control design form has no styles of its own to edit.
+    if (!scene || dynamic_cast<ZuvWidgetDesignForm::TControlForm*>(scene)) return false;
+    // Nor is a style made for mobile platforms edited here.
+    Zuv::TStyleBook* book = scene->StyleBook.data();
+    TZuvObject* style = nullptr;
+    try {
+        style = book ? book->Style() : nullptr;
+    } catch (const Exception&) {
+        // A style book whose stream does not read has no description to refuse by.
+    }
+    auto* description = dynamic_cast<Zuv::TStyleDescription*>(TStyleManager::FindStyleDescriptor(style));
+    return !(description && description->MobilePlatform);
 }
 
 void TZuvDesignSurface::EditStyle(Zuv::TStyledControl* Control, bool Custom)

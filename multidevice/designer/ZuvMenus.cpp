@@ -105,7 +105,7 @@ IPtr<IMenuItem> TMenuItemWrapper::FindByName(const QString& Name)
     return IMenuItemFor(dynamic_cast<TMenuItem*>(owner->FindComponent(Name)));
 }
 
-IPtr<IMenuItem> TMenuItemWrapper::Parent() { return item_ ? IMenuItemFor(item_->Parent()) : IPtr<IMenuItem>(); }
+IPtr<IMenuItem> TMenuItemWrapper::GetParent() { return item_ ? IMenuItemFor(item_->Parent()) : IPtr<IMenuItem>(); }
 
 IPtr<IMenuItem> TPopupMenuWrapper::GetItems() { return menu_ ? IMenuItemFor(menu_->Items()) : IPtr<IMenuItem>(); }
 

@@ -9,6 +9,7 @@
 #include "kxtest/QtPrinters.h"
 #include "loom/QtMenus.h"
 #include "zuv/Registration.h"
+#include "zuv/Styles.h"
 
 using namespace ZuvSurface;
 
@@ -222,6 +223,24 @@ TEST_F(LocalMenu, AStyledControlOffersItsStylesAndAFormWithoutBookGetsOne)
     EXPECT_FALSE(StyleBookEditor::edited.last().CreatedBook);
     EXPECT_EQ(form.StyleBook, book);
     regs.reset();
+}
+
+TEST_F(LocalMenu, AStyleMadeForMobilePlatformsIsNotOfferedForEditing)
+{
+    auto* bar = add<Zuv::TScrollBar>(QStringLiteral("ScrollBar1"), nullptr, 10, 10, 100, 20);
+    auto* book = new Zuv::TStyleBook(&form);
+    book->SetName(QStringLiteral("StyleBook1"));
+    form.StyleBook = book;
+    auto style = std::make_unique<Zuv::TStyleContainer>();
+    auto* description = new Zuv::TStyleDescription(style.get());
+    description->SetParent(style.get());
+    description->MobilePlatform = true;
+    book->AddStyleItem()->SetStyle(std::move(style));
+    book->SetCurrentItemIndex(0);
+    designer->SelectComponent(bar);
+    EXPECT_FALSE(captions(self->MakeLocalMenu(15)->Items()).contains(QStringLiteral("Edit Custom Style...")));
+    description->MobilePlatform = false;
+    EXPECT_TRUE(captions(self->MakeLocalMenu(15)->Items()).contains(QStringLiteral("Edit Custom Style...")));
 }
 
 } // namespace

@@ -209,7 +209,7 @@ TEST(MenuBridge, TheHostsMenuInterfacesReachTheLoomMenusTheyWrap)
     EXPECT_EQ(loomExit->Hint(), QStringLiteral("Leave"));
     EXPECT_EQ(loomExit->ShortCut(), 0x5058);
     EXPECT_EQ(loomExit->Tag, 3);
-    EXPECT_TRUE(Supports<IMenuItems>(exit->Parent())->SameAs(IPtr<IInterface>(file.get())));
+    EXPECT_TRUE(Supports<IMenuItems>(exit->GetParent())->SameAs(IPtr<IInterface>(file.get())));
     EXPECT_EQ(Supports<IInterfaceComponentReference>(mainMenu)->GetComponent(), main);
 
     items->Clear();

@@ -75,7 +75,7 @@ public:
     bool IsLine() override { return item_ && item_->IsLine(); }
     int MenuIndex() override { return item_ ? item_->MenuIndex() : -1; }
     QString Name() override { return item_ ? item_->Name() : QString(); }
-    IPtr<IMenuItem> Parent() override;
+    IPtr<IMenuItem> GetParent() override;
     void Click() override
     {
         if (item_) item_->Click();
