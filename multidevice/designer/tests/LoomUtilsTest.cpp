@@ -199,13 +199,13 @@ TEST(MenuBridge, TheHostsMenuInterfacesReachTheLoomMenusTheyWrap)
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->GetHelpContext(), 7);
     EXPECT_EQ(exit->Name(), QStringLiteral("Exit1"));
-    EXPECT_EQ(exit->MenuIndex(), 4);
+    EXPECT_EQ(exit->MenuIndex(), 5); // after the line and "First" went in at the top
     EXPECT_TRUE(exit->HasParent());
     EXPECT_FALSE(exit->IsLine());
     exit->SetHint(QStringLiteral("Leave"));
     exit->SetShortCut(0x5058);
     exit->SetTag(3);
-    TMenuItem* loomExit = main->Items()->Items(0)->Items(4);
+    TMenuItem* loomExit = main->Items()->Items(0)->Items(5);
     EXPECT_EQ(loomExit->Hint(), QStringLiteral("Leave"));
     EXPECT_EQ(loomExit->ShortCut(), 0x5058);
     EXPECT_EQ(loomExit->Tag, 3);
