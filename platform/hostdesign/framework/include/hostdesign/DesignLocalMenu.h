@@ -80,7 +80,7 @@ struct IMenuItem2 : IInterface {
     virtual int MenuIndex() = 0;
     virtual QString Name() = 0;
     // The parent entry; null for a top entry.
-    virtual IPtr<IMenuItem> Parent() = 0;
+    virtual IPtr<IMenuItem> GetParent() = 0;
 };
 
 // A menu: its top entries.
