@@ -1,6 +1,8 @@
 // The bitmap editor's window and what its controls do.
 #include "mdcontroleditors/ZuvDesignBitmap.h"
 
+#include "DesignHandlers.h"
+
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "mdcontroleditors/ZuvDesignModal.h"
@@ -120,13 +122,8 @@ TBitmapDesigner::TBitmapDesigner(TComponent* owner) : Zuv::TForm(owner)
     QObject::connect(btnOk, &QPushButton::clicked, btnOk, [this] { EndZuvModal(*this, mrOk); });
     QObject::connect(Button2, &QPushButton::clicked, Button2, [this] { EndZuvModal(*this, mrCancel); });
     auto on = [this](QPushButton* b, void (TBitmapDesigner::*handler)()) {
-        QObject::connect(b, &QPushButton::clicked, b, [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const std::exception& e) {
-                ShowMessagePos(QString::fromUtf8(e.what()), -1, -1);
-            }
-        });
+        QObject::connect(b, &QPushButton::clicked, b,
+                         [this, handler] { mdcontroleditors::guarded([&] { (this->*handler)(); }); });
     };
     on(Button1, &TBitmapDesigner::LoadClick);
     on(btnSave, &TBitmapDesigner::SaveClick);

@@ -1,6 +1,8 @@
 // The brush designer's window and the brush dialog.
 #include "mdcontroleditors/ZuvDesignBrush.h"
 
+#include "DesignHandlers.h"
+
 #include "mdcontroleditors/ZuvDesignBitmap.h"
 #include "mdcontroleditors/ZuvDesignModal.h"
 #include "mdcontroleditors/ZuvDsnConst.h"
@@ -26,6 +28,8 @@
 #include <typeinfo>
 
 TBrushDesigner* BrushDesigner = nullptr;
+
+using mdcontroleditors::guarded;
 
 namespace {
 
@@ -54,17 +58,6 @@ void showBoxes(TAlphaColor c, QSpinBox* r, QSpinBox* g, QSpinBox* b, QSpinBox* a
                               std::pair{a, (c >> 24) & 0xFF}}) {
         const QSignalBlocker block(box);
         box->setValue(int(value));
-    }
-}
-
-// Runs a control's handler: an error is shown, never thrown into Qt.
-template <class F>
-void guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowMessagePos(QString::fromUtf8(e.what()), -1, -1);
     }
 }
 

@@ -18,7 +18,7 @@
 
 TDesignItemsForm* DesignItemsForm = nullptr;
 
-struct TDesignItemsForm::Watcher : IFreeNotification {
+struct TDesignItemsForm::Watcher final : IFreeNotification {
     explicit Watcher(TDesignItemsForm& form) : form_(form) {}
     HResult QueryInterface(const TGUID&, void**) override { return E_NOINTERFACE; }
     std::int32_t _AddRef() override { return -1; }

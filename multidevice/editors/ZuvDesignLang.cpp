@@ -1,6 +1,8 @@
 // The language designer's window.
 #include "mdcontroleditors/ZuvDesignLang.h"
 
+#include "DesignHandlers.h"
+
 #include "mdcontroleditors/ZuvDesignModal.h"
 
 #include "loom/Dialogs.h"
@@ -21,6 +23,8 @@
 
 TLangDesigner* vgLangDesigner = nullptr;
 
+using mdcontroleditors::guarded;
+
 namespace {
 
 QPushButton* button(TLangDesigner& form, QWidget* parent, QHBoxLayout* row, const char* name, const char* caption)
@@ -38,17 +42,6 @@ QWidget* bar(QWidget* parent, const char* name, QHBoxLayout*& row)
     row = new QHBoxLayout(w);
     row->setContentsMargins(4, 2, 4, 2);
     return w;
-}
-
-// Runs a handler of a control: an error is shown, never thrown into Qt.
-template <class F>
-void guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowMessagePos(QString::fromUtf8(e.what()), -1, -1);
-    }
 }
 
 } // namespace
