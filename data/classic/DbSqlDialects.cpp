@@ -77,14 +77,6 @@ bool AppliesTo(TDbSQLObjectDef* definition)
     return !definition || definition->Category() != ecSystem;
 }
 
-QStringList PartsOf(const QList<rules::TNamePart>& parts)
-{
-    QStringList texts;
-    for (const rules::TNamePart& p : parts)
-        texts << p.text;
-    return texts;
-}
-
 // Column objects made for a set from rows of the fields given.
 void LoadRows(TEObjectSet* set, std::vector<TFieldDef> fields, std::vector<std::vector<Variant>> rows)
 {

@@ -298,15 +298,24 @@ void TRepository::Deselect()
     Refresh();
 }
 
-void TRepository::NewDictionary(const DRInfo& info)
+namespace {
+// The engine's description of a dictionary, cut to its field sizes.
+TDrInfo drDescription(const DRInfo& info)
 {
-    if (GetActive())
-        Close();
     TDrInfo desc;
     desc.Name = info.DRName.left(31);
     desc.Description = info.DRDesc.left(127);
     desc.Database = info.DRDB.left(31);
     desc.Table = info.DRTable.left(31);
+    return desc;
+}
+} // namespace
+
+void TRepository::NewDictionary(const DRInfo& info)
+{
+    if (GetActive())
+        Close();
+    TDrInfo desc = drDescription(info);
     desc.Language = QStringLiteral("ANSIINTL");
     WithDbLogin([&] { DbiDRCreate(Session(), desc); });
     SetDRName(desc.Name);
@@ -316,11 +325,7 @@ void TRepository::DRRegister(const DRInfo& info)
 {
     if (GetActive())
         Close();
-    TDrInfo desc;
-    desc.Name = info.DRName.left(31);
-    desc.Description = info.DRDesc.left(127);
-    desc.Database = info.DRDB.left(31);
-    desc.Table = info.DRTable.left(31);
+    const TDrInfo desc = drDescription(info);
     WithDbLogin([&] { DbiDRAdd(Session(), desc); });
     SetDRName(desc.Name);
 }
