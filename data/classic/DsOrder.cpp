@@ -1,6 +1,7 @@
 // The data-set dialogs: order and dBASE index files.
 #include "classicdbbrowser/DsOrder.h"
 
+#include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbFmMisc.h"
 
@@ -103,7 +104,7 @@ int ShowDatasetForm(TDBDataSet* dataset, const TDatasetFormFactory& make, int he
     std::unique_ptr<TDatasetForm> form(make());
     form->SetDataset(dataset);
     if (!form->CanShow()) return mrCancel;
-    return ShowModalForm(form.get(), helpContext);
+    return DbExplDialogs::ShowDialog(form.get(), helpContext);
 }
 
 // ---- order

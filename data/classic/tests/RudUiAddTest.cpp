@@ -12,6 +12,7 @@
 #include "classicdbbrowser/ExplDb.h"
 #include "classicdbbrowser/ExptFile.h"
 #include "classicdbbrowser/DbSql.h"
+#include "hostdesign/HelpAPI.h"
 #include "kxtest/SqliteShell.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
@@ -109,6 +110,46 @@ TEST_F(RudUiAddTest, TheDictionaryMenuAndSyncPagesShowWhenTheDefinitionsHaveADic
     EXPECT_TRUE(enabled("MDRNew"));
     EXPECT_FALSE(enabled("MDRImportFile"));
     EXPECT_FALSE(enabled("MDRImportDb"));
+}
+
+TEST_F(RudUiAddTest, EachDialogsHelpShowsItsTopicAndContentsShowsTheWindowsTopic)
+{
+    struct Case {
+        const char* item;
+        int helpContext;
+    } const cases[] = {
+        { "MDRSelect", 2100 }, { "MDRUnregister", 2110 }, { "MDRDelete", 2120 }, { "MDRRegister", 2150 },
+        { "MDRNew", 2160 },    { "MQuery", 2050 },        { "MNewAlias", 2030 },
+    };
+    // The alias's database exists: registering lists its tables.
+    kxtest::RunSqliteShell(dir.filePath(QStringLiteral("dr.sqlite")), "CREATE TABLE parts (id INTEGER);\n");
+    for (const Case& c : cases) {
+        kx::DialogScript::clear();
+        kx::resetHelp();
+        // Help leaves the dialog open; Cancel then closes it.
+        kx::DialogAnswer answer;
+        answer.result = mrCancel;
+        answer.press = QStringList { QStringLiteral("HelpBtn") };
+        kx::DialogScript::push(answer);
+        if (QLatin1String(c.item) == QLatin1String("MNewAlias")) {
+            QString driver;
+            EXPECT_FALSE(DbExplDialogs::AskNewAliasDriver(driver));
+        } else {
+            form->MenuItem(QString::fromLatin1(c.item))->Click();
+        }
+        ASSERT_EQ(kx::DialogScript::asked().size(), 1) << c.item;
+        EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, c.helpContext) << c.item;
+        EXPECT_EQ(kx::DialogScript::asked()[0].result, mrCancel) << c.item;
+        EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context %1").arg(c.helpContext) }) << c.item;
+        EXPECT_EQ(shown, QStringList()) << c.item;
+    }
+    EXPECT_TRUE(dictionaries().isEmpty());
+    // "&Contents" opens no dialog: the help shows the main window's topic.
+    kx::DialogScript::clear();
+    kx::resetHelp();
+    form->MenuItem(QStringLiteral("MContents"))->Click();
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context 1000") });
 }
 
 TEST_F(RudUiAddTest, ADictionaryIsMadeChosenClearedWithNoneAndUnregisteredThroughTheDialogs)
