@@ -353,6 +353,20 @@ TEST_F(PageSyncTest, TheExportDialogWritesTheWholeDictionaryOrTheChosenDatabases
     ASSERT_TRUE(part.open(QIODevice::ReadOnly));
     const QByteArray bytes = part.readAll();
     EXPECT_TRUE(bytes.contains("SHOP") && bytes.contains("ORDERS"));
+    // Through the menu: its Help shows the dialog's topic; Cancel writes nothing.
+    ASSERT_TRUE(QFile::remove(file));
+    kx::DialogScript::clear();
+    kx::resetHelp();
+    kx::DialogAnswer help;
+    help.result = mrCancel;
+    help.press = QStringList { QStringLiteral("HelpBtn") };
+    kx::DialogScript::push(help);
+    form->MenuItem(QStringLiteral("MDRExport"))->Click();
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("Export Dictionary to a File"));
+    EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 2020);
+    EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context 2020") });
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(RudUiAddTest, QueryOptionsAreShownInCharacterNotationAndWrittenBack)
