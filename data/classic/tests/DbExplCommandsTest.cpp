@@ -8,12 +8,15 @@
 #include "ClassicUnits.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
+#include "loom/DBGrids.h"
 #include "loom/ExceptionHandler.h"
+#include "loom/QtMenus.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFontDialog>
 #include <QMenu>
@@ -272,6 +275,43 @@ TEST_F(DbExplCommandsTest, EachHotKeyPopsItsOwnMenuUpAtAThirdOfTheWindow)
     QMenu* shownMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(shownMenu, nullptr);
     shownMenu->close();
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(DbExplCommandsTest, AContextMenuRequestOpensThePopupOfWhereItWasMade)
+{
+    form->Select(root->Children()->Items(0));
+    struct Case {
+        const char* where;
+        const char* page; // shown first
+        std::function<QWidget*()> widget;
+        const char* popup;
+    } const cases[] = {
+        { "the tree", "Summary", [&] { return static_cast<QWidget*>(form->CurrentTree()); }, "BasePopupMenu" },
+        { "the text memo", "Text", [&] { return static_cast<QWidget*>(form->DefinitionMemo()); }, "BasePopupMenu" },
+        { "the query memo", "Enter SQL", [&] { return static_cast<QWidget*>(form->QueryMemo()); }, "QueryPopupMenu" },
+        { "the query grid", "Enter SQL", [&] { return static_cast<QWidget*>(form->QueryGrid()->viewport()); },
+          "QueryPopupMenu" },
+    };
+    for (const Case& c : cases) {
+        form->ShowPage(QString::fromLatin1(c.page));
+        QWidget* widget = c.widget();
+        ASSERT_NE(widget, nullptr) << c.where;
+        kx::clearPoppedUpMenus();
+        const QPoint local(2, 2);
+        if (widget->contextMenuPolicy() == Qt::CustomContextMenu) {
+            emit widget->customContextMenuRequested(local);
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, local, widget->mapToGlobal(local));
+            QApplication::sendEvent(widget, &event);
+        }
+        const QList<kx::TPopupRecord> popped = kx::poppedUpMenus();
+        ASSERT_EQ(popped.size(), 1) << c.where;
+        ASSERT_NE(popped[0].Menu, nullptr) << c.where;
+        EXPECT_EQ(popped[0].Menu->Name(), QString::fromLatin1(c.popup)) << c.where;
+        EXPECT_EQ(popped[0].Point, widget->mapToGlobal(local)) << c.where;
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    }
     EXPECT_TRUE(shown.isEmpty());
 }
 
