@@ -239,6 +239,9 @@ void TDatasetIndicesForm::DatasetChanged()
 QString TDatasetIndicesForm::StartFolder() const
 {
     if (!Dataset()) return QString();
+    // The engine keeps alias names (of up to 31 characters) in Unicode, so the
+    // name is looked up as it stands: no conversion to a DOS code page, and
+    // no cut to 30 characters, which would find another alias or none.
     const QString name = Dataset()->DatabaseName();
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return name;
     try {

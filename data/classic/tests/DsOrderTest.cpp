@@ -9,6 +9,7 @@
 #include "vqe/DBTables.h"
 #include "vqe/Errors.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QCheckBox>
@@ -132,6 +133,35 @@ TEST_F(DsOrderTest, TheSameIndexFileTwiceIsKeptOnceAndAnEmptiedListShowsThePlace
     DsOrder::TDatasetIndicesForm other;
     other.SetDataset(&country);
     EXPECT_FALSE(other.AddButton()->isEnabled());
+}
+
+TEST_F(DsOrderTest, TheIndexFilesStartInTheFolderOfTheDatabaseNamedInFull)
+{
+    // The engine takes alias names of up to 31 characters in Unicode: the
+    // whole name finds its folder, not an alias named by its first 30.
+    const QString fullName = QStringLiteral("Straßenbau Übersicht Abteilung7");
+    ASSERT_EQ(fullName.size(), 31);
+    QDir(dir.path()).mkpath(QStringLiteral("other"));
+    Session().AddStandardAlias(fullName, dir.filePath(QStringLiteral("t")), QStringLiteral("DBASE"));
+    Session().AddStandardAlias(fullName.left(30), dir.filePath(QStringLiteral("other")), QStringLiteral("DBASE"));
+    struct Case {
+        QString database;
+        QString folder;
+    } const cases[] = {
+        { fullName, dir.filePath(QStringLiteral("t")) },
+        { fullName.left(30), dir.filePath(QStringLiteral("other")) },
+        { dir.filePath(QStringLiteral("x")), dir.filePath(QStringLiteral("x")) }, // a folder names itself
+        { QStringLiteral("Lite"), QString() },                                 // not a standard database
+        { QStringLiteral("Nowhere"), QString() },                              // no alias of that name
+    };
+    for (const Case& c : cases) {
+        TTable table;
+        table.SetDatabaseName(c.database);
+        table.SetTableName(QStringLiteral("orders.DBF"));
+        DsOrder::TDatasetIndicesForm dialog;
+        dialog.SetDataset(&table);
+        EXPECT_EQ(dialog.StartFolder(), c.folder) << qPrintable(c.database);
+    }
 }
 
 TEST_F(DsOrderTest, EachDialogShowsItsHelpTopicAndCancelChangesNothing)
