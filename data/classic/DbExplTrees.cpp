@@ -434,7 +434,7 @@ void TDbExplorerForm::edited(QTreeWidgetItem* node)
             QString name = node->text(0);
             object->ValidateName(name);
             DbExplMenus::TExplorerCommands* commands = DbExplMenus::TExplorerCommands::Of(this);
-            if (!commands || commands->ConfirmAction(object, eaRename, { name })) object->Rename(name);
+            if (!commands || commands->ConfirmAction(object, eaRename, {name})) object->Rename(name);
         }
     } catch (...) {
         DbFmMisc::ShowCurrentException();

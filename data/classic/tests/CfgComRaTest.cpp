@@ -6,9 +6,9 @@
 #include "classicdbbrowser/CfgComRa.h"
 
 #include "ClassicUnits.h"
-#include "kxtest/QtPrinters.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/HelpAPI.h"
+#include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +161,7 @@ TEST_F(CfgComRaTest, AToolNotFoundIsLocatedByTheUserRememberedAndAskedForAgainWh
     EXPECT_EQ(kx::DialogScript::asked()[0].text, QStringLiteral("Cannot find orainst.exe.  Do you want to find it yourself?"));
     EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 4014);
     EXPECT_EQ(kx::DialogScript::asked()[1].text, kx::DialogScript::asked()[0].text);
-    EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context 4014") });
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 4014")});
     EXPECT_TRUE(CfgComRa::ReadMachineValue(CfgComRa::CfgUtilsKey, QStringLiteral("OracleUtil1")).isEmpty());
     // A folder without the program: nothing.
     kx::DialogScript::clear();
@@ -260,14 +260,14 @@ TEST_F(CfgComRaTest, TheVersionListShowsNotAvailableWithoutVersionInformation)
     kx::resetHelp();
     kx::DialogAnswer answer;
     answer.result = mrOk;
-    answer.press = QStringList { QStringLiteral("HelpBtn") };
+    answer.press = QStringList{QStringLiteral("HelpBtn")};
     kx::DialogScript::push(answer);
     TVendorObject config(QString(), "TConfig");
     action("&Version Information...")->Execute(&config);
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("VQE Version Information"));
     EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 4016);
-    EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context 4016") });
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 4016")});
 }
 
 } // namespace cfgcomratest

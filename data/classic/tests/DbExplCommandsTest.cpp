@@ -7,8 +7,8 @@
 
 #include "ClassicUnits.h"
 #include "kxtest/QtPrinters.h"
-#include "loom/Dialogs.h"
 #include "loom/DBGrids.h"
+#include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
 #include "loom/QtMenus.h"
 
@@ -39,11 +39,11 @@ public:
     explicit TCommandBranch(TExploreObject* parent) : TExploreObject(parent)
     {
         SetName(QStringLiteral("Branch"));
-        SetStaticAttrs({ eaRefresh });
+        SetStaticAttrs({eaRefresh});
     }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TCommandBranch", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TCommandBranch", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -106,10 +106,10 @@ TEST_F(DbExplCommandsTest, EveryEditItemOfAKindDoesTheSameToTheFocusedMemo)
         const char* text;  // the memo after
         const char* clip;  // the clipboard after
     } const cases[] = {
-        { { "MCut", "PMQCut", "MOldCut", "MOtherCut" }, 0, 6, " x", "select" },
-        { { "MCopy", "PMQCopy", "MOldCopy" }, 0, 6, "select x", "select" },
-        { { "MPaste", "PMQPaste", "MOldPaste" }, 7, 8, "select pasted", "pasted" },
-        { { "MEditDelete", "PMQEditDelete" }, 6, 8, "select", "pasted" },
+        {{"MCut", "PMQCut", "MOldCut", "MOtherCut"}, 0, 6, " x", "select"},
+        {{"MCopy", "PMQCopy", "MOldCopy"}, 0, 6, "select x", "select"},
+        {{"MPaste", "PMQPaste", "MOldPaste"}, 7, 8, "select pasted", "pasted"},
+        {{"MEditDelete", "PMQEditDelete"}, 6, 8, "select", "pasted"},
     };
     for (const Case& c : cases) {
         for (const QString& name : c.items) {
@@ -124,12 +124,12 @@ TEST_F(DbExplCommandsTest, EveryEditItemOfAKindDoesTheSameToTheFocusedMemo)
         }
     }
     // Select All, then Undo takes back the last change.
-    for (const char* name : { "MSelectAll", "PMQSelectAll" }) {
+    for (const char* name : {"MSelectAll", "PMQSelectAll"}) {
         ASSERT_TRUE(focusMemo(memo, QStringLiteral("select x"), 0, 0));
         form->MenuItem(QString::fromLatin1(name))->Click();
         EXPECT_EQ(memo->textCursor().selectedText(), QStringLiteral("select x")) << name;
     }
-    for (const char* name : { "MUndo", "PMQUndo" }) {
+    for (const char* name : {"MUndo", "PMQUndo"}) {
         ASSERT_TRUE(focusMemo(memo, QStringLiteral("select x"), 0, 6));
         form->MenuItem(QStringLiteral("MEditDelete"))->Click();
         ASSERT_EQ(memo->toPlainText(), QStringLiteral(" x"));
@@ -149,14 +149,15 @@ TEST_F(DbExplCommandsTest, TheEditItemsFollowTheFocusedControlAndItsSelection)
         const char* clip;
         bool undo, cut, copy, paste, clear, selectAll;
     } const cases[] = {
-        { "memo with a selection", [&] { return focusMemo(memo, QStringLiteral("abc"), 0, 2); }, "x",
-          true, true, true, true, true, true },
-        { "memo without one, empty clipboard", [&] { return focusMemo(memo, QStringLiteral("abc"), 1, 1); }, "",
-          true, false, false, false, false, true },
-        { "the tree", [&] {
-              form->CurrentTree()->setFocus();
-              return QApplication::focusWidget() == form->CurrentTree();
-          }, "x", true, false, false, false, false, true },
+        {"memo with a selection", [&] { return focusMemo(memo, QStringLiteral("abc"), 0, 2); }, "x",
+         true, true, true, true, true, true},
+        {"memo without one, empty clipboard", [&] { return focusMemo(memo, QStringLiteral("abc"), 1, 1); }, "",
+         true, false, false, false, false, true},
+        {"the tree", [&] {
+             form->CurrentTree()->setFocus();
+             return QApplication::focusWidget() == form->CurrentTree();
+         },
+         "x", true, false, false, false, false, true},
     };
     for (const Case& c : cases) {
         QApplication::clipboard()->setText(QString::fromLatin1(c.clip));
@@ -166,7 +167,7 @@ TEST_F(DbExplCommandsTest, TheEditItemsFollowTheFocusedControlAndItsSelection)
         auto* popup = dynamic_cast<TPopupMenu*>(form->FindComponent(QStringLiteral("QueryPopupMenu")));
         ASSERT_NE(popup, nullptr);
         popup->Items()->OnPopup(nullptr);
-        for (const char* prefix : { "M", "PMQ" }) {
+        for (const char* prefix : {"M", "PMQ"}) {
             auto on = [&](const char* name) { return enabled((QString::fromLatin1(prefix) + QLatin1String(name)).toLatin1()); };
             EXPECT_EQ(on("Undo"), c.undo) << c.what << prefix;
             EXPECT_EQ(on("Cut"), c.cut) << c.what << prefix;
@@ -246,12 +247,12 @@ TEST_F(DbExplCommandsTest, SaveTextWritesTheMemoToTheChosenFile)
     // A folder that is not there: the error is shown, nothing is written.
     kx::DialogScript::pushText(dir.filePath(QStringLiteral("gone/t.sql")));
     form->MenuItem(QStringLiteral("PMSaveText"))->Click();
-    EXPECT_EQ(shown, QStringList { QStringLiteral("Cannot write %1").arg(dir.filePath(QStringLiteral("gone/t.sql"))) });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Cannot write %1").arg(dir.filePath(QStringLiteral("gone/t.sql")))});
 }
 
 TEST_F(DbExplCommandsTest, EachHotKeyPopsItsOwnMenuUpAtAThirdOfTheWindow)
 {
-    for (const char* name : { "PMHotKey", "PMTHotKey", "PMQHotKey" }) {
+    for (const char* name : {"PMHotKey", "PMTHotKey", "PMQHotKey"}) {
         TMenuItem* hotKey = form->MenuItem(QString::fromLatin1(name));
         ASSERT_NE(hotKey, nullptr) << name;
         QMenu* menu = DbFmMisc::HotKeyPopup(form->Widget(), hotKey);
@@ -287,11 +288,11 @@ TEST_F(DbExplCommandsTest, AContextMenuRequestOpensThePopupOfWhereItWasMade)
         std::function<QWidget*()> widget;
         const char* popup;
     } const cases[] = {
-        { "the tree", "Summary", [&] { return static_cast<QWidget*>(form->CurrentTree()); }, "BasePopupMenu" },
-        { "the text memo", "Text", [&] { return static_cast<QWidget*>(form->DefinitionMemo()); }, "BasePopupMenu" },
-        { "the query memo", "Enter SQL", [&] { return static_cast<QWidget*>(form->QueryMemo()); }, "QueryPopupMenu" },
-        { "the query grid", "Enter SQL", [&] { return static_cast<QWidget*>(form->QueryGrid()->viewport()); },
-          "QueryPopupMenu" },
+        {"the tree", "Summary", [&] { return static_cast<QWidget*>(form->CurrentTree()); }, "BasePopupMenu"},
+        {"the text memo", "Text", [&] { return static_cast<QWidget*>(form->DefinitionMemo()); }, "BasePopupMenu"},
+        {"the query memo", "Enter SQL", [&] { return static_cast<QWidget*>(form->QueryMemo()); }, "QueryPopupMenu"},
+        {"the query grid", "Enter SQL", [&] { return static_cast<QWidget*>(form->QueryGrid()->viewport()); },
+         "QueryPopupMenu"},
     };
     for (const Case& c : cases) {
         form->ShowPage(QString::fromLatin1(c.page));

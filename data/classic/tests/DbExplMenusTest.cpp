@@ -88,7 +88,7 @@ public:
     explicit TMenuRoot(TExploreObject* parent) : TERoot(parent)
     {
         SetName(QStringLiteral("Store"));
-        SetStaticAttrs({ eaModify, eaRename, eaDelete });
+        SetStaticAttrs({eaModify, eaRename, eaDelete});
     }
     void DoLoadChildren() override {}
 };
@@ -410,7 +410,7 @@ TEST_F(DbExplMenusTest, RenamingARootInItsLabelIsAskedFirstAndANoKeepsTheOldName
     // Refused: the object and its label keep the old name.
     kx::DialogScript::push(mrCancel);
     node->setText(0, QStringLiteral("Depot"));
-    EXPECT_EQ(askedTexts(), QStringList { QStringLiteral("Rename Store to Depot?") });
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Rename Store to Depot?")});
     EXPECT_EQ(store->Name(), QStringLiteral("Store"));
     EXPECT_EQ(node->text(0), QStringLiteral("Store"));
     EXPECT_EQ(form->UpdateCount(), 0);
@@ -418,7 +418,7 @@ TEST_F(DbExplMenusTest, RenamingARootInItsLabelIsAskedFirstAndANoKeepsTheOldName
     kx::DialogScript::clear();
     kx::DialogScript::push(mrOk);
     node->setText(0, QStringLiteral("Depot"));
-    EXPECT_EQ(askedTexts(), QStringList { QStringLiteral("Rename Store to Depot?") });
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Rename Store to Depot?")});
     EXPECT_EQ(store->Name(), QStringLiteral("Depot"));
     EXPECT_EQ(node->text(0), QStringLiteral("Depot"));
     // A leaf is renamed without a question: its change is confirmed when applied.

@@ -9,10 +9,10 @@
 #include "vqe/DBTables.h"
 #include "vqe/Errors.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -148,11 +148,11 @@ TEST_F(DsOrderTest, TheIndexFilesStartInTheFolderOfTheDatabaseNamedInFull)
         QString database;
         QString folder;
     } const cases[] = {
-        { fullName, dir.filePath(QStringLiteral("t")) },
-        { fullName.left(30), dir.filePath(QStringLiteral("other")) },
-        { dir.filePath(QStringLiteral("x")), dir.filePath(QStringLiteral("x")) }, // a folder names itself
-        { QStringLiteral("Lite"), QString() },                                 // not a standard database
-        { QStringLiteral("Nowhere"), QString() },                              // no alias of that name
+        {fullName, dir.filePath(QStringLiteral("t"))},
+        {fullName.left(30), dir.filePath(QStringLiteral("other"))},
+        {dir.filePath(QStringLiteral("x")), dir.filePath(QStringLiteral("x"))}, // a folder names itself
+        {QStringLiteral("Lite"), QString()},                                    // not a standard database
+        {QStringLiteral("Nowhere"), QString()},                                 // no alias of that name
     };
     for (const Case& c : cases) {
         TTable table;
@@ -172,10 +172,10 @@ TEST_F(DsOrderTest, EachDialogShowsItsHelpTopicAndCancelChangesNothing)
         int helpContext;
     };
     const Case cases[] = {
-        { "Set orders.DBF Order", [] { return new DsOrder::TDatasetOrderForm; }, 2070 },
-        { "Set orders.DBF Indices", [] { return new DsOrder::TDatasetIndicesForm; }, 2060 },
-        { "Set orders.DBF Filter", [] { return new DsOrder::TDatasetFilterForm; }, 2090 },
-        { "Set orders.DBF Range", [] { return new DsOrder::TDatasetRangeForm; }, 2080 },
+        {"Set orders.DBF Order", [] { return new DsOrder::TDatasetOrderForm; }, 2070},
+        {"Set orders.DBF Indices", [] { return new DsOrder::TDatasetIndicesForm; }, 2060},
+        {"Set orders.DBF Filter", [] { return new DsOrder::TDatasetFilterForm; }, 2090},
+        {"Set orders.DBF Range", [] { return new DsOrder::TDatasetRangeForm; }, 2080},
     };
     TTable orders;
     open(orders, "orders.DBF");
@@ -186,13 +186,13 @@ TEST_F(DsOrderTest, EachDialogShowsItsHelpTopicAndCancelChangesNothing)
         // Help shows the dialog's topic and leaves it open; Cancel then closes it.
         kx::DialogAnswer answer;
         answer.result = mrCancel;
-        answer.press = QStringList { QStringLiteral("HelpBtn") };
+        answer.press = QStringList{QStringLiteral("HelpBtn")};
         kx::DialogScript::push(answer);
         EXPECT_EQ(DsOrder::ShowDatasetForm(&orders, c.make, c.helpContext), mrCancel) << c.caption;
         ASSERT_EQ(kx::DialogScript::asked().size(), 1) << c.caption;
         EXPECT_EQ(kx::DialogScript::asked()[0].caption, QString::fromLatin1(c.caption));
         EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, c.helpContext) << c.caption;
-        EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context %1").arg(c.helpContext) }) << c.caption;
+        EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context %1").arg(c.helpContext)}) << c.caption;
         EXPECT_TRUE(orders.IndexName().isEmpty()) << c.caption;
         EXPECT_EQ(orders.IndexFieldNames(), QStringLiteral("no")) << c.caption;
         EXPECT_TRUE(orders.Filter().isEmpty()) << c.caption;

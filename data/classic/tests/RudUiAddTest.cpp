@@ -9,12 +9,12 @@
 
 #include "ClassicUnits.h"
 #include "classicdbbrowser/DbExplDialogs.h"
+#include "classicdbbrowser/DbSql.h"
 #include "classicdbbrowser/ExplDb.h"
 #include "classicdbbrowser/ExptFile.h"
-#include "classicdbbrowser/DbSql.h"
 #include "hostdesign/HelpAPI.h"
-#include "kxtest/SqliteShell.h"
 #include "kxtest/QtPrinters.h"
+#include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
 #include "vqe/Session.h"
@@ -118,8 +118,13 @@ TEST_F(RudUiAddTest, EachDialogsHelpShowsItsTopicAndContentsShowsTheWindowsTopic
         const char* item;
         int helpContext;
     } const cases[] = {
-        { "MDRSelect", 2100 }, { "MDRUnregister", 2110 }, { "MDRDelete", 2120 }, { "MDRRegister", 2150 },
-        { "MDRNew", 2160 },    { "MQuery", 2050 },        { "MNewAlias", 2030 },
+        {"MDRSelect", 2100},
+        {"MDRUnregister", 2110},
+        {"MDRDelete", 2120},
+        {"MDRRegister", 2150},
+        {"MDRNew", 2160},
+        {"MQuery", 2050},
+        {"MNewAlias", 2030},
     };
     // The alias's database exists: registering lists its tables.
     kxtest::RunSqliteShell(dir.filePath(QStringLiteral("dr.sqlite")), "CREATE TABLE parts (id INTEGER);\n");
@@ -129,7 +134,7 @@ TEST_F(RudUiAddTest, EachDialogsHelpShowsItsTopicAndContentsShowsTheWindowsTopic
         // Help leaves the dialog open; Cancel then closes it.
         kx::DialogAnswer answer;
         answer.result = mrCancel;
-        answer.press = QStringList { QStringLiteral("HelpBtn") };
+        answer.press = QStringList{QStringLiteral("HelpBtn")};
         kx::DialogScript::push(answer);
         if (QLatin1String(c.item) == QLatin1String("MNewAlias")) {
             QString driver;
@@ -140,7 +145,7 @@ TEST_F(RudUiAddTest, EachDialogsHelpShowsItsTopicAndContentsShowsTheWindowsTopic
         ASSERT_EQ(kx::DialogScript::asked().size(), 1) << c.item;
         EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, c.helpContext) << c.item;
         EXPECT_EQ(kx::DialogScript::asked()[0].result, mrCancel) << c.item;
-        EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context %1").arg(c.helpContext) }) << c.item;
+        EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context %1").arg(c.helpContext)}) << c.item;
         EXPECT_EQ(shown, QStringList()) << c.item;
     }
     EXPECT_TRUE(dictionaries().isEmpty());
@@ -149,7 +154,7 @@ TEST_F(RudUiAddTest, EachDialogsHelpShowsItsTopicAndContentsShowsTheWindowsTopic
     kx::resetHelp();
     form->MenuItem(QStringLiteral("MContents"))->Click();
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
-    EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context 1000") });
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 1000")});
 }
 
 TEST_F(RudUiAddTest, ADictionaryIsMadeChosenClearedWithNoneAndUnregisteredThroughTheDialogs)
@@ -359,13 +364,13 @@ TEST_F(PageSyncTest, TheExportDialogWritesTheWholeDictionaryOrTheChosenDatabases
     kx::resetHelp();
     kx::DialogAnswer help;
     help.result = mrCancel;
-    help.press = QStringList { QStringLiteral("HelpBtn") };
+    help.press = QStringList{QStringLiteral("HelpBtn")};
     kx::DialogScript::push(help);
     form->MenuItem(QStringLiteral("MDRExport"))->Click();
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("Export Dictionary to a File"));
     EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 2020);
-    EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context 2020") });
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 2020")});
     EXPECT_FALSE(QFile::exists(file));
 }
 

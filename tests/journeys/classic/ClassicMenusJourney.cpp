@@ -97,16 +97,16 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     kx::resetHelp();
     // Its Help button asks the host's help for the list's topic.
     kx::DialogAnswer help;
-    help.press = { QStringLiteral("HelpBtn") };
+    help.press = {QStringLiteral("HelpBtn")};
     kx::DialogScript::push(help);
     versions->Click();
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("VQE Version Information"));
     EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 4016);
-    EXPECT_EQ(kx::helpShown(), QStringList { QStringLiteral("context 4016") });
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 4016")});
     // The Help menu's Contents asks it for the window's topic.
     form->MenuItem(QStringLiteral("MContents"))->Click();
-    EXPECT_EQ(kx::helpShown(), (QStringList { QStringLiteral("context 4016"), QStringLiteral("context 1000") }));
+    EXPECT_EQ(kx::helpShown(), (QStringList{QStringLiteral("context 4016"), QStringLiteral("context 1000")}));
 
     // A new dictionary in the SQLite database through the Dictionary menu.
     kx::DialogScript::clear();
