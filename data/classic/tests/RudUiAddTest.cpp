@@ -13,6 +13,7 @@
 #include "classicdbbrowser/ExplDb.h"
 #include "classicdbbrowser/ExptFile.h"
 #include "hostdesign/HelpAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
@@ -149,6 +150,19 @@ TEST_F(RudUiAddTest, EachDialogsHelpShowsItsTopicAndContentsShowsTheWindowsTopic
         EXPECT_EQ(shown, QStringList()) << c.item;
     }
     EXPECT_TRUE(dictionaries().isEmpty());
+    // A host without its services: Help shows nothing and the dialog goes on.
+    kx::DialogScript::clear();
+    kx::resetHelp();
+    kx::setIDEServicesAvailable(false);
+    kx::DialogAnswer alone;
+    alone.result = mrCancel;
+    alone.press = QStringList{QStringLiteral("HelpBtn")};
+    kx::DialogScript::push(alone);
+    form->MenuItem(QStringLiteral("MQuery"))->Click();
+    kx::setIDEServicesAvailable(true);
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].result, mrCancel);
+    EXPECT_TRUE(kx::helpShown().isEmpty());
     // "&Contents" opens no dialog: the help shows the main window's topic.
     kx::DialogScript::clear();
     kx::resetHelp();
