@@ -3,6 +3,7 @@
 // and state images, expanding, renaming in place, and the shown object.
 #include "classicdbbrowser/DbExplFm.h"
 
+#include "classicdbbrowser/DbExplMenus.h"
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDx.h"
@@ -432,7 +433,8 @@ void TDbExplorerForm::edited(QTreeWidgetItem* node)
         } else {
             QString name = node->text(0);
             object->ValidateName(name);
-            object->Rename(name);
+            DbExplMenus::TExplorerCommands* commands = DbExplMenus::TExplorerCommands::Of(this);
+            if (!commands || commands->ConfirmAction(object, eaRename, {name})) object->Rename(name);
         }
     } catch (...) {
         DbFmMisc::ShowCurrentException();
