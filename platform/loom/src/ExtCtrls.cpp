@@ -26,6 +26,9 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e)
     // An error of the owner's handler is the application's to show.
     try {
         if (OnKeyPress && OnKeyPress(e)) return;
+        if (TypedMaxLength > 0 && e->text().size() == 1 && e->text()[0].isPrint() &&
+            text().size() - selectedText().size() >= TypedMaxLength)
+            return;
     } catch (const std::exception& error) {
         kx::HandleException(error);
         return;

@@ -3,11 +3,24 @@
 #include "loom/ExtCtrls.h"
 
 #include <QScrollBar>
-#include <QtTest/QTest>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Keys typed into a widget as a person types them.
+void pressKey(QWidget* w, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &release);
+}
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) pressKey(w, int(c.toUpper().unicode()), QString(c));
+}
 
 TEST(ExtCtrls, TheScrollBoxReportsEveryScroll)
 {
@@ -59,13 +72,18 @@ TEST(ExtCtrls, TheMaskedEditFiltersKeysAndReportsLeaving)
     edit->OnKeyPress = [](QKeyEvent* e) { return e->text() == QStringLiteral("x"); };
     int exits = 0;
     edit->OnExit = [&exits] { ++exits; };
-    QTest::keyClicks(edit, QStringLiteral("1x2"));
+    typeText(edit, QStringLiteral("1x2"));
     EXPECT_EQ(edit->text(), QStringLiteral("12"));
     edit->setFocus();
     other->setFocus();
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(edit, &out);
     EXPECT_GE(exits, 1);
+    edit->TypedMaxLength = 3;
+    typeText(edit, QStringLiteral("345"));
+    EXPECT_EQ(edit->text(), QStringLiteral("123"));
+    edit->setText(QStringLiteral("100.000"));
+    EXPECT_EQ(edit->text(), QStringLiteral("100.000")) << "the program's text is not cut";
     edit->SetReadOnlyLook(true);
     EXPECT_TRUE(edit->isReadOnly());
 }

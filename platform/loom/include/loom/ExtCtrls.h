@@ -25,6 +25,9 @@ public:
     explicit TMaskEdit(QWidget* parent = nullptr);
     std::function<bool(QKeyEvent*)> OnKeyPress;
     std::function<void()> OnExit;
+    // At most this many characters are typed (0: no limit); text set by
+    // the program is not cut.
+    int TypedMaxLength = 0;
     // Read-only with the parent's colour, or editable with the window colour.
     void SetReadOnlyLook(bool readOnly);
 
