@@ -7,6 +7,7 @@
 #include "rtl/SysUtils.h"
 
 #include <QAction>
+#include <QDir>
 #include <QImage>
 #include <QMenu>
 #include <QScrollBar>
@@ -389,6 +390,33 @@ TEST_F(MultiResBitmapCommands, HeaderSizesAgreeWithPngcheckAndIdentify)
     // ... and such a picture is refused before it is decoded.
     Zuv::TBitmap bitmap;
     EXPECT_THROW(Zuv::TBitmapCodecManager::LoadFromFile(huge, bitmap), Zuv::EBitmapSizeTooBig);
+}
+
+// A picture of the window for a person (KX_DIALOG_SHOTS_DIR): three scales,
+// the second previewed at 4; the preview shows the picture's own pixels.
+TEST_F(MultiResBitmapCommands, AShotOfTheWindowShowsTheRowsAndThePreview)
+{
+    loaded(adwaita(16));
+    Zuv::TCustomBitmapItem* two = loaded(opaque(32, 32));
+    loaded(adwaita(48))->SetScale(3);
+    TMultiResBitmapForm* f = open();
+    f->resize(760, 360);
+    f->FrameByItem(two)->SetSelected(true);
+    f->SetPreviewScale(4);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    f->DoUpdatePreview(true);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QImage image = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString folder = qEnvironmentVariable("KX_DIALOG_SHOTS_DIR", dir_.path());
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/multiresbitmap.png")));
+    QRect frame;
+    QPoint at;
+    ASSERT_TRUE(f->CalcPreviewInfo(frame, at));
+    const QPoint inPicture = f->PreviewPaintBox->mapTo(f, frame.topLeft() + QPoint(2, 2));
+    ASSERT_TRUE(image.rect().contains(inPicture));
+    EXPECT_EQ(image.pixel(inPicture) & 0xFFFFFF, two->Bitmap().Image().pixel(0, 0) & 0xFFFFFF);
+    EXPECT_EQ(f->FrameCount(), 3);
 }
 
 } // namespace

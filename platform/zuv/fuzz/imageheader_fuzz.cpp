@@ -3,7 +3,6 @@
 #include "zuv/Graphics.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!buffer.open(QIODevice::ReadOnly)) std::abort();
     const Zuv::TSizeF s = Zuv::TBitmapCodecManager::GetImageSize(buffer);
     if (buffer.pos() != 0) std::abort();
-    const bool refused = s.width() == 0 && s.height() == 0;
-    if (!refused && (s.width() <= 0 || s.height() <= 0)) std::abort();
+    // A refusal is no size at all; a size is positive both ways.
+    if (s.isValid() && (s.width() <= 0 || s.height() <= 0)) std::abort();
     return 0;
 }
