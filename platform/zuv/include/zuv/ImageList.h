@@ -156,6 +156,9 @@ public:
     TBitmap* Bitmaps(double scale);
     bool Fixed() const { return !fixedScales_.isEmpty(); }
     QList<double> FixedScales() const { return fixedScales_; }
+    // Fixed: the scales the collection has now become its fixed scales;
+    // not fixed: none is.
+    void SetFixed(bool fixed);
 
     TSizeKind SizeKind = TSizeKind::Custom;
     // The typed size (size kind Custom); 0 when not set.
