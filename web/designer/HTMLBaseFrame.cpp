@@ -132,6 +132,7 @@ THTMLBaseFrameWindow::THTMLBaseFrameWindow(TComponent* AOwner) : TWinControl(AOw
     FWebBrowserEx1->OnUpdateCommands = [this](TWebBrowserEx*) { WebBrowserEx1UpdateCommands(); };
     FWebBrowserEx1->OnBeforeDestroy = [this](TWebBrowserEx*) { WebBrowserEx1BeforeDestroy(); };
     FWebBrowserEx1->OnReloadDocument = [this](TWebBrowserEx*) { WebBrowserEx1ReloadDocument(); };
+    wireDesignEvents();
     CreateHTMLInsertControl();
     FWebBrowserEx1->Navigate(QStringLiteral("about:blank"));
     FInitialLoad = true;
@@ -149,6 +150,7 @@ THTMLBaseFrameWindow::~THTMLBaseFrameWindow()
     FWebBrowserEx1->OnBeforeDestroy = nullptr;
     FWebBrowserEx1->OnReloadDocument = nullptr;
     FWebBrowserEx1->OnPreprocessMessage = nullptr;
+    releaseDesignCommands();
 }
 
 // ---- the virtual operations' base behaviour ----
@@ -164,11 +166,8 @@ bool THTMLBaseFrameWindow::IsDropContainer(THTMLElement* Element, bool& Flag)
     return Element->isBody() || Flag;
 }
 
-void THTMLBaseFrameWindow::OnPreprocessMessage(TWebBrowserEx*, QKeyEvent*, bool&) {}
 void THTMLBaseFrameWindow::GetBeginOleDragScreenPos(int&, int&) {}
-void THTMLBaseFrameWindow::CreatePaletteDropTarget() {}
 void* THTMLBaseFrameWindow::CreateRegionHandler() { return nullptr; }
-void THTMLBaseFrameWindow::CreateHTMLInsertControl() {}
 void THTMLBaseFrameWindow::OnLoadingValidHTMLIntoDesigner() {}
 bool THTMLBaseFrameWindow::InitializingBorders() { return FInitialLoad; }
 bool THTMLBaseFrameWindow::AllowDropAtPoint(const QPoint&) { return true; }
@@ -190,7 +189,6 @@ QString THTMLBaseFrameWindow::GetBrowserHTML(bool AsFragment)
 }
 
 bool THTMLBaseFrameWindow::ElementSupportsAbsolutePosition(THTMLElement*) { return true; }
-void THTMLBaseFrameWindow::InitializeLoadedDocumentEditingOptions() {}
 void THTMLBaseFrameWindow::OnDragEnter() {}
 void THTMLBaseFrameWindow::OnBeforeDrop(THTMLElement*) {}
 void THTMLBaseFrameWindow::OnAfterDrop(THTMLElement*) {}
@@ -247,7 +245,6 @@ void THTMLBaseFrameWindow::ResolveNamespaceTag(const QString&, const QString& Ta
 }
 
 void THTMLBaseFrameWindow::CustomizeLocalMenu() {}
-void THTMLBaseFrameWindow::GetDesignMessageInfo(void*, QString&, unsigned&, int&, bool&) {}
 void THTMLBaseFrameWindow::GetIsCustomContainer(void*, THTMLElement*, bool& IsContainer) { IsContainer = false; }
 
 void THTMLBaseFrameWindow::Display(TComponent* Sender, const IPtr<IInterface>& Context, TComponent* ViewObject)
@@ -480,12 +477,6 @@ void THTMLBaseFrameWindow::Recreated()
 {
     FRecreating = false;
     FWebBrowserEx1->Widget()->show();
-}
-
-void THTMLBaseFrameWindow::ActivateDesigner()
-{
-    // The design commands take this frame's browser once they exist with
-    // their updater; the design view attaches it when it shows the frame.
 }
 
 void THTMLBaseFrameWindow::SetDesignMessage(const QString& Text) { FDesignMessage = Text; }
