@@ -133,6 +133,7 @@ THTMLBaseFrameWindow::THTMLBaseFrameWindow(TComponent* AOwner) : TWinControl(AOw
     FWebBrowserEx1->OnBeforeDestroy = [this](TWebBrowserEx*) { WebBrowserEx1BeforeDestroy(); };
     FWebBrowserEx1->OnReloadDocument = [this](TWebBrowserEx*) { WebBrowserEx1ReloadDocument(); };
     wireDesignEvents();
+    registerToolbarNotifier();
     CreateHTMLInsertControl();
     FWebBrowserEx1->Navigate(QStringLiteral("about:blank"));
     FInitialLoad = true;
@@ -151,6 +152,7 @@ THTMLBaseFrameWindow::~THTMLBaseFrameWindow()
     FWebBrowserEx1->OnReloadDocument = nullptr;
     FWebBrowserEx1->OnPreprocessMessage = nullptr;
     releaseDesignCommands();
+    unregisterToolbarNotifier();
 }
 
 // ---- the virtual operations' base behaviour ----
@@ -416,6 +418,10 @@ void THTMLBaseFrameWindow::WebBrowserEx1DocumentComplete()
     }
     InitializeLoadedDocumentEditingOptions();
     ActivateDesigner();
+    if (!FBlockFormatsPopulated && !FWebBrowserEx1->UserMode()) {
+        FBlockFormatsPopulated = true;
+        for (int i = 0; i < 2; ++i) PopulateBlockFormats(GetBlockFmtsCombo(i));
+    }
     FInitialLoad = false;
     const THTMLDocument::Ptr doc = FWebBrowserEx1->Document();
     const bool wasClean = !FWebBrowserEx1->Modified();
@@ -451,6 +457,7 @@ void THTMLBaseFrameWindow::WebBrowserEx1DocumentComplete()
 
 void THTMLBaseFrameWindow::WebBrowserEx1UpdateCommands()
 {
+    OnChange();
     const bool modified = BrowserModified();
     if (modified) {
         if (!FModifiedCalled) {

@@ -13,6 +13,7 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/HtmlPalette.h"
 
+#include "DesignerOleErrors.h"
 #include "DesignerUndoUnit.h"
 
 #include "hostdesign/EditorAPI.h"
@@ -89,12 +90,22 @@ private:
 
 } // namespace
 
+bool DesignerOleErrorCode(const std::exception& E, int& Code)
+{
+    const auto* ole = dynamic_cast<const EOleSysError*>(&E);
+    if (!ole) return false;
+    Code = int(ole->ErrorCode);
+    return true;
+}
+
 // What the drop target, the palette drop and the insertion ask the frame.
 struct THTMLBaseFrameWindow::Access : public TInterfacedObject,
                                       public IHTMLEditorDropAccess,
                                       public IHTMLEditorPaletteDropAccess,
-                                      public IHTMLInsertControlAccess {
-    KX_INTERFACES(IHTMLEditorDropAccess, IHTMLEditorPaletteDropAccess, IHTMLInsertControlAccess)
+                                      public IHTMLInsertControlAccess,
+                                      public IHTMLDesignerOptions {
+    KX_INTERFACES(IHTMLEditorDropAccess, IHTMLEditorPaletteDropAccess, IHTMLInsertControlAccess, IHTMLDesignerOptions)
+    bool MoveIntoFormTag() override { return F->MoveIntoFormTag(); }
     explicit Access(THTMLBaseFrameWindow* Frame) : F(Frame) {}
     THTMLBaseFrameWindow* F;
 
@@ -153,6 +164,10 @@ void THTMLBaseFrameWindow::wireDesignEvents()
     b->OnEnter = [this](TWebBrowserEx*) { OnEnter(); };
     b->OnExit = [this](TWebBrowserEx*) { OnExit(); };
     b->OnBlur = [this](TWebBrowserEx*) { OnBlur(); };
+    b->OnCommandStateChange = [this](TWebBrowserEx*) {
+        UpdateFont();
+        UpdateBlockFmts();
+    };
     b->OnControlEvent = [this](TWebBrowserEx*, int id, THTMLElement* e, bool& proceed) { OnControlEvent(id, e, proceed); };
     b->OnBeforeNavigate2 = [this](TWebBrowserEx*, const QString& url, bool& cancel) { OnBeforeNavigate2(url, cancel); };
     b->OnResolveNamespace = [this](TWebBrowserEx*, const QString& prefix, const QStringList& tags, TElementNamespace& ns) {
@@ -193,6 +208,7 @@ void THTMLBaseFrameWindow::releaseDesignCommands()
     b->OnEnter = nullptr;
     b->OnExit = nullptr;
     b->OnBlur = nullptr;
+    b->OnCommandStateChange = nullptr;
     b->OnControlEvent = nullptr;
     b->OnBeforeNavigate2 = nullptr;
     b->OnResolveNamespace = nullptr;

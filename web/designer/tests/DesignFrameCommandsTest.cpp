@@ -11,9 +11,12 @@
 #include "webpagedesigner/HtmlPalette.h"
 
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/IDEToolbarForm.h"
+#include "rtl/IniFiles.h"
 #include "webbrowser/BrowserActions.h"
 #include "webbrowser/EditDesigners.h"
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 
 // A using-directive of its own keeps this unit out of the parser tests'
@@ -350,6 +353,99 @@ TEST_F(DesignFrameCommands, PaletteSnippetsGoIntoThePageThroughTheFrame)
     EXPECT_FALSE(frame->InsertCustomItem(true, other, b->Document()->body(), 5, 5, notSnippet));
     EXPECT_TRUE(notSnippet);
     EXPECT_EQ(b->Document()->body()->innerHTML(), before);
+}
+
+TEST_F(DesignFrameCommands, TheFormatCombosFollowTheSelection)
+{
+    const QString family = QFontDatabase::families().value(0);
+    ASSERT_FALSE(family.isEmpty()) << "the system has fonts";
+    TWebBrowserEx* b = show("<html><body><h1 id=\"h\">Title</h1><p id=\"p\"><font size=\"5\" face=\"" + family.toUtf8() +
+                            "\" id=\"big\">big</font> and <font size=\"2\" id=\"small\">small</font></p></body></html>");
+    // The Design view's own combos (index 0), found by name.
+    TComboBoxEx names(view.get()), sizes(view.get()), blocks(view.get());
+    names.SetName(u"FontNameCombo"_s);
+    sizes.SetName(u"FontSizeCombo"_s);
+    blocks.SetName(u"BlockFmtsCombo"_s);
+    EXPECT_EQ(frame->GetFontNameCombo(0), &names);
+    EXPECT_EQ(frame->GetFontSizeCombo(0), &sizes);
+    EXPECT_EQ(frame->GetBlockFmtsCombo(0), &blocks);
+
+    const auto caretIn = [&](const char* Id) {
+        TMarkupPointer::Ptr p = b->MarkupServices().CreateMarkupPointer();
+        p->MoveAdjacentToElement(byId(Id), ELEM_ADJ_AfterBegin);
+        b->MoveCaretToPointer(p.get());
+    };
+    caretIn("big");
+    EXPECT_TRUE(sizes.Enabled());
+    ASSERT_EQ(sizes.ItemCount(), 7);
+    EXPECT_EQ(sizes.ItemIndex(), 4) << "size 5";
+    EXPECT_EQ(names.ItemCount(), QFontDatabase::families().size());
+    EXPECT_EQ(names.ItemIndex(), QFontDatabase::families().indexOf(family));
+    EXPECT_EQ(names.ItemImage(names.ItemIndex()), IsTrueType(family) ? 1 : 0);
+    ASSERT_GT(blocks.ItemCount(), 0);
+    QVariant all;
+    b->Exec(IDM_GETBLOCKFMTS, QVariant(), &all);
+    EXPECT_EQ(blocks.ItemCount(), all.toStringList().size());
+    QVariant paragraph;
+    b->Exec(IDM_BLOCKFMT, QVariant(), &paragraph);
+    EXPECT_EQ(blocks.Item(blocks.ItemIndex()), paragraph.toString());
+
+    caretIn("small");
+    EXPECT_EQ(sizes.ItemIndex(), 1) << "size 2";
+    caretIn("h");
+    EXPECT_EQ(sizes.ItemIndex(), -1) << "no size: no item";
+    EXPECT_EQ(names.ItemIndex(), -1);
+    QVariant heading;
+    b->Exec(IDM_BLOCKFMT, QVariant(), &heading);
+    EXPECT_NE(heading, paragraph);
+    EXPECT_EQ(blocks.Item(blocks.ItemIndex()), heading.toString());
+
+    // Without an editable page the bold action is off, and so are the combos.
+    HTMLDesignerCommands()->DetachBrowser();
+    frame->UpdateFont();
+    EXPECT_FALSE(sizes.Enabled());
+}
+
+// A toolbar form of the host with one bar.
+class OneBarForm : public TIDEToolbarForm {
+public:
+    OneBarForm()
+    {
+        auto* bar = new TToolBar(this);
+        bar->SetName(u"JustOneBar"_s);
+        Bar = AddToolbarToIDE(bar);
+    }
+    ~OneBarForm() override { kx::unregisterToolBar(Bar); }
+    TToolBar* Bar;
+};
+
+TEST_F(DesignFrameCommands, AfterTheHostLoadsAToolBarEmptyBlockFormatCombosAreFilled)
+{
+    TWebBrowserEx* b = show("<html><body><h2 id=\"h\">Title</h2></body></html>");
+    TMarkupPointer::Ptr p = b->MarkupServices().CreateMarkupPointer();
+    p->MoveAdjacentToElement(byId("h"), ELEM_ADJ_AfterBegin);
+    b->MoveCaretToPointer(p.get());
+    ASSERT_GE(frame->ToolbarNotifierIndex(), 0);
+    TComboBoxEx blocks(view.get());
+    blocks.SetName(u"BlockFmtsCombo"_s);
+    OneBarForm form;
+    TMemIniFile desktop;
+    form.SaveToolbars(desktop);
+    EXPECT_EQ(blocks.ItemCount(), 0) << "saving fills nothing";
+    form.LoadToolbars(desktop);
+    QVariant all, heading;
+    b->Exec(IDM_GETBLOCKFMTS, QVariant(), &all);
+    b->Exec(IDM_BLOCKFMT, QVariant(), &heading);
+    EXPECT_EQ(blocks.ItemCount(), all.toStringList().size());
+    ASSERT_GE(blocks.ItemIndex(), 0);
+    EXPECT_EQ(blocks.Item(blocks.ItemIndex()), heading.toString());
+
+    // The frame takes its notifier away when it goes.
+    ctx->frame.reset();
+    frame = nullptr;
+    blocks.ClearItems();
+    form.LoadToolbars(desktop);
+    EXPECT_EQ(blocks.ItemCount(), 0);
 }
 
 } // namespace

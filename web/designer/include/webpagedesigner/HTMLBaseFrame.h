@@ -42,6 +42,7 @@ class QKeyEvent;
 class QMimeData;
 class TBrowserDropTarget;
 class TComboBoxEx;
+class TToolbarNotifiers;
 class THTMLEditorPaletteDropTarget;
 class THTMLInsertControl;
 class TWebBrowserCommandUpdater;
@@ -207,6 +208,8 @@ public:
     TComboBoxEx* GetFontNameCombo(int Index);
     TComboBoxEx* GetFontSizeCombo(int Index);
     TComboBoxEx* GetBlockFmtsCombo(int Index);
+    // The frame's toolbar stream notifier's index with the host (-1: none).
+    int ToolbarNotifierIndex() const { return FToolbarNotifierIndex; }
 
     // The parser's callback (start tags of html, body and frameset).
     void OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& Element, TTagType TagType, int OffsetStart,
@@ -271,6 +274,7 @@ protected:
     bool FHaveAbsolutePositionEnabled = false;
     bool FAbsolutePositionEnabled = false;
     bool FBlockFormatsPopulated = false;
+    friend class TToolbarNotifiers;
     std::unique_ptr<THTMLEditorPaletteDropTarget> FHTMLEditorPaletteDropTarget;
     void* FHTMLRegionHandler = nullptr;
     bool FRegionHandlerMade = false;
@@ -281,6 +285,8 @@ private:
     struct Access;
     IPtr<IInterface> FAccess; // the frame's drop, palette and insertion access
     void wireDesignEvents();
+    void registerToolbarNotifier();
+    void unregisterToolbarNotifier();
     // The design commands' callbacks into this frame go with it.
     void releaseDesignCommands();
     void computeZIndexBounds();
