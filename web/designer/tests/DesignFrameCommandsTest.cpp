@@ -10,6 +10,7 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/HtmlPalette.h"
 
+#include "hostdesign/DragDrop.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/IDEToolbarForm.h"
 #include "rtl/IniFiles.h"
@@ -18,6 +19,7 @@
 
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMimeData>
 
 // A using-directive of its own keeps this unit out of the parser tests'
 // unity batches: the browser control and the markup parser share names.
@@ -316,10 +318,21 @@ TEST_F(DesignFrameCommands, ALoadedPageGetsTheEditingOptionsAndTheDesignersEvent
     ASSERT_EQ(b->SelectionType(), stControl);
     EXPECT_EQ(b->SelectionControls()->item(0), byId("d"));
 
-    // A locked control's move start is cancelled, as is the control's own
-    // move of an unlocked one.
+    // The move start of an unlocked control runs the designer's drag of the
+    // selection in place of the control's own move; a locked one's runs none.
+    QStringList dragged;
+    TDropSource::SetDragLoop([&](QMimeData* d, Qt::DropActions) {
+        dragged << d->html();
+        delete d;
+        return Qt::IgnoreAction;
+    });
+    EXPECT_FALSE(b->MoveControl(byId("d"), QPoint(50, 50)));
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_TRUE(dragged.front().contains(u"in"_s)) << qPrintable(dragged.front());
     byId("d")->setAttribute(TWebBrowserDesignTimeLock::LockAttribute(), u"true"_s);
     EXPECT_FALSE(b->MoveControl(byId("d"), QPoint(50, 50)));
+    TDropSource::SetDragLoop({});
+    EXPECT_EQ(dragged.size(), 1) << "no drag of a locked control";
     EXPECT_EQ(byId("d")->style().left(), u"10px"_s);
 }
 
