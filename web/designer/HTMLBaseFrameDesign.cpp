@@ -61,7 +61,7 @@ class TBrowserDropAdapter : public TBrowserDropTarget {
 public:
     TBrowserDropAdapter(TWebBrowserEx* B, std::unique_ptr<THTMLEditorDropTarget> Target)
         : FBrowser(B), FTarget(std::move(Target))
-    { }
+    {}
     bool DragEnter(const QMimeData* Data, QPoint Client) override
     {
         Qt::DropActions effect = Qt::CopyAction | Qt::MoveAction;
@@ -447,7 +447,8 @@ bool THTMLBaseFrameWindow::moveOrSizeSelection(int Key, Qt::KeyboardModifiers Mo
         }
     }
     if (changed)
-        GrowContainerToFitRange(b, nullptr, range.get(), [this](THTMLElement* e, bool& g) { return IsDropContainer(e, g); }, true);
+        GrowContainerToFitRange(
+            b, nullptr, range.get(), [this](THTMLElement* e, bool& g) { return IsDropContainer(e, g); }, true);
     return true;
 }
 
