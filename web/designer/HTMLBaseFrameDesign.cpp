@@ -165,6 +165,9 @@ void THTMLBaseFrameWindow::wireDesignEvents()
     b->OnExit = [this](TWebBrowserEx*) { OnExit(); };
     b->OnBlur = [this](TWebBrowserEx*) { OnBlur(); };
     b->OnCommandStateChange = [this](TWebBrowserEx*) {
+        // The updater keeps the states of its commands as the control
+        // reports them.
+        if (HTMLDesignerCommands()->WebBrowser() == FWebBrowserEx1) HTMLDesignerCommands()->CommandUpdater()->UpdateCommands();
         UpdateFont();
         UpdateBlockFmts();
     };

@@ -214,6 +214,11 @@ TEST_F(DesignFrameCommands, AbsolutePositioningIsOfferedForSupportingControlsAnd
     EXPECT_FALSE(updater->CommandState(IDM_ABSOLUTE_POSITION) & OLECMDF_ENABLED) << "the cached state answers";
     b->SetControlSelection({byId("i1"), byId("i2")});
     EXPECT_TRUE(updater->CommandState(IDM_ABSOLUTE_POSITION) & OLECMDF_ENABLED) << "a selection change drops the cache";
+    TMarkupPointer::Ptr caret = b->MarkupServices().CreateMarkupPointer();
+    caret->MoveAdjacentToElement(byId("i1"), ELEM_ADJ_BeforeBegin);
+    b->MoveCaretToPointer(caret.get());
+    EXPECT_FALSE(updater->CommandState(IDM_ABSOLUTE_POSITION) & OLECMDF_ENABLED) << "no controls selected now";
+    b->SetControlSelection({byId("i1"), byId("i2")});
 
     // Switched on: each gets a top and left.
     absolute->Update();
