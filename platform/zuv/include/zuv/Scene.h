@@ -6,9 +6,9 @@
 
 #include "zuv/Controls.h"
 
-class TStyleBook;
-
 namespace Zuv {
+
+class TStyleBook;
 
 struct IScene : IInterface {
     KX_INTERFACE(IScene, IInterface, "{16A0F0B3-8F2A-4E0C-9D7A-2C5B1E4F6A01}");

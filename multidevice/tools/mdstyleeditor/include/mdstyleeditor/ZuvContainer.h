@@ -57,8 +57,8 @@ public:
     void ChangeScrollingState(Zuv::TControl*, bool) override {}
     void DisableUpdating() override {}
     void EnableUpdating() override {}
-    TStyleBook* GetStyleBook() override { return nullptr; }
-    void SetStyleBook(TStyleBook*) override {}
+    Zuv::TStyleBook* GetStyleBook() override { return nullptr; }
+    void SetStyleBook(Zuv::TStyleBook*) override {}
 
     // IRoot
     Zuv::IControl* GetActiveControl() override { return nullptr; }
