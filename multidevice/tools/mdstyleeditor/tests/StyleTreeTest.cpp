@@ -358,3 +358,53 @@ TEST_F(StyleTreeTest, AnExceptionInsideAViewCallIsAnErrorResultAndTheTreeStays)
     EXPECT_EQ(node(top)->ChildCount(), 0);
     EXPECT_EQ(top->ChildrenCount(), 0) << "the object made for the drop goes again";
 }
+
+TEST_F(StyleTreeTest, ThePopupMenuGetsEditAndControlEntriesThatActOnTheSelectedNode)
+{
+    TRectangle* top = add(style.get(), "top");
+    TRectangle* x = add(top, "x");
+    add(top, "y");
+    add(top, "z");
+    open();
+    designerSelects({x});
+    TMenuItem menu;
+    menu.Add(new TMenuItem(&menu)); // the view's own entry stays below
+    ASSERT_EQ(structure->InitPopupMenu(iface(x), &menu), S_OK);
+    ASSERT_EQ(menu.Count(), 3);
+    auto entry = [&](int i) { return IPtr<IOTAStructureNodeMenuItem>(dynamic_cast<TStyleMenuItem*>(menu.Items(i))); };
+    QString caption;
+    entry(0)->Get_Caption(caption);
+    EXPECT_EQ(caption, "Edit");
+    entry(1)->Get_Caption(caption);
+    EXPECT_EQ(caption, "Control");
+    int count = 0;
+    entry(0)->Get_Count(count);
+    EXPECT_EQ(count, 4);
+
+    auto sub = [&](int menuIndex, int index) {
+        IPtr<IOTAStructureNodeMenuItem> item;
+        EXPECT_EQ(entry(menuIndex)->Get_Item(index, item), S_OK);
+        return item;
+    };
+    bool enabled = false;
+    sub(1, 0)->Get_Enabled(enabled);
+    EXPECT_TRUE(enabled) << "Bring To Front: x is first of three";
+    sub(1, 1)->Get_Enabled(enabled);
+    EXPECT_FALSE(enabled) << "Send To Back: x is first already";
+    ASSERT_EQ(sub(1, 0)->Invoke(), S_OK);
+    EXPECT_EQ(names(top), (QStringList{"y", "z", "x"}));
+    EXPECT_EQ(kx::structureUpdateDepth(), 0);
+
+    // With the style root selected the edit entries offer no cut or delete.
+    designerSelects({style.get()});
+    TMenuItem rootMenu;
+    structure->InitPopupMenu(iface(style.get()), &rootMenu);
+    QList<bool> states;
+    for (int i = 0; i < 4; ++i) {
+        IPtr<IOTAStructureNodeMenuItem> item;
+        IPtr<IOTAStructureNodeMenuItem>(dynamic_cast<TStyleMenuItem*>(rootMenu.Items(0)))->Get_Item(i, item);
+        item->Get_Enabled(enabled);
+        states << enabled;
+    }
+    EXPECT_EQ(states, (QList<bool>{false, true, true, false}));
+}

@@ -14,6 +14,7 @@
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/GraphModel.h"
 #include "hostdesign/PropertyEditors.h"
+#include "loom/Menus.h"
 #include "zuv/Objects.h"
 
 #include <QList>
@@ -154,7 +155,9 @@ public:
     HResult DefaultNodeAction(const IPtr<IOTAStructureNode>&) override { return S_OK; }
     HResult NodeEdited(const IPtr<IOTAStructureNode>&) override { return S_OK; }
     HResult SameContext(const IPtr<IOTAStructureContext>& other, bool& same) override;
-    HResult InitPopupMenu(const IPtr<IOTAStructureNode>&, TMenuItem*) override { return S_OK; }
+    // Puts "Edit" (cut, copy, paste, delete) and "Control" (bring to
+    // front, send to back) at the top of the view's popup menu.
+    HResult InitPopupMenu(const IPtr<IOTAStructureNode>& node, TMenuItem* menu) override;
     HResult AddRootNode(const IPtr<IOTAStructureNode>&, int) override { return S_OK; }
     HResult RemoveRootNode(const IPtr<IOTAStructureNode>&) override { return S_OK; }
     // IOTAStructureContextToolbar: delete, bring forward, send backward.
@@ -203,6 +206,29 @@ private:
     // keep the structure alive).
     IPtr<IDesignNotification> FListener;
 };
+
+// An entry the tree puts in the Structure view's popup menu.  The host
+// reaches it through its interface; a click runs inside an update of the
+// view.  It is owned by its menu, not counted.
+class MDSTYLEEDITOR_EXPORT TStyleMenuItem : public TMenuItem, public IOTAStructureNodeMenuItem, public ISupportErrorInfo {
+public:
+    TStyleMenuItem(TComponent* owner, const QString& caption, std::function<void()> onClick, bool enabled);
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return -1; }
+    std::int32_t _Release() override { return -1; }
+    HResult Get_Caption(QString& value) override;
+    HResult Get_Enabled(bool& value) override;
+    HResult Get_Count(int& value) override;
+    HResult Get_Item(int index, IPtr<IOTAStructureNodeMenuItem>& item) override;
+    HResult Invoke() override;
+    HResult InterfaceSupportsErrorInfo(const TGUID&) override { return S_OK; }
+
+private:
+    std::function<void()> onClick_;
+};
+
+MDSTYLEEDITOR_EXPORT QString SBringToFront();
+MDSTYLEEDITOR_EXPORT QString SSendToBack();
 
 // The texts of the tree's tool bar buttons.
 MDSTYLEEDITOR_EXPORT QString SDeleteObject();
