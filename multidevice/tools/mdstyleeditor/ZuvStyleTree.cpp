@@ -11,7 +11,10 @@
 #include "zuv/Shapes.h"
 #include "zuv/Styles.h"
 
+#include <QHash>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
 
 #include <utility>
 
@@ -74,14 +77,54 @@ private:
     TStyleStructure* owner_;
 };
 
+// The structure view's picture index of each class that has one.
+QHash<TPersistentClass, int>& iconCache()
+{
+    static QHash<TPersistentClass, int> cache;
+    return cache;
+}
+
+// The object's palette picture in the structure view's images: the palette
+// entry of its class (entries are known by class name) paints it at 16
+// pixels.  -1 when the class has none; such classes are asked again.
+int chooseIcon(TZuvObject& object)
+{
+    const TPersistentClass cls = ClassOf(object);
+    if (!cls) return -1;
+    if (const auto cached = iconCache().constFind(cls); cached != iconCache().constEnd()) return *cached;
+    const IPtr<IOTAStructureView> v = view();
+    const IPtr<IOTAPaletteServices> palette = kx::PaletteServices();
+    if (!v || !palette || !palette->GetBaseGroup()) return -1;
+    const IPtr<IOTABasePaletteItem> item =
+        palette->GetBaseGroup()->FindItem(QString::fromLatin1(cls->ClassName), true);
+    const IPtr<INTAPalettePaintIcon> paint = item ? Supports<INTAPalettePaintIcon>(item) : IPtr<INTAPalettePaintIcon>();
+    if (!paint) return -1;
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        paint->Paint(p, 0, 0, TPaletteIconSize::pisSmall);
+    }
+    const int index = v->AddBitmap(picture.convertToFormat(QImage::Format_RGB888));
+    iconCache().insert(cls, index);
+    return index;
+}
+
 } // namespace
+
+namespace ZuvStyleTree {
+void finalization() { iconCache().clear(); }
+} // namespace ZuvStyleTree
 
 // ---- nodes ---------------------------------------------------------------------------------------------------
 
 TStyleStructureNode::TStyleStructureNode(TStyleStructure* structure, TZuvObject* object)
     : FStructure(structure), FObject(object)
 {
-    if (object) FStyleName = object->StyleName;
+    if (object) {
+        FStyleName = object->StyleName;
+        FIconIndex = chooseIcon(*object);
+    }
     GenerateNewCaption();
 }
 

@@ -40,6 +40,36 @@ public:
     QList<int> actions;
 };
 
+// A palette entry of a class that paints its own picture.
+class TPaintedItem final : public TInterfacedObject, public IOTAComponentPaletteItem, public INTAPalettePaintIcon {
+public:
+    KX_INTERFACES(IOTAComponentPaletteItem, INTAPalettePaintIcon)
+    explicit TPaintedItem(const QString& className) : name_(className) {}
+    QString GetIDString() override { return name_; }
+    QString GetName() override { return name_; }
+    void SetName(const QString&) override {}
+    QString GetHintText() override { return {}; }
+    bool GetVisible() override { return true; }
+    void SetVisible(bool) override {}
+    bool GetEnabled() override { return true; }
+    void SetEnabled(bool) override {}
+    void Execute() override {}
+    QString GetHelpName() override { return {}; }
+    bool GetCanDelete() override { return true; }
+    void Delete() override {}
+    QString GetClassName() override { return name_; }
+    QString GetPackageName() override { return {}; }
+    void Paint(QPainter& canvas, int x, int y, TPaletteIconSize size) override
+    {
+        ++paints;
+        canvas.fillRect(x, y, PaletteIconPixels(size), PaletteIconPixels(size), Qt::red);
+    }
+    int paints = 0;
+
+private:
+    QString name_;
+};
+
 class StyleTreeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,6 +87,7 @@ protected:
     {
         structure = {};
         kx::resetEditWindows();
+        ZuvStyleTree::finalization();
     }
 
     TRectangle* add(TZuvObject* parent, const QString& styleName = {})
@@ -407,4 +438,23 @@ TEST_F(StyleTreeTest, ThePopupMenuGetsEditAndControlEntriesThatActOnTheSelectedN
         states << enabled;
     }
     EXPECT_EQ(states, (QList<bool>{false, true, true, false}));
+}
+
+TEST_F(StyleTreeTest, NodesShowThePalettePictureOfTheirClassPaintedOnce)
+{
+    IPtr<TPaintedItem> circle(new TPaintedItem("TCircle"));
+    const IPtr<IOTAPaletteGroup> group = kx::PaletteServices()->GetBaseGroup()->AddGroup("Shapes", "ShapesGroup");
+    group->AddItem(IPtr<IOTABasePaletteItem>(static_cast<IOTAComponentPaletteItem*>(circle.get())));
+    auto* a = new Zuv::TCircle(nullptr);
+    a->SetParent(style.get());
+    auto* b = new Zuv::TCircle(nullptr);
+    b->SetParent(style.get());
+    TRectangle* plain = add(style.get(), "plain");
+    open();
+    EXPECT_GE(node(a)->GetImageIndex(), 0);
+    EXPECT_EQ(node(b)->GetImageIndex(), node(a)->GetImageIndex());
+    EXPECT_EQ(node(plain)->GetImageIndex(), -1);
+    EXPECT_EQ(circle->paints, 1) << "the picture of a class is painted once";
+    EXPECT_EQ(kx::structureBitmapCount(), 1);
+    group->RemoveItem("TCircle");
 }

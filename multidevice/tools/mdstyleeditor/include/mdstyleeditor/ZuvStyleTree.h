@@ -230,6 +230,11 @@ private:
 MDSTYLEEDITOR_EXPORT QString SBringToFront();
 MDSTYLEEDITOR_EXPORT QString SSendToBack();
 
+namespace ZuvStyleTree {
+// Forgets the pictures of the classes.
+MDSTYLEEDITOR_EXPORT void finalization();
+} // namespace ZuvStyleTree
+
 // The texts of the tree's tool bar buttons.
 MDSTYLEEDITOR_EXPORT QString SDeleteObject();
 MDSTYLEEDITOR_EXPORT QString SBringForward();
