@@ -9,6 +9,7 @@
 #include "hostdesign/ToolsAPI.h"
 #include "zuv/Registration.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 
 #include <memory>
@@ -78,6 +79,46 @@ public:
 private:
     QPointer<Zuv::TCustomForm> form_;
     IPtr<IDesigner> designer_;
+};
+
+// Hands the window's drag and drop events to the form.
+class TDropFilter final : public QObject {
+public:
+    explicit TDropFilter(TStyleDesignerForm& form) : form_(form) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* e = static_cast<QDragEnterEvent*>(event);
+            accept(*e, form_.DragEnter(e->mimeData(), e->position()));
+            return true;
+        }
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDragMoveEvent*>(event);
+            accept(*e, form_.DragOver(e->position()));
+            return true;
+        }
+        case QEvent::DragLeave: form_.DragLeave(); return true;
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            accept(*e, form_.Drop(e->mimeData(), e->position()));
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    static void accept(QDropEvent& e, int effect)
+    {
+        if (effect) {
+            e.setDropAction(Qt::CopyAction);
+            e.accept();
+        } else {
+            e.ignore();
+        }
+    }
+    TStyleDesignerForm& form_;
 };
 
 } // namespace
@@ -218,6 +259,7 @@ TStyleDesignerForm::TStyleDesignerForm(TStyleDesignerFormHooks hooks, const IPtr
 
 TStyleDesignerForm::~TStyleDesignerForm()
 {
+    if (FDropFilter && HasWindow()) Window().removeEventFilter(FDropFilter.get());
     // The style is not the form's: it stays when the form goes.
     if (FDesignRoot) FDesignRoot->SetParent(nullptr);
 }
@@ -437,6 +479,15 @@ TPersistentClass TStyleDesignerForm::paletteClass(const QMimeData* data, int mod
         name.compare(QLatin1String("TStyleBook"), Qt::CaseInsensitive) == 0)
         return nullptr;
     return cls;
+}
+
+void TStyleDesignerForm::ContainerHandleCreated()
+{
+    QWidget& window = Window();
+    if (FDropFilter) window.removeEventFilter(FDropFilter.get());
+    FDropFilter = std::make_unique<TDropFilter>(*this);
+    window.setAcceptDrops(true);
+    window.installEventFilter(FDropFilter.get());
 }
 
 int TStyleDesignerForm::DragEnter(const QMimeData* data, const Zuv::TPointF&)

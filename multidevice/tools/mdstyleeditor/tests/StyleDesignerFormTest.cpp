@@ -10,6 +10,8 @@
 #include "zuv/Registration.h"
 #include "zuv/Styles.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -281,4 +283,25 @@ TEST_F(StyleDesignerFormTest, AnInsertedItemIsCentredInTheSelectedObjectAndSelec
     designer->GetSelections(list);
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->Get(0), item);
+}
+
+TEST_F(StyleDesignerFormTest, TheEmbeddedWindowTakesPaletteDropsOnceItExists)
+{
+    form->ContainerHandleCreated();
+    form->ContainerHandleCreated();
+    QWidget& window = form->Window();
+    EXPECT_TRUE(window.acceptDrops());
+    IPtr<IOTABasePaletteItem> circle(new TClassItem("TCircle"));
+    std::unique_ptr<QMimeData> drag(kx::NewPaletteDragData(circle));
+    const int before = style->ChildrenCount();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(QPoint(22, 22), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(22, 22), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(style->ChildrenCount(), before + 1) << "one component for one drop, though the target was set twice";
 }

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QMimeData;
 class TStyleDesignerPreview;
@@ -129,6 +130,9 @@ public:
     // coordinates (black 4 × 4 squares are drawn centred on them).
     QList<Zuv::TPointF> MultiSelectionMarks() const;
 
+    // The window the container embeds exists: it becomes the drop target of
+    // palette drags (once, however often this is called).
+    void ContainerHandleCreated();
     // Palette drags: the effects are 0 (none) and 1 (copy).
     int DragEnter(const QMimeData* data, const Zuv::TPointF& point);
     int DragOver(const Zuv::TPointF& point);
@@ -158,6 +162,7 @@ private:
     int FLockSelection = 0;
     TDesignBackground FBackground = TDesignBackground::dbChess;
     IPtr<IInterface> FAcceptor;
+    std::unique_ptr<QObject> FDropFilter;
 };
 
 namespace ZuvStyleDesignerFrm {
