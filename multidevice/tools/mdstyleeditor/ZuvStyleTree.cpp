@@ -110,6 +110,15 @@ int chooseIcon(TZuvObject& object)
     return index;
 }
 
+// Nodes the host may still hold after their structure went (or rebuilt its
+// tree) forget it, so that they answer without it.
+void detachTree(TStyleStructureNode* node, void (*forget)(TStyleStructureNode*))
+{
+    if (!node) return;
+    forget(node);
+    for (int i = 0; i < node->ChildCount(); ++i) detachTree(node->Child(i), forget);
+}
+
 } // namespace
 
 namespace ZuvStyleTree {
@@ -319,7 +328,7 @@ TStyleStructure::~TStyleStructure()
     static_cast<TStructureListener*>(FListener.get())->Detach();
     FNotification.reset();
     if (FIdleCookie >= 0) kx::HostIdle().Remove(FIdleCookie);
-    if (FTreeRoot) FTreeRoot->FStructure = nullptr;
+    detachTree(FTreeRoot.get(), [](TStyleStructureNode* n) { n->FStructure = nullptr; });
 }
 
 void TStyleStructure::SetStyle(TZuvObject* style)
@@ -354,7 +363,7 @@ void TStyleStructure::ReloadData()
         addNodes(*root, FStyle);
         if (FTreeRoot) {
             root->FUpdateLocks = FTreeRoot->FUpdateLocks;
-            FTreeRoot->FStructure = nullptr;
+            detachTree(FTreeRoot.get(), [](TStyleStructureNode* n) { n->FStructure = nullptr; });
         }
         FTreeRoot = root;
     } catch (...) {

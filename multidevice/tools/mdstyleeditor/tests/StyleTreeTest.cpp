@@ -458,3 +458,19 @@ TEST_F(StyleTreeTest, NodesShowThePalettePictureOfTheirClassPaintedOnce)
     EXPECT_EQ(kx::structureBitmapCount(), 1);
     group->RemoveItem("TCircle");
 }
+
+TEST_F(StyleTreeTest, NodesTheViewStillHoldsAnswerAfterTheirStructureWent)
+{
+    TRectangle* top = add(style.get(), "top");
+    open();
+    IPtr<IOTAStructureNode> held = iface(top);
+    IPtr<IOTAStructureNode> root = iface(style.get());
+    structure->ReloadData(); // the view keeps a node of the old tree
+    StructureView()->SetStructureContext({});
+    structure = {};
+    EXPECT_EQ(held->GetCaption(), "top");
+    EXPECT_FALSE(root->GetExpanded());
+    int effect = -1;
+    EXPECT_EQ(Supports<IOTADragStructureNode>(held)->DragDrop(nullptr, sdpOnto, effect), S_OK);
+    EXPECT_EQ(effect, sdeNone);
+}
