@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -156,8 +158,43 @@ TBitmapLinksEditForm::TBitmapLinksEditForm(QWidget* parent)
     layout->addLayout(left, 1);
     layout->addLayout(right, 4);
 
+    FScrollTimer = new QTimer(this);
+    FScrollTimer->setObjectName(QStringLiteral("ScrollTimer"));
+    FScrollTimer->setInterval(100);
+    connect(FScrollTimer, &QTimer::timeout, this, [this] { ScrollTick(); });
+
     CreateGrabHandles();
     UpdateImageScale();
+}
+
+void TBitmapLinksEditForm::ScrollTo(int x, int y)
+{
+    FScrollTo = {x, y};
+    FScrollTimer->start();
+}
+
+bool TBitmapLinksEditForm::Scrolling() const { return FScrollTimer->isActive(); }
+
+void TBitmapLinksEditForm::ScrollTick()
+{
+    QScrollBar* h = FImageBox->horizontalScrollBar();
+    QScrollBar* v = FImageBox->verticalScrollBar();
+    const QRect visible(h->value(), v->value(), FImageBox->viewport()->width(), FImageBox->viewport()->height());
+    const int oldH = h->value(), oldV = v->value();
+    auto step = [](QScrollBar* bar, int& target, int low, int high) {
+        if (target > high) {
+            bar->setValue(bar->value() + 20);
+            target += 20;
+        } else if (target < low) {
+            bar->setValue(bar->value() - 20);
+            target -= 20;
+        }
+    };
+    step(h, FScrollTo.rx(), visible.left(), visible.right());
+    step(v, FScrollTo.ry(), visible.top(), visible.bottom());
+    // A tick that moved nothing ends the scrolling, also at the scroll
+    // box's end, where the target could run on for ever.
+    if (h->value() == oldH && v->value() == oldV) FScrollTimer->stop();
 }
 
 TBitmapLinksEditForm::~TBitmapLinksEditForm() = default;
@@ -323,7 +360,7 @@ void TBitmapLinksEditForm::UpdateSelection()
         const Zuv::TBitmapLink* link = FBitmapLinks->Links(FCurrentScaleIdx);
         FStatus->setText(boundsText(link->SourceRect) + QLatin1Char(' ') + boundsText(link->CapInsets));
     }
-    FImageBox->ensureWidgetVisible(FSelection, 0, 0);
+    if (!FScrollTimer || !FScrollTimer->isActive()) FImageBox->ensureWidgetVisible(FSelection, 0, 0);
 }
 
 void TBitmapLinksEditForm::CreateGrabHandles()
@@ -342,7 +379,9 @@ void TBitmapLinksEditForm::CreateGrabHandles()
         h->OnValidatePosition = [this, valid, img](int& X, int& Y) {
             return FBitmapLinks && FBitmapLinks->Count() > 0 && valid(img(X), img(Y));
         };
-        h->OnPositionChanged = [this, change, img](int X, int Y) {
+        const bool scrolls = kind != ghCapInsetsTopLeft && kind != ghCapInsetsRottonRight;
+        h->OnPositionChanged = [this, change, img, scrolls](int X, int Y) {
+            if (scrolls) ScrollTo(X, Y);
             change(img(X), img(Y));
             UpdateSelection();
         };

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -255,4 +257,39 @@ TEST_F(BitmapLinksEditTest, ALinkKeepsItsRectangleWhileThePictureOfItsScaleIsMis
     links.Links(0)->SourceRect = bounds(20, 20, 30, 30);
     form.UpdateSourceImage();
     EXPECT_TRUE(same(links.Links(0)->SourceRect, bounds(0, 0, 16, 16)));
+}
+
+TEST_F(BitmapLinksEditTest, AHandleDraggedOutOfViewScrollsTowardsItTwentyPixelsATick)
+{
+    Zuv::TCustomMultiResBitmap image;
+    image.Add()->SetScale(1);
+    LoadScaleFiles(image, dir.filePath("btn@2x.png"), nullptr); // 32 × 32
+    Zuv::TBitmapLinks links;
+    links.Add()->SourceRect = bounds(0, 0, 8, 8);
+    TBitmapLinksEditForm form;
+    form.SetBitmapLinks(&links);
+    form.SetSourceImage(&image);
+    form.ChangeImageScale(10); // a work area of 320 pixels
+    form.ImageBox()->resize(120, 120);
+    form.show();
+    QScrollBar* h = form.ImageBox()->horizontalScrollBar();
+    h->setValue(0);
+    EXPECT_FALSE(form.Scrolling());
+
+    drag(form.Handle(ghBottomRight), 200, 0); // the right edge to x = 280
+    EXPECT_TRUE(form.Scrolling());
+    int ticks = 0;
+    while (form.Scrolling() && ticks < 100) {
+        const int before = h->value();
+        form.ScrollTick();
+        if (form.Scrolling()) EXPECT_EQ(h->value(), before + 20);
+        ++ticks;
+    }
+    EXPECT_FALSE(form.Scrolling()) << "it stops once nothing moves";
+    EXPECT_LT(ticks, 100);
+    EXPECT_EQ(h->value(), h->maximum()) << "the scroll box went as far as it can";
+
+    // The cap-inset handles do not scroll.
+    drag(form.Handle(ghCapInsetsTopLeft), 10, 10);
+    EXPECT_FALSE(form.Scrolling());
 }

@@ -87,6 +87,14 @@ public:
     void UpdateSourceImage();
     void UpdateImageScale();
 
+    // Scrolls towards the work-area point, 20 pixels a tick of the scroll
+    // timer (100 ms), until it is in view or the scroll box can go no
+    // further.
+    void ScrollTo(int x, int y);
+    void ScrollTick();
+    bool Scrolling() const;
+    QScrollArea* ImageBox() const { return FImageBox; }
+
     TGrabHandle* Handle(TGrabHandleKind kind) const { return FGrabHandles[kind]; }
     QWidget* WorkPanel() const { return FWorkPanel; }
     QWidget* SelectionBox() const { return FSelection; }
@@ -114,4 +122,6 @@ private:
     QWidget* FSelection = nullptr;
     QLabel* FZoomLabel = nullptr;
     QLabel* FStatus = nullptr;
+    QTimer* FScrollTimer = nullptr;
+    QPoint FScrollTo;
 };
