@@ -6,6 +6,7 @@
 #include "mdstyleeditor/ZuvStyleStdPreviews.h"
 
 #include "hostdesign/ComponentPalette.h"
+#include "hostdesign/HelpAPI.h"
 #include "hostdesign/ToolPalette.h"
 #include "zuv/Registration.h"
 #include "zuv/Styles.h"
@@ -304,4 +305,16 @@ TEST_F(StyleDesignerFormTest, TheEmbeddedWindowTakesPaletteDropsOnceItExists)
     QApplication::sendEvent(&window, &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(style->ChildrenCount(), before + 1) << "one component for one drop, though the target was set twice";
+}
+
+TEST_F(StyleDesignerFormTest, FOneInTheFormOpensItsHelpTopic)
+{
+    kx::resetHelp();
+    Zuv::TMessage other{Zuv::WM_KEYDOWN, 113, 0, 0};
+    form->WndProc(other);
+    EXPECT_TRUE(kx::helpShown().isEmpty());
+    Zuv::TMessage f1{Zuv::WM_KEYDOWN, 112, 0, 0};
+    form->WndProc(f1);
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 16531")});
+    kx::resetHelp();
 }

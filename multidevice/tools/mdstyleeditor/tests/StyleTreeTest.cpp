@@ -474,3 +474,17 @@ TEST_F(StyleTreeTest, NodesTheViewStillHoldsAnswerAfterTheirStructureWent)
     EXPECT_EQ(Supports<IOTADragStructureNode>(held)->DragDrop(nullptr, sdpOnto, effect), S_OK);
     EXPECT_EQ(effect, sdeNone);
 }
+
+TEST_F(StyleTreeTest, WhenTheViewShowsTheStructureAgainItShowsTheDesignersSelection)
+{
+    TRectangle* a = add(style.get(), "a");
+    open();
+    designer->SelectComponent(a);
+    kx::userSelectStructureNodes({});
+    EXPECT_TRUE(structure->PendingClearSelection());
+    structure->ContextActivated();
+    EXPECT_FALSE(structure->PendingClearSelection()) << "the empty selection of before no longer counts";
+    EXPECT_EQ(viewSelection(), QList<TZuvObject*>{a});
+    kx::runIdleHandlers();
+    EXPECT_EQ(designerSelection(), QList<TPersistent*>{a});
+}
