@@ -372,11 +372,17 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     ASSERT_TRUE(loader);
     for (int round = 0; round < 2; ++round) {
         QString error;
+        // The style designer requires the editors: it goes first and comes
+        // back after them.
+        ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdstyleeditor")), &error)) << qPrintable(error);
         ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdcontroleditors")), &error)) << qPrintable(error);
         EXPECT_TRUE(kx::PropInspServices()->History().isEmpty());
         expectPackageInstalled(false, "without the package");
-        const QString file = QDir(JourneyHost::packageFolder()).filePath(QStringLiteral("mdcontroleditors.so"));
-        ASSERT_NE(kx::LoadPackage(file, &error), kx::PackageHandle(0)) << qPrintable(error);
+        const QDir folder(JourneyHost::packageFolder());
+        ASSERT_NE(kx::LoadPackage(folder.filePath(QStringLiteral("mdcontroleditors.so")), &error), kx::PackageHandle(0))
+            << qPrintable(error);
+        ASSERT_NE(kx::LoadPackage(folder.filePath(QStringLiteral("mdstyleeditor.so")), &error), kx::PackageHandle(0))
+            << qPrintable(error);
         expectPackageInstalled(true, "loaded again");
     }
     EXPECT_EQ(host.errors(), QStringList());
