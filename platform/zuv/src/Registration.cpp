@@ -158,6 +158,7 @@ constexpr const char* subTypeName()
     else if constexpr (std::is_same_v<S, TPosition>) return "TPosition";
     else if constexpr (std::is_same_v<S, TControlSize>) return "TControlSize";
     else if constexpr (std::is_same_v<S, TBitmap>) return "TBitmap";
+    else if constexpr (std::is_same_v<S, TTouchManager>) return "TTouchManager";
     else static_assert(kNoName<S>, "a sub-object type needs its registered name here");
 }
 
@@ -272,7 +273,20 @@ struct Registry {
              flag("WordWrap", &TTextSettings::WordWrap, false),
              enumeration("Trimming", &TTextSettings::Trimming, {"None", "Character", "Word"}, TTextTrimming::None)});
         auto& bitmap = add("TBitmap", nullptr, {});
-        for (TPersistentClassInfo* c : {&position, &size, &bounds, &gradient, &brush, &stroke, &font, &textSettings, &bitmap})
+        // The gestures themselves stream as the defined property "GestureData".
+        TPropInfo gestureManager;
+        gestureManager.Name = "GestureManager";
+        gestureManager.Kind = pkComponent;
+        gestureManager.TypeName = "TCustomGestureManager";
+        gestureManager.Get = [](TPersistent& o) {
+            return QVariant::fromValue<QObject*>(as<TTouchManager>(o).GestureManager.data());
+        };
+        gestureManager.Set = [](TPersistent& o, const QVariant& v) {
+            as<TTouchManager>(o).GestureManager = dynamic_cast<TCustomGestureManager*>(v.value<QObject*>());
+        };
+        auto& touch = add("TTouchManager", nullptr, {gestureManager});
+        for (TPersistentClassInfo* c : {&position, &size, &bounds, &gradient, &brush, &stroke, &font, &textSettings, &bitmap,
+                                        &touch})
             (void)c;
 
         // The tree.
@@ -295,6 +309,7 @@ struct Registry {
             sub("RotationCenter", &TControl::RotationCenter),
             sub("Scale", &TControl::Scale),
             sub("Size", &TControl::Size),
+            sub("Touch", &TControl::Touch),
             prop<TControl, qint64>(
                 "TabOrder", pkInteger, [](TControl& c) { return qint64(c.StoredTabOrder()); },
                 [](TControl& c, qint64 v) { c.SetStoredTabOrder(int(std::clamp<qint64>(v, -1, INT_MAX))); }),
@@ -450,6 +465,7 @@ struct Registry {
         reg<TFont>("TFont");
         reg<TTextSettings>("TTextSettings");
         reg<TBitmap>("TBitmap");
+        reg<TTouchManager>("TTouchManager");
         reg<TZuvObject>("TZuvObject");
         reg<TControl>("TControl");
         reg<TStyledControl>("TStyledControl");
