@@ -159,6 +159,7 @@ constexpr const char* subTypeName()
     else if constexpr (std::is_same_v<S, TControlSize>) return "TControlSize";
     else if constexpr (std::is_same_v<S, TBitmap>) return "TBitmap";
     else if constexpr (std::is_same_v<S, TTouchManager>) return "TTouchManager";
+    else if constexpr (std::is_same_v<S, TFontColorForState>) return "TFontColorForState";
     else static_assert(kNoName<S>, "a sub-object type needs its registered name here");
 }
 
@@ -265,13 +266,28 @@ struct Registry {
         auto& font = add("TFont", nullptr,
                          {field<TFont, QString>("Family", pkString, &TFont::Family, QStringLiteral("DejaVu Sans")),
                           real("Size", &TFont::Size, 12.0), fontStyle});
+        // A state's colour; the null colour (inherited) is not written.
+        std::vector<TPropInfo> stateColors;
+        for (int i = 0; i < TFontColorForState::kCount; ++i) {
+            const auto index = TFontColorForState::TIndex(i);
+            const QByteArray name = TFontColorForState::NameOf(index).toLatin1();
+            TPropInfo p = color("Color", &TTextSettings::FontColor, TAlphaColor(0));
+            p.Name = name;
+            p.Get = [index](TPersistent& o) { return QVariant::fromValue(qint64(as<TFontColorForState>(o).Color(index))); };
+            p.Set = [index](TPersistent& o, const QVariant& v) {
+                as<TFontColorForState>(o).SetColor(index, TAlphaColor(v.toLongLong()));
+            };
+            stateColors.push_back(std::move(p));
+        }
+        auto& colorForState = add("TFontColorForState", nullptr, std::move(stateColors));
         auto& textSettings = add(
             "TTextSettings", nullptr,
             {sub("Font", &TTextSettings::Font), color("FontColor", &TTextSettings::FontColor, TAlphaColors::Black),
              enumeration("HorzAlign", &TTextSettings::HorzAlign, kTextAlignNames, TTextAlign::Leading),
              enumeration("VertAlign", &TTextSettings::VertAlign, kTextAlignNames, TTextAlign::Center),
              flag("WordWrap", &TTextSettings::WordWrap, false),
-             enumeration("Trimming", &TTextSettings::Trimming, {"None", "Character", "Word"}, TTextTrimming::None)});
+             enumeration("Trimming", &TTextSettings::Trimming, {"None", "Character", "Word"}, TTextTrimming::None),
+             sub("FontColorForState", &TTextSettings::FontColorForState)});
         auto& bitmap = add("TBitmap", nullptr, {});
         // The gestures themselves stream as the defined property "GestureData".
         TPropInfo gestureManager;
@@ -286,7 +302,7 @@ struct Registry {
         };
         auto& touch = add("TTouchManager", nullptr, {gestureManager});
         for (TPersistentClassInfo* c : {&position, &size, &bounds, &gradient, &brush, &stroke, &font, &textSettings, &bitmap,
-                                        &touch})
+                                        &touch, &colorForState})
             (void)c;
 
         // The tree.
@@ -466,6 +482,7 @@ struct Registry {
         reg<TTextSettings>("TTextSettings");
         reg<TBitmap>("TBitmap");
         reg<TTouchManager>("TTouchManager");
+        reg<TFontColorForState>("TFontColorForState");
         reg<TZuvObject>("TZuvObject");
         reg<TControl>("TControl");
         reg<TStyledControl>("TStyledControl");

@@ -233,7 +233,6 @@
     X(TMediaPlayerCurrentTime, TMediaPlayerAction)                                                                     \
     X(TMediaPlayerVolume, TMediaPlayerAction)                                                                          \
     /* persistent parts the editors are bound to */                                                                    \
-    X(TFontColorForState, LoomPersistent)                                                                               \
     X(TColorKey, LoomPersistent)                                                                                        \
     X(TMeshData, LoomPersistent)                                                                                        \
     X(TListBoxItemStyleDefaults, LoomPersistent)
