@@ -169,13 +169,15 @@ void TGestureListProperty::GetProperties(const TGetPropProc& proc)
 
 TGestureProperty::TGestureProperty(const IPtr<IDesigner>& designer, int propCount,
                                    Zuv::TCustomGestureCollectionItem* gesture, TComponent* control)
-    : TCustomSyntheticProperty(designer, propCount), control_(control), gesture_(gesture)
+    : TCustomSyntheticProperty(designer, propCount), control_(control),
+      gesture_(std::make_unique<Zuv::TCustomGestureCollectionItem>())
 {
+    if (gesture) gesture_->Assign(*gesture);
     const Zuv::TCustomGestureCollectionItem* standard =
-        gesture->GestureType == Zuv::TGestureType::Standard ? Zuv::FindStandardGesture(gesture->GestureID) : nullptr;
-    previewPoints_ = standard ? standard->Points : gesture->Points;
+        gesture_->GestureType == Zuv::TGestureType::Standard ? Zuv::FindStandardGesture(gesture_->GestureID) : nullptr;
+    previewPoints_ = standard ? standard->Points : gesture_->Points;
     if (Zuv::TTouchManager* tm = touchManager())
-        if (const Zuv::TCustomGestureCollectionItem* chosen = tm->FindGesture(gesture->GestureID))
+        if (const Zuv::TCustomGestureCollectionItem* chosen = tm->FindGesture(gesture_->GestureID))
             gesture_->Action = chosen->Action;
 }
 

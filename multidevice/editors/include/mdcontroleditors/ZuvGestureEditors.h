@@ -87,6 +87,7 @@ private:
 };
 
 // One gesture: a check box and the gesture's path; the value is its action.
+// The row works on a copy of the gesture it is made with.
 class MDCONTROLEDITORS_EXPORT TGestureProperty : public TCustomSyntheticProperty,
                                                   public ICustomPropertyDrawing {
 public:
@@ -106,7 +107,7 @@ public:
     void Edit(const IPtr<IPropertyHost>& host, bool dblClick) override;
     using TCustomSyntheticProperty::Edit;
 
-    Zuv::TCustomGestureCollectionItem* Gesture() const { return gesture_; }
+    Zuv::TCustomGestureCollectionItem* Gesture() const { return gesture_.get(); }
     bool Checked() const;
     void SetChecked(bool value);
     TActionListView* ActionListView() const { return list_; }
@@ -132,7 +133,9 @@ private:
     Zuv::TTouchManager* touchManager() const;
 
     QPointer<TComponent> control_;
-    Zuv::TCustomGestureCollectionItem* gesture_;
+    // The row's own copy of its gesture: the row may outlive the list row
+    // it came from.
+    std::unique_ptr<Zuv::TCustomGestureCollectionItem> gesture_;
     Zuv::TGesturePointArray previewPoints_;
     int previewSize_ = 20;
     IPtr<IPropertyHost> host_;
