@@ -208,6 +208,11 @@ public:
     static bool IsPlatformOSPlatform(const QString& platform);
     bool HaveCustomPlatform() const;
     bool HasExternalLink() const;
+    // Takes the owner component away from the object and all below it:
+    // objects that enter the design style belong to its tree alone.
+    static void StripOwners(TZuvObject* object);
+    // The registered class name of a component ("" for none).
+    static QString ClassNameOf(const TComponent* component);
     // Selects the design style's object of that style name in the designer.
     void SelectByName(const QString& styleName);
 
