@@ -205,6 +205,11 @@ TStyleController::TStyleController(Zuv::TStyleBook* styleBook, int, const IPtr<I
     if (!styleBook) throw Exception(QStringLiteral("No style book to design"));
     // 1. The working copy; the book tells when it goes.
     designBook_ = std::make_unique<TDesignBook>(styleBook);
+    // A book without styles yet is edited from an empty default style.
+    if (designBook_->StyleCount() == 0) {
+        designBook_->AddStyleItem();
+        designBook_->SetCurrentItemIndex(0);
+    }
     styleBook->AddFreeNotify(this);
     // 2. A pending request belongs to this edit alone.
     designBook_->DesignInfo = styleBook->DesignInfo;

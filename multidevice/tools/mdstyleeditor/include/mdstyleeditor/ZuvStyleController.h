@@ -20,6 +20,7 @@
 #pragma once
 
 #include "mdstyleeditor/Export.h"
+#include "mdstyleeditor/ZuvStyleContainer.h"
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/ComponentRoot.h"
@@ -40,7 +41,6 @@
 class QSplitter;
 class QWidget;
 class TStyleController;
-class TStyleDesignerContainer;
 
 // ---- the pieces' slots -----------------------------------------------------------------------------
 
