@@ -362,13 +362,18 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     ASSERT_FALSE(kx::PropInspServices()->History().isEmpty());
     kx::PackageLoader* loader = kx::PackageLoader::host();
     ASSERT_TRUE(loader);
+    // The style designer, which requires the package, goes first and comes
+    // back after it.
     for (int round = 0; round < 2; ++round) {
         QString error;
+        ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdstyleeditor")), &error)) << qPrintable(error);
         ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdcontroleditors")), &error)) << qPrintable(error);
         EXPECT_TRUE(kx::PropInspServices()->History().isEmpty());
         expectPackageInstalled(false, "without the package");
-        const QString file = QDir(JourneyHost::packageFolder()).filePath(QStringLiteral("mdcontroleditors.so"));
-        ASSERT_NE(kx::LoadPackage(file, &error), kx::PackageHandle(0)) << qPrintable(error);
+        for (const char* package : {"mdcontroleditors", "mdstyleeditor"}) {
+            const QString file = QDir(JourneyHost::packageFolder()).filePath(QString::fromLatin1(package) + QStringLiteral(".so"));
+            ASSERT_NE(kx::LoadPackage(file, &error), kx::PackageHandle(0)) << qPrintable(error);
+        }
         expectPackageInstalled(true, "loaded again");
     }
     EXPECT_EQ(host.errors(), QStringList());
