@@ -211,6 +211,7 @@ TStyleController::TStyleController(Zuv::TStyleBook* styleBook, int, const IPtr<I
         designBook_->SetCurrentItemIndex(0);
     }
     styleBook->AddFreeNotify(this);
+    watchedBook_ = styleBook;
     // 2. A pending request belongs to this edit alone.
     designBook_->DesignInfo = styleBook->DesignInfo;
     styleBook->DesignInfo.Clear();
@@ -223,10 +224,16 @@ TStyleController::TStyleController(Zuv::TStyleBook* styleBook, int, const IPtr<I
     designForm_->SetRoot(DesignStyle());
     toolbar_ = makePart<IStyleDesignerToolbar>(parts.CreateToolbar, *this, std::make_unique<TPlainToolbar>());
     toolbar_->RefreshPlatforms();
-    // 4.-6.
-    if (Zuv::TStyleCollectionItem* item = designBook_->CurrentItem()) ChangePlatform(item->DisplayName());
-    if (designBook_->DesignInfo.IsPending()) CreateCustomStyle();
-    LoadState();
+    // 4.-6.  An error here (a platform without a style resource) reaches
+    // the opener; the book then forgets this edit.
+    try {
+        if (Zuv::TStyleCollectionItem* item = designBook_->CurrentItem()) ChangePlatform(item->DisplayName());
+        if (designBook_->DesignInfo.IsPending()) CreateCustomStyle();
+        LoadState();
+    } catch (...) {
+        styleBook->RemoveFreeNotify(this);
+        throw;
+    }
 }
 
 TStyleController::~TStyleController()
@@ -397,20 +404,25 @@ bool TStyleController::HasExternalLink() const
     return walk(style);
 }
 
+std::unique_ptr<TZuvObject> TStyleController::LoadStyleResource(const QString& resourceName)
+{
+    TStyleStreaming::SetSupportedPlatformHook([](int) { return IgnorePlatformTarget(QString()); });
+    try {
+        std::unique_ptr<TZuvObject> style = TStyleManager::GetStyleResource(resourceName);
+        TStyleStreaming::SetSupportedPlatformHook({});
+        return style;
+    } catch (...) {
+        TStyleStreaming::SetSupportedPlatformHook({});
+        throw;
+    }
+}
+
 QString TStyleController::PlatformToResourceName(const QString& platform)
 {
     if (auto it = platformResources_.constFind(platform); it != platformResources_.constEnd()) return *it;
     QHash<QString, QString> found = platformResources_;
     TStyleManager::EnumStyleResources([&](const QString& resourceName, int) {
-        TStyleStreaming::SetSupportedPlatformHook([](int) { return true; });
-        std::unique_ptr<TZuvObject> style;
-        try {
-            style = TStyleManager::GetStyleResource(resourceName);
-        } catch (...) {
-            TStyleStreaming::SetSupportedPlatformHook({});
-            throw;
-        }
-        TStyleStreaming::SetSupportedPlatformHook({});
+        std::unique_ptr<TZuvObject> style = LoadStyleResource(resourceName);
         if (auto* d = dynamic_cast<Zuv::TStyleDescription*>(TStyleManager::FindStyleDescriptor(style.get()));
             d && d->PlatformTarget == platform && !found.contains(platform))
             found.insert(platform, resourceName);
@@ -444,7 +456,7 @@ void TStyleController::ChangePlatform(const QString& newPlatform)
         if (item->DisplayName().compare(newPlatform, Qt::CaseInsensitive) != 0) continue;
         designBook_->SetCurrentItemIndex(i);
         if (newPlatform != QLatin1String("Default") && (!IsPlatformOSPlatform(item->Platform) || HasExternalLink()))
-            setPlatformStyle(TStyleManager::GetStyleResource(PlatformToResourceName(newPlatform)));
+            setPlatformStyle(LoadStyleResource(PlatformToResourceName(newPlatform)));
         ActivateDesignStyle(item->Style());
         if (CustomStyleDesigning() && !item->Platform.isEmpty()) CreateCustomStyle();
         break;
@@ -590,7 +602,9 @@ void TStyleController::DesignerClosed(const IPtr<IDesigner>&, bool) { CloseDesig
 
 void TStyleController::FreeNotification(TZuvObject* object)
 {
-    if (object != styleBook_.data() || !object) return;
+    // The book is being freed: only its address is compared.
+    if (!object || object != watchedBook_) return;
+    watchedBook_ = nullptr;
     styleBook_ = nullptr;
     designBook_->SetStyleBook(nullptr);
     modified_ = false;

@@ -143,6 +143,7 @@ void TStyleController::IgnoreChanges()
     if (!designBook_->DesignInfo.CreatedBook || !styleBook_) return;
     Zuv::TStyleBook* book = styleBook_;
     book->RemoveFreeNotify(this);
+    watchedBook_ = nullptr;
     styleBook_ = nullptr;
     designBook_->SetStyleBook(nullptr);
     book->deleteLater();
@@ -191,7 +192,7 @@ void TStyleController::refreshPlatformStyle()
     }
     Zuv::TStyleCollectionItem* item = designBook_->CurrentItem();
     if (item && !item->Platform.isEmpty())
-        setPlatformStyle(TStyleManager::GetStyleResource(PlatformToResourceName(item->Platform)));
+        setPlatformStyle(LoadStyleResource(PlatformToResourceName(item->Platform)));
 }
 
 TZuvObject* TStyleController::makeStyleCopy(const Zuv::TStyleBookDesignInfo& info, const QString& n1, const QString& n2)
@@ -253,7 +254,7 @@ void TStyleController::CreateCustomStyle()
         platformStyle_.reset();
         platformStyleRef_ = DesignStyle();
     } else if (item && !item->Platform.isEmpty() && (!IsPlatformOSPlatform(item->Platform) || CustomStyleDesigning())) {
-        setPlatformStyle(TStyleManager::GetStyleResource(PlatformToResourceName(item->Platform)));
+        setPlatformStyle(LoadStyleResource(PlatformToResourceName(item->Platform)));
     } else if (info.Control) {
         TZuvObject* active = TStyleManager::ActiveStyleForScene(info.Control);
         if (auto* d = dynamic_cast<Zuv::TStyleDescription*>(TStyleManager::FindStyleDescriptor(active)))

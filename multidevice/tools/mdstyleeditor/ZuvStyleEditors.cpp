@@ -65,6 +65,43 @@ void ShowStyleDesigner(Zuv::TStyleBook* book, int index, const IPtr<IDesigner>& 
     views->ShowEditorView(viewOf(window.get()));
 }
 
+// ---- the fixed-size rows ---------------------------------------------------------------------------
+
+void TBaseControlProperty::setFixed(const QString& value, bool width)
+{
+    bool ok = false;
+    const int v = value.trimmed().toInt(&ok);
+    if (!control_ || !ok) return;
+    if (width)
+        control_->FixedWidth = v;
+    else
+        control_->FixedHeight = v;
+    if (Designer()) Designer()->Modified();
+}
+
+const TSelectionEditorClassInfo TCustomPropertyFilter::Class{
+    QStringLiteral("TCustomPropertyFilter"),
+    [](const IPtr<IDesigner>& designer) -> TBaseSelectionEditor* { return new TCustomPropertyFilter(designer); }};
+
+void TCustomPropertyFilter::FilterProperties(const IPtr<IDesignerSelections>& selection, TPropertyList& properties)
+{
+    if (!selection || selection->GetCount() != 1) return;
+    auto* control = dynamic_cast<Zuv::TControl*>(selection->Get(0));
+    if (!control || !dynamic_cast<Zuv::TStyleContainer*>(control->Parent()) || control->StyleName.isEmpty()) return;
+    size_t at = properties.size();
+    for (size_t i = 0; i < properties.size(); ++i)
+        if (properties[i] && properties[i]->GetName().startsWith(QLatin1String("HitTest"))) {
+            at = i;
+            break;
+        }
+    auto* width = new TFixedWidthProperty(Designer(), 1);
+    width->SetControl(control);
+    properties.insert(properties.begin() + ptrdiff_t(at), IPtr<IProperty>(width));
+    auto* height = new TFixedHeightProperty(Designer(), 1);
+    height->SetControl(control);
+    properties.insert(properties.begin() + ptrdiff_t(at), IPtr<IProperty>(height));
+}
+
 namespace ZuvStyleEditors {
 
 void finalization()
@@ -81,6 +118,7 @@ void finalization()
 void Register()
 {
     gRegistrations << kx::addComponentEditor(Zuv::FindZuvClass(QStringLiteral("TStyleBook")), &TStyleBookEditor::Class);
+    gRegistrations << kx::addSelectionEditor(Zuv::FindZuvClass(QStringLiteral("TControl")), &TCustomPropertyFilter::Class);
 }
 
 } // namespace ZuvStyleEditors

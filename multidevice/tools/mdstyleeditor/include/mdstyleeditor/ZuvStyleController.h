@@ -206,6 +206,9 @@ public:
     // made for the platform.
     QString PlatformToResourceName(const QString& platform);
     static bool IsPlatformOSPlatform(const QString& platform);
+    // A new copy of a registered style resource, loaded whatever platform
+    // it is made for (the hook is reset afterwards, also on error).
+    static std::unique_ptr<TZuvObject> LoadStyleResource(const QString& resourceName);
     bool HaveCustomPlatform() const;
     bool HasExternalLink() const;
     // Takes the owner component away from the object and all below it:
@@ -253,6 +256,8 @@ private:
     void refreshPlatformStyle();
 
     QPointer<Zuv::TStyleBook> styleBook_;
+    // The book whose free notification this edit hears (null once gone).
+    TZuvObject* watchedBook_ = nullptr;
     std::unique_ptr<TDesignBook> designBook_;
     IPtr<IDesigner> designer_;
     std::unique_ptr<IStyleStructure> structure_;
