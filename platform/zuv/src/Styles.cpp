@@ -331,6 +331,14 @@ std::unique_ptr<TZuvObject> TStyleStreaming::LoadFromStream(const QByteArray& da
     }
     }
     checkNames(*root, *root);
+    // A binary stream carries values the text format cannot (a size that
+    // is not a number is written as "Nan", which no reader takes): such a
+    // style could be read once but never saved and read again, so it is
+    // refused with the reader's error.
+    if (DetectFormat(data) != TStyleFormat::Text) {
+        qsizetype pos = 0;
+        readObject(ObjectTextToBinary(SaveToStream(*root, TStyleFormat::Text), pos), QStringLiteral("The style root"));
+    }
     checkPlatform(*root);
     return root;
 }

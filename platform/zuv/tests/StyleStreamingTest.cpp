@@ -140,6 +140,11 @@ TEST_F(StyleStreamingTest, DamagedCutAndForeignBytesGiveTheLibrarysErrors)
          "Component name \"a b!\" is not a valid identifier"},
         {"a style object's name of no identifier", QByteArray("TPF0\x0fTStyleContainer\x00\x00\x07TLayout\x02" "1x\x00\x00\x00", 36),
          "Component name \"1x\" is not a valid identifier"},
+        // A size that is no number: read from binary, but its text could
+        // never be read back.
+        {"a size that is no number", QByteArray("TPF0\x0fTStyleContainer\x00\x0aSize.Width\x05"
+                                                "\x00\x00\x00\x00\x00\x00\x00\xc0\xff\x7f\x00\x00", 45),
+         "Error reading Size.Width: Invalid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
