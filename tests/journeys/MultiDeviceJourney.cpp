@@ -524,6 +524,8 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
     EXPECT_FALSE(StyleWindow);
     ASSERT_GE(book->StyleCount(), 1);
     EXPECT_EQ(book->StyleItem(book->StyleCount() - 1)->Platform, QStringLiteral("iOS"));
+    // The form keeps the book's styles.
+    EXPECT_TRUE(ObjectBinaryToText(WriteRootComponent(*form)).contains("StyleItems = {"));
 
     // The book's editor opens a new edit, which loads the file back.
     IPtr<IComponentEditor> editor = GetComponentEditor(book, designer);
