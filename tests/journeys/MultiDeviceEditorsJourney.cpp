@@ -370,10 +370,10 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     ASSERT_FALSE(kx::PropInspServices()->History().isEmpty());
     kx::PackageLoader* loader = kx::PackageLoader::host();
     ASSERT_TRUE(loader);
+    // The style designer, which requires the package, goes first and comes
+    // back after it.
     for (int round = 0; round < 2; ++round) {
         QString error;
-        // The style designer requires the editors: it goes first and comes
-        // back after them.
         ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdstyleeditor")), &error)) << qPrintable(error);
         ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdcontroleditors")), &error)) << qPrintable(error);
         EXPECT_TRUE(kx::PropInspServices()->History().isEmpty());

@@ -10,7 +10,9 @@
 // timer's icon whose place the form file keeps, and makes a rectangle
 // dragged from the tool palette where it is dropped; an image list on it
 // shows in the IDE's action editor as a Loom image list and is written and
-// read back with the form.  With a
+// read back with the form.  A styled control's local menu opens the style
+// designer in the editor area, where a platform is added and the style is
+// saved to a file that a second edit loads back.  With a
 // preview app connected over app tethering, each change of the designed
 // form reaches the app through the mirror hub and the live preview.
 #include "JourneyHost.h"
@@ -20,7 +22,9 @@
 #include "hostcore/Settings.h"
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesignLocalMenu.h"
 #include "hostdesign/DesignSurface.h"
+#include "hostdesign/EditorViews.h"
 #include "hostdesign/DesignerWindows.h"
 #include "hostdesign/FormDesigner.h"
 #include "hostdesign/FrameworkServices.h"
@@ -37,6 +41,9 @@
 #include "rtl/PackageResources.h"
 #include "loom/Menus.h"
 #include "mdformdesigner/ZuvFormDesigner.h"
+#include "mdstyleeditor/ZuvStyleWindow.h"
+#include "loom/Dialogs.h"
+#include "zuv/Styles.h"
 #include "zuv/Catalog.h"
 #include "zuv/Forms.h"
 #include "zuv/Registration.h"
@@ -45,6 +52,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -445,6 +453,92 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     edit->EditAction(eaSelectAll);
     edit->EditAction(eaDelete);
     ASSERT_TRUE(phone.waitUntil([&] { return !newestFormText(phone).contains("Rectangle1"); }));
+    root->Close();
+}
+
+TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsBack)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    EXPECT_TRUE(host.app().report(false).contains(QStringLiteral("\nmdstyleeditor: registered\n")));
+    IPtr<TZuvFormCreator> creator(new TZuvFormCreator);
+    IPtr<IOTAModule> module = kx::hostModuleCreation()->CreateModule(IPtr<IOTACreator>(creator.get()));
+    ASSERT_TRUE(module);
+    auto files = Supports<IOTAModuleFiles>(module);
+    ASSERT_TRUE(files);
+    const QString formFile = files->GetFileName().left(files->GetFileName().lastIndexOf(u'.')) + QStringLiteral(".zuv");
+    const IPtr<IRoot> root = openInDesigner(module, formFile, creator);
+    ASSERT_TRUE(root);
+    TComponent* form = root->GetRootComponent();
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root.get());
+    ASSERT_TRUE(form && designer);
+    TComponent* button = designer->CreateComponent(Zuv::FindZuvClass(QStringLiteral("TButton")));
+    ASSERT_TRUE(button);
+    dynamic_cast<TZuvObject*>(button)->SetParent(dynamic_cast<TZuvObject*>(form));
+
+    // The button's local menu: "Edit Custom Style..." makes the form a
+    // style book and opens the designer on it.
+    auto* componentRoot = dynamic_cast<TComponentRoot*>(root.get());
+    ASSERT_TRUE(componentRoot);
+    IPtr<IDesignLocalMenu140> local = Supports<IDesignLocalMenu140>(componentRoot->DesignSurface());
+    ASSERT_TRUE(local);
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(button);
+    IPtr<IPopupMenu> menu = local->BuildLocalMenuFor(selection, lmAll);
+    ASSERT_TRUE(menu && menu->GetItems());
+    IPtr<IMenuItem> entry;
+    QStringList captions;
+    for (int i = 0; i < menu->GetItems()->GetCount(); ++i) {
+        captions << menu->GetItems()->GetItem(i)->GetCaption();
+        if (captions.last() == QStringLiteral("Edit Custom Style...")) entry = menu->GetItems()->GetItem(i);
+    }
+    ASSERT_TRUE(entry) << captions.join(u'|').toStdString();
+    kx::DialogScript::clear();
+    entry->Click();
+    auto* book = dynamic_cast<Zuv::TStyleBook*>(form->FindComponent(QStringLiteral("StyleBook1")));
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(StyleWindow);
+    TStyleController* controller = StyleWindow->Controller();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->StyleBook(), book);
+    EXPECT_FALSE(book->DesignInfo.IsPending()) << "the request went to the edit";
+    QTabWidget* area = kx::editorArea();
+    ASSERT_TRUE(area);
+    QStringList tabs;
+    for (int i = 0; i < area->count(); ++i) tabs << area->tabText(i);
+    EXPECT_TRUE(tabs.contains(QStringLiteral("Style Designer"))) << tabs.join(u',').toStdString();
+    ASSERT_TRUE(StyleWindow->Frame());
+    EXPECT_TRUE(StyleWindow->Frame()->isAncestorOf(controller->DesignForm()->Window()));
+
+    // A platform is added; the style goes to a file and into the book.
+    controller->AddNewPlatform(QStringLiteral("iOS"));
+    auto* rect = new Zuv::TRectangle;
+    rect->SetParent(controller->DesignStyle());
+    controller->ObjectCreated(rect);
+    EXPECT_EQ(rect->StyleName, QStringLiteral("Rectangle1Style"));
+    QTemporaryDir dir;
+    const QString styleFile = dir.filePath(QStringLiteral("phone.style"));
+    controller->SaveStyle(styleFile);
+    kx::DialogScript::push(mrYes);
+    EXPECT_TRUE(kx::closeEditorViewAsked(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView150*>(StyleWindow))));
+    EXPECT_FALSE(StyleWindow);
+    ASSERT_GE(book->StyleCount(), 1);
+    EXPECT_EQ(book->StyleItem(book->StyleCount() - 1)->Platform, QStringLiteral("iOS"));
+    // The form keeps the book's styles.
+    EXPECT_TRUE(ObjectBinaryToText(WriteRootComponent(*form)).contains("StyleItems = {"));
+
+    // The book's editor opens a new edit, which loads the file back.
+    IPtr<IComponentEditor> editor = GetComponentEditor(book, designer);
+    ASSERT_TRUE(editor);
+    editor->Edit();
+    ASSERT_TRUE(StyleWindow);
+    controller = StyleWindow->Controller();
+    controller->ChangePlatform(QStringLiteral("Default"));
+    controller->LoadStyle(styleFile);
+    ASSERT_TRUE(controller->DesignStyle());
+    EXPECT_TRUE(Zuv::FindStyleResource(controller->DesignStyle(), QStringLiteral("Rectangle1Style")));
+    kx::closeAllEditorViews();
+    EXPECT_FALSE(StyleWindow);
     root->Close();
 }
 

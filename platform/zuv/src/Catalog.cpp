@@ -46,6 +46,20 @@ CatalogEntry pathEntry()
 }
 
 // A tab control publishes its tab index and the tab shown.
+// A style element publishes the name of the object its picture comes from.
+CatalogEntry customStyleObjectEntry()
+{
+    CatalogEntry e = catalogEntry<TCustomStyleObject>("TCustomStyleObject", "TControl");
+    TPropInfo lookup;
+    lookup.Name = "SourceLookup";
+    lookup.Kind = pkString;
+    lookup.Default = QString();
+    lookup.Get = [](TPersistent& o) { return QVariant(static_cast<TCustomStyleObject&>(o).SourceLookup); };
+    lookup.Set = [](TPersistent& o, const QVariant& v) { static_cast<TCustomStyleObject&>(o).SourceLookup = v.toString(); };
+    e.properties.push_back(lookup);
+    return e;
+}
+
 CatalogEntry tabControlEntry()
 {
     CatalogEntry e = catalogEntry<TTabControl>("TTabControl", "TStyledControl");
@@ -131,6 +145,7 @@ const std::vector<CatalogEntry>& catalogEntries()
             langEntry(),
             catalogEntry<TCommonDialog>("TCommonDialog", "TZuvObject"),
             tabControlEntry(),
+            customStyleObjectEntry(),
             catalogEntry<TBrushObject>("TBrushObject", "TZuvObject"),
             catalogEntry<TCustomImageList>("TCustomImageList", nullptr),
             catalogEntry<TImageList>("TImageList", "TCustomImageList"),

@@ -331,6 +331,14 @@ std::unique_ptr<TZuvObject> TStyleStreaming::LoadFromStream(const QByteArray& da
     }
     }
     checkNames(*root, *root);
+    // A binary stream carries values the text format cannot (a size that
+    // is not a number is written as "Nan", which no reader takes): such a
+    // style could be read once but never saved and read again, so it is
+    // refused with the reader's error.
+    if (DetectFormat(data) != TStyleFormat::Text) {
+        qsizetype pos = 0;
+        readObject(ObjectTextToBinary(SaveToStream(*root, TStyleFormat::Text), pos), QStringLiteral("The style root"));
+    }
     checkPlatform(*root);
     return root;
 }
@@ -413,6 +421,77 @@ void TStyleCollectionItem::Assign(const TStyleCollectionItem& source)
 TStyleBook::TStyleBook(TComponent* owner) : TZuvObject(owner) {}
 
 TStyleBook::~TStyleBook() = default;
+
+namespace {
+
+void appendUInt32(QByteArray& to, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    to.append(b, 4);
+}
+
+// Reads a length-prefixed value; EReadError when the data ends first.
+QByteArray takeBlock(const QByteArray& data, qsizetype& at)
+{
+    if (data.size() - at < 4) throw EReadError(QStringLiteral("Style book items are damaged"));
+    const quint32 size = qFromLittleEndian<quint32>(data.constData() + at);
+    at += 4;
+    if (quint64(size) > quint64(data.size() - at)) throw EReadError(QStringLiteral("Style book items are damaged"));
+    const QByteArray block = data.mid(at, qsizetype(size));
+    at += qsizetype(size);
+    return block;
+}
+
+} // namespace
+
+void TStyleBook::DefineProperties(TFiler& filer)
+{
+    TZuvObject::DefineProperties(filer);
+    filer.DefineBinaryProperty(
+        QByteArrayLiteral("StyleItems"),
+        [this](const QByteArray& data) {
+            qsizetype at = 0;
+            if (data.size() < 8) throw EReadError(QStringLiteral("Style book items are damaged"));
+            const quint32 count = qFromLittleEndian<quint32>(data.constData());
+            const qint32 current = qFromLittleEndian<qint32>(data.constData() + 4);
+            at = 8;
+            // Each item takes at least its two lengths.
+            if (quint64(count) * 8 > quint64(data.size() - at)) throw EReadError(QStringLiteral("Style book items are damaged"));
+            // Everything is read into a book of its own first: a damaged
+            // item leaves this book as it was.
+            TStyleBook read;
+            for (quint32 i = 0; i < count; ++i) {
+                const QByteArray platform = takeBlock(data, at);
+                const QByteArray style = takeBlock(data, at);
+                TStyleCollectionItem* item = read.AddStyleItem();
+                item->Platform = QString::fromUtf8(platform);
+                if (!style.isEmpty()) item->LoadFromStream(style);
+            }
+            if (at != data.size()) throw EReadError(QStringLiteral("Style book items are damaged"));
+            ClearStyles();
+            for (int i = 0; i < read.StyleCount(); ++i) AddStyleItem()->Assign(*read.StyleItem(i));
+            SetCurrentItemIndex(current);
+        },
+        [this]() {
+            QByteArray data;
+            appendUInt32(data, quint32(StyleCount()));
+            char b[4];
+            qToLittleEndian(qint32(CurrentItemIndex()), b);
+            data.append(b, 4);
+            for (int i = 0; i < StyleCount(); ++i) {
+                TStyleCollectionItem* item = StyleItem(i);
+                item->SaveToBinary();
+                const QByteArray platform = item->Platform.toUtf8();
+                appendUInt32(data, quint32(platform.size()));
+                data.append(platform);
+                appendUInt32(data, quint32(item->Binary().size()));
+                data.append(item->Binary());
+            }
+            return data;
+        },
+        StyleCount() > 0);
+}
 
 int TStyleBook::StyleCount() const { return int(items_.size()); }
 

@@ -140,6 +140,11 @@ TEST_F(StyleStreamingTest, DamagedCutAndForeignBytesGiveTheLibrarysErrors)
          "Component name \"a b!\" is not a valid identifier"},
         {"a style object's name of no identifier", QByteArray("TPF0\x0fTStyleContainer\x00\x00\x07TLayout\x02" "1x\x00\x00\x00", 36),
          "Component name \"1x\" is not a valid identifier"},
+        // A size that is no number: read from binary, but its text could
+        // never be read back.
+        {"a size that is no number", QByteArray("TPF0\x0fTStyleContainer\x00\x0aSize.Width\x05"
+                                                "\x00\x00\x00\x00\x00\x00\x00\xc0\xff\x7f\x00\x00", 45),
+         "Error reading Size.Width: Invalid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,3 +349,61 @@ TEST_F(StyleStreamingTest, FpcConvertsOurStyleTextToTheSameStreamAndBack)
 }
 
 } // namespace
+
+TEST_F(StyleStreamingTest, AStyleBooksItemsGoWithItsFormAndDamagedItemsChangeNothing)
+{
+    TStyleBook book;
+    book.SetName(QStringLiteral("StyleBook1"));
+    book.AddStyleItem()->LoadFromStream(fixture("plain.style"));
+    TStyleCollectionItem* phone = book.AddStyleItem();
+    phone->Platform = QStringLiteral("Android");
+    phone->LoadFromStream(fixture("phone.style"));
+    book.SetCurrentItemIndex(1);
+    const QByteArray written = WriteRootComponent(book);
+
+    // Read back: the items, their platforms, styles and the current one.
+    TStyleBook read;
+    ReadRootComponent(written, 0, &read);
+    ASSERT_EQ(read.StyleCount(), 2);
+    EXPECT_EQ(read.StyleItem(0)->DisplayName(), QStringLiteral("Default"));
+    EXPECT_EQ(read.StyleItem(1)->Platform, QStringLiteral("Android"));
+    EXPECT_EQ(read.CurrentItemIndex(), 1);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(TStyleStreaming::SaveToStream(*read.StyleItem(i)->Style(), TStyleFormat::Text),
+                  TStyleStreaming::SaveToStream(*book.StyleItem(i)->Style(), TStyleFormat::Text));
+    // Through the form text too, byte for byte.
+    EXPECT_EQ(WriteRootComponent(read), written);
+    qsizetype pos = 0;
+    EXPECT_EQ(ObjectTextToBinary(ObjectBinaryToText(written), pos), written);
+
+    // A book without items writes no items.
+    TStyleBook empty;
+    empty.SetName(QStringLiteral("StyleBook2"));
+    EXPECT_FALSE(ObjectBinaryToText(WriteRootComponent(empty)).contains("StyleItems"));
+
+    // Damaged items: the reader's error, the book keeps what it had.
+    const QByteArray text = ObjectBinaryToText(written);
+    const qsizetype at = text.indexOf("StyleItems = {");
+    ASSERT_GE(at, 0);
+    const struct {
+        const char* what;
+        QByteArray items;
+    } cases[] = {
+        {"too short", "0100"},
+        {"more items than bytes", "FFFFFF0F00000000"},
+        {"a length past the end", "0100000000000000FFFFFF7F"},
+        {"bytes after the last item", "000000000000000000"},
+        {"a style that does not read", "01000000000000000000000004000000" "54504630"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray damaged = "object StyleBook1: TStyleBook\r\n  StyleItems = {" + c.items + "}\r\nend\r\n";
+        qsizetype p = 0;
+        const QByteArray binary = ObjectTextToBinary(damaged, p);
+        TStyleBook target;
+        target.AddStyleItem()->Platform = QStringLiteral("Kept");
+        EXPECT_ANY_THROW(ReadRootComponent(binary, 0, &target));
+        ASSERT_EQ(target.StyleCount(), 1);
+        EXPECT_EQ(target.StyleItem(0)->Platform, QStringLiteral("Kept"));
+    }
+}

@@ -171,14 +171,41 @@ MDCONTROLEDITORS_EXPORT void ShowEditorError(const std::exception& e);
 
 // Filters of the inspector's rows and editors that name the units a form
 // needs.
-MDCE_SELECTION_EDITOR(TMobileFormFilter, TSelectionEditor)
-MDCE_SELECTION_EDITOR(TTabItemFilter, TSelectionEditor)
-MDCE_SELECTION_EDITOR(TTintColorFilter, TSelectionEditor)
-MDCE_SELECTION_EDITOR(TFontColorForStateFilter, TSelectionEditor)
-MDCE_SELECTION_EDITOR(TGridSelectionEditor, TSelectionEditor)
-MDCE_SELECTION_EDITOR(TAddressBookSelectionEditor, TSelectionEditor)
-MDCE_SELECTION_EDITOR(TLightSelectionEditor, TSelectionEditor)
-MDCE_SELECTION_EDITOR(TCommon3DSelectionEditor, TSelectionEditor)
+// The inspector's rows that mean nothing for the selection go: a property
+// filter removes them from the list by name (any case), walking it from
+// its end.
+#define MDCE_PROPERTY_FILTER(Name)                                                                                     \
+    class MDCONTROLEDITORS_EXPORT Name : public TSelectionEditor, public ISelectionPropertyFilter {                    \
+    public:                                                                                                            \
+        KX_INTERFACES(ISelectionEditor, ISelectionPropertyFilter)                                                      \
+        using TSelectionEditor::TSelectionEditor;                                                                      \
+        static const TSelectionEditorClassInfo Class;                                                                  \
+        void FilterProperties(const IPtr<IDesignerSelections>& selection, TPropertyList& properties) override;         \
+    };
+// Size and position of a form shown in a fixed-size device view.
+MDCE_PROPERTY_FILTER(TMobileFormFilter)
+// "CustomIcon" of a tab whose style has no "tabitemcustom" element.
+MDCE_PROPERTY_FILTER(TTabItemFilter)
+// "TintColor" and "IconTintColor" of controls whose style cannot be tinted.
+MDCE_PROPERTY_FILTER(TTintColorFilter)
+// "FontColorForState" unless a selected control's text has colours per
+// button state.
+MDCE_PROPERTY_FILTER(TFontColorForStateFilter)
+#undef MDCE_PROPERTY_FILTER
+
+// The units a form's source needs for components of these classes.
+#define MDCE_UNITS_EDITOR(Name)                                                                                        \
+    class MDCONTROLEDITORS_EXPORT Name : public TSelectionEditor {                                                     \
+    public:                                                                                                            \
+        using TSelectionEditor::TSelectionEditor;                                                                      \
+        static const TSelectionEditorClassInfo Class;                                                                  \
+        void RequiresUnits(const TGetStrProc& proc) override;                                                          \
+    };
+MDCE_UNITS_EDITOR(TGridSelectionEditor)
+MDCE_UNITS_EDITOR(TAddressBookSelectionEditor)
+MDCE_UNITS_EDITOR(TLightSelectionEditor)
+MDCE_UNITS_EDITOR(TCommon3DSelectionEditor)
+#undef MDCE_UNITS_EDITOR
 
 namespace Zuv {
 class TCustomGestureCollectionItem;

@@ -24,6 +24,17 @@
 #include <functional>
 #include <memory>
 
+namespace Zuv {
+// A style element drawn from a picture: SourceLookup names the style
+// object holding the picture (in the same style, or one it links to from
+// outside when no object of the style has that name).
+class ZUV_EXPORT TCustomStyleObject : public TControl {
+public:
+    explicit TCustomStyleObject(TComponent* owner = nullptr) : TControl(owner) {}
+    QString SourceLookup;
+};
+} // namespace Zuv
+
 // X(class, base): the plain classes, each after its base.
 #define ZUV_PLAIN_CLASSES(X)                                                                                           \
     /* menus, lists of actions and images, languages */                                                                \
@@ -153,7 +164,7 @@
     X(TWebBrowser, TControl)                                                                                           \
     X(TMapView, TControl)                                                                                              \
     /* style elements */                                                                                               \
-    X(TStyleObject, TControl)                                                                                          \
+    X(TStyleObject, TCustomStyleObject)                                                                                \
     X(TActiveStyleObject, TStyleObject)                                                                                \
     X(TTabStyleObject, TStyleObject)                                                                                   \
     X(TCheckStyleObject, TStyleObject)                                                                                 \

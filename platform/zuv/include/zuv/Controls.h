@@ -161,6 +161,10 @@ public:
     // The cursor the mouse takes over the control, as a cursor value (0:
     // the default; see CursorShapeOf).
     int Cursor = 0;
+    // The size a style element keeps whatever its control's size (0: none
+    // in that direction).
+    int FixedWidth = 0;
+    int FixedHeight = 0;
     // Handler names (what the object inspector shows); the calls go to the
     // events below.
     QString OnClick, OnDblClick, OnMouseDown, OnMouseUp, OnPaint;

@@ -275,6 +275,11 @@ public:
     virtual TZuvObject* CustomFindStyleResource(const QString& styleName);
     bool UseStyleManager = false;
     TStyleBookDesignInfo DesignInfo;
+    // The items go with the form as the binary property "StyleItems": the
+    // item count and current index, then each item's platform and its
+    // style in the indexed format (layout in zuv/Styles.h).  Damaged data
+    // raises EReadError and the book keeps its items.
+    void DefineProperties(TFiler& filer) override;
     // The style file's bytes as loaded (their formats come with the style
     // library); EFOpenError when the file cannot be read.
     QByteArray Resource;

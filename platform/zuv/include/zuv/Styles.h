@@ -12,6 +12,11 @@
 //
 // A bare binary component stream ("TPF0", format value 1) is read and
 // written too.
+//
+// A style book keeps its items in its form as the binary property
+// "StyleItems", little-endian: the item count (uint32) and the current
+// index (int32), then per item the platform (uint32 length, UTF-8 bytes)
+// and the style (uint32 length, the indexed format).
 #pragma once
 
 #include "rtl/ObjectStream.h"
