@@ -559,6 +559,16 @@ bool TCustomImageList::Draw(TCanvas& canvas, const TRectF& rect, int index, doub
     return true;
 }
 
+void TCustomImageList::DrawBitmapToCanvas(TCanvas& canvas, const TBitmap& bitmap, const TRectF& src, const TRectF& dst,
+                                           double opacity, bool highSpeed)
+{
+    if (bitmap.IsEmpty() || src.isEmpty() || dst.isEmpty()) return;
+    const bool open = canvas.BeginSceneCount() == 0;
+    if (open && !canvas.BeginScene()) return;
+    canvas.DrawBitmap(bitmap, src, dst, opacity, highSpeed);
+    if (open) canvas.EndScene();
+}
+
 bool TCustomImageList::BitmapItemByName(const QString& name, TCustomBitmapItem*& item, QSize& size)
 {
     item = nullptr;

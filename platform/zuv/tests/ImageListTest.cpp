@@ -441,4 +441,29 @@ TEST_F(ImageListTest, PicturesFitIntoRectangles)
     }
 }
 
+TEST_F(ImageListTest, DrawingABitmapToACanvasOpensASceneWhenNoneIsOpen)
+{
+    auto two = picture(4, 2, qRgb(255, 0, 0), qRgb(0, 0, 255));
+    struct Case {
+        bool inScene;
+        TRectF src, dst;
+        QRgb atOrigin, atRight;
+    };
+    for (const Case& c : {Case{false, {0, 0, 4, 2}, {0, 0, 8, 4}, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                          Case{true, {2, 0, 2, 2}, {0, 0, 8, 4}, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+                          Case{false, {0, 0, 0, 0}, {0, 0, 8, 4}, 0, 0}}) {
+        TBitmap target(8, 4);
+        target.Clear(TAlphaColors::Null);
+        if (c.inScene) target.Canvas().BeginScene();
+        TCustomImageList::DrawBitmapToCanvas(target.Canvas(), *two, c.src, c.dst, 1, true);
+        if (c.inScene) {
+            EXPECT_EQ(target.Canvas().BeginSceneCount(), 1);
+            target.Canvas().EndScene();
+        }
+        EXPECT_EQ(target.Canvas().BeginSceneCount(), 0);
+        EXPECT_EQ(target.Image().pixel(0, 0), c.atOrigin) << c.src.x();
+        EXPECT_EQ(target.Image().pixel(7, 3), c.atRight) << c.src.x();
+    }
+}
+
 } // namespace

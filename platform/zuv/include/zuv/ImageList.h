@@ -303,6 +303,11 @@ public:
     // The source of that name and its item nearest to scale 1 (non-empty);
     // size is the item's picture in scale-1 units.  False when none.
     bool BitmapItemByName(const QString& name, TCustomBitmapItem*& item, QSize& size);
+    // Draws the src rectangle of bitmap into dst of the canvas, opening a
+    // scene when none is open; highSpeed takes the nearest pixel when
+    // scaling.  Nothing for an empty bitmap or rectangle.
+    static void DrawBitmapToCanvas(TCanvas& canvas, const TBitmap& bitmap, const TRectF& src, const TRectF& dst,
+                                   double opacity = 1, bool highSpeed = false);
 
     // Every source picture asleep (true) or awake; rendered pictures go.
     bool Dormant() const;
