@@ -2,6 +2,9 @@
 // multi-file imports, placing files into sources by scale, the one-file
 // import with its split and scale questions, and the export grid.
 #include "mdcontroleditors/ZuvImageListImport.h"
+#include "mdcontroleditors/ZuvImageListTexts.h"
+
+#include "rtl/Format.h"
 
 #include "zuv/Graphics.h"
 
@@ -284,13 +287,7 @@ TImportCounters ImportFiles(TCustomImageList& list, QStringList& files, TTileSiz
 
 QString ImportReport(const TImportCounters& c)
 {
-    return QStringLiteral("Sources added: %1\nSources updated: %2\nTotal: %3\nFailed: %4\nSkipped: %5\nUnmatched: %6")
-        .arg(c.Added)
-        .arg(c.Updated)
-        .arg(c.Added + c.Updated)
-        .arg(c.Failed)
-        .arg(c.Skipped)
-        .arg(c.Unmatched);
+    return Format(SSourcesAdded, {c.Added, c.Updated, c.Added + c.Updated, c.Failed, c.Skipped, c.Unmatched});
 }
 
 float AskedScale(int width, int height, const TImportQuestions& questions)

@@ -138,7 +138,7 @@ TEST_F(ImageListImport, AFolderOfIconsBecomesSourcesWithScalesAndTheCountersTell
     QStringList files = ImageFilesOfFolder(dir_.path());
     EXPECT_FALSE(files.contains(path(QStringLiteral("readme.txt"))));
     files << path(QStringLiteral("readme.txt"));
-    TImageList list;
+    Zuv::TImageList list;
     int changes = list.ChangeCount();
     const TImportCounters c = ImportFiles(list, files, TTileSize{});
 
@@ -181,7 +181,7 @@ TEST_F(ImageListImport, PicturesThatFitNoScaleAreSkippedAndTilesSplitNewSources)
                                      QStringLiteral("16x16+0+0"), QStringLiteral("-background"), QStringLiteral("none"),
                                      path(QStringLiteral("Pair.png"))});
     QStringList files = ImageFilesOfFolder(dir_.path());
-    TImageList list;
+    Zuv::TImageList list;
     const TImportCounters c = ImportFiles(list, files, TTileSize{});
     EXPECT_EQ(c.Added, 2);
     EXPECT_EQ(c.Skipped, 1);  // 20 is no half-step of 16
@@ -237,7 +237,7 @@ TEST_F(ImageListImport, OneFileAsksToSplitAndForItsScale)
                           Case{big, false, false, {4}, {2}, 1, {0, 0, 32, 32}, 1},
                           Case{big, true, true, {4}, {}, 4, {16, 16, 16, 16}, 1},
                           Case{ico, true, true, {}, {2}, 1, {0, 0, 16, 16}, 2}}) {
-        TImageList list;
+        Zuv::TImageList list;
         list.Destination().Add()->Layers().Add();  // an image there before
         Answers a;
         a.divide = c.divide;
@@ -265,7 +265,7 @@ TEST_F(ImageListImport, OneFileAsksToSplitAndForItsScale)
 TEST_F(ImageListImport, OneFileGoesAfterTheGivenImageOrIsDroppedWithoutAName)
 {
     const QString star = copy(icon(16), QStringLiteral("Star.png"));
-    TImageList list;
+    Zuv::TImageList list;
     for (int i = 0; i < 3; ++i) list.Destination().Add()->Layers().Add()->SetName(QStringLiteral("old"));
     Answers a;
     EXPECT_EQ(AddImageFile(list, star, 0, TTileSize{}, a.questions()), 1);
@@ -284,7 +284,7 @@ TEST_F(ImageListImport, AnUnreadableSingleFileRaisesAfterTheUpdateEndsAndKeepsIt
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
     text.close();
-    TImageList list;
+    Zuv::TImageList list;
     Answers a;
     EXPECT_THROW(AddImageFile(list, text.fileName(), 0, TTileSize{}, a.questions()), Exception);
     EXPECT_FALSE(list.Updating());
@@ -306,7 +306,7 @@ TEST_F(ImageListImport, TheExportMatchesImageMagicksMontageOfTheSameIcons)
         files << copy(from, QStringLiteral("I%1_%2.png").arg(QChar(u'a' + i)).arg(16));
     }
     QStringList inputs = files;
-    TImageList list;
+    Zuv::TImageList list;
     ImportFiles(list, inputs, TTileSize{});
     ASSERT_EQ(list.Count(), 10);
     const QString ours = path(QStringLiteral("export.png"));

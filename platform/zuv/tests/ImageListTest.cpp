@@ -136,6 +136,11 @@ TEST_F(ImageListTest, SourcesAreFoundByNameAndNamesAreChecked)
     EXPECT_FALSE(list.BitmapItemByName(QStringLiteral("Item 0"), found, size)); // a source without pictures
     EXPECT_FALSE(found);
     EXPECT_FALSE(list.BitmapItemByName(QStringLiteral("Nothing"), found, size));
+    // A source with only an empty item answers it, with an empty size.
+    TCustomBitmapItem* empty = list.Source().Items(2)->MultiResBitmap().Add();
+    ASSERT_TRUE(list.BitmapItemByName(QStringLiteral("Item 0"), found, size));
+    EXPECT_EQ(found, empty);
+    EXPECT_EQ(size, QSize());
 }
 
 TEST_F(ImageListTest, APictureAtASizeIsDrawnFromTheNearestScale)

@@ -53,6 +53,14 @@ public:
 
 // How a multi-resolution bitmap's size is given: typed in, the library's
 // default size, or the size of its pictures.
+// A component's property refused a value (a text that is no integer, a
+// value out of range); the message says which.
+class ZUV_EXPORT EComponentError : public Exception {
+public:
+    explicit EComponentError(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EComponentError"); }
+};
+
 enum class TSizeKind { Custom, Default, Source };
 
 // The transparent colour of a multi-resolution bitmap is a Loom colour

@@ -1,0 +1,376 @@
+// The image-list editor window: the edit states and applying, the
+// coalesced updates (order, re-entrance, a failing part retried), the
+// sources column (names refused, layers renamed with their source, Clear),
+// layer rows with tile stepping and the entry rule, "New Layer", and the
+// embedded bitmap editor kept in step with the current layer.
+#include "mdcontroleditors/ZuvImageListDesigner.h"
+
+#include "hostcore/Settings.h"
+#include "loom/Dialogs.h"
+#include "zuv/Catalog.h"
+#include "zuv/Registration.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+using namespace mdce;
+using namespace Zuv;
+
+namespace {
+
+using kx::DialogScript;
+
+// A source of w × h pixels at scale 1, red.
+void addSource(TCustomImageList& list, const QString& name, int w, int h)
+{
+    TCustomSourceItem* s = list.Source().Add();
+    s->SetName(name);
+    s->MultiResBitmap().Clear();
+    TBitmap picture(w, h);
+    picture.Clear(0xFFFF0000);
+    s->MultiResBitmap().Add()->SetBitmap(picture);
+}
+void addImage(TCustomImageList& list, const QString& source, const TRectF& rect)
+{
+    TLayer* l = list.Destination().Add()->Layers().Add();
+    l->SetName(source);
+    l->SetRect(rect);
+}
+
+// The embedded editor as the window sees it, recording what it is told.
+struct TFakeEditor : IImageListBitmapEditor {
+    bool shown = false;
+    TCustomMultiResBitmap* collection = nullptr;
+    QString name;
+    QRect rect;
+    bool rectVisible = false;
+    int refreshes = 0;
+    void Show() override { shown = true; }
+    void Close() override { shown = false; }
+    bool Visible() const override { return shown; }
+    void SetCollection(TCustomMultiResBitmap* c, const QString& n) override
+    {
+        collection = c;
+        name = n;
+    }
+    void Refresh(double) override { ++refreshes; }
+    QRect SourceRect() const override { return rect; }
+    void SetSourceRect(const QRect& r) override { rect = r; }
+    void SetSourceRectVisible(bool v) override { rectVisible = v; }
+    void CenterPreview(const QRect&) override {}
+    void GotoSourceRect() override {}
+    double LastSelectedScale() const override { return 1; }
+};
+
+class ImageListDesigner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterZuvClasses();
+        DialogScript::clear();
+        SetImageListBitmapEditorFactory([this](TImageListDesignerForm&) {
+            auto e = std::make_unique<TFakeEditor>();
+            editor_ = e.get();
+            return e;
+        });
+    }
+    void TearDown() override
+    {
+        SetImageListBitmapEditorFactory({});
+        DialogScript::clear();
+        UnregisterZuvClasses();
+    }
+    static void settle() { QCoreApplication::processEvents(); }
+    TZuvClassGroupScope group_;
+    TFakeEditor* editor_ = nullptr;
+};
+
+TEST_F(ImageListDesigner, OkWithoutAChangeCancelsAndAfterAChangeAppliesAndAnswersOk)
+{
+    Zuv::TImageList list;
+    list.SetName(QStringLiteral("ImageList1"));
+    addSource(list, QStringLiteral("A"), 16, 16);
+    for (bool change : {false, true}) {
+        TImageListDesignerForm form;
+        form.SetImages(&list);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Editing ImageList1"));
+        // The copy's notification after assigning: it equals the list.
+        EXPECT_EQ(form.EditState(), TEditState::NoChanges);
+        form.show();
+        settle();
+        if (change) addImage(*form.WorkingCopy(), QStringLiteral("A"), TRectF(0, 0, 16, 16));
+        EXPECT_EQ(form.EditState(), change ? TEditState::Changed : TEditState::NoChanges);
+        form.UpdateActions();
+        EXPECT_EQ(form.ActnApply->isEnabled(), change);
+        EXPECT_TRUE(form.ActnOk->isEnabled());
+        form.ExecuteOk();
+        EXPECT_EQ(form.result(), change ? mrOk : mrCancel);
+        EXPECT_EQ(list.Count(), change ? 1 : 0);
+    }
+}
+
+TEST_F(ImageListDesigner, ClosingWithUnappliedChangesAsksAndCancelKeepsTheWindow)
+{
+    Zuv::TImageList list;
+    TImageListDesignerForm form;
+    form.SetImages(&list);
+    form.show();
+    settle();
+    addSource(*form.WorkingCopy(), QStringLiteral("A"), 16, 16);
+    ASSERT_EQ(form.EditState(), TEditState::Changed);
+    DialogScript::push(mrCancel);
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(DialogScript::asked().size(), 1);
+    EXPECT_EQ(DialogScript::asked()[0].text, QStringLiteral("Apply the changes made to the image list?"));
+    EXPECT_EQ(list.Source().Count(), 0);
+    DialogScript::push(mrYes);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(list.Source().Count(), 1);
+}
+
+TEST_F(ImageListDesigner, UpdatesRunOnceInTheirOrderAndAFailingOneIsTriedAgain)
+{
+    TImageListDesignerForm form;
+    settle();
+    QStringList ran;
+    bool fail = true;
+    const char* names[] = {"Source", "Destination", "Layers", "MultiresEdit"};
+    for (int p = 0; p < 4; ++p)
+        form.FUpdatePart[p] = [&, p] {
+            ran << QString::fromLatin1(names[p]);
+            // A part asking for itself while it runs is not run again.
+            form.RunUpdates(Part(TChangePart(p)));
+            if (p == 2 && fail) throw EComponentError(QStringLiteral("failed"));
+        };
+    form.UpdateControls(Part(TChangePart::MultiresEdit) | Part(TChangePart::Source));
+    form.UpdateControls(Part(TChangePart::Layers));
+    form.UpdateControls(Part(TChangePart::Destination));
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_THROW(form.RunUpdates(form.ChangedParts()), EComponentError);
+    EXPECT_EQ(ran, (QStringList{"Source", "Destination", "Layers"}));
+    EXPECT_EQ(form.ChangedParts(), Part(TChangePart::Layers) | Part(TChangePart::MultiresEdit));
+    EXPECT_EQ(form.UpdatingParts(), 0u);
+    fail = false;
+    ran.clear();
+    settle();  // the posted run
+    EXPECT_EQ(ran, (QStringList{"Layers", "MultiresEdit"}));
+    EXPECT_EQ(form.ChangedParts(), 0u);
+}
+
+TEST_F(ImageListDesigner, RenamingASourceRefusesBadNamesAndRenamesItsLayersInEveryImage)
+{
+    Zuv::TImageList list;
+    addSource(list, QStringLiteral("A"), 16, 16);
+    addSource(list, QStringLiteral("C"), 16, 16);
+    addImage(list, QStringLiteral("A"), TRectF(0, 0, 16, 16));
+    addImage(list, QStringLiteral("a"), TRectF(0, 0, 16, 16));
+    list.Destination().Items(1)->Layers().Add()->SetName(QStringLiteral("C"));
+    TImageListDesignerForm form;
+    form.SetImages(&list);
+    form.RunUpdates(AllParts);
+    ASSERT_EQ(form.ListSource->count(), 2);
+    struct Case {
+        const char* text;
+        bool accepted;
+        const char* shown;
+        int beeps, messages;
+    };
+    for (const Case& c : {Case{"_", false, "A", 1, 0}, Case{" ", false, "A", 1, 0}, Case{"C", false, "A", 0, 1},
+                          Case{"9x", false, "A", 0, 1}, Case{" B ", true, "B", 0, 0}}) {
+        const int beeps = BeepCount();
+        DialogScript::clearAsked();
+        form.ListSource->item(0)->setText(QString::fromLatin1(c.text));  // as typed in place
+        EXPECT_EQ(form.ListSource->item(0)->text(), QString::fromLatin1(c.shown)) << c.text;
+        EXPECT_EQ(BeepCount() - beeps, c.beeps) << c.text;
+        EXPECT_EQ(DialogScript::asked().size(), c.messages) << c.text;
+        EXPECT_EQ(form.WorkingCopy()->Source().Items(0)->Name(), QString::fromLatin1(c.shown)) << c.text;
+    }
+    const TDestinationCollection& images = form.WorkingCopy()->Destination();
+    EXPECT_EQ(images.Items(0)->Layers().Items(0)->Name(), QStringLiteral("B"));
+    EXPECT_EQ(images.Items(1)->Layers().Items(0)->Name(), QStringLiteral("B"));
+    EXPECT_EQ(images.Items(1)->Layers().Items(1)->Name(), QStringLiteral("C"));
+    EXPECT_EQ(list.Destination().Items(0)->Layers().Items(0)->Name(), QStringLiteral("A"));  // not applied yet
+}
+
+TEST_F(ImageListDesigner, NewSourceAsksForANameAndOpensTheEditorOnIt)
+{
+    TImageListDesignerForm form;
+    form.SetImages(nullptr);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("(nil)"));
+    // "@" beeps and asks again; a refused name offers Retry.
+    DialogScript::pushText(QStringLiteral("@"));
+    DialogScript::pushText(QStringLiteral("1st"));
+    DialogScript::push(mrRetry);
+    DialogScript::pushText(QStringLiteral("Star"));
+    const int beeps = BeepCount();
+    form.NewSource();
+    EXPECT_EQ(BeepCount() - beeps, 1);
+    ASSERT_EQ(form.WorkingCopy()->Source().Count(), 1);
+    EXPECT_EQ(form.WorkingCopy()->Source().Items(0)->Name(), QStringLiteral("Star"));
+    // Its empty scale-1 item is found: the editor opens on it to fill it.
+    ASSERT_NE(editor_, nullptr);
+    EXPECT_TRUE(editor_->shown);
+    EXPECT_EQ(editor_->name, QStringLiteral("Star"));
+}
+
+TEST_F(ImageListDesigner, ClearTakesDesignTimeInformationAway)
+{
+    Zuv::TImageList list;
+    addSource(list, QStringLiteral("A"), 16, 16);
+    TCustomMultiResBitmap& m = list.Source().Items(0)->MultiResBitmap();
+    m.Items(0)->FileName = QStringLiteral("/pictures/a.png");
+    m.TransparentColor = TTransparentColors::Default;
+    m.SizeKind = TSizeKind::Source;
+    m.Width = 16;
+    TImageListDesignerForm form;
+    form.SetImages(&list);
+    form.RunUpdates(AllParts);
+    EXPECT_TRUE(form.ActnClearUserInfo->isEnabled());
+    DialogScript::push(mrNo);
+    form.ClearUserInfo();
+    EXPECT_TRUE(form.HasDesignInfo());
+    DialogScript::push(mrYes);
+    form.ClearUserInfo();
+    EXPECT_FALSE(form.HasDesignInfo());
+    EXPECT_EQ(form.EditState(), TEditState::Changed);
+    const TCustomMultiResBitmap& w = form.WorkingCopy()->Source().Items(0)->MultiResBitmap();
+    EXPECT_EQ(w.Items(0)->FileName, QString());
+    EXPECT_EQ(w.TransparentColor, TTransparentColors::None);
+    form.UpdateActions();
+    EXPECT_FALSE(form.ActnClearUserInfo->isEnabled());
+}
+
+TEST_F(ImageListDesigner, TheArrowsStepTheLayerTileByTileThroughItsSource)
+{
+    Zuv::TImageList list;
+    addSource(list, QStringLiteral("Strip"), 64, 16);
+    addSource(list, QStringLiteral("Square"), 32, 32);
+    addImage(list, QStringLiteral("Strip"), TRectF(0, 0, 16, 16));
+    TImageListDesignerForm form;
+    form.SetImages(&list);
+    form.RunUpdates(AllParts);
+    ASSERT_EQ(form.LayerRows().size(), 1);
+    TFrameLayer* row = form.LayerRows()[0];
+    EXPECT_FALSE(row->MoveSourceRectHorz(false, true));
+    for (int x : {16, 32, 48}) {
+        EXPECT_TRUE(row->MoveSourceRectHorz(true, false));
+        EXPECT_EQ(row->Layer()->Rect(), TRectF(x, 0, 16, 16));
+        EXPECT_EQ(row->EditLeft->text(), QString::number(x));
+    }
+    EXPECT_FALSE(row->MoveSourceRectHorz(true, true));
+    EXPECT_FALSE(row->MoveSourceRectHorz(true, false));
+    EXPECT_EQ(row->Layer()->Rect(), TRectF(48, 0, 16, 16));
+
+    row->Layer()->SetName(QStringLiteral("Square"));
+    row->Layer()->SetRect(TRectF(16, 0, 16, 16));
+    EXPECT_TRUE(row->MoveSourceRectHorz(true, false));
+    EXPECT_EQ(row->Layer()->Rect(), TRectF(0, 16, 16, 16));
+    EXPECT_TRUE(row->MoveSourceRectHorz(false, false));
+    EXPECT_EQ(row->Layer()->Rect(), TRectF(16, 0, 16, 16));
+}
+
+TEST_F(ImageListDesigner, RectangleEditsTakeDigitsOnlyAndAPastedTextIsReportedFromItsFault)
+{
+    Zuv::TImageList list;
+    addSource(list, QStringLiteral("A"), 64, 16);
+    addImage(list, QStringLiteral("A"), TRectF(0, 0, 16, 16));
+    TImageListDesignerForm form;
+    form.SetImages(&list);
+    form.RunUpdates(AllParts);
+    TFrameLayer* row = form.LayerRows()[0];
+    row->EditLeft->setText(QStringLiteral("12"));
+    const int beeps = BeepCount();
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(row->EditLeft, &x);
+    EXPECT_EQ(row->EditLeft->text(), QStringLiteral("12"));
+    EXPECT_EQ(BeepCount() - beeps, 1);
+    // Pasted: applying it selects from the x and reports it; the layer
+    // keeps its rectangle.
+    row->EditLeft->setText(QStringLiteral("12x"));
+    try {
+        row->UpdateLayer();
+        ADD_FAILURE() << "no error";
+    } catch (const EComponentError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'12x' is not a valid integer value"));
+    }
+    EXPECT_EQ(row->EditLeft->selectedText(), QStringLiteral("x"));
+    EXPECT_EQ(row->Layer()->Rect(), TRectF(0, 0, 16, 16));
+    // An empty edit takes the current value.
+    row->EditLeft->setText(QString());
+    row->EditTop->setText(QStringLiteral("0"));
+    row->EditWidth->setText(QStringLiteral("32"));
+    row->UpdateLayer();
+    EXPECT_EQ(row->EditLeft->text(), QStringLiteral("0"));
+    EXPECT_EQ(row->Layer()->Rect(), TRectF(0, 0, 32, 16));
+    // Tile sizes below 0 are refused with the text selected.
+    form.EditWidth->setText(QStringLiteral("-4"));
+    EXPECT_THROW(form.RunUpdates(Part(TChangePart::Source)), EComponentError);
+    EXPECT_EQ(form.EditWidth->selectedText(), QStringLiteral("-4"));
+}
+
+TEST_F(ImageListDesigner, NewLayerCoversTheSelectedSourceAndTheEditorFollowsTheLayer)
+{
+    Zuv::TImageList list;
+    addSource(list, QStringLiteral("Big"), 48, 48);
+    addImage(list, QStringLiteral("Big"), TRectF(0, 0, 16, 16));
+    TImageListDesignerForm form;
+    form.SetImages(&list);
+    form.RunUpdates(AllParts);
+    form.ListSource->setCurrentRow(0);
+    form.SetSourcesActive(true);
+    form.SetLayerIndex(-1);
+    form.NewLayer();
+    TCustomDestinationItem* image = form.DestinationItem();
+    ASSERT_EQ(image->Layers().Count(), 2);
+    EXPECT_EQ(image->Layers().Items(1)->Name(), QStringLiteral("Big"));
+    EXPECT_EQ(image->Layers().Items(1)->Rect(), TRectF(0, 0, 48, 48));
+    EXPECT_EQ(form.LayerIndex(), 1);
+    ASSERT_EQ(form.LayerRows().size(), 2);
+
+    // The editor on the current layer shows its rectangle; moving the
+    // rectangle in the editor moves the layer's.
+    form.SetSourcesActive(false);
+    form.SetLayerIndex(0);
+    form.ShowLayerEditor();
+    ASSERT_NE(editor_, nullptr);
+    EXPECT_EQ(editor_->name, QStringLiteral("Big"));
+    EXPECT_EQ(editor_->rect, QRect(0, 0, 16, 16));
+    EXPECT_TRUE(editor_->rectVisible);
+    form.EditorSourceRectChanged(QRect(8, 8, 16, 16));
+    EXPECT_EQ(image->Layers().Items(0)->Rect(), TRectF(8, 8, 16, 16));
+    form.RunUpdates(Part(TChangePart::Layers));
+    EXPECT_EQ(form.LayerRows()[0]->EditLeft->text(), QStringLiteral("8"));
+    // Deleting the layer closes the editor.
+    form.DeleteLayer();
+    EXPECT_FALSE(form.MultiresVisible());
+}
+
+TEST_F(ImageListDesigner, SettingsGoUnderTheDesignersKey)
+{
+    TComponent root;
+    IPtr<TRootDesigner> designer(new TRootDesigner(&root));
+    TImageListDesignerForm form;
+    EXPECT_EQ(form.RegKey(), QString());
+    form.SetDesigner(IPtr<IDesigner>(designer.get()));
+    EXPECT_EQ(form.RegKey(), designer->GetBaseRegKey() + QStringLiteral("\\Property Editors\\ImageList Editor\\"
+                                                                         "TImageListDesignerForm"));
+    form.SetDefaultWidth(24);
+    form.SaveSettings();
+    TRegistryIniFile ini(form.RegKey());
+    EXPECT_EQ(ini.ReadInteger(QString(), QStringLiteral("DefaultWidth"), 0), 24);
+    TImageListDesignerForm again;
+    again.SetDesigner(IPtr<IDesigner>(designer.get()));
+    again.LoadSettings();
+    EXPECT_EQ(again.DefaultWidth(), 24);
+}
+
+} // namespace
