@@ -3,6 +3,7 @@
 // export, the embedded bitmap editor's side and the window's settings.
 // The layer rows and the layer actions are in ZuvImgListLayerDesigner.cpp.
 #include "mdcontroleditors/ZuvImageListDesigner.h"
+#include "DesignHandlers.h"
 #include "mdcontroleditors/ZuvBitmapEditors.h"
 #include "mdcontroleditors/ZuvImageListTexts.h"
 
@@ -67,8 +68,12 @@ protected:
         form_->Strip.Paint(p);
     }
     QPoint at(const QPointF& p) const { return QPoint(int(p.x()) + form_->Strip.Position(), int(p.y())); }
-    void mousePressEvent(QMouseEvent* e) override { form_->Strip.MouseDown(at(e->position()), e->button() == Qt::LeftButton); }
-    void mouseMoveEvent(QMouseEvent* e) override
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        mdcontroleditors::guarded([&] { form_->Strip.MouseDown(at(e->position()), e->button() == Qt::LeftButton); });
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { mdcontroleditors::guarded([&] { move(e); }); }
+    void move(QMouseEvent* e)
     {
         if (form_->Strip.Dragging()) {
             form_->Strip.DragOver(at(e->position()));
@@ -79,7 +84,8 @@ protected:
             form_->Strip.MouseMove(at(e->position()));
         }
     }
-    void mouseReleaseEvent(QMouseEvent* e) override
+    void mouseReleaseEvent(QMouseEvent* e) override { mdcontroleditors::guarded([&] { release(e); }); }
+    void release(QMouseEvent* e)
     {
         if (form_->Strip.Dragging()) {
             form_->Strip.DragOver(at(e->position()));
@@ -189,25 +195,25 @@ TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
     HelpCmd = action(this, "HelpCmd", QStringLiteral("Help"), QString());
     HelpCmd->setShortcut(QKeySequence(Qt::Key_F1));
 
-    connect(ActnNewSource, &QAction::triggered, this, [this] { NewSource(); });
-    connect(ActnDelSource, &QAction::triggered, this, [this] { DeleteSource(); });
-    connect(ActnUp, &QAction::triggered, this, [this] { MoveSource(-1); });
-    connect(ActnDown, &QAction::triggered, this, [this] { MoveSource(1); });
-    connect(ActnClearUserInfo, &QAction::triggered, this, [this] { ClearUserInfo(); });
-    connect(ActnShowSourceEditor, &QAction::triggered, this, [this] { ShowSourceEditor(); });
-    connect(BrowseForFolder1, &QAction::triggered, this, [this] { ExecuteLoadFromFolder(); });
-    connect(ActnNewLayer, &QAction::triggered, this, [this] { NewLayer(); });
-    connect(ActnDelLayer, &QAction::triggered, this, [this] { DeleteLayer(); });
-    connect(ActnUpLayer, &QAction::triggered, this, [this] { MoveLayer(1); });
-    connect(ActnDownLayer, &QAction::triggered, this, [this] { MoveLayer(-1); });
-    connect(ActnShowLayerEditor, &QAction::triggered, this, [this] { ShowLayerEditor(); });
-    connect(ActnNewDestination, &QAction::triggered, this, [this] { NewDestination(); });
-    connect(ActnDelDestination, &QAction::triggered, this, [this] { Strip.DeleteSelected(); });
-    connect(FileOpen1, &QAction::triggered, this, [this] { ExecuteAdd(); });
-    connect(FileSaveAs1, &QAction::triggered, this, [this] { ExecuteExport(); });
-    connect(ActnOk, &QAction::triggered, this, [this] { ExecuteOk(); });
-    connect(ActnApply, &QAction::triggered, this, [this] { DoApply(); });
-    connect(ActnCancel, &QAction::triggered, this, [this] { ExecuteCancel(); });
+    connect(ActnNewSource, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { NewSource(); }); });
+    connect(ActnDelSource, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { DeleteSource(); }); });
+    connect(ActnUp, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { MoveSource(-1); }); });
+    connect(ActnDown, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { MoveSource(1); }); });
+    connect(ActnClearUserInfo, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ClearUserInfo(); }); });
+    connect(ActnShowSourceEditor, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ShowSourceEditor(); }); });
+    connect(BrowseForFolder1, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ExecuteLoadFromFolder(); }); });
+    connect(ActnNewLayer, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { NewLayer(); }); });
+    connect(ActnDelLayer, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { DeleteLayer(); }); });
+    connect(ActnUpLayer, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { MoveLayer(1); }); });
+    connect(ActnDownLayer, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { MoveLayer(-1); }); });
+    connect(ActnShowLayerEditor, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ShowLayerEditor(); }); });
+    connect(ActnNewDestination, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { NewDestination(); }); });
+    connect(ActnDelDestination, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { Strip.DeleteSelected(); }); });
+    connect(FileOpen1, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ExecuteAdd(); }); });
+    connect(FileSaveAs1, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ExecuteExport(); }); });
+    connect(ActnOk, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ExecuteOk(); }); });
+    connect(ActnApply, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { DoApply(); }); });
+    connect(ActnCancel, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ExecuteCancel(); }); });
     connect(HelpCmd, &QAction::triggered, this, [] {
         if (const auto help = Supports<IOTAHelpServices>(KestrixIDEServices()))
             help->ShowContextHelp(TImageListDesignerForm::HelpContext);
@@ -234,13 +240,13 @@ TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
     sourceBox->addWidget(ListSource);
     top->addWidget(GroupSource);
     connect(ListSource, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (!FFillingSources) SourceCaptionEdited(ListSource->row(item), item->text());
+        if (!FFillingSources) mdcontroleditors::guarded([&] { SourceCaptionEdited(ListSource->row(item), item->text()); });
     });
     connect(ListSource, &QListWidget::currentRowChanged, this, [this] {
         if (!(FUpdatingParts & (Part(TChangePart::Source) | Part(TChangePart::Layers) | Part(TChangePart::MultiresEdit))))
             UpdateControls(Part(TChangePart::MultiresEdit));
     });
-    connect(ListSource, &QListWidget::itemDoubleClicked, this, [this] { ShowSourceEditor(); });
+    connect(ListSource, &QListWidget::itemDoubleClicked, this, [this] { mdcontroleditors::guarded([&] { ShowSourceEditor(); }); });
 
     GroupSelected = new QGroupBox(QStringLiteral("&Selected Image"), this);
     GroupSelected->setObjectName(QStringLiteral("GroupSelected"));
@@ -461,7 +467,7 @@ void TImageListDesignerForm::UpdateControls(TChangeParts parts)
         this,
         [this] {
             FPosted = false;
-            RunUpdates(FChangedParts);
+            mdcontroleditors::guarded([&] { RunUpdates(FChangedParts); });
         },
         Qt::QueuedConnection);
 }
@@ -815,7 +821,7 @@ bool TImageListDesignerForm::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            applyTileEdits();
+            mdcontroleditors::guarded([&] { applyTileEdits(); });
         }
     }
     return QDialog::eventFilter(watched, event);

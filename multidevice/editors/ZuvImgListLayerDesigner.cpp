@@ -3,6 +3,7 @@
 // window's layer actions and the embedded bitmap editor kept in step with
 // the current layer.
 #include "mdcontroleditors/ZuvImageListDesigner.h"
+#include "DesignHandlers.h"
 #include "mdcontroleditors/ZuvImageListTexts.h"
 
 #include "mdformdesigner/ZuvLoomUtils.h"
@@ -118,7 +119,7 @@ TFrameLayer::TFrameLayer(TImageListDesignerForm* owner, QWidget* parent) : QWidg
     row->setContentsMargins(2, 2, 2, 2);
     auto* picture = new TPictureBox([this] { paintPicture(); }, this);
     picture->onDoubleClick = [this] {
-        if (FForm) FForm->ShowLayerEditor();
+        if (FForm) mdcontroleditors::guarded([&] { FForm->ShowLayerEditor(); });
     };
     PaintBoxLayer = picture;
     PaintBoxLayer->setObjectName(QStringLiteral("PaintBoxLayer"));
@@ -131,12 +132,16 @@ TFrameLayer::TFrameLayer(TImageListDesignerForm* owner, QWidget* parent) : QWidg
     next->setDefaultAction(ActnNext);
     next->move(PaintBoxLayer->width() - 20, 0);
     connect(ActnPrevious, &QAction::triggered, this, [this] {
-        UpdateLayer();
-        MoveSourceRectHorz(false, false);
+        mdcontroleditors::guarded([&] {
+            UpdateLayer();
+            MoveSourceRectHorz(false, false);
+        });
     });
     connect(ActnNext, &QAction::triggered, this, [this] {
-        UpdateLayer();
-        MoveSourceRectHorz(true, false);
+        mdcontroleditors::guarded([&] {
+            UpdateLayer();
+            MoveSourceRectHorz(true, false);
+        });
     });
     auto* main = new QWidget(this);
     main->setFixedWidth(165);
@@ -170,7 +175,8 @@ TFrameLayer::TFrameLayer(TImageListDesignerForm* owner, QWidget* parent) : QWidg
     row->addWidget(main);
     ComboBoxName->installEventFilter(this);
     ComboBoxName->lineEdit()->installEventFilter(this);
-    connect(ComboBoxName, &QComboBox::activated, this, [this](int i) { NameChosen(ComboBoxName->itemText(i)); });
+    connect(ComboBoxName, &QComboBox::activated, this,
+            [this](int i) { mdcontroleditors::guarded([&] { NameChosen(ComboBoxName->itemText(i)); }); });
 }
 
 TFrameLayer::~TFrameLayer() = default;
@@ -389,7 +395,7 @@ bool TFrameLayer::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            UpdateLayer();
+            mdcontroleditors::guarded([&] { UpdateLayer(); });
             return true;
         }
         if (k->key() == Qt::Key_Escape) {
@@ -405,7 +411,7 @@ bool TFrameLayer::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (event->type() == QEvent::FocusOut) {
-        UpdateLayer();
+        mdcontroleditors::guarded([&] { UpdateLayer(); });
         update();
     }
     return QWidget::eventFilter(watched, event);

@@ -647,6 +647,16 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
     EXPECT_EQ(list->Count(), 1);
     EXPECT_NE(list->Bitmap(TSizeF(32, 32), 0), nullptr);
     EXPECT_TRUE(designer->IsModified());
+
+    // An action's image index in the inspector is the package's image-index
+    // row, by its type.
+    TComponent* action = FindZuvClass(QStringLiteral("TAction"))->Create(form.get());
+    TPersistent* holder = nullptr;
+    const TPropInfo* index = FindPropertyPath(*action, QStringLiteral("ImageIndex"), &holder);
+    ASSERT_TRUE(index);
+    const TPropertyEditorClass row = GetEditorClass(PropertyTypeName(*index), ClassOf(*action), QStringLiteral("ImageIndex"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->ClassName, QStringLiteral("TImageIndexProperty"));
     kx::DialogScript::clear();
     EXPECT_EQ(host.errors(), QStringList());
 }
