@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -371,6 +373,53 @@ TEST_F(ImageListDesigner, SettingsGoUnderTheDesignersKey)
     again.SetDesigner(IPtr<IDesigner>(designer.get()));
     again.LoadSettings();
     EXPECT_EQ(again.DefaultWidth(), 24);
+}
+
+TEST_F(ImageListDesigner, AddAsksThroughTheHostsDialogsAndExportWritesTheGrid)
+{
+    QTemporaryDir dir;
+    const QString icon = QStringLiteral("/usr/share/icons/Adwaita/16x16/status/starred-symbolic.symbolic.png");
+    const QString strip = dir.filePath(QStringLiteral("Strip.png"));
+    QProcess montage;
+    montage.start(QStringLiteral("montage"), {icon, icon, icon, icon, QStringLiteral("-tile"), QStringLiteral("4x1"),
+                                             QStringLiteral("-geometry"), QStringLiteral("16x16+0+0"),
+                                             QStringLiteral("-background"), QStringLiteral("none"), strip});
+    ASSERT_TRUE(montage.waitForFinished(60000));
+    ASSERT_EQ(montage.exitCode(), 0);
+    Zuv::TImageList list;
+    TImageListDesignerForm form;
+    form.SetImages(&list);
+    form.RunUpdates(AllParts);
+    // The name box keeps the file's name; the split is accepted.
+    DialogScript::push(mrOk);
+    DialogScript::push(mrYes);
+    form.AddFiles({strip});
+    const QList<kx::DialogRecord> asked = DialogScript::asked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, kx::DialogKind::InputQuery);
+    EXPECT_EQ(asked[0].value, QStringLiteral("Strip"));
+    EXPECT_EQ(asked[1].text, QStringLiteral("The image %1 can be divided into 4 separate images. Divide it?").arg(strip));
+    EXPECT_EQ(form.WorkingCopy()->Count(), 4);
+    EXPECT_EQ(form.ImageIndex(), 3);
+    EXPECT_EQ(form.DefaultDir(), dir.path() + QLatin1Char('/'));
+    ASSERT_EQ(form.ListSource->count(), 1);
+    EXPECT_EQ(form.ListSource->item(0)->text(), QStringLiteral("Strip"));
+
+    // Export: the save dialog in the export folder, then a 2 × 2 grid.
+    const QString out = dir.filePath(QStringLiteral("out.png"));
+    form.UpdateActions();
+    ASSERT_TRUE(form.FileSaveAs1->isEnabled());
+    DialogScript::clearAsked();
+    DialogScript::pushText(out);
+    form.FileSaveAs1->trigger();
+    ASSERT_EQ(DialogScript::asked().size(), 1);
+    EXPECT_EQ(DialogScript::asked()[0].kind, kx::DialogKind::SaveFile);
+    EXPECT_EQ(QImage(out).size(), QSize(32, 32));
+    EXPECT_EQ(form.DefaultExportDir(), dir.path());
+    // Tiles below 8 pixels leave nothing to export.
+    form.SetDefaultWidth(4);
+    form.RunUpdates(Part(TChangePart::Source));
+    EXPECT_FALSE(form.FileSaveAs1->isEnabled());
 }
 
 } // namespace
