@@ -27,6 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -324,6 +327,29 @@ TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
     for (QPushButton* b : {ButtonOk, ButtonApply, help, ButtonCancel}) buttons->addWidget(b);
     buttons->addStretch(1);
     main->addLayout(buttons);
+
+    PopupMenuSource = new QMenu(this);
+    PopupMenuSource->addActions({ActnShowSourceEditor, ActnNewSource, ActnDelSource, BrowseForFolder1});
+    PopupMenuSource->addSeparator();
+    PopupMenuSource->addAction(ActnClearUserInfo);
+    PopupMenuSource->setDefaultAction(ActnShowSourceEditor);
+    PopupMenuLayers = new QMenu(this);
+    PopupMenuLayers->addActions({ActnShowLayerEditor, ActnNewLayer, ActnDelLayer});
+    PopupMenuLayers->setDefaultAction(ActnShowLayerEditor);
+    PopupMenuDest = new QMenu(this);
+    PopupMenuDest->addAction(ActnNewDestination);
+    const auto popup = [this](QWidget* w, QMenu* menu) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w, menu](const QPoint& at) {
+            mdcontroleditors::guarded([&] { UpdateActions(); });
+            menu->popup(w->mapToGlobal(at));
+        });
+    };
+    popup(ListSource, PopupMenuSource);
+    popup(ScrollBoxLayer, PopupMenuLayers);
+    popup(PaintBoxDestination, PopupMenuDest);
+    PaintBoxDestination->installEventFilter(this);
+    ScrollBoxLayer->viewport()->installEventFilter(this);
 
     FImages = std::make_unique<Zuv::TImageList>();
     FLink = std::make_unique<TLink>(this);
@@ -786,8 +812,42 @@ bool TImageListDesignerForm::SourceCaptionEdited(int row, const QString& text)
     return true;
 }
 
+bool TImageListDesignerForm::MouseWheel(QPoint position, int delta, bool ctrl, bool horizontal)
+{
+    const auto inside = [&](QWidget* w) { return w->isVisible() && QRect(w->mapTo(this, QPoint(0, 0)), w->size()).contains(position); };
+    if (inside(GroupDestination)) {
+        Strip.Wheel(delta);
+        UpdateControls(Part(TChangePart::Destination));
+        return true;
+    }
+    if (inside(GroupSelected)) {
+        if (ctrl || horizontal) {
+            for (TFrameLayer* row : FLayers)
+                if (inside(row->PaintBoxLayer)) row->MoveSourceRectHorz(delta < 0, false);
+            return true;
+        }
+        for (TFrameLayer* row : FLayers)
+            if (row->ComboBoxName->view()->isVisible()) return false;
+        QScrollBar* bar = ScrollBoxLayer->verticalScrollBar();
+        bar->setValue(bar->value() - delta / 3);
+        return true;
+    }
+    return false;
+}
+
 bool TImageListDesignerForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && (watched == PaintBoxDestination || watched == ScrollBoxLayer->viewport())) {
+        auto* w = static_cast<QWheelEvent*>(event);
+        const bool horizontal = w->angleDelta().y() == 0 && w->angleDelta().x() != 0;
+        const int delta = horizontal ? w->angleDelta().x() : w->angleDelta().y();
+        bool handled = false;
+        mdcontroleditors::guarded([&] {
+            handled = MouseWheel(static_cast<QWidget*>(watched)->mapTo(this, w->position().toPoint()), delta,
+                                 w->modifiers() & Qt::ControlModifier, horizontal);
+        });
+        return handled;
+    }
     if (watched == ListSource) {
         if (event->type() == QEvent::FocusIn) {
             FSourcesActive = true;

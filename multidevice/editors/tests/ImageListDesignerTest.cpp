@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QListWidget>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -420,6 +421,37 @@ TEST_F(ImageListDesigner, AddAsksThroughTheHostsDialogsAndExportWritesTheGrid)
     form.SetDefaultWidth(4);
     form.RunUpdates(Part(TChangePart::Source));
     EXPECT_FALSE(form.FileSaveAs1->isEnabled());
+}
+
+TEST_F(ImageListDesigner, TheWheelScrollsTheImagesAndStepsTheLayerUnderTheCursor)
+{
+    Zuv::TImageList list;
+    addSource(list, QStringLiteral("Strip"), 64, 16);
+    for (int i = 0; i < 30; ++i) addImage(list, QStringLiteral("Strip"), TRectF(0, 0, 16, 16));
+    TImageListDesignerForm form;
+    form.SetImages(&list);
+    form.resize(700, 500);
+    form.show();
+    settle();
+    form.RunUpdates(AllParts);
+    settle();  // the rows are laid out
+    ASSERT_EQ(form.LayerRows().size(), 1);
+    const auto centre = [&](QWidget* w) { return w->mapTo(&form, w->rect().center()); };
+    form.Strip.SetPosition(100);
+    EXPECT_TRUE(form.MouseWheel(centre(form.PaintBoxDestination), 120, false, false));
+    EXPECT_EQ(form.Strip.Position(), 60);
+    // Ctrl: the row under the cursor steps forward for a wheel towards the
+    // user, back for one away.
+    TFrameLayer* row = form.LayerRows()[0];
+    EXPECT_TRUE(form.MouseWheel(centre(row->PaintBoxLayer), -120, true, false));
+    EXPECT_EQ(row->Layer()->Rect(), TRectF(16, 0, 16, 16));
+    EXPECT_TRUE(form.MouseWheel(centre(row->PaintBoxLayer), 120, false, true));
+    EXPECT_EQ(row->Layer()->Rect(), TRectF(0, 0, 16, 16));
+    // Without Ctrl the rows scroll; over the sources the list scrolls itself.
+    EXPECT_TRUE(form.MouseWheel(centre(row->PaintBoxLayer), -120, false, false));
+    EXPECT_EQ(row->Layer()->Rect(), TRectF(0, 0, 16, 16));
+    EXPECT_FALSE(form.MouseWheel(centre(form.ListSource), 120, false, false));
+    EXPECT_EQ(form.PopupMenuSource->defaultAction(), form.ActnShowSourceEditor);
 }
 
 } // namespace

@@ -34,6 +34,7 @@ class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -266,6 +267,16 @@ public:
     QGroupBox* GroupSource;
     QGroupBox* GroupSelected;
     QGroupBox* GroupDestination;
+
+    // The wheel over the window (a position in the window's coordinates):
+    // over the images it scrolls the strip, over the layers it steps the
+    // rectangles under the cursor (Ctrl or a sideways wheel) or scrolls the
+    // rows; elsewhere it is left to the control.  True when handled.
+    bool MouseWheel(QPoint position, int delta, bool ctrl, bool horizontal);
+    // The popup menus of the sources, the layers and the images.
+    QMenu* PopupMenuSource;
+    QMenu* PopupMenuLayers;
+    QMenu* PopupMenuDest;
 
     // Ends the modal run: the settings are saved and the embedded editor
     // closes.
