@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QCursor>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -60,6 +62,15 @@ public:
     {
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
+        // TimerDestination: scrolls while a drag rests near an edge.
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            mdcontroleditors::guarded([&] {
+                const QPoint at = mapFromGlobal(QCursor::pos());
+                if (!form_->Strip.TimerTick(at.x(), rect().contains(at), height())) timer_.stop();
+                update();
+            });
+        });
     }
 
 protected:
@@ -84,7 +95,7 @@ protected:
             form_->RunUpdates(Part(TChangePart::Destination));
             update();
         } else {
-            form_->Strip.MouseMove(at(e->position()));
+            if (form_->Strip.MouseMove(at(e->position()))) timer_.start();
         }
     }
     void mouseReleaseEvent(QMouseEvent* e) override { mdcontroleditors::guarded([&] { release(e); }); }
@@ -111,6 +122,7 @@ protected:
 
 private:
     TImageListDesignerForm* form_;
+    QTimer timer_;
 };
 
 QAction* action(QWidget* owner, const char* name, const QString& caption, const QString& hint)
@@ -283,6 +295,18 @@ TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
     PaintBoxDestination->setObjectName(QStringLiteral("PaintBoxDestination"));
     PaintBoxDestination->setMinimumHeight(40);
     strip->addWidget(PaintBoxDestination, 1);
+    auto* stripColumn = new QVBoxLayout;
+    stripColumn->setSpacing(0);
+    strip->removeWidget(PaintBoxDestination);
+    stripColumn->addWidget(PaintBoxDestination, 1);
+    ScrollBarDestination = new QScrollBar(Qt::Horizontal, GroupDestination);
+    ScrollBarDestination->setObjectName(QStringLiteral("ScrollBarDestination"));
+    connect(ScrollBarDestination, &QScrollBar::valueChanged, this, [this](int v) {
+        Strip.SetPosition(v);
+        UpdateControls(Part(TChangePart::Destination));
+    });
+    stripColumn->addWidget(ScrollBarDestination);
+    strip->addLayout(stripColumn, 1);
     destBox->addLayout(strip, 1);
     auto* down = new QHBoxLayout;
     auto* lw = new QLabel(QStringLiteral("&Width:"), GroupDestination);
@@ -544,6 +568,10 @@ void TImageListDesignerForm::UpdateActions()
 void TImageListDesignerForm::UpdateDest()
 {
     Strip.UpdateDest();
+    const QSignalBlocker quiet(ScrollBarDestination);
+    ScrollBarDestination->setRange(0, std::max(0, Strip.Range() - Strip.ClientWidth));
+    ScrollBarDestination->setPageStep(std::max(1, Strip.ClientWidth));
+    ScrollBarDestination->setValue(Strip.Position());
     PaintBoxDestination->update();
 }
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -440,6 +441,12 @@ TEST_F(ImageListDesigner, TheWheelScrollsTheImagesAndStepsTheLayerUnderTheCursor
     form.Strip.SetPosition(100);
     EXPECT_TRUE(form.MouseWheel(centre(form.PaintBoxDestination), 120, false, false));
     EXPECT_EQ(form.Strip.Position(), 60);
+    settle();  // the posted Destination update
+    EXPECT_EQ(form.ScrollBarDestination->value(), 60);
+    EXPECT_EQ(form.ScrollBarDestination->maximum(), form.Strip.Range() - form.Strip.ClientWidth);
+    form.ScrollBarDestination->setValue(90);
+    settle();
+    EXPECT_EQ(form.Strip.Position(), 90);
     // Ctrl: the row under the cursor steps forward for a wheel towards the
     // user, back for one away.
     TFrameLayer* row = form.LayerRows()[0];

@@ -37,6 +37,7 @@ class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QScrollBar;
 class QToolButton;
 class QVBoxLayout;
 
@@ -197,6 +198,8 @@ public:
     // ---- images and layers ------------------------------------------------------------------------
     TImageListStrip Strip;
     QWidget* PaintBoxDestination;
+    // The strip's horizontal scroll bar (the scroll box's).
+    QScrollBar* ScrollBarDestination;
     int ImageIndex() const { return Strip.ImageIndex(); }
     void SetImageIndex(int index) { Strip.SetImageIndex(index); }
     Zuv::TCustomDestinationItem* DestinationItem() const;
