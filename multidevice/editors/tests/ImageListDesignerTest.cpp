@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -459,6 +461,51 @@ TEST_F(ImageListDesigner, TheWheelScrollsTheImagesAndStepsTheLayerUnderTheCursor
     EXPECT_EQ(row->Layer()->Rect(), TRectF(0, 0, 16, 16));
     EXPECT_FALSE(form.MouseWheel(centre(form.ListSource), 120, false, false));
     EXPECT_EQ(form.PopupMenuSource->defaultAction(), form.ActnShowSourceEditor);
+}
+
+// A picture of the window for a person (kept in KX_DIALOG_SHOTS_DIR):
+// Adwaita's folder icons at two sizes imported, the second image selected.
+TEST_F(ImageListDesigner, TheWindowShowsItsSourcesLayerAndImages)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char* name : {"folder-documents", "folder-download", "folder-music"})
+        for (int size : {16, 32}) {
+            files << dir.filePath(QStringLiteral("%1_%2.png").arg(QString::fromLatin1(name)).arg(size));
+            ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/icons/Adwaita/%1x%1/places/%2.png").arg(size).arg(QString::fromLatin1(name)),
+                                    files.last()));
+        }
+    TImageListDesignerForm form;
+    form.SetImages(nullptr);
+    form.resize(640, 420);
+    form.show();
+    settle();
+    const TImportCounters c = form.AddListOfFiles(files);
+    EXPECT_EQ(c.Added, 3);
+    EXPECT_EQ(c.Updated, 3);
+    form.SetImageIndex(1);
+    form.RunUpdates(AllParts);
+    for (int i = 0; i < 3; ++i) settle();
+    form.RunUpdates(AllParts);
+    ASSERT_EQ(form.ListSource->count(), 3);
+    ASSERT_EQ(form.LayerRows().size(), 1);
+    TFrameLayer* row = form.LayerRows()[0];
+    EXPECT_FALSE(row->Bitmap().isNull());
+    EXPECT_TRUE(row->SizeHint().contains(QStringLiteral("scales: 1.000, 2.000"))) << row->SizeHint().toStdString();
+    EXPECT_EQ(row->ComboBoxName->currentText(), QStringLiteral("folder-download"));
+    const QImage image = form.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QString folder = qEnvironmentVariable("KX_DIALOG_SHOTS_DIR", dir.path());
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/imagelisteditor.png")));
+    // The strip shows three previews, the selected one among them.
+    for (int i = 0; i < 3; ++i) EXPECT_NE(form.Strip.Preview(i), nullptr) << i;
+    const QImage* selected = form.Strip.Preview(1);
+    ASSERT_NE(selected, nullptr);
+    const QPoint cell = form.PaintBoxDestination->mapTo(&form, QPoint(form.Strip.CellWidth() + 5, 10));
+    int same = 0;
+    for (int y = 0; y < selected->height(); ++y)
+        for (int x = 0; x < selected->width(); ++x) same += image.pixel(cell + QPoint(x, y)) == selected->pixel(x, y);
+    EXPECT_GT(same, selected->width() * selected->height() * 9 / 10);
 }
 
 } // namespace
