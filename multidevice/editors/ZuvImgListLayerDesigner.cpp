@@ -57,9 +57,14 @@ public:
         setMinimumWidth(32);
     }
     std::function<void()> onDoubleClick;
+    std::function<void()> onResize;
 
 protected:
     void paintEvent(QPaintEvent*) override { paint_(); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (onResize) onResize();
+    }
     void mouseDoubleClickEvent(QMouseEvent*) override
     {
         if (onDoubleClick) onDoubleClick();
@@ -128,9 +133,12 @@ TFrameLayer::TFrameLayer(TImageListDesignerForm* owner, QWidget* parent) : QWidg
     ActnNext = new QAction(QStringLiteral(">"), this);
     auto* prev = new QToolButton(PaintBoxLayer);
     prev->setDefaultAction(ActnPrevious);
-    auto* next = new QToolButton(PaintBoxLayer);
-    next->setDefaultAction(ActnNext);
-    next->move(PaintBoxLayer->width() - 20, 0);
+    FNextButton = new QToolButton(PaintBoxLayer);
+    FNextButton->setDefaultAction(ActnNext);
+    picture->onResize = [this] {
+        FNextButton->move(PaintBoxLayer->width() - FNextButton->width(), 0);
+        if (Layer()) renderPicture();
+    };
     connect(ActnPrevious, &QAction::triggered, this, [this] {
         mdcontroleditors::guarded([&] {
             UpdateLayer();
@@ -180,6 +188,12 @@ TFrameLayer::TFrameLayer(TImageListDesignerForm* owner, QWidget* parent) : QWidg
 }
 
 TFrameLayer::~TFrameLayer() = default;
+
+void TFrameLayer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
 
 TCustomImageList* TFrameLayer::Images() const { return FForm ? FForm->WorkingCopy() : nullptr; }
 

@@ -127,6 +127,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The picture is rendered again for the new size.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void renderPicture();
@@ -136,6 +138,7 @@ private:
     int FIndex = 0;
     QImage FBitmap;
     bool FUpdating = false;
+    QToolButton* FNextButton = nullptr;
 };
 
 class MDCONTROLEDITORS_EXPORT TImageListDesignerForm : public QDialog {
