@@ -370,8 +370,15 @@ TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
         });
     };
     popup(ListSource, PopupMenuSource);
-    popup(ScrollBoxLayer, PopupMenuLayers);
     popup(PaintBoxDestination, PopupMenuDest);
+    // The right button over a layer row makes its layer current and shows
+    // the layer menu; over no row it does nothing.
+    ScrollBoxLayer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ScrollBoxLayer, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        mdcontroleditors::guarded([&] {
+            if (LayerRowContext(ScrollBoxLayer->mapTo(this, at))) PopupMenuLayers->popup(ScrollBoxLayer->mapToGlobal(at));
+        });
+    });
     PaintBoxDestination->installEventFilter(this);
     ScrollBoxLayer->viewport()->installEventFilter(this);
 
@@ -838,6 +845,18 @@ bool TImageListDesignerForm::SourceCaptionEdited(int row, const QString& text)
     renameLayers(old, source->Name());
     if (MultiresVisible()) FMultiresEditor->SetCollection(&source->MultiResBitmap(), source->Name());
     return true;
+}
+
+bool TImageListDesignerForm::LayerRowContext(QPoint position)
+{
+    for (TFrameLayer* row : FLayers) {
+        if (!row->isVisible() || !QRect(row->mapTo(this, QPoint(0, 0)), row->size()).contains(position)) continue;
+        if (!row->IsFocused()) row->SelectComboBox();
+        SetLayerIndex(row->Index());
+        UpdateActions();
+        return true;
+    }
+    return false;
 }
 
 bool TImageListDesignerForm::MouseWheel(QPoint position, int delta, bool ctrl, bool horizontal)

@@ -460,6 +460,13 @@ TEST_F(ImageListDesigner, TheWheelScrollsTheImagesAndStepsTheLayerUnderTheCursor
     EXPECT_TRUE(form.MouseWheel(centre(row->PaintBoxLayer), -120, false, false));
     EXPECT_EQ(row->Layer()->Rect(), TRectF(0, 0, 16, 16));
     EXPECT_FALSE(form.MouseWheel(centre(form.ListSource), 120, false, false));
+    // The right button over the row makes its layer current; elsewhere
+    // nothing.
+    form.SetLayerIndex(-1);
+    EXPECT_FALSE(form.LayerRowContext(centre(form.ListSource)));
+    EXPECT_EQ(form.LayerIndex(), -1);
+    EXPECT_TRUE(form.LayerRowContext(centre(row->PaintBoxLayer)));
+    EXPECT_EQ(form.LayerIndex(), 0);
     EXPECT_EQ(form.PopupMenuSource->defaultAction(), form.ActnShowSourceEditor);
 }
 

@@ -279,6 +279,9 @@ public:
     // rectangles under the cursor (Ctrl or a sideways wheel) or scrolls the
     // rows; elsewhere it is left to the control.  True when handled.
     bool MouseWheel(QPoint position, int delta, bool ctrl, bool horizontal);
+    // The right button at a position of the window: over a layer row its
+    // layer becomes current (true: the layer menu is shown); else nothing.
+    bool LayerRowContext(QPoint position);
     // The popup menus of the sources, the layers and the images.
     QMenu* PopupMenuSource;
     QMenu* PopupMenuLayers;
