@@ -15,7 +15,6 @@
 
 #include <cmath>
 
-using namespace Zuv;
 
 namespace mdce {
 
@@ -53,7 +52,7 @@ using namespace ileditors;
 
 void SetShowMultiResBitmapEditor(TShowMultiResBitmapEditorProc proc) { multiResProc() = std::move(proc); }
 
-void ShowMultiResBitmapEditor(const IPtr<IDesigner>& designer, TCustomMultiResBitmap* collection,
+void ShowMultiResBitmapEditor(const IPtr<IDesigner>& designer, Zuv::TCustomMultiResBitmap* collection,
                               const QString& propertyName, const QString& editorClass)
 {
     if (multiResProc()) multiResProc()(designer, collection, propertyName, editorClass);
@@ -61,7 +60,7 @@ void ShowMultiResBitmapEditor(const IPtr<IDesigner>& designer, TCustomMultiResBi
 
 void SetShowImageListEditor(TShowImageListEditorProc proc) { imageListProc() = std::move(proc); }
 
-void ShowImageListEditor(const IPtr<IDesigner>& designer, TCustomImageList* list)
+void ShowImageListEditor(const IPtr<IDesigner>& designer, Zuv::TCustomImageList* list)
 {
     if (imageListProc()) imageListProc()(designer, list);
     else RunImageListEditor(designer, list);
@@ -69,8 +68,8 @@ void ShowImageListEditor(const IPtr<IDesigner>& designer, TCustomImageList* list
 
 bool IsFixedBitmapObject(TPersistent* object)
 {
-    if (auto* item = dynamic_cast<TCustomBitmapItem*>(object)) return item->Fixed();
-    if (auto* collection = dynamic_cast<TCustomMultiResBitmap*>(object)) return collection->Fixed();
+    if (auto* item = dynamic_cast<Zuv::TCustomBitmapItem*>(object)) return item->Fixed();
+    if (auto* collection = dynamic_cast<Zuv::TCustomMultiResBitmap*>(object)) return collection->Fixed();
     return true;
 }
 
@@ -136,7 +135,7 @@ void TMultiResBitmapProperty::Edit()
     for (int i = 0; i < PropCount(); ++i) {
         TPersistent* object = GetComponent(i);
         if (!object || !info->Object) continue;
-        if (auto* collection = dynamic_cast<TCustomMultiResBitmap*>(info->Object(*object)))
+        if (auto* collection = dynamic_cast<Zuv::TCustomMultiResBitmap*>(info->Object(*object)))
             ShowMultiResBitmapEditor(Designer(), collection, collection->NamePath(), GetEditorClass());
     }
 }
@@ -145,7 +144,7 @@ void TMultiResBitmapEditor::ExecuteVerb(int, const IPtr<IDesignerSelections>& li
 {
     if (!list) return;
     for (int i = 0; i < list->GetCount(); ++i)
-        if (auto* collection = dynamic_cast<TCustomMultiResBitmap*>(list->Get(i)))
+        if (auto* collection = dynamic_cast<Zuv::TCustomMultiResBitmap*>(list->Get(i)))
             ShowMultiResBitmapEditor(Designer(), collection, collection->NamePath(), GetEditorClass());
 }
 
@@ -155,10 +154,10 @@ TPropertyAttributes TLayerNameProperty::GetAttributes() { return TStringProperty
 
 void TLayerNameProperty::GetValues(const TGetStrProc& proc)
 {
-    TCustomImageList* list = nullptr;
+    Zuv::TCustomImageList* list = nullptr;
     int layers = 0;
     for (int i = 0; i < PropCount(); ++i) {
-        auto* layer = dynamic_cast<TLayer*>(GetComponent(i));
+        auto* layer = dynamic_cast<Zuv::TLayer*>(GetComponent(i));
         if (!layer) continue;
         if (!list) {
             list = layer->ImageList();
@@ -177,7 +176,7 @@ TPropertyAttributes TVisibleGlyphProperty::GetAttributes()
     if (a.contains(paReadOnly) || PropCount() == 0) return a;
     for (int i = 0; i < PropCount(); ++i) {
         TPersistent* object = GetComponent(i);
-        if (!dynamic_cast<TGlyph*>(object)) return a;
+        if (!dynamic_cast<Zuv::TGlyph*>(object)) return a;
         // The glyph's own automatic hiding.
         if (!published(*object, "AutoHide").toBool()) return a;
     }
@@ -187,7 +186,7 @@ TPropertyAttributes TVisibleGlyphProperty::GetAttributes()
 void TImageListEditor::ExecuteVerb(int index)
 {
     if (index != 0) return;
-    if (auto* list = dynamic_cast<TCustomImageList*>(GetComponent())) ShowImageListEditor(GetDesigner(), list);
+    if (auto* list = dynamic_cast<Zuv::TCustomImageList*>(GetComponent())) ShowImageListEditor(GetDesigner(), list);
 }
 
 QString TImageListEditor::GetVerb(int index) { return index == 0 ? SImageListEditor : QString(); }
@@ -201,14 +200,14 @@ void TImageIndexProperty::UpdateInfo()
     for (int i = 0; i < PropCount(); ++i) {
         TPersistent* object = GetComponent(i);
         ::TBaseImageList* images = nullptr;
-        if (auto* action = dynamic_cast<TCustomAction*>(object)) {
+        if (auto* action = dynamic_cast<Zuv::TCustomAction*>(object)) {
             if (action->ActionList) images = action->ActionList->Images.data();
         } else if (object) {
             // A control showing images of a list (its published Images).
             images = dynamic_cast<::TBaseImageList*>(published(*object, "Images").value<QObject*>());
         }
         if (!images) continue;
-        auto* list = dynamic_cast<TCustomImageList*>(images);
+        auto* list = dynamic_cast<Zuv::TCustomImageList*>(images);
         const int count = list ? list->Count() : 0;
         FCountImages = std::max(FCountImages, count);
         if (!FImageList && list) FImageList = list;
@@ -232,11 +231,11 @@ void TImageIndexProperty::SetValue(const QString& value)
     }
     bool ok = false;
     value.trimmed().toLongLong(&ok);
-    if (!ok) throw EComponentError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    if (!ok) throw Zuv::EComponentError(QStringLiteral("'%1' is not a valid integer value").arg(value));
     try {
         TIntegerProperty::SetValue(value.trimmed());
     } catch (const EConvertError& e) {
-        throw EComponentError(e.Message());
+        throw Zuv::EComponentError(e.Message());
     }
 }
 
@@ -250,7 +249,7 @@ int TImageIndexProperty::GetIndexImage(const QString& text)
 bool TImageIndexProperty::UpdateBitmap(int width, int height, int index, bool selected)
 {
     if (index == -1 || !FImageList || width <= 0 || height <= 0) return false;
-    const TBitmap* picture = FImageList->Bitmap(TSizeF(width, height), index);
+    const Zuv::TBitmap* picture = FImageList->Bitmap(Zuv::TSizeF(width, height), index);
     if (!picture || picture->IsEmpty()) return false;
     const qint64 colour = selected ? systemColor("clHighlight") : systemColor("clWindow");
     ZuvLoomUtils::CreatePreview(picture, FBitmap, QRect(0, 0, width, height), colour, colour, 4, false);

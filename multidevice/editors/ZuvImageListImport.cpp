@@ -15,9 +15,10 @@
 #include <climits>
 #include <cmath>
 
-using namespace Zuv;
 
 namespace mdce {
+
+using namespace Zuv;
 
 namespace ilimport {
 

@@ -11,9 +11,10 @@
 
 #include <algorithm>
 
-using namespace Zuv;
 
 namespace mdce {
+
+using namespace Zuv;
 
 namespace ilstrip {
 

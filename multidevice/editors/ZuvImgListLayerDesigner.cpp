@@ -27,9 +27,10 @@
 
 #include <cmath>
 
-using namespace Zuv;
 
 namespace mdce {
+
+using namespace Zuv;
 
 namespace illayers {
 

@@ -244,6 +244,8 @@ public:
     void LoadSettings();
     void SaveSettings();
     QString DefaultDir() const { return FDefaultDir; }
+    // The user's pictures folder, where the file dialogs start by default.
+    static QString PicturesFolder();
     QString DefaultExportDir() const { return FDefaultExportDir; }
     QString SourceFolder() const { return FSourceFolder; }
 
