@@ -180,11 +180,15 @@ TEST_F(ImageListImport, PicturesThatFitNoScaleAreSkippedAndTilesSplitNewSources)
     run(QStringLiteral("montage"), {icon(16), icon(16), QStringLiteral("-tile"), QStringLiteral("2x1"), QStringLiteral("-geometry"),
                                      QStringLiteral("16x16+0+0"), QStringLiteral("-background"), QStringLiteral("none"),
                                      path(QStringLiteral("Pair.png"))});
+    // A name the rule takes but the library refuses as a source name.
+    copy(icon(16), QStringLiteral("7.png"));
     QStringList files = ImageFilesOfFolder(dir_.path());
     Zuv::TImageList list;
     const TImportCounters c = ImportFiles(list, files, TTileSize{});
     EXPECT_EQ(c.Added, 2);
-    EXPECT_EQ(c.Skipped, 1);  // 20 is no half-step of 16
+    EXPECT_EQ(c.Skipped, 2);  // 20 is no half-step of 16; "7" is no source name
+    EXPECT_EQ(c.Unmatched, 0);
+    EXPECT_EQ(list.Source().Count(), 2);
     EXPECT_EQ(scalesOf(list, QStringLiteral("Odd")), (QList<double>{1}));
     // The 32 × 16 sheet of one file: two images of 16-pixel tiles.
     ASSERT_EQ(list.Count(), 3);
