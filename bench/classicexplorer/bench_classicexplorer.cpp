@@ -2,6 +2,9 @@
 // 10,000 tables: the "Tables" set expanded and shown in the tree and in the
 // Summary list (details view), then every table selected in the tree in
 // turn.  Goals: the expansion under 1 s, each selection under 10 ms.
+// Beside each selection's wall time the process's processor time is taken
+// (all its threads): on a busy machine the wall time of a few selections
+// holds the time the process waited for a processor.
 //
 //   QT_QPA_PLATFORM=offscreen bench_classicexplorer [tables] [rounds]
 #include "Median.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -36,6 +40,28 @@ QByteArray schema(int tables)
     for (int t = 0; t < tables; ++t)
         s += "CREATE TABLE t" + QByteArray::number(t) + " (id INTEGER PRIMARY KEY, name VARCHAR(20), v NUMERIC);\n";
     return s + "COMMIT;\n";
+}
+
+double processCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The value below which the given share of the timings lie.
+double percentile(std::vector<double> v, double share)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(share * double(v.size())))];
+}
+
+void printTimes(const char* what, const std::vector<double>& v)
+{
+    const auto over = std::count_if(v.begin(), v.end(), [](double ms) { return ms >= 10; });
+    std::printf("%s: median %.3f ms, 99th %.3f ms, 99.9th %.3f ms, slowest %.3f ms, %ld of %zu at 10 ms or more\n", what,
+                median(v), percentile(v, 0.99), percentile(v, 0.999), percentile(v, 1), long(over), v.size());
 }
 
 ExplDb::TDb* makeSqlRoot(DbExplIF::TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
@@ -63,8 +89,7 @@ int main(int argc, char** argv)
     Session().AddAlias(QStringLiteral("Bench"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + db });
     Session().SetConfigMode(cmAll);
 
-    std::vector<double> expansions, selections;
-    double slowest = 0;
+    std::vector<double> expansions, selections, selectionCpu;
     for (int r = 0; r < rounds; ++r) {
         auto* root = new DbExplFm::TRuDForm();
         auto* form = new DbExplFm::TDbExplorerForm({});
@@ -101,22 +126,23 @@ int main(int argc, char** argv)
         // Every table selected in the tree in turn, its page shown.
         for (int i = 0; i < tables; ++i) {
             QTreeWidgetItem* node = form->EOToNode(set->Children()->Items(i));
+            const double cpu = processCpuMs();
             t.restart();
             form->CurrentTree()->setCurrentItem(node);
             app.processEvents();
-            const double ms = t.nsecsElapsed() / 1e6;
-            selections.push_back(ms);
-            slowest = std::max(slowest, ms);
+            selections.push_back(t.nsecsElapsed() / 1e6);
+            selectionCpu.push_back(processCpuMs() - cpu);
         }
         root->Release();
         app.processEvents();
     }
     ResetSession();
     const double expansion = median(expansions);
-    const double selection = median(selections);
+    const double slowest = percentile(selections, 1);
     std::printf("tables %d, rounds %d\n", tables, rounds);
     std::printf("expansion (tree and Summary list): median %.1f ms (goal < 1000 ms)\n", expansion);
-    std::printf("selection: median %.3f ms, slowest %.3f ms (goal < 10 ms each)\n", selection, slowest);
+    printTimes("selection, wall (goal < 10 ms each)", selections);
+    printTimes("selection, processor time of the process", selectionCpu);
     const bool met = expansion < 1000 && slowest < 10;
     std::printf("%s\n", met ? "goals met" : "goals missed");
     return met ? 0 : 2;

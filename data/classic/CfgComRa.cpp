@@ -1,6 +1,7 @@
 // The vendor tools' actions, their launcher and the library version list.
 #include "classicdbbrowser/CfgComRa.h"
 
+#include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 
 #include "hostcore/ProcessRunner.h"
@@ -193,7 +194,7 @@ public:
     void DoExecute(TExploreObject*) override
     {
         TVerInfoForm form(VersionFiles());
-        ShowModalForm(&form, 4016);
+        DbExplDialogs::ShowDialog(&form, 4016);
     }
 };
 
@@ -279,7 +280,8 @@ QString LocateTool(const TVendorTool& tool)
     // 2. The remembered path, else the user's folder choice.
     const QString remembered = LocalPath(ReadMachineValue(CfgUtilsKey, tool.RememberedAs));
     if (isFile(remembered)) return remembered;
-    if (MessageDlg(SCannotFind.arg(tool.Program), mtConfirmation, mbOKCancel | mbHelp, 4014) != mrOk) return QString();
+    if (DbExplDialogs::MessageDlgHelp(SCannotFind.arg(tool.Program), mtConfirmation, mbOKCancel | mbHelp, 4014) != mrOk)
+        return QString();
     QString folder = tool.Candidates.isEmpty() ? QString() : QFileInfo(tool.Candidates.last()).path();
     if (!SelectDirectory(QStringLiteral("Select Directory"), QString(), folder)) return QString();
     const QString chosen = QDir(folder).filePath(tool.Program);

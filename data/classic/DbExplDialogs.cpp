@@ -1,17 +1,21 @@
-// The small dialogs of the main window: new alias, Save As and about.
+// The small dialogs of the main window: new alias, Save As, about and the
+// query options; and the help of the package's dialogs.
 #include "classicdbbrowser/DbExplDialogs.h"
 
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplDb.h"
 #include "classicdbbrowser/ExplMisc.h"
 
+#include "hostdesign/HelpAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "vqe/Session.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +54,37 @@ QGroupBox* framed(QDialog* dialog, const QString& caption, QWidget* inner)
 
 } // namespace
 
+// ---- help
+
+void ShowHelp(int context)
+{
+    if (const auto help = Supports<IOTAHelpServices>(KestrixIDEServices())) help->ShowContextHelp(context);
+}
+
+TModalResult ShowDialog(QDialog* dialog, int context)
+{
+    // The buttons read the context as the dialog holds it now, so a dialog
+    // shown again under another context shows that one's topic.
+    static const char* const kContext = "helpContext";
+    const bool wired = dialog->property(kContext).isValid();
+    dialog->setProperty(kContext, context);
+    if (!wired) {
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>(QStringLiteral("HelpBtn")))
+            QObject::connect(button, &QAbstractButton::clicked, dialog,
+                             [dialog] { ShowHelp(dialog->property(kContext).toInt()); });
+    }
+    return ShowModalForm(dialog, context);
+}
+
+TModalResult MessageDlgHelp(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, int context)
+{
+    for (;;) {
+        const TModalResult result = MessageDlg(message, type, buttons, context);
+        if (result != mrHelp) return result;
+        ShowHelp(context);
+    }
+}
+
 // ---- new alias
 
 TNewAliasForm::TNewAliasForm(QWidget* parent) : QDialog(parent)
@@ -71,7 +106,7 @@ TNewAliasForm::TNewAliasForm(QWidget* parent) : QDialog(parent)
 bool AskNewAliasDriver(QString& driver)
 {
     TNewAliasForm form;
-    if (ShowModalForm(&form, 2030) != mrOk) return false;
+    if (ShowDialog(&form, 2030) != mrOk) return false;
     driver = form.DriverList()->currentText();
     return true;
 }
@@ -115,7 +150,7 @@ void TSaveAsForm::OkClick()
 bool AskSaveAsName(DbExplIF::TExploreObject* object, QString& name)
 {
     TSaveAsForm form(object);
-    if (ShowModalForm(&form, 2040) != mrOk) return false;
+    if (ShowDialog(&form, 2040) != mrOk) return false;
     name = form.SaveName()->text();
     return true;
 }
@@ -273,7 +308,7 @@ bool EditQueryOptions(TQueryScript* query)
 {
     TQueryOptionsForm form;
     form.Load(query);
-    if (ShowModalForm(&form, 2050) != mrOk) return false;
+    if (ShowDialog(&form, 2050) != mrOk) return false;
     form.Store(query);
     return true;
 }

@@ -338,6 +338,9 @@ void TDbExplorerForm::addTree(TExploreObject* root)
 {
     QTreeWidget* tree = makeView(treeHost_);
     tree->setIconSize(NodePictureSize(false));
+    // Every node is one line with a picture of one size: the view need not
+    // measure each row to lay out, scroll or find one.
+    tree->setUniformRowHeights(true);
     tree->setObjectName(QStringLiteral("Tree_") + root->ObjectClass());
     tree->setHeaderHidden(true);
     tree->setEditTriggers(QAbstractItemView::EditKeyPressed);

@@ -282,7 +282,7 @@ void TExplorerCommands::buildMainMenu()
         guarded([this] { form_->SetKeepTreeSync(!form_->KeepTreeSync()); });
 
     TMenuItem* help = add(top, "MHelp", "&Help");
-    add(help, "MContents", "&Contents");
+    add(help, "MContents", "&Contents")->OnClick = guarded([] { DbExplDialogs::ShowHelp(DbExplDialogs::hcMainWindow); });
     add(help, "MAbout", "&About...")->OnClick = guarded([this] { DbExplDialogs::ShowAbout(form_->Caption()); });
     checkViewItems();
 }

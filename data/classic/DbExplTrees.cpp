@@ -3,6 +3,7 @@
 // and state images, expanding, renaming in place, and the shown object.
 #include "classicdbbrowser/DbExplFm.h"
 
+#include "classicdbbrowser/DbExplMenus.h"
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDx.h"
@@ -169,7 +170,10 @@ QTreeWidgetItem* TDbExplorerForm::EOToNode(TExploreObject* object) const
 QTreeWidgetItem* TDbExplorerForm::ConnectEO(QTreeWidget* tree, TExploreObject* object)
 {
     QTreeWidgetItem* parent = object->Owner() ? EOToNode(object->Owner()) : nullptr;
-    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    // The node is made whole, with the loaded children under it, before it
+    // joins the tree: a child indicator set on a node in a tree lays out the
+    // whole tree again, which grows with every node shown.
+    auto* node = new QTreeWidgetItem();
     node->setText(0, object->Name());
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     node->setData(0, kObjectRole, QVariant::fromValue(quintptr(object)));
@@ -179,7 +183,13 @@ QTreeWidgetItem* TDbExplorerForm::ConnectEO(QTreeWidget* tree, TExploreObject* o
     });
     SetHasChildren(node);
     updateImages(node);
-    ConnectTree(node);
+    const QList<TExploreObject*> children = object->Children()->RawItems();
+    for (TExploreObject* child : children)
+        if (!EOToNode(child)) ConnectEO(tree, child);
+    if (parent)
+        parent->addChild(node);
+    else if (tree)
+        tree->addTopLevelItem(node);
     return node;
 }
 
@@ -226,7 +236,8 @@ void TDbExplorerForm::SetNodeOrder(QTreeWidgetItem* node)
     if (!object || !object->Owner() || !parent) return;
     const int current = parent->indexOfChild(node);
     int target = object->Owner()->Children()->RawItems().indexOf(object);
-    if (target < 0) return;
+    // A node already in its place stays (a move lays out the whole tree).
+    if (target < 0 || target == current) return;
     if (current < target) ++target;
     // The move leaves the selection where it was.
     QTreeWidget* tree = node->treeWidget();
@@ -432,7 +443,8 @@ void TDbExplorerForm::edited(QTreeWidgetItem* node)
         } else {
             QString name = node->text(0);
             object->ValidateName(name);
-            object->Rename(name);
+            DbExplMenus::TExplorerCommands* commands = DbExplMenus::TExplorerCommands::Of(this);
+            if (!commands || commands->ConfirmAction(object, eaRename, {name})) object->Rename(name);
         }
     } catch (...) {
         DbFmMisc::ShowCurrentException();
@@ -590,7 +602,9 @@ QString TDbExplorerForm::CurrentPage() const
 void TDbExplorerForm::setPageVisible(const QString& caption, bool visible)
 {
     for (int i = 0; i < pages_->count(); ++i)
-        if (pages_->tabText(i) == caption) pages_->setTabVisible(i, visible);
+        // Setting a tab's visibility lays out and repaints the whole page
+        // control, even when the tab keeps it.
+        if (pages_->tabText(i) == caption && pages_->isTabVisible(i) != visible) pages_->setTabVisible(i, visible);
 }
 
 void TDbExplorerForm::ShowCurrent()

@@ -119,7 +119,15 @@ void TDbSQLObject::DoAfterNew()
 
 void TDbSQLObject::DoRename(const QString& name)
 {
+    // A new object still holding its starting text keeps it under the new
+    // name: the rename clears the text, and the class's text template may
+    // build nothing sound before the object has parts (a table without
+    // columns).
+    const QString init = SqlDef()->TextInit();
+    const bool starting = State() == esNew && !init.isEmpty() && CachedText() == ExpandTemplates(init);
     TEObject::DoRename(name);
+    if (starting)
+        ResetCachedText({}, true, ExpandTemplates(init));
     TDbSQLObjectDef* def = SqlDef();
     RegExp::TRegularExpression* re = def->NameREx();
     if (!re || def->NameText().isEmpty())

@@ -1,6 +1,7 @@
 // The data-set dialogs: order and dBASE index files.
 #include "classicdbbrowser/DsOrder.h"
 
+#include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbFmMisc.h"
 
@@ -103,7 +104,7 @@ int ShowDatasetForm(TDBDataSet* dataset, const TDatasetFormFactory& make, int he
     std::unique_ptr<TDatasetForm> form(make());
     form->SetDataset(dataset);
     if (!form->CanShow()) return mrCancel;
-    return ShowModalForm(form.get(), helpContext);
+    return DbExplDialogs::ShowDialog(form.get(), helpContext);
 }
 
 // ---- order
@@ -238,6 +239,9 @@ void TDatasetIndicesForm::DatasetChanged()
 QString TDatasetIndicesForm::StartFolder() const
 {
     if (!Dataset()) return QString();
+    // The engine keeps alias names (of up to 31 characters) in Unicode, so the
+    // name is looked up as it stands: no conversion to a DOS code page, and
+    // no cut to 30 characters, which would find another alias or none.
     const QString name = Dataset()->DatabaseName();
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return name;
     try {

@@ -4,6 +4,7 @@
 // from the explorer's nodes.
 #include "classicdbbrowser/ExplImp.h"
 
+#include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDr.h"
 #include "loom/Dialogs.h"
@@ -150,8 +151,8 @@ bool TDRImport::CheckForUpgrade()
     if (store->Values(store->RootId()).value(QStringLiteral("VERSIONNUM")) == QString::number(drCurrentVersion))
         return true;
     if (!upgradeAnswer_)
-        upgradeAnswer_ = MessageDlg(QStringLiteral("Upgrade VQE Dictionary to version 2.0 ?"), mtConfirmation,
-                                    mbYesNoCancel | mbHelp, 4051);
+        upgradeAnswer_ = DbExplDialogs::MessageDlgHelp(QStringLiteral("Upgrade VQE Dictionary to version 2.0 ?"), mtConfirmation,
+                                        mbYesNoCancel | mbHelp, 4051);
     if (upgradeAnswer_ == mrNo) {
         impConstr_ = false;
         return true;

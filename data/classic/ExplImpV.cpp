@@ -2,6 +2,7 @@
 // and the expression editor with its engine validation.
 #include "classicdbbrowser/ExplImpV.h"
 
+#include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDr.h"
@@ -147,7 +148,7 @@ void TRADRImport::DoExecute(TExploreObject* target)
     if (!source) {
         TImportDbForm form;
         form.SystemObjects()->setChecked(SysObjects);
-        if (ShowModalForm(&form, 2010) != mrOk)
+        if (DbExplDialogs::ShowDialog(&form, 2010) != mrOk)
             return;
         SysObjects = form.SystemObjects()->isChecked();
         TExploreObject* databases = DatabasesNode();
@@ -192,7 +193,7 @@ TImportDbForm::TImportDbForm(QWidget* parent) : QDialog(parent)
     ok_ = box->button(QDialogButtonBox::Ok);
     ok_->setObjectName(QStringLiteral("OK"));
     box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
-    box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("Help"));
+    box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
     ok_->setEnabled(dbList_->count() > 0);
     if (dbList_->count() > 0)
         dbList_->setCurrentIndex(0);
@@ -261,7 +262,7 @@ TSQLValidateDlg::TSQLValidateDlg(TEProperty* property, QWidget* parent) : QDialo
     validate->setObjectName(QStringLiteral("Validate"));
     box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OK"));
     box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
-    box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("Help"));
+    box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
     connect(validate, &QPushButton::clicked, this, [this] { Validate(); });
     connect(box, &QDialogButtonBox::accepted, this, [this] { done(mrOk); });
     connect(box, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
@@ -279,7 +280,7 @@ void TSQLValidateDlg::Validate()
 void TExprPropEditor::Edit(TEProperty* property)
 {
     TSQLValidateDlg dialog(property);
-    if (ShowModalForm(&dialog, 4052) == mrOk)
+    if (DbExplDialogs::ShowDialog(&dialog, 4052) == mrOk)
         property->SetPropertyValue(Variant(dialog.ExpressionText()->toPlainText()));
 }
 

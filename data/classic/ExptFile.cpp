@@ -1,6 +1,7 @@
 // The dictionary's export dialog.
 #include "classicdbbrowser/ExptFile.h"
 
+#include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/DbFmMisc.h"
 
 #include "loom/Dialogs.h"
@@ -173,7 +174,7 @@ void ExportDictionary(ExplDr::TRepository* repository)
 {
     if (!repository) return;
     TExportFileForm form(repository);
-    ShowModalForm(&form, 2020);
+    DbExplDialogs::ShowDialog(&form, 2020);
 }
 
 } // namespace ExptFile

@@ -224,14 +224,16 @@ void TPropExplBox::AddProperty(TEProperty* property, bool raw)
 
 void TPropExplBox::Reset()
 {
-    setUpdatesEnabled(false);
+    // Only the rows are held back: turning the whole box's updates back on
+    // would repaint its frame and everything behind it.
+    viewport()->setUpdatesEnabled(false);
     hideEditors();
     items_.clear();
     addIndex_ = addLevel_ = 0;
     current_ = -1;
     selectString_.clear();
     updateScroll();
-    setUpdatesEnabled(true);
+    viewport()->setUpdatesEnabled(true);
     viewport()->update();
 }
 

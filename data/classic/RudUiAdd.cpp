@@ -74,7 +74,7 @@ void chooseAnd(TComponent* sender, const QString& verb, int help, bool allowNone
     TRepository* repository = Repository(form);
     if (!repository) return;
     TSelectRepositoryForm dialog(verb, allowNone, repository->DRName());
-    if (ShowModalForm(&dialog, help) != mrOk) return;
+    if (DbExplDialogs::ShowDialog(&dialog, help) != mrOk) return;
     const QString chosen = dialog.Chosen();
     withUpdate(form, [&] { then(repository, chosen); });
     showDictionary(form, repository);
@@ -86,7 +86,7 @@ void newOrRegister(TComponent* sender, bool create)
     TRepository* repository = Repository(form);
     if (!repository) return;
     TNewRepositoryForm dialog(create);
-    if (ShowModalForm(&dialog, create ? 2160 : 2150) != mrOk) return;
+    if (DbExplDialogs::ShowDialog(&dialog, create ? 2160 : 2150) != mrOk) return;
     const ExplDr::DRInfo info = dialog.Info();
     withUpdate(form, [&] {
         {

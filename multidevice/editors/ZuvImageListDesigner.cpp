@@ -10,9 +10,11 @@
 #include "mdformdesigner/ZuvLoomUtils.h"
 
 #include "hostcore/Settings.h"
+#include "hostdesign/DesignWindow.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
+#include "loom/ExtCtrls.h"
 #include "loom/Menus.h"
 #include "rtl/Format.h"
 
@@ -429,9 +431,9 @@ void TImageListDesignerForm::SetImages(TCustomImageList* list)
     }
     FImages->Assign(*list);
     if (TComponent* owner = list->Owner())
-        setWindowTitle(Format(SColEditCaption, {owner->Name(), QStringLiteral(".") + list->Name(), QString()}));
+        setWindowTitle(ZuvMultiResBitmapEdit::SColEditCaption.arg(owner->Name(), QStringLiteral(".") + list->Name(), QString()));
     else
-        setWindowTitle(Format(SColEditCaption, {list->Name(), QString(), QString()}));
+        setWindowTitle(ZuvMultiResBitmapEdit::SColEditCaption.arg(list->Name(), QString(), QString()));
 }
 
 void TImageListDesignerForm::workingCopyChanged()
@@ -664,7 +666,7 @@ bool TImageListDesignerForm::eventFilter(QObject* watched, QEvent* event)
                                 k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab ||
                                 (t.size() == 1 && t[0].isDigit());
             if (!passes) {
-                SystemBeep();
+                kx::MessageBeep();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
@@ -687,6 +689,7 @@ void TImageListDesignerForm::LoadSettings()
     const QString key = RegKey();
     if (key.isEmpty()) return;
     TRegistryIniFile ini(key);
+    LoadFormPos(ini, QStringLiteral("0"), *this);
     SetDefaultWidth(ini.ReadInteger(QString(), QStringLiteral("DefaultWidth"), 16));
     SetDefaultHeight(ini.ReadInteger(QString(), QStringLiteral("DefaultHeight"), 16));
     GroupSource->setMaximumWidth(ini.ReadInteger(QString(), QStringLiteral("GroupSourceWidth"), 190));
@@ -702,6 +705,7 @@ void TImageListDesignerForm::SaveSettings()
     const QString key = RegKey();
     if (key.isEmpty()) return;
     TRegistryIniFile ini(key);
+    SaveFormPos(ini, QStringLiteral("0"), *this);
     ini.WriteInteger(QString(), QStringLiteral("DefaultWidth"), FDefaultWidth);
     ini.WriteInteger(QString(), QStringLiteral("DefaultHeight"), FDefaultHeight);
     ini.WriteInteger(QString(), QStringLiteral("GroupSourceWidth"), GroupSource->width());

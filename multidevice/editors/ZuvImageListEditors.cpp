@@ -1,6 +1,5 @@
 // The inspector's side of multi-resolution bitmaps and image lists: the
-// name and scale of bitmap items, the bitmap row and selection editor that
-// open the bitmap editor, a layer's source names, a glyph's Visible, the
+// name and scale of bitmap items, a layer's source names, a glyph's Visible, the
 // image-index row with its pictures and the image-list component editor.
 #include "mdcontroleditors/ZuvBitmapEditors.h"
 #include "mdcontroleditors/ZuvImageListDesigner.h"
@@ -20,11 +19,6 @@ namespace mdce {
 
 namespace ileditors {
 
-TShowMultiResBitmapEditorProc& multiResProc()
-{
-    static TShowMultiResBitmapEditorProc proc;
-    return proc;
-}
 TShowImageListEditorProc& imageListProc()
 {
     static TShowImageListEditorProc proc;
@@ -49,14 +43,6 @@ QVariant published(TPersistent& object, const char* name)
 
 } // namespace ileditors
 using namespace ileditors;
-
-void SetShowMultiResBitmapEditor(TShowMultiResBitmapEditorProc proc) { multiResProc() = std::move(proc); }
-
-void ShowMultiResBitmapEditor(const IPtr<IDesigner>& designer, Zuv::TCustomMultiResBitmap* collection,
-                              const QString& propertyName, const QString& editorClass)
-{
-    if (multiResProc()) multiResProc()(designer, collection, propertyName, editorClass);
-}
 
 void SetShowImageListEditor(TShowImageListEditorProc proc) { imageListProc() = std::move(proc); }
 
@@ -120,35 +106,6 @@ void TBitmapScaleProperty::SetValue(const QString& value)
     if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value.trimmed()));
     TFloatProperty::SetValue(QString::number(std::round(v * 1000) / 1000, 'g', 10));
 }
-
-TPropertyAttributes TMultiResBitmapProperty::GetAttributes()
-{
-    TPropertyAttributes a = TClassProperty::GetAttributes();
-    a.remove(paSubProperties).remove(paMultiSelect);
-    return a << paDialog;
-}
-
-void TMultiResBitmapProperty::Edit()
-{
-    const TPropInfo* info = GetPropInfo();
-    if (!info) return;
-    for (int i = 0; i < PropCount(); ++i) {
-        TPersistent* object = GetComponent(i);
-        if (!object || !info->Object) continue;
-        if (auto* collection = dynamic_cast<Zuv::TCustomMultiResBitmap*>(info->Object(*object)))
-            ShowMultiResBitmapEditor(Designer(), collection, collection->NamePath(), GetEditorClass());
-    }
-}
-
-void TMultiResBitmapEditor::ExecuteVerb(int, const IPtr<IDesignerSelections>& list)
-{
-    if (!list) return;
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (auto* collection = dynamic_cast<Zuv::TCustomMultiResBitmap*>(list->Get(i)))
-            ShowMultiResBitmapEditor(Designer(), collection, collection->NamePath(), GetEditorClass());
-}
-
-QString TMultiResBitmapEditor::GetVerb(int index) { return index == 0 ? StrEditMultiResBitmap : QString(); }
 
 TPropertyAttributes TLayerNameProperty::GetAttributes() { return TStringProperty::GetAttributes() << paValueList; }
 

@@ -8,6 +8,7 @@
 #include "mdformdesigner/ZuvLoomUtils.h"
 
 #include "loom/Dialogs.h"
+#include "loom/ExtCtrls.h"
 #include "loom/Menus.h"
 #include "rtl/Format.h"
 
@@ -136,7 +137,7 @@ bool TImageListDesignerForm::RenameSource(TCustomSourceItem* source)
         if (!InputQuery(windowTitle(), StrNewSourceItemName, name) || name.trimmed().isEmpty()) break;
         name = name.trimmed();
         if (name == QLatin1String("@") || name == QLatin1String("_")) {
-            SystemBeep();
+            kx::MessageBeep();
             continue;
         }
         try {
@@ -278,7 +279,7 @@ bool TImageListDesignerForm::SourceCaptionEdited(int row, const QString& text)
     const QString name = text.trimmed();
     if (name.isEmpty() || name == QLatin1String("@") || name == QLatin1String("_")) {
         restore();
-        SystemBeep();
+        kx::MessageBeep();
         return false;
     }
     try {

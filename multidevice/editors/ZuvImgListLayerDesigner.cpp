@@ -9,6 +9,7 @@
 #include "mdformdesigner/ZuvLoomUtils.h"
 
 #include "loom/Controls.h"
+#include "loom/ExtCtrls.h"
 #include "rtl/Format.h"
 
 #include <QAction>
@@ -34,7 +35,6 @@ using namespace Zuv;
 
 namespace illayers {
 
-int beeps = 0;
 
 qint64 systemColor(const char* ident)
 {
@@ -77,14 +77,6 @@ private:
 
 } // namespace illayers
 using namespace illayers;
-
-void SystemBeep()
-{
-    ++beeps;
-    QApplication::beep();
-}
-
-int BeepCount() { return beeps; }
 
 int NewEditValue(QLineEdit* edit, int defaultValue)
 {
@@ -422,7 +414,7 @@ bool TFrameLayer::eventFilter(QObject* watched, QEvent* event)
                             k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab ||
                             (t.size() == 1 && t[0].isDigit());
         if (!passes) {
-            SystemBeep();
+            kx::MessageBeep();
             return true;
         }
     } else if (event->type() == QEvent::FocusOut) {

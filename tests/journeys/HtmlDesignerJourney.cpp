@@ -7,6 +7,7 @@
 #include "JourneyHost.h"
 
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
@@ -143,6 +144,87 @@ TEST(Journey, EditPasteInTheDesignTabTakesTheClipboardsMarkupAndKeepsThePagesOne
     EXPECT_EQ(source.count(QStringLiteral("<form"), Qt::CaseInsensitive), 1) << qPrintable(source);
     EXPECT_FALSE(source.contains(QStringLiteral("f2"))) << qPrintable(source);
     QApplication::clipboard()->clear();
+    kx::closeAllModules();
+}
+
+void pressKey(QWidget* Widget, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString& Text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Mods, Text);
+    QCoreApplication::sendEvent(Widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Key, Mods, Text);
+    QCoreApplication::sendEvent(Widget, &release);
+}
+
+void clickAt(QTextBrowser* Page, QPoint At)
+{
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(At), Page->viewport()->mapToGlobal(QPointF(At)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Page->viewport(), &click);
+}
+
+TEST(Journey, CtrlArrowMovesAPositionedControlInTheDesignTabEditUndoTakesItBackAndInsertSwitchesToOverwrite)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const QString file = work.filePath(QStringLiteral("grid.html"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html>\n<head><title>Grid</title></head>\n<body ms_positioning=\"GridLayout\">\n<p>Hello</p>\n"
+                "<input id=\"box\" style=\"position: absolute; left: 40px; top: 60px; width: 60px; height: 20px\">\n"
+                "</body>\n</html>\n");
+    }
+    const IPtr<TDocumentModule> module = kx::showModule(file);
+    auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(tabs);
+    const int design = tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView"));
+    tabs->setCurrentIndex(design);
+    auto* page = tabs->currentWidget()->findChild<QTextBrowser*>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Hello")); }));
+    const auto sourceAfterDesign = [&] {
+        tabs->setCurrentIndex(0);
+        const QString source = module->Buffer()->Text();
+        tabs->setCurrentIndex(design);
+        host.idle();
+        return source;
+    };
+
+    // A click on the control selects it; Ctrl+Right moves it one pixel.
+    clickAt(page, QPoint(60, 75));
+    pressKey(page, Qt::Key_Right, Qt::ControlModifier);
+    QString source = sourceAfterDesign();
+    EXPECT_TRUE(source.contains(QStringLiteral("left: 41px"), Qt::CaseInsensitive)) << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("top: 60px"), Qt::CaseInsensitive)) << qPrintable(source);
+
+    // Edit > Undo takes the move back.
+    page = tabs->currentWidget()->findChild<QTextBrowser*>();
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Hello")); }));
+    clickAt(page, QPoint(60, 75));
+    pressKey(page, Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_TRUE(host.click(QStringLiteral("EditUndoItem")));
+    source = sourceAfterDesign();
+    EXPECT_TRUE(source.contains(QStringLiteral("left: 41px"), Qt::CaseInsensitive)) << "the first move was written back: "
+                                                                                    << qPrintable(source);
+    EXPECT_FALSE(source.contains(QStringLiteral("left: 42px"), Qt::CaseInsensitive)) << qPrintable(source);
+
+    // Insert switches the editors to overwrite: what is typed replaces text.
+    ASSERT_TRUE(kx::editorEnvironmentOptions().InsertMode);
+    page = tabs->currentWidget()->findChild<QTextBrowser*>();
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Hello")); }));
+    clickAt(page, QPoint(200, 18));
+    for (int i = 0; i < 5; ++i) pressKey(page, Qt::Key_Left);
+    pressKey(page, Qt::Key_Insert);
+    EXPECT_FALSE(kx::editorEnvironmentOptions().InsertMode);
+    pressKey(page, Qt::Key_J, Qt::ShiftModifier, QStringLiteral("J"));
+    source = sourceAfterDesign();
+    EXPECT_TRUE(source.contains(QStringLiteral("<p>Jello</p>"))) << qPrintable(source);
+    page = tabs->currentWidget()->findChild<QTextBrowser*>();
+    pressKey(page, Qt::Key_Insert);
+    EXPECT_TRUE(kx::editorEnvironmentOptions().InsertMode);
     kx::closeAllModules();
 }
 

@@ -12,8 +12,10 @@
 // The rows and verbs of a designed form's list box, path, rectangle and
 // language table open their dialogs, whose edits reach the components.  A
 // model of a designed form loads a model file through its mesh-collection
-// row.  An image list's editor, opened from its local menu, imports icons
-// and applies them to the list on the form.
+// row.  An image list's source opens the multi-resolution bitmap editor
+// from its MultiResBitmap row; pictures dropped on it fill the scales.  An
+// image list's editor, opened from its local menu, imports icons and applies
+// them to the list on the form.
 #include "JourneyHost.h"
 
 #include "hostcontrols/InspListBox.h"
@@ -31,6 +33,7 @@
 #include "loom/Dialogs.h"
 #include "mdformdesigner/ZuvDesignWindows.h"
 #include "mdformdesigner/ZuvIcons.h"
+#include "zuv/ImageList.h"
 #include "zuv/Catalog.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/ListView.h"
@@ -40,9 +43,14 @@
 #include "loom/Classes.h"
 #include "rtl/ObjectStream.h"
 
-#include <QAction>
 #include <QApplication>
+#include <QAction>
 #include <QDir>
+#include <QDeadlineTimer>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -366,11 +374,17 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     ASSERT_TRUE(loader);
     for (int round = 0; round < 2; ++round) {
         QString error;
+        // The style designer requires the editors: it goes first and comes
+        // back after them.
+        ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdstyleeditor")), &error)) << qPrintable(error);
         ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdcontroleditors")), &error)) << qPrintable(error);
         EXPECT_TRUE(kx::PropInspServices()->History().isEmpty());
         expectPackageInstalled(false, "without the package");
-        const QString file = QDir(JourneyHost::packageFolder()).filePath(QStringLiteral("mdcontroleditors.so"));
-        ASSERT_NE(kx::LoadPackage(file, &error), kx::PackageHandle(0)) << qPrintable(error);
+        const QDir folder(JourneyHost::packageFolder());
+        ASSERT_NE(kx::LoadPackage(folder.filePath(QStringLiteral("mdcontroleditors.so")), &error), kx::PackageHandle(0))
+            << qPrintable(error);
+        ASSERT_NE(kx::LoadPackage(folder.filePath(QStringLiteral("mdstyleeditor.so")), &error), kx::PackageHandle(0))
+            << qPrintable(error);
         expectPackageInstalled(true, "loaded again");
     }
     EXPECT_EQ(host.errors(), QStringList());
@@ -585,6 +599,93 @@ TEST(Journey, MultiDeviceEditorsLoadAModelThroughItsMeshCollectionRow)
     kx::DialogScript::clear();
     EXPECT_EQ(host.errors(), QStringList());
 }
+
+// A person picks an image list's source in the inspector and presses the
+// dialog button of its MultiResBitmap row: the bitmap editor opens (once,
+// the second press brings it forward), they drop Adwaita's pictures at 16
+// and 32 pixels on it, which fill scales 1 and 2, type a width, press
+// Apply and close it; the designer is told and the source keeps both
+// pictures.
+TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    TZuvClassGroupScope group;
+    std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
+    form->SetName(QStringLiteral("Form1"));
+    auto* images = dynamic_cast<TCustomImageList*>(FindZuvClass(QStringLiteral("TImageList"))->Create(form.get()));
+    ASSERT_TRUE(images);
+    images->SetName(QStringLiteral("ImageList1"));
+    TCustomSourceItem* source = images->Source().Add();
+    IPtr<TRootDesigner> designer(new TRootDesigner(form.get()));
+
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(source);
+    TObjectInspector inspector;
+    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), selection);
+    TInspectorRows& rows = inspector.Rows();
+    const int row = rows.Find(QStringLiteral("MultiResBitmap"));
+    ASSERT_GE(row, 0) << rowNames(rows).join(QLatin1Char(' ')).toStdString();
+    // The editor's windows among the host's windows.
+    const auto editors = [] {
+        QList<QWidget*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("MultiResBitmapForm") && w->isVisible()) found << w;
+        return found;
+    };
+    rows.Edit(row);
+    ASSERT_EQ(editors().size(), 1);
+    QWidget* editor = editors().first();
+    // The rows come a moment after the window.
+    QDeadlineTimer deadline(30000);
+    while (editor->windowTitle() != QStringLiteral("Editing ImageList1.Item 0") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Editing ImageList1.Item 0"));
+    rows.Edit(row);
+    EXPECT_EQ(editors().size(), 1);
+
+    const QString legacy = QStringLiteral("/usr/share/icons/Adwaita/%1x%1/legacy/accessories-calculator-symbolic.symbolic.png");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(legacy.arg(32)), QUrl::fromLocalFile(legacy.arg(16))});
+    QDragEnterEvent enter(QPoint(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    TCustomMultiResBitmap& bitmap = source->MultiResBitmap();
+    ASSERT_EQ(bitmap.Count(), 2);
+    EXPECT_EQ(bitmap.ItemByScale(1, true, true)->Width(), 16);
+    EXPECT_EQ(bitmap.ItemByScale(2, true, true)->Width(), 32);
+    EXPECT_EQ(editor->findChildren<QWidget*>(QStringLiteral("BitmapItemFrame")).size(), 2);
+    EXPECT_TRUE(designer->IsModified());
+
+    auto* width = editor->findChild<QLineEdit*>(QStringLiteral("meWidth"));
+    ASSERT_TRUE(width);
+    width->setText(QStringLiteral("16"));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(width, &key);
+    EXPECT_EQ(bitmap.Width, 16);
+    auto* apply = editor->findChild<QAction*>(QStringLiteral("actRefresh"));
+    ASSERT_TRUE(apply);
+    ASSERT_TRUE(apply->isEnabled());
+    apply->trigger();
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editors().isEmpty());
+
+    // The source keeps both pictures with their files, and draws at 32.
+    EXPECT_EQ(bitmap.ItemByScale(1, true, true)->FileName, legacy.arg(16));
+    EXPECT_EQ(bitmap.ItemByScale(2, true, true)->FileName, legacy.arg(32));
+    TBitmap* found = bitmap.Bitmaps(2);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Width(), 32);
+    kx::PropInspServices()->SetSelection(nullptr);
+    EXPECT_EQ(host.errors(), QStringList());
+}
+
+} // namespace
+} // namespace journeys
 
 // A person opens the image-list editor from an image list's local menu,
 // adds three sizes of one Adwaita icon in one go (named as the editor's

@@ -132,6 +132,8 @@ THTMLBaseFrameWindow::THTMLBaseFrameWindow(TComponent* AOwner) : TWinControl(AOw
     FWebBrowserEx1->OnUpdateCommands = [this](TWebBrowserEx*) { WebBrowserEx1UpdateCommands(); };
     FWebBrowserEx1->OnBeforeDestroy = [this](TWebBrowserEx*) { WebBrowserEx1BeforeDestroy(); };
     FWebBrowserEx1->OnReloadDocument = [this](TWebBrowserEx*) { WebBrowserEx1ReloadDocument(); };
+    wireDesignEvents();
+    registerToolbarNotifier();
     CreateHTMLInsertControl();
     FWebBrowserEx1->Navigate(QStringLiteral("about:blank"));
     FInitialLoad = true;
@@ -149,6 +151,8 @@ THTMLBaseFrameWindow::~THTMLBaseFrameWindow()
     FWebBrowserEx1->OnBeforeDestroy = nullptr;
     FWebBrowserEx1->OnReloadDocument = nullptr;
     FWebBrowserEx1->OnPreprocessMessage = nullptr;
+    releaseDesignCommands();
+    unregisterToolbarNotifier();
 }
 
 // ---- the virtual operations' base behaviour ----
@@ -164,11 +168,8 @@ bool THTMLBaseFrameWindow::IsDropContainer(THTMLElement* Element, bool& Flag)
     return Element->isBody() || Flag;
 }
 
-void THTMLBaseFrameWindow::OnPreprocessMessage(TWebBrowserEx*, QKeyEvent*, bool&) {}
 void THTMLBaseFrameWindow::GetBeginOleDragScreenPos(int&, int&) {}
-void THTMLBaseFrameWindow::CreatePaletteDropTarget() {}
 void* THTMLBaseFrameWindow::CreateRegionHandler() { return nullptr; }
-void THTMLBaseFrameWindow::CreateHTMLInsertControl() {}
 void THTMLBaseFrameWindow::OnLoadingValidHTMLIntoDesigner() {}
 bool THTMLBaseFrameWindow::InitializingBorders() { return FInitialLoad; }
 bool THTMLBaseFrameWindow::AllowDropAtPoint(const QPoint&) { return true; }
@@ -190,7 +191,6 @@ QString THTMLBaseFrameWindow::GetBrowserHTML(bool AsFragment)
 }
 
 bool THTMLBaseFrameWindow::ElementSupportsAbsolutePosition(THTMLElement*) { return true; }
-void THTMLBaseFrameWindow::InitializeLoadedDocumentEditingOptions() {}
 void THTMLBaseFrameWindow::OnDragEnter() {}
 void THTMLBaseFrameWindow::OnBeforeDrop(THTMLElement*) {}
 void THTMLBaseFrameWindow::OnAfterDrop(THTMLElement*) {}
@@ -247,7 +247,6 @@ void THTMLBaseFrameWindow::ResolveNamespaceTag(const QString&, const QString& Ta
 }
 
 void THTMLBaseFrameWindow::CustomizeLocalMenu() {}
-void THTMLBaseFrameWindow::GetDesignMessageInfo(void*, QString&, unsigned&, int&, bool&) {}
 void THTMLBaseFrameWindow::GetIsCustomContainer(void*, THTMLElement*, bool& IsContainer) { IsContainer = false; }
 
 void THTMLBaseFrameWindow::Display(TComponent* Sender, const IPtr<IInterface>& Context, TComponent* ViewObject)
@@ -419,6 +418,10 @@ void THTMLBaseFrameWindow::WebBrowserEx1DocumentComplete()
     }
     InitializeLoadedDocumentEditingOptions();
     ActivateDesigner();
+    if (!FBlockFormatsPopulated && !FWebBrowserEx1->UserMode()) {
+        FBlockFormatsPopulated = true;
+        for (int i = 0; i < 2; ++i) PopulateBlockFormats(GetBlockFmtsCombo(i));
+    }
     FInitialLoad = false;
     const THTMLDocument::Ptr doc = FWebBrowserEx1->Document();
     const bool wasClean = !FWebBrowserEx1->Modified();
@@ -454,6 +457,7 @@ void THTMLBaseFrameWindow::WebBrowserEx1DocumentComplete()
 
 void THTMLBaseFrameWindow::WebBrowserEx1UpdateCommands()
 {
+    OnChange();
     const bool modified = BrowserModified();
     if (modified) {
         if (!FModifiedCalled) {
@@ -480,12 +484,6 @@ void THTMLBaseFrameWindow::Recreated()
 {
     FRecreating = false;
     FWebBrowserEx1->Widget()->show();
-}
-
-void THTMLBaseFrameWindow::ActivateDesigner()
-{
-    // The design commands take this frame's browser once they exist with
-    // their updater; the design view attaches it when it shows the frame.
 }
 
 void THTMLBaseFrameWindow::SetDesignMessage(const QString& Text) { FDesignMessage = Text; }

@@ -172,6 +172,28 @@ void THTMLDesignerCommands::colorCommand(int Command)
 
 TCustomBodyGridBehavior* THTMLDesignerCommands::GridBehavior() const { return FEditHost->GridBehavior; }
 
+void THTMLDesignerCommands::ShowGrid(TWebBrowserEx* Browser, const TDesignMessageHandler& Handler)
+{
+    if (FEditHost->GridBehavior) {
+        FGridWrapper->RemoveBehavior(FEditHost->GridBehavior);
+        FEditHost->GridBehavior = nullptr;
+    }
+    if (!Browser || !Browser->Document()->body()) return;
+    FGridWrapper->BehaviorClass = [] { return new TCustomBodyGridBehavior; };
+    FGridWrapper->OnBehaviorCreated = [this, Handler](TBehaviorWrapper*, TElementBehavior* behavior) {
+        auto* grid = static_cast<TCustomBodyGridBehavior*>(behavior);
+        FEditHost->GridBehavior = grid;
+        grid->GridSizeX = designerOptions().DesignerOptGridSizeX.Value();
+        grid->GridSizeY = designerOptions().DesignerOptGridSizeY.Value();
+        grid->ShowGrid = true;
+        grid->OnGetDesignMessageInfo = Handler;
+    };
+    FGridWrapper->OnBehaviorDestroy = [this](TBehaviorWrapper*, TElementBehavior* behavior) {
+        if (FEditHost->GridBehavior == behavior) FEditHost->GridBehavior = nullptr;
+    };
+    FGridWrapper->AddBehavior(Browser->Document()->body());
+}
+
 void THTMLDesignerCommands::ShowGrid(bool AShow)
 {
     if (FEditHost->GridBehavior) {
@@ -234,6 +256,17 @@ void THTMLDesignerCommands::DisplayFocusRect(THTMLElement* Element)
 void THTMLDesignerCommands::HideFocusRect()
 {
     if (FFocusBehavior) FFocusWrapper->RemoveBehavior(FFocusBehavior);
+}
+
+void THTMLDesignerCommands::DisplayEditFocusRect(THTMLElement* Element)
+{
+    HideEditFocusRect();
+    FEditFocusWrapper->AddBehavior(Element);
+}
+
+void THTMLDesignerCommands::HideEditFocusRect()
+{
+    if (FEditFocusBehavior) FEditFocusWrapper->RemoveBehavior(FEditFocusBehavior);
 }
 
 // ---- Element dialogs ----

@@ -3,6 +3,7 @@
 // control resolved written back relative to the page.
 #include "webpagedesigner/HTMLUtil.h"
 
+#include "webpagedesigner/HTMLBaseFrame.h"
 #include "webpagedesigner/HTMLDesignerIntf.h"
 
 #include "webbrowser/EditDesigners.h"
@@ -96,8 +97,12 @@ void GetFlowElementInsertionPoint(TWebBrowserEx* WebBrowserEx, TMarkupPointer* P
     } else {
         if (!Succeeded(Pointer->MoveToPointer(WebBrowserEx->Caret().get()))) throw std::runtime_error("no caret");
     }
-    if (auto* options = dynamic_cast<IHTMLDesignerOptions*>(WebBrowserEx->Owner()))
-        if (options->MoveIntoFormTag()) MoveInsideFormTag(WebBrowserEx, Pointer);
+    bool moveIntoForm = false;
+    if (auto* options = dynamic_cast<IHTMLDesignerOptions*>(WebBrowserEx->Owner())) moveIntoForm = options->MoveIntoFormTag();
+    else if (auto* frame = dynamic_cast<THTMLBaseFrameWindow*>(WebBrowserEx->Owner()))
+        if (const IPtr<IHTMLDesignerOptions> options = Supports<IHTMLDesignerOptions>(frame->DropAccess()))
+            moveIntoForm = options->MoveIntoFormTag();
+    if (moveIntoForm) MoveInsideFormTag(WebBrowserEx, Pointer);
 }
 
 THTMLElement* FindParentControl(TWebBrowserEx* WebBrowserEx, THTMLElement* E)

@@ -274,13 +274,7 @@ void THTMLViewFrame::paste(TWebBrowserEx* b)
         b->Paste();
         return;
     }
-    THTMLEditHost* host = HTMLDesignerCommands()->HTMLEditHost();
-    const auto snap = [host](bool x) {
-        return [host, x](int v) { return host ? (x ? host->Snap(QPoint(v, 0)).x() : host->Snap(QPoint(0, v)).y()) : v; };
-    };
-    PasteFromClipboard(
-        b, [frame](THTMLElement* e) { return frame->ElementSupportsAbsolutePosition(e); },
-        [frame](THTMLElement* e, bool& grid) { return frame->IsDropContainer(e, grid); }, snap(true), snap(false));
+    frame->PasteFromClipboard();
 }
 
 bool THTMLViewFrame::editAction(int Action)

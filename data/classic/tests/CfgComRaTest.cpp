@@ -6,8 +6,9 @@
 #include "classicdbbrowser/CfgComRa.h"
 
 #include "ClassicUnits.h"
-#include "kxtest/QtPrinters.h"
 #include "hostcore/Settings.h"
+#include "hostdesign/HelpAPI.h"
+#include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -150,12 +151,17 @@ TEST_F(CfgComRaTest, TheFirstCandidateThatExistsStartsInItsOwnFolder)
 TEST_F(CfgComRaTest, AToolNotFoundIsLocatedByTheUserRememberedAndAskedForAgainWhenItVanishes)
 {
     TVendorObject oracle(QStringLiteral("ORACLE"), "TDb");
-    // Cancelled: nothing starts, nothing is remembered.
+    // Help shows the question's topic and asks again; cancelled: nothing
+    // starts, nothing is remembered.
+    kx::resetHelp();
+    kx::DialogScript::push(mrHelp);
     kx::DialogScript::push(mrCancel);
     action("Installer...")->Execute(&oracle);
-    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    ASSERT_EQ(kx::DialogScript::asked().size(), 2);
     EXPECT_EQ(kx::DialogScript::asked()[0].text, QStringLiteral("Cannot find orainst.exe.  Do you want to find it yourself?"));
     EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 4014);
+    EXPECT_EQ(kx::DialogScript::asked()[1].text, kx::DialogScript::asked()[0].text);
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 4014")});
     EXPECT_TRUE(CfgComRa::ReadMachineValue(CfgComRa::CfgUtilsKey, QStringLiteral("OracleUtil1")).isEmpty());
     // A folder without the program: nothing.
     kx::DialogScript::clear();
@@ -249,6 +255,19 @@ TEST_F(CfgComRaTest, TheVersionListShowsNotAvailableWithoutVersionInformation)
     ASSERT_FALSE(files.isEmpty());
     EXPECT_EQ(files[0].Location, QStringLiteral("VQE"));
     EXPECT_TRUE(QFileInfo::exists(QDir(CfgComRa::TVerInfoForm::EngineFolder()).filePath(files[0].Name)));
+    // The action shows the list; its Help button shows the list's topic
+    // and leaves it open.
+    kx::resetHelp();
+    kx::DialogAnswer answer;
+    answer.result = mrOk;
+    answer.press = QStringList{QStringLiteral("HelpBtn")};
+    kx::DialogScript::push(answer);
+    TVendorObject config(QString(), "TConfig");
+    action("&Version Information...")->Execute(&config);
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("VQE Version Information"));
+    EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 4016);
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 4016")});
 }
 
 } // namespace cfgcomratest

@@ -3,6 +3,7 @@
 // marker, the confirmations and Save As.
 #include "classicdbbrowser/DbExplMenus.h"
 #include "classicdbbrowser/DbFmMisc.h"
+#include "classicdbbrowser/ExplDx.h"
 
 #include "ClassicUnits.h"
 #include "kxtest/QtPrinters.h"
@@ -78,6 +79,18 @@ public:
     {
         result = New(QStringLiteral("copy"));
     }
+};
+
+// A saved root that can be renamed but not saved in place: its rename is
+// asked at once.  It loads nothing of its own.
+class TMenuRoot : public ExplDx::TERoot {
+public:
+    explicit TMenuRoot(TExploreObject* parent) : TERoot(parent)
+    {
+        SetName(QStringLiteral("Store"));
+        SetStaticAttrs({eaModify, eaRename, eaDelete});
+    }
+    void DoLoadChildren() override {}
 };
 
 // An action registered for the leaves with a fixed state; it counts its runs.
@@ -386,6 +399,40 @@ TEST_F(DbExplMenusTest, SaveAsWithItsOwnNameCopiesAnObjectThatCannotBeSavedInPla
     commands->SaveObjectAs();
     EXPECT_EQ(alpha->State(), esOld);
     EXPECT_EQ(branch()->Children()->Count(), 3);
+}
+
+TEST_F(DbExplMenusTest, RenamingARootInItsLabelIsAskedFirstAndANoKeepsTheOldName)
+{
+    auto* store = new TMenuRoot(branch());
+    store->CheckUnlock(lsCreating); // made outside a load: its owner holds it now
+    QTreeWidgetItem* node = form->EOToNode(store);
+    ASSERT_NE(node, nullptr);
+    // Refused: the object and its label keep the old name.
+    kx::DialogScript::push(mrCancel);
+    node->setText(0, QStringLiteral("Depot"));
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Rename Store to Depot?")});
+    EXPECT_EQ(store->Name(), QStringLiteral("Store"));
+    EXPECT_EQ(node->text(0), QStringLiteral("Store"));
+    EXPECT_EQ(form->UpdateCount(), 0);
+    // Accepted: renamed.
+    kx::DialogScript::clear();
+    kx::DialogScript::push(mrOk);
+    node->setText(0, QStringLiteral("Depot"));
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Rename Store to Depot?")});
+    EXPECT_EQ(store->Name(), QStringLiteral("Depot"));
+    EXPECT_EQ(node->text(0), QStringLiteral("Depot"));
+    // A leaf is renamed without a question: its change is confirmed when applied.
+    kx::DialogScript::clear();
+    TExploreObject* alpha = leaf("alpha");
+    form->EOToNode(alpha)->setText(0, QStringLiteral("omega"));
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    EXPECT_EQ(alpha->Name(), QStringLiteral("omega"));
+    // With confirmations off the root is renamed without a question.
+    form->SetShowConfirms(false);
+    node->setText(0, QStringLiteral("Shed"));
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    EXPECT_EQ(store->Name(), QStringLiteral("Shed"));
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 } // namespace dbexplmenustest

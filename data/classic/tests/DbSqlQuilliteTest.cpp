@@ -1,7 +1,8 @@
 // An embedded Firebird database explored through the QUILLITE dialect and
 // the definitions that ship with the package: its lists against what
 // isql-fb lists on the same file, column types from the catalog's codes,
-// and a table created and dropped inside the dialect's own transaction.
+// a table created and dropped inside the dialect's own transaction, and a
+// new table renamed before its first save.
 #include "classicdbbrowser/DbSqlDialects.h"
 
 #include "classicdbbrowser/RudCtrl.h"
@@ -141,6 +142,24 @@ TEST_F(DbSqlQuilliteTest, ATableIsCreatedAndDroppedInsideTheDialectsTransaction)
     list->Save();
     EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW TABLE'")),
               QStringLiteral("0"));
+}
+
+TEST_F(DbSqlQuilliteTest, ANewTableRenamedBeforeItsFirstSaveKeepsItsStartingText)
+{
+    TEObjects* list = node(QStringLiteral("Fb/Tables"));
+    ASSERT_NE(list, nullptr);
+    TExploreObject* made = list->New(QStringLiteral("draft"));
+    made->Rename(QStringLiteral("ledger"));
+    made->EndModifying();
+    EXPECT_EQ(made->Name(), QStringLiteral("LEDGER"));
+    EXPECT_EQ(made->GetObjectText(2), QStringLiteral("CREATE TABLE \"LEDGER\" (ID INTEGER)"));
+    made->Save();
+    auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Fb")));
+    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DRAFT'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                                                "RDB$RELATION_NAME = 'LEDGER'")),
+              QStringLiteral("ID"));
 }
 
 } // namespace

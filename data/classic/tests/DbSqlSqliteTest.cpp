@@ -148,6 +148,19 @@ TEST_F(DbSqlSqliteTest, ObjectsAreCreatedRenamedAndDroppedThroughGeneratedStatem
     EXPECT_EQ(childNames(tables), sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));
 }
 
+TEST_F(DbSqlSqliteTest, ANewTableRenamedBeforeItsFirstSaveIsCreatedUnderItsNewName)
+{
+    TEObjects* tables = node(QStringLiteral("Lite/Tables"));
+    ASSERT_NE(tables, nullptr);
+    TExploreObject* made = tables->New(QStringLiteral("draft"));
+    made->Rename(QStringLiteral("ledger"));
+    made->EndModifying();
+    EXPECT_EQ(made->GetObjectText(2), QStringLiteral("CREATE TABLE \"ledger\" (id INTEGER)"));
+    made->Save();
+    EXPECT_EQ(sqlite("SELECT sql FROM sqlite_master WHERE name IN ('draft', 'ledger');"),
+              QStringList{QStringLiteral("CREATE TABLE \"ledger\" (id INTEGER)")});
+}
+
 TEST_F(DbSqlSqliteTest, RefreshDropsObjectsRemovedBehindTheExplorersBack)
 {
     TEObjects* tables = node(QStringLiteral("Lite/Tables"));

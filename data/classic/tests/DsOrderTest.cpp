@@ -3,14 +3,16 @@
 #include "classicdbbrowser/DsOrder.h"
 
 #include "StandardDatabase.h"
+#include "hostdesign/HelpAPI.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
 #include "vqe/DBTables.h"
 #include "vqe/Errors.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -133,22 +135,70 @@ TEST_F(DsOrderTest, TheSameIndexFileTwiceIsKeptOnceAndAnEmptiedListShowsThePlace
     EXPECT_FALSE(other.AddButton()->isEnabled());
 }
 
-TEST_F(DsOrderTest, TheOrderDialogShowsThroughTheDialogServiceAndCancelChangesNothing)
+TEST_F(DsOrderTest, TheIndexFilesStartInTheFolderOfTheDatabaseNamedInFull)
 {
-    TTable orders;
-    open(orders, "orders.DBF");
-    kx::DialogScript::push(mrCancel);
-    EXPECT_EQ(DsOrder::ShowDatasetForm(&orders, [] { return new DsOrder::TDatasetOrderForm; }, 2070), mrCancel);
-    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
-    EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("Set orders.DBF Order"));
-    EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 2070);
-    EXPECT_TRUE(orders.IndexName().isEmpty());
-    EXPECT_TRUE(orders.IndexFieldNames().isEmpty());
+    // The engine takes alias names of up to 31 characters in Unicode: the
+    // whole name finds its folder, not an alias named by its first 30.
+    const QString fullName = QStringLiteral("Straßenbau Übersicht Abteilung7");
+    ASSERT_EQ(fullName.size(), 31);
+    QDir(dir.path()).mkpath(QStringLiteral("other"));
+    Session().AddStandardAlias(fullName, dir.filePath(QStringLiteral("t")), QStringLiteral("DBASE"));
+    Session().AddStandardAlias(fullName.left(30), dir.filePath(QStringLiteral("other")), QStringLiteral("DBASE"));
+    struct Case {
+        QString database;
+        QString folder;
+    } const cases[] = {
+        {fullName, dir.filePath(QStringLiteral("t"))},
+        {fullName.left(30), dir.filePath(QStringLiteral("other"))},
+        {dir.filePath(QStringLiteral("x")), dir.filePath(QStringLiteral("x"))}, // a folder names itself
+        {QStringLiteral("Lite"), QString()},                                    // not a standard database
+        {QStringLiteral("Nowhere"), QString()},                                 // no alias of that name
+    };
+    for (const Case& c : cases) {
+        TTable table;
+        table.SetDatabaseName(c.database);
+        table.SetTableName(QStringLiteral("orders.DBF"));
+        DsOrder::TDatasetIndicesForm dialog;
+        dialog.SetDataset(&table);
+        EXPECT_EQ(dialog.StartFolder(), c.folder) << qPrintable(c.database);
+    }
 }
 
-} // namespace dsordertest
-
-namespace dsordertest {
+TEST_F(DsOrderTest, EachDialogShowsItsHelpTopicAndCancelChangesNothing)
+{
+    struct Case {
+        const char* caption;
+        DsOrder::TDatasetFormFactory make;
+        int helpContext;
+    };
+    const Case cases[] = {
+        {"Set orders.DBF Order", [] { return new DsOrder::TDatasetOrderForm; }, 2070},
+        {"Set orders.DBF Indices", [] { return new DsOrder::TDatasetIndicesForm; }, 2060},
+        {"Set orders.DBF Filter", [] { return new DsOrder::TDatasetFilterForm; }, 2090},
+        {"Set orders.DBF Range", [] { return new DsOrder::TDatasetRangeForm; }, 2080},
+    };
+    TTable orders;
+    open(orders, "orders.DBF");
+    orders.SetIndexFieldNames(QStringLiteral("no")); // the range dialog needs index fields
+    for (const Case& c : cases) {
+        kx::DialogScript::clear();
+        kx::resetHelp();
+        // Help shows the dialog's topic and leaves it open; Cancel then closes it.
+        kx::DialogAnswer answer;
+        answer.result = mrCancel;
+        answer.press = QStringList{QStringLiteral("HelpBtn")};
+        kx::DialogScript::push(answer);
+        EXPECT_EQ(DsOrder::ShowDatasetForm(&orders, c.make, c.helpContext), mrCancel) << c.caption;
+        ASSERT_EQ(kx::DialogScript::asked().size(), 1) << c.caption;
+        EXPECT_EQ(kx::DialogScript::asked()[0].caption, QString::fromLatin1(c.caption));
+        EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, c.helpContext) << c.caption;
+        EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context %1").arg(c.helpContext)}) << c.caption;
+        EXPECT_TRUE(orders.IndexName().isEmpty()) << c.caption;
+        EXPECT_EQ(orders.IndexFieldNames(), QStringLiteral("no")) << c.caption;
+        EXPECT_TRUE(orders.Filter().isEmpty()) << c.caption;
+        EXPECT_TRUE(orders.IndexFiles().isEmpty()) << c.caption;
+    }
+}
 
 TEST_F(DsOrderTest, TheFilterDialogFiltersTheRowsAndAnEmptyFilterSwitchesFilteringOff)
 {

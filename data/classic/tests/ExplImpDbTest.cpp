@@ -8,6 +8,7 @@
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDr.h"
 #include "classicdbbrowser/RudCtrl.h"
+#include "hostdesign/HelpAPI.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "vqe/Errors.h"
@@ -176,14 +177,20 @@ TEST_F(ExplImpDbTest, AnOlderDictionaryIsAskedAboutOncePerImport)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kx::DialogScript::clear();
+        // Help shows the question's topic and asks again.
+        kx::resetHelp();
+        kx::DialogScript::push(mrHelp);
         kx::DialogScript::push(c.answer);
         ExplImp::TDRImport import(repository);
         import.ImportDb(db, false, true);
         import.ImportDb(db, false, true);
         const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
-        ASSERT_EQ(asked.size(), 1);
-        EXPECT_EQ(asked.first().text, QStringLiteral("Upgrade VQE Dictionary to version 2.0 ?"));
-        EXPECT_EQ(asked.first().helpContext, 4051);
+        ASSERT_EQ(asked.size(), 2);
+        for (const kx::DialogRecord& question : asked) {
+            EXPECT_EQ(question.text, QStringLiteral("Upgrade VQE Dictionary to version 2.0 ?"));
+            EXPECT_EQ(question.helpContext, 4051);
+        }
+        EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 4051")});
         EXPECT_EQ(import.ImpConstr(), c.rules);
         EXPECT_EQ(version(), c.version);
         EXPECT_EQ(repository->DRHandle()->FindObject("TABLE", "orders").IsNull(), !c.loaded);

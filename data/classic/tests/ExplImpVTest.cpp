@@ -8,6 +8,7 @@
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDr.h"
 #include "classicdbbrowser/RudCtrl.h"
+#include "hostdesign/HelpAPI.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "vqe/Session.h"
@@ -122,9 +123,12 @@ TEST_F(ExplImpVTest, WithoutATargetTheDatabaseIsChosenInTheDialog)
         list->setCurrentText(QStringLiteral("Shop"));
         form->findChild<QCheckBox*>(QStringLiteral("SystemObjects"))->setChecked(true);
     };
-    answer.press = {QStringLiteral("OK")};
+    // Help shows the dialog's topic and leaves it open for OK.
+    answer.press = {QStringLiteral("HelpBtn"), QStringLiteral("OK")};
     kx::DialogScript::push(answer);
+    kx::resetHelp();
     action->Execute(nullptr);
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 2010")});
     EXPECT_EQ(listed, QStringList({"Repo", "Shop"}));
     EXPECT_TRUE(okBefore);
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
@@ -211,11 +215,13 @@ TEST_F(ExplImpVTest, TheExpressionEditorValidatesThroughTheEngine)
         kx::DialogAnswer answer;
         answer.result = result;
         answer.onForm = [text](QWidget* form) { form->findChild<QPlainTextEdit*>(QStringLiteral("ExpressionText"))->setPlainText(text); };
-        answer.press = {QStringLiteral("Validate")};
+        answer.press = {QStringLiteral("HelpBtn"), QStringLiteral("Validate")};
         kx::DialogScript::push(answer);
         local->Edit();
     };
+    kx::resetHelp();
     edit(QStringLiteral("nosuch > 0"), mrCancel);
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 4052")});
     QList<kx::DialogRecord> asked = kx::DialogScript::asked();
     // The error shown from the form is recorded before the form closes.
     ASSERT_EQ(asked.size(), 2);

@@ -9,11 +9,13 @@
 
 #include "ClassicUnits.h"
 #include "classicdbbrowser/DbExplDialogs.h"
+#include "classicdbbrowser/DbSql.h"
 #include "classicdbbrowser/ExplDb.h"
 #include "classicdbbrowser/ExptFile.h"
-#include "classicdbbrowser/DbSql.h"
-#include "kxtest/SqliteShell.h"
+#include "hostdesign/HelpAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
+#include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
 #include "vqe/Session.h"
@@ -109,6 +111,64 @@ TEST_F(RudUiAddTest, TheDictionaryMenuAndSyncPagesShowWhenTheDefinitionsHaveADic
     EXPECT_TRUE(enabled("MDRNew"));
     EXPECT_FALSE(enabled("MDRImportFile"));
     EXPECT_FALSE(enabled("MDRImportDb"));
+}
+
+TEST_F(RudUiAddTest, EachDialogsHelpShowsItsTopicAndContentsShowsTheWindowsTopic)
+{
+    struct Case {
+        const char* item;
+        int helpContext;
+    } const cases[] = {
+        {"MDRSelect", 2100},
+        {"MDRUnregister", 2110},
+        {"MDRDelete", 2120},
+        {"MDRRegister", 2150},
+        {"MDRNew", 2160},
+        {"MQuery", 2050},
+        {"MNewAlias", 2030},
+    };
+    // The alias's database exists: registering lists its tables.
+    kxtest::RunSqliteShell(dir.filePath(QStringLiteral("dr.sqlite")), "CREATE TABLE parts (id INTEGER);\n");
+    for (const Case& c : cases) {
+        kx::DialogScript::clear();
+        kx::resetHelp();
+        // Help leaves the dialog open; Cancel then closes it.
+        kx::DialogAnswer answer;
+        answer.result = mrCancel;
+        answer.press = QStringList{QStringLiteral("HelpBtn")};
+        kx::DialogScript::push(answer);
+        if (QLatin1String(c.item) == QLatin1String("MNewAlias")) {
+            QString driver;
+            EXPECT_FALSE(DbExplDialogs::AskNewAliasDriver(driver));
+        } else {
+            form->MenuItem(QString::fromLatin1(c.item))->Click();
+        }
+        ASSERT_EQ(kx::DialogScript::asked().size(), 1) << c.item;
+        EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, c.helpContext) << c.item;
+        EXPECT_EQ(kx::DialogScript::asked()[0].result, mrCancel) << c.item;
+        EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context %1").arg(c.helpContext)}) << c.item;
+        EXPECT_EQ(shown, QStringList()) << c.item;
+    }
+    EXPECT_TRUE(dictionaries().isEmpty());
+    // A host without its services: Help shows nothing and the dialog goes on.
+    kx::DialogScript::clear();
+    kx::resetHelp();
+    kx::setIDEServicesAvailable(false);
+    kx::DialogAnswer alone;
+    alone.result = mrCancel;
+    alone.press = QStringList{QStringLiteral("HelpBtn")};
+    kx::DialogScript::push(alone);
+    form->MenuItem(QStringLiteral("MQuery"))->Click();
+    kx::setIDEServicesAvailable(true);
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].result, mrCancel);
+    EXPECT_TRUE(kx::helpShown().isEmpty());
+    // "&Contents" opens no dialog: the help shows the main window's topic.
+    kx::DialogScript::clear();
+    kx::resetHelp();
+    form->MenuItem(QStringLiteral("MContents"))->Click();
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 1000")});
 }
 
 TEST_F(RudUiAddTest, ADictionaryIsMadeChosenClearedWithNoneAndUnregisteredThroughTheDialogs)
@@ -312,6 +372,20 @@ TEST_F(PageSyncTest, TheExportDialogWritesTheWholeDictionaryOrTheChosenDatabases
     ASSERT_TRUE(part.open(QIODevice::ReadOnly));
     const QByteArray bytes = part.readAll();
     EXPECT_TRUE(bytes.contains("SHOP") && bytes.contains("ORDERS"));
+    // Through the menu: its Help shows the dialog's topic; Cancel writes nothing.
+    ASSERT_TRUE(QFile::remove(file));
+    kx::DialogScript::clear();
+    kx::resetHelp();
+    kx::DialogAnswer help;
+    help.result = mrCancel;
+    help.press = QStringList{QStringLiteral("HelpBtn")};
+    kx::DialogScript::push(help);
+    form->MenuItem(QStringLiteral("MDRExport"))->Click();
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("Export Dictionary to a File"));
+    EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 2020);
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 2020")});
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(RudUiAddTest, QueryOptionsAreShownInCharacterNotationAndWrittenBack)

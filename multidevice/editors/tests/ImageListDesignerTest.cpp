@@ -4,9 +4,11 @@
 // layer rows with tile stepping and the entry rule, "New Layer", and the
 // embedded bitmap editor kept in step with the current layer.
 #include "mdcontroleditors/ZuvImageListDesigner.h"
+#include "mdcontroleditors/ZuvMultiResBitmapEdit.h"
 
 #include "hostcore/Settings.h"
 #include "loom/Dialogs.h"
+#include "loom/ExtCtrls.h"
 #include "zuv/Catalog.h"
 #include "zuv/Registration.h"
 
@@ -49,42 +51,13 @@ void addImage(TCustomImageList& list, const QString& source, const TRectF& rect)
     l->SetRect(rect);
 }
 
-// The embedded editor as the window sees it, recording what it is told.
-struct TFakeEditor : IImageListBitmapEditor {
-    bool shown = false;
-    TCustomMultiResBitmap* collection = nullptr;
-    QString name;
-    QRect rect;
-    bool rectVisible = false;
-    int refreshes = 0;
-    void Show() override { shown = true; }
-    void Close() override { shown = false; }
-    bool Visible() const override { return shown; }
-    void SetCollection(TCustomMultiResBitmap* c, const QString& n) override
-    {
-        collection = c;
-        name = n;
-    }
-    void Refresh(double) override { ++refreshes; }
-    QRect SourceRect() const override { return rect; }
-    void SetSourceRect(const QRect& r) override { rect = r; }
-    void SetSourceRectVisible(bool v) override { rectVisible = v; }
-    void CenterPreview(const QRect&) override {}
-    void GotoSourceRect() override {}
-    double LastSelectedScale() const override { return 1; }
-};
-
 class ImageListDesigner : public ::testing::Test {
 protected:
     void SetUp() override
     {
         RegisterZuvClasses();
         DialogScript::clear();
-        SetImageListBitmapEditorFactory([this](TImageListDesignerForm&) {
-            auto e = std::make_unique<TFakeEditor>();
-            editor_ = e.get();
-            return e;
-        });
+        SetImageListBitmapEditorFactory(&NewEmbeddedBitmapEditor);
     }
     void TearDown() override
     {
@@ -93,8 +66,19 @@ protected:
         UnregisterZuvClasses();
     }
     static void settle() { QCoreApplication::processEvents(); }
+    // The bitmap editor embedded in the window; null when none is open.
+    static TMultiResBitmapFormEx* editorOf(const TImageListDesignerForm& form)
+    {
+        return EmbeddedBitmapForm(form.MultiresEditor());
+    }
+    // The scale of the editor's selected row; 0 without one.
+    static double selectedScale(TMultiResBitmapFormEx* editor)
+    {
+        for (int i = 0; i < editor->FrameCount(); ++i)
+            if (editor->GetFrames(i)->Selected()) return editor->ItemByFrame(editor->GetFrames(i))->Scale();
+        return 0;
+    }
     TZuvClassGroupScope group_;
-    TFakeEditor* editor_ = nullptr;
 };
 
 TEST_F(ImageListDesigner, OkWithoutAChangeCancelsAndAfterAChangeAppliesAndAnswersOk)
@@ -192,11 +176,11 @@ TEST_F(ImageListDesigner, RenamingASourceRefusesBadNamesAndRenamesItsLayersInEve
     };
     for (const Case& c : {Case{"_", false, "A", 1, 0}, Case{" ", false, "A", 1, 0}, Case{"C", false, "A", 0, 1},
                           Case{"9x", false, "A", 0, 1}, Case{" B ", true, "B", 0, 0}}) {
-        const int beeps = BeepCount();
+        const int beeps = kx::messageBeeps();
         DialogScript::clearAsked();
         form.ListSource->item(0)->setText(QString::fromLatin1(c.text));  // as typed in place
         EXPECT_EQ(form.ListSource->item(0)->text(), QString::fromLatin1(c.shown)) << c.text;
-        EXPECT_EQ(BeepCount() - beeps, c.beeps) << c.text;
+        EXPECT_EQ(kx::messageBeeps() - beeps, c.beeps) << c.text;
         EXPECT_EQ(DialogScript::asked().size(), c.messages) << c.text;
         EXPECT_EQ(form.WorkingCopy()->Source().Items(0)->Name(), QString::fromLatin1(c.shown)) << c.text;
     }
@@ -217,15 +201,19 @@ TEST_F(ImageListDesigner, NewSourceAsksForANameAndOpensTheEditorOnIt)
     DialogScript::pushText(QStringLiteral("1st"));
     DialogScript::push(mrRetry);
     DialogScript::pushText(QStringLiteral("Star"));
-    const int beeps = BeepCount();
+    const int beeps = kx::messageBeeps();
     form.NewSource();
-    EXPECT_EQ(BeepCount() - beeps, 1);
+    EXPECT_EQ(kx::messageBeeps() - beeps, 1);
     ASSERT_EQ(form.WorkingCopy()->Source().Count(), 1);
     EXPECT_EQ(form.WorkingCopy()->Source().Items(0)->Name(), QStringLiteral("Star"));
     // Its empty scale-1 item is found: the editor opens on it to fill it.
-    ASSERT_NE(editor_, nullptr);
-    EXPECT_TRUE(editor_->shown);
-    EXPECT_EQ(editor_->name, QStringLiteral("Star"));
+    TMultiResBitmapFormEx* editor = editorOf(form);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->PropertyName(), QStringLiteral("Star"));
+    EXPECT_EQ(editor->Collection(), &form.WorkingCopy()->Source().Items(0)->MultiResBitmap());
+    EXPECT_FALSE(editor->SourceRectVisible());
+    EXPECT_TRUE(ZuvMultiResBitmapEdit::OpenEditors().isEmpty());
 }
 
 TEST_F(ImageListDesigner, ClearTakesDesignTimeInformationAway)
@@ -294,11 +282,11 @@ TEST_F(ImageListDesigner, RectangleEditsTakeDigitsOnlyAndAPastedTextIsReportedFr
     form.RunUpdates(AllParts);
     TFrameLayer* row = form.LayerRows()[0];
     row->EditLeft->setText(QStringLiteral("12"));
-    const int beeps = BeepCount();
+    const int beeps = kx::messageBeeps();
     QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QApplication::sendEvent(row->EditLeft, &x);
     EXPECT_EQ(row->EditLeft->text(), QStringLiteral("12"));
-    EXPECT_EQ(BeepCount() - beeps, 1);
+    EXPECT_EQ(kx::messageBeeps() - beeps, 1);
     // Pasted: applying it selects from the x and reports it; the layer
     // keeps its rectangle.
     row->EditLeft->setText(QStringLiteral("12x"));
@@ -347,11 +335,12 @@ TEST_F(ImageListDesigner, NewLayerCoversTheSelectedSourceAndTheEditorFollowsTheL
     form.SetSourcesActive(false);
     form.SetLayerIndex(0);
     form.ShowLayerEditor();
-    ASSERT_NE(editor_, nullptr);
-    EXPECT_EQ(editor_->name, QStringLiteral("Big"));
-    EXPECT_EQ(editor_->rect, QRect(0, 0, 16, 16));
-    EXPECT_TRUE(editor_->rectVisible);
-    form.EditorSourceRectChanged(QRect(8, 8, 16, 16));
+    TMultiResBitmapFormEx* editor = editorOf(form);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->PropertyName(), QStringLiteral("Big"));
+    EXPECT_EQ(editor->SourceRect(), QRect(0, 0, 16, 16));
+    EXPECT_TRUE(editor->SourceRectVisible());
+    editor->SetSourceRect(QRect(8, 8, 16, 16));
     EXPECT_EQ(image->Layers().Items(0)->Rect(), TRectF(8, 8, 16, 16));
     form.RunUpdates(Part(TChangePart::Layers));
     EXPECT_EQ(form.LayerRows()[0]->EditLeft->text(), QStringLiteral("8"));
@@ -370,13 +359,22 @@ TEST_F(ImageListDesigner, SettingsGoUnderTheDesignersKey)
     EXPECT_EQ(form.RegKey(), designer->GetBaseRegKey() + QStringLiteral("\\Property Editors\\ImageList Editor\\"
                                                                          "TImageListDesignerForm"));
     form.SetDefaultWidth(24);
+    form.resize(700, 520);
     form.SaveSettings();
     TRegistryIniFile ini(form.RegKey());
     EXPECT_EQ(ini.ReadInteger(QString(), QStringLiteral("DefaultWidth"), 0), 24);
+    // The window's place in subkey "0".
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("0"), QStringLiteral("Width"), 0), 700);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("0"), QStringLiteral("Height"), 0), 520);
     TImageListDesignerForm again;
     again.SetDesigner(IPtr<IDesigner>(designer.get()));
     again.LoadSettings();
     EXPECT_EQ(again.DefaultWidth(), 24);
+    EXPECT_EQ(again.size(), QSize(700, 520));
+    // The embedded bitmap editor keeps its settings below the window's.
+    std::unique_ptr<IImageListBitmapEditor> embedded = NewEmbeddedBitmapEditor(again);
+    ASSERT_NE(EmbeddedBitmapForm(embedded.get()), nullptr);
+    EXPECT_EQ(EmbeddedBitmapForm(embedded.get())->GetRegKey(), again.RegKey() + QStringLiteral("\\MultiResBitmap Editor"));
 }
 
 TEST_F(ImageListDesigner, AddAsksThroughTheHostsDialogsAndExportWritesTheGrid)
@@ -513,6 +511,93 @@ TEST_F(ImageListDesigner, TheWindowShowsItsSourcesLayerAndImages)
     for (int y = 0; y < selected->height(); ++y)
         for (int x = 0; x < selected->width(); ++x) same += image.pixel(cell + QPoint(x, y)) == selected->pixel(x, y);
     EXPECT_GT(same, selected->width() * selected->height() * 9 / 10);
+}
+
+// The layer rows and the embedded bitmap editor kept in step both ways: a
+// row's typed rectangle moves the editor's, the editor's rectangle moves
+// the layer's, a change to the bitmaps refreshes the sources, and the
+// scale picked in the editor is picked again on the next layer's source.
+TEST_F(ImageListDesigner, TheLayerRowsAndTheEmbeddedEditorKeepInStepBothWays)
+{
+    Zuv::TImageList list;
+    addSource(list, QStringLiteral("Big"), 48, 48);
+    addSource(list, QStringLiteral("Small"), 32, 32);
+    for (int s = 0; s < 2; ++s) {
+        TCustomMultiResBitmap& bitmaps = list.Source().Items(s)->MultiResBitmap();
+        TCustomBitmapItem* twice = bitmaps.Add();
+        twice->SetScale(2);
+        TBitmap picture(bitmaps.Items(0)->Width() * 2, bitmaps.Items(0)->Height() * 2);
+        picture.Clear(0xFF00FF00);
+        twice->SetBitmap(picture);
+    }
+    addImage(list, QStringLiteral("Big"), TRectF(0, 0, 16, 16));
+    TLayer* small = list.Destination().Items(0)->Layers().Add();
+    small->SetName(QStringLiteral("Small"));
+    small->SetRect(TRectF(16, 0, 16, 16));
+
+    TImageListDesignerForm form;
+    form.SetImages(&list);
+    form.RunUpdates(AllParts);
+    form.SetSourcesActive(false);
+    form.SetLayerIndex(0);
+    form.ShowLayerEditor();
+    TMultiResBitmapFormEx* editor = editorOf(form);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(form.MultiresVisible());
+    TCustomSourceItem* big = form.WorkingCopy()->Source().Items(0);
+    TCustomSourceItem* smallSource = form.WorkingCopy()->Source().Items(1);
+    EXPECT_EQ(editor->Collection(), &big->MultiResBitmap());
+    EXPECT_EQ(editor->FrameCount(), 2);
+    EXPECT_DOUBLE_EQ(selectedScale(editor), 1);
+    // Not a window of the designer: nothing under a key, not in the list.
+    EXPECT_EQ(editor->GetRegKey(), QString());
+    EXPECT_TRUE(ZuvMultiResBitmapEdit::OpenEditors().isEmpty());
+
+    // The row's typed top reaches the editor with the next update.
+    TFrameLayer* row = form.LayerRows()[0];
+    row->EditTop->setText(QStringLiteral("16"));
+    row->UpdateLayer();
+    form.RunUpdates(Part(TChangePart::MultiresEdit));
+    EXPECT_EQ(editor->SourceRect(), QRect(0, 16, 16, 16));
+    // The editor's rectangle reaches the layer and, updated, the row.
+    editor->SetSourceRect(QRect(24, 8, 20, 20));
+    TLayer* layer = form.DestinationItem()->Layers().Items(0);
+    EXPECT_EQ(layer->Rect(), TRectF(24, 8, 20, 20));
+    form.RunUpdates(Part(TChangePart::Layers));
+    EXPECT_EQ(row->EditLeft->text(), QStringLiteral("24"));
+    EXPECT_EQ(row->EditWidth->text(), QStringLiteral("20"));
+    // While the window updates the editor, the editor's reports are not
+    // taken back as the layer's rectangle.
+    form.RunUpdates(Part(TChangePart::MultiresEdit));
+    EXPECT_EQ(layer->Rect(), TRectF(24, 8, 20, 20));
+
+    // A scale added in the editor asks the window for a Source update.
+    form.RunUpdates(AllParts);
+    settle();
+    ASSERT_EQ(form.ChangedParts() & Part(TChangePart::Source), 0u);
+    editor->actAddExecute();
+    EXPECT_EQ(big->MultiResBitmap().Count(), 3);
+    EXPECT_NE(form.ChangedParts() & Part(TChangePart::Source), 0u);
+    editor->actDeleteExecute();
+    EXPECT_EQ(big->MultiResBitmap().Count(), 2);
+
+    // Scale 2 picked in the editor, the editor left: the other layer's
+    // source opens at scale 2 too.
+    editor->FrameByItem(big->MultiResBitmap().ItemByScale(2, true, true))->SetSelected(true);
+    QEvent deactivated(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(editor, &deactivated);
+    EXPECT_DOUBLE_EQ(editor->LastSelectedScale(), 2);
+    form.SetLayerIndex(1);
+    form.RunUpdates(Part(TChangePart::MultiresEdit));
+    EXPECT_EQ(editor->Collection(), &smallSource->MultiResBitmap());
+    EXPECT_EQ(editor->PropertyName(), QStringLiteral("Small"));
+    EXPECT_EQ(editor->SourceRect(), QRect(16, 0, 16, 16));
+    EXPECT_DOUBLE_EQ(selectedScale(editor), 2);
+
+    // "Show Editor" off: the editor closes and goes.
+    form.SetMultiresVisible(false);
+    EXPECT_FALSE(form.MultiresVisible());
+    EXPECT_EQ(editorOf(form), nullptr);
 }
 
 } // namespace

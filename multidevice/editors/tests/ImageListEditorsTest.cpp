@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <typeinfo>
+
 #include <gtest/gtest.h>
 
 using namespace mdce;
@@ -35,13 +37,11 @@ protected:
         p.Set = [](TPersistent& o, const QVariant& v) { static_cast<TScaleRow&>(o).Scale = v.toDouble(); };
         scaleInfo_.Properties = {p};
         RegisterClass<TScaleRow>(&scaleInfo_);
-        SetShowMultiResBitmapEditor([this](const IPtr<IDesigner>&, TCustomMultiResBitmap* c, const QString& name,
-                                           const QString& cls) { opened_ << std::make_tuple(c, name, cls); });
         SetShowImageListEditor([this](const IPtr<IDesigner>&, TCustomImageList* list) { lists_ << list; });
     }
     void TearDown() override
     {
-        SetShowMultiResBitmapEditor({});
+        ZuvMultiResBitmapEdit::finalization();
         SetShowImageListEditor({});
         UnRegisterClass(&scaleInfo_);
         UnregisterZuvClasses();
@@ -69,7 +69,6 @@ protected:
     TPersistentClassInfo scaleInfo_;
     TComponent root_;
     IPtr<TRootDesigner> designer_{new TRootDesigner(&root_)};
-    QList<std::tuple<TCustomMultiResBitmap*, QString, QString>> opened_;
     QList<TCustomImageList*> lists_;
 };
 
@@ -127,13 +126,17 @@ TEST_F(ImageListEditors, TheBitmapRowAndTheSelectionEditorOpenOneWindowPerCollec
     EXPECT_TRUE(attributes.contains(paDialog));
     EXPECT_FALSE(attributes.contains(paSubProperties));
     EXPECT_FALSE(attributes.contains(paMultiSelect));
+    // The bitmap editor's windows, one per collection, in the order opened.
+    const auto collections = [] {
+        QList<TCustomMultiResBitmap*> c;
+        for (TMultiResBitmapForm* f : ZuvMultiResBitmapEdit::OpenEditors()) c << f->Collection();
+        return c;
+    };
     e->Edit();
-    ASSERT_EQ(opened_.size(), 2);
-    EXPECT_EQ(std::get<0>(opened_[0]), &a->MultiResBitmap());
-    EXPECT_EQ(std::get<0>(opened_[1]), &b->MultiResBitmap());
-    EXPECT_EQ(std::get<2>(opened_[0]), QStringLiteral("TMultiResBitmapForm"));
+    EXPECT_EQ(collections(), (QList<TCustomMultiResBitmap*>{&a->MultiResBitmap(), &b->MultiResBitmap()}));
+    for (TMultiResBitmapForm* f : ZuvMultiResBitmapEdit::OpenEditors()) EXPECT_EQ(typeid(*f), typeid(TMultiResBitmapForm));
 
-    opened_.clear();
+    ZuvMultiResBitmapEdit::finalization();
     IPtr<TMultiResBitmapEditor> selection(new TMultiResBitmapEditor(IPtr<IDesigner>(designer_.get())));
     EXPECT_EQ(selection->GetVerbCount(), 1);
     EXPECT_EQ(selection->GetVerb(0), QStringLiteral("Edit MultiResBitmap..."));
@@ -144,9 +147,10 @@ TEST_F(ImageListEditors, TheBitmapRowAndTheSelectionEditorOpenOneWindowPerCollec
     chosen->Add(&a->MultiResBitmap());
     selection->ExecuteVerb(0, chosen);
     selection->ExecuteVerb(0, IPtr<IDesignerSelections>());
-    ASSERT_EQ(opened_.size(), 2);
-    EXPECT_EQ(std::get<0>(opened_[0]), &b->MultiResBitmap());
-    EXPECT_EQ(std::get<0>(opened_[1]), &a->MultiResBitmap());
+    EXPECT_EQ(collections(), (QList<TCustomMultiResBitmap*>{&b->MultiResBitmap(), &a->MultiResBitmap()}));
+    // Again: the same windows come forward, none is added.
+    e->Edit();
+    EXPECT_EQ(collections(), (QList<TCustomMultiResBitmap*>{&b->MultiResBitmap(), &a->MultiResBitmap()}));
 }
 
 TEST_F(ImageListEditors, ALayerOffersExactlyTheSourceNamesOfItsList)

@@ -36,6 +36,22 @@ void TBitmap::LoadFromStream(QIODevice& stream)
     image_ = image;
 }
 
+void TBitmap::SetSize32(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        image_ = QImage();
+        return;
+    }
+    image_ = QImage(width, height, QImage::Format_ARGB32);
+    image_.fill(Qt::transparent);
+}
+
+uchar* TBitmap::ScanLine(int row)
+{
+    if (row < 0 || row >= image_.height()) return nullptr;
+    return image_.scanLine(row);
+}
+
 void TIcon::Clear()
 {
     image_ = QImage();

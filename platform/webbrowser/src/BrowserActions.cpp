@@ -292,6 +292,15 @@ void TWebBrowserZOrderAction::ExecuteTarget()
     TWebBrowserEx* b = EditableBrowser();
     const auto controls = selectedControls(b);
     if (controls.empty()) return;
+    if (OnGetNextZIndex) {
+        std::vector<int> values;
+        for (size_t i = 0; i < controls.size(); ++i) values.push_back(OnGetNextZIndex(this));
+        RunChange(front_ ? QStringLiteral("Bring to Front") : QStringLiteral("Send to Back"), [&] {
+            for (size_t i = 0; i < controls.size(); ++i) controls[i]->style().setZIndex(values[i]);
+            return S_OK;
+        });
+        return;
+    }
     int z = 0;
     bool any = false;
     for (THTMLElement* e : b->Document()->body()->all()) {

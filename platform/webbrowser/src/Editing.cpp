@@ -533,8 +533,13 @@ bool TWebBrowserEx::KeyDown(QKeyEvent* key)
     bool handled = false;
     if (OnPreprocessMessage) OnPreprocessMessage(this, key, handled);
     if (handled) return true;
-    if (OnKeyDown) OnKeyDown(this, key);
+    if (OnKeyDown) OnKeyDown(this, key, handled);
+    if (handled) return true;
     if (userMode_) return false;
+    if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+        overwrite_ = !overwrite_;
+        return true;
+    }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return Succeeded(InsertParagraph());
     if (key->key() == Qt::Key_Delete) return Exec(IDM_DELETE) == S_OK;
     if (key->matches(QKeySequence::Undo)) return Exec(IDM_UNDO) == S_OK;

@@ -228,6 +228,12 @@ TEST(BrowserActions, ControlsZOrderLockAndInsertedTags)
     EXPECT_EQ(c->style().zIndex(), 11);
     ASSERT_TRUE(back.Execute());
     EXPECT_EQ(c->style().zIndex(), 10) << "one below the lowest in use (now 11 for both)";
+    // The next-z-index request answers each control's value itself.
+    int next = 40;
+    back.OnGetNextZIndex = [&](TWebBrowserZOrderAction*) { return next--; };
+    ASSERT_TRUE(back.Execute());
+    EXPECT_EQ(next, 40 - int(b.SelectionControls()->length()));
+    EXPECT_EQ(b.SelectionControls()->item(0)->style().zIndex(), 40);
     ASSERT_TRUE(lock.Execute());
     EXPECT_TRUE(a->hasAttribute(TWebBrowserDesignTimeLock::LockAttribute()));
     lock.Update();

@@ -140,7 +140,7 @@ TEST(BrowserEditing, CaretTypingEnterAndKeys)
         events << "pre";
         handled = k->key() == Qt::Key_Escape;
     };
-    b.OnKeyDown = [&](TWebBrowserEx*, QKeyEvent*) { events << "down"; };
+    b.OnKeyDown = [&](TWebBrowserEx*, QKeyEvent*, bool&) { events << "down"; };
     b.OnKeyUp = [&](TWebBrowserEx*, QKeyEvent*) { events << "up"; };
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_TRUE(b.KeyDown(&esc));
@@ -154,6 +154,20 @@ TEST(BrowserEditing, CaretTypingEnterAndKeys)
     b.KeyDown(&right);
     b.TypeText("-");
     EXPECT_EQ(b.Document()->body()->innerHTML(), "za-b");
+    // A key the key-down event consumes never reaches the document; Insert
+    // toggles the overwrite mode.
+    b.OnKeyDown = [](TWebBrowserEx*, QKeyEvent* k, bool& handled) { handled = k->key() == Qt::Key_Q; };
+    QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
+    EXPECT_TRUE(b.KeyDown(&q));
+    EXPECT_EQ(b.Document()->body()->innerHTML(), "za-b");
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    EXPECT_TRUE(b.KeyDown(&insert));
+    EXPECT_TRUE(b.Overwrite());
+    EXPECT_TRUE(b.QueryStatus(IDM_OVERWRITE) & OLECMDF_LATCHED);
+    b.TypeText("X");
+    EXPECT_EQ(b.Document()->body()->innerHTML(), "za-X") << "overwrite replaces the character after the caret";
+    EXPECT_TRUE(b.KeyDown(&insert));
+    EXPECT_FALSE(b.Overwrite());
     b.HideCaret();
     EXPECT_FALSE(b.CaretVisible());
     b.ShowCaret();

@@ -266,6 +266,8 @@ void alignChildren(const QList<TControl*>& controls, TRectF area)
 
 } // namespace
 
+void AlignObjects(const TZuvObject& parent, const TRectF& area) { alignChildren(alignedChildren(parent), area); }
+
 void TControl::Realign()
 {
     if (aligning_) return;

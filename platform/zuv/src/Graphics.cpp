@@ -502,6 +502,15 @@ TSizeF TBitmapCodecManager::GetImageSize(const QString& fileName)
     return s.isValid() ? TSizeF(s) : TSizeF();
 }
 
+TSizeF TBitmapCodecManager::GetImageSize(QIODevice& stream)
+{
+    const qint64 at = stream.pos();
+    QImageReader reader(&stream);
+    const QSize s = reader.size();
+    if (!stream.isSequential()) stream.seek(at);
+    return s.isValid() && s.width() > 0 && s.height() > 0 ? TSizeF(s) : TSizeF();
+}
+
 void TBitmapCodecManager::LoadFromFile(const QString& fileName, TBitmap& bitmap)
 {
     if (!QFileInfo(fileName).isFile())

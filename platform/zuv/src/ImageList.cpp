@@ -641,4 +641,10 @@ void TCustomImageList::Loaded()
     Change();
 }
 
+void TCustomMultiResBitmap::SetFixed(bool fixed)
+{
+    fixedScales_ = fixed ? ScaleArray() : QList<double>();
+    Changed();
+}
+
 } // namespace Zuv

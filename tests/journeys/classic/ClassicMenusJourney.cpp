@@ -3,12 +3,14 @@
 // and the Dictionary menu its add-ons show; the Object menu follows a SQLite
 // table's attributes and the View menu's Refresh finds a table dropped
 // behind the explorer's back gone; a dictionary is made through the
-// Dictionary menu's dialog; an alias's Object menu offers the version list.
+// Dictionary menu's dialog; an alias's Object menu offers the version list,
+// whose Help, like the Help menu's Contents, asks the host's help.
 #include "JourneyHost.h"
 
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbExplMenus.h"
 #include "classicdbbrowser/ExplDbNodes.h"
+#include "hostdesign/HelpAPI.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "vqe/Session.h"
@@ -92,10 +94,19 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     ASSERT_NE(versions, nullptr);
     EXPECT_EQ(objectMenu->Find(QStringLiteral("&VQE Administrator...")), nullptr);
     kx::DialogScript::clear();
+    kx::resetHelp();
+    // Its Help button asks the host's help for the list's topic.
+    kx::DialogAnswer help;
+    help.press = {QStringLiteral("HelpBtn")};
+    kx::DialogScript::push(help);
     versions->Click();
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("VQE Version Information"));
     EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 4016);
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 4016")});
+    // The Help menu's Contents asks it for the window's topic.
+    form->MenuItem(QStringLiteral("MContents"))->Click();
+    EXPECT_EQ(kx::helpShown(), (QStringList{QStringLiteral("context 4016"), QStringLiteral("context 1000")}));
 
     // A new dictionary in the SQLite database through the Dictionary menu.
     kx::DialogScript::clear();

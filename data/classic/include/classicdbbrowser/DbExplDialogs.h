@@ -7,6 +7,8 @@
 #include "classicdbbrowser/ExploreObject.h"
 #include "classicdbbrowser/Export.h"
 
+#include "loom/Dialogs.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,6 +20,20 @@ class QLabel;
 class TQueryScript;
 
 namespace DbExplDialogs {
+
+// The help file's topics: the main window's, which "&Contents" opens.
+inline constexpr int hcMainWindow = 1000;
+
+// Shows the topic of a help context through the host's help services
+// (nothing where the host offers none).
+CLASSICDBBROWSER_EXPORT void ShowHelp(int context);
+// Shows a dialog modally through the dialog service; its Help buttons (the
+// buttons named "HelpBtn") show the topic of `context` and leave it open.
+CLASSICDBBROWSER_EXPORT TModalResult ShowDialog(QDialog* dialog, int context);
+// A message box whose Help button shows the topic of `context` and asks
+// again; answers the first other button chosen.
+CLASSICDBBROWSER_EXPORT TModalResult MessageDlgHelp(const QString& message, TMsgDlgType type,
+                                                    TMsgDlgButtons buttons, int context);
 
 // "New Database Alias": the session's driver names, the first selected.
 class CLASSICDBBROWSER_EXPORT TNewAliasForm : public QDialog {

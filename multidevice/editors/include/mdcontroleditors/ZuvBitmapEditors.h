@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mdcontroleditors/EditorClasses.h"
+#include "mdcontroleditors/ZuvMultiResBitmapEdit.h"
 
 #include "zuv/ImageList.h"
 
@@ -16,16 +17,6 @@ class QPainter;
 
 namespace mdce {
 
-// The windows the editors open.  The multi-resolution bitmap editor keeps
-// one window per designer, collection and property name; the editor class
-// names the window's class.  Until a window is installed nothing opens.
-using TShowMultiResBitmapEditorProc = std::function<void(const IPtr<IDesigner>& designer,
-                                                         Zuv::TCustomMultiResBitmap* collection,
-                                                         const QString& propertyName, const QString& editorClass)>;
-MDCONTROLEDITORS_EXPORT void SetShowMultiResBitmapEditor(TShowMultiResBitmapEditorProc proc);
-MDCONTROLEDITORS_EXPORT void ShowMultiResBitmapEditor(const IPtr<IDesigner>& designer,
-                                                      Zuv::TCustomMultiResBitmap* collection,
-                                                      const QString& propertyName, const QString& editorClass);
 // The image-list editor: modal, on the list.
 using TShowImageListEditorProc = std::function<void(const IPtr<IDesigner>& designer, Zuv::TCustomImageList* list)>;
 MDCONTROLEDITORS_EXPORT void SetShowImageListEditor(TShowImageListEditorProc proc);
@@ -56,19 +47,19 @@ public:
     void SetValue(const QString& value) override;
 };
 
-// A multi-resolution bitmap: the dialog button opens its editor window.
+// A bitmap collection's row: its dialog button opens the multi-resolution
+// bitmap editor on the collection of each edited object.
 class MDCONTROLEDITORS_EXPORT TMultiResBitmapProperty : public TClassProperty {
 public:
     using TClassProperty::TClassProperty;
     static const TPropertyEditorClassInfo Class;
     TPropertyAttributes GetAttributes() override;
     void Edit() override;
-    // The window class the editor opens.
-    virtual QString GetEditorClass() { return QStringLiteral("TMultiResBitmapForm"); }
+    // What makes the editor's window (the plain editor here).
+    virtual TMultiResBitmapFormClass GetEditorClass() { return {}; }
 };
 
-// A selection of multi-resolution bitmaps: one verb opens an editor window
-// for each.
+// "Edit MultiResBitmap" on selected bitmap collections.
 class MDCONTROLEDITORS_EXPORT TMultiResBitmapEditor : public TSelectionEditor {
 public:
     using TSelectionEditor::TSelectionEditor;
@@ -76,7 +67,7 @@ public:
     void ExecuteVerb(int index, const IPtr<IDesignerSelections>& list) override;
     QString GetVerb(int index) override;
     int GetVerbCount() override { return 1; }
-    virtual QString GetEditorClass() { return QStringLiteral("TMultiResBitmapForm"); }
+    virtual TMultiResBitmapFormClass GetEditorClass() { return {}; }
 };
 
 // A layer's source name: the list's source names.

@@ -11,7 +11,8 @@
 // The multi-resolution bitmap editor shown inside the window on a source or
 // on the current layer's source is reached through IImageListBitmapEditor,
 // made by the factory installed with SetImageListBitmapEditorFactory;
-// without one "Show Editor" does nothing.
+// without one "Show Editor" does nothing.  The package installs
+// NewEmbeddedBitmapEditor, a TMultiResBitmapFormEx owned by the window.
 #pragma once
 
 #include "mdcontroleditors/ZuvImageListImport.h"
@@ -40,6 +41,7 @@ class QScrollArea;
 class QScrollBar;
 class QToolButton;
 class QVBoxLayout;
+class TMultiResBitmapFormEx;
 
 namespace mdce {
 
@@ -74,6 +76,12 @@ using TImageListBitmapEditorFactory = std::function<std::unique_ptr<IImageListBi
 MDCONTROLEDITORS_EXPORT void SetImageListBitmapEditorFactory(TImageListBitmapEditorFactory factory);
 // The factory's editor for the window; null without a factory.
 MDCONTROLEDITORS_EXPORT std::unique_ptr<IImageListBitmapEditor> MakeImageListBitmapEditor(TImageListDesignerForm& form);
+// The multi-resolution bitmap editor window embedded in the image-list
+// window: its source rectangle and its changes go back to `form`, its
+// settings under form.RegKey() + "\MultiResBitmap Editor".
+MDCONTROLEDITORS_EXPORT std::unique_ptr<IImageListBitmapEditor> NewEmbeddedBitmapEditor(TImageListDesignerForm& form);
+// The window of an editor NewEmbeddedBitmapEditor made; null for others.
+MDCONTROLEDITORS_EXPORT TMultiResBitmapFormEx* EmbeddedBitmapForm(IImageListBitmapEditor* editor);
 
 // The entry rule of integer edits: the trimmed text, an empty one replaced
 // by the default (written back); a text that is no integer selects from the
@@ -81,9 +89,6 @@ MDCONTROLEDITORS_EXPORT std::unique_ptr<IImageListBitmapEditor> MakeImageListBit
 // and raises EComponentError.
 MDCONTROLEDITORS_EXPORT int NewEditValue(QLineEdit* edit, int defaultValue);
 MDCONTROLEDITORS_EXPORT int NewEditValue(QLineEdit* edit, int defaultValue, int min);
-// A system beep; counted for tests.
-MDCONTROLEDITORS_EXPORT void SystemBeep();
-MDCONTROLEDITORS_EXPORT int BeepCount();
 
 // One layer of the selected image.
 class MDCONTROLEDITORS_EXPORT TFrameLayer : public QWidget {

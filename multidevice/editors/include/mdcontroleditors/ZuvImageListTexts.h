@@ -8,7 +8,6 @@ namespace mdce {
 
 inline const QString StrEditMultiResBitmap = QStringLiteral("Edit MultiResBitmap...");
 inline const QString SImageListEditor = QStringLiteral("Image List Editor...");
-inline const QString SColEditCaption = QStringLiteral("Editing %s%s%s");
 inline const QString SNull = QStringLiteral("(nil)");
 inline const QString SQueryApply = QStringLiteral("Apply the changes made to the image list?");
 inline const QString StrNewSourceItemName = QStringLiteral("Name of the new source:");

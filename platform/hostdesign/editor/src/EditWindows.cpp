@@ -44,9 +44,9 @@ public:
     TEditWindow* FWindow;
 };
 
-class TStructureViewImpl : public TInterfacedObject, public IOTAStructureView {
+class TStructureViewImpl : public TInterfacedObject, public IOTAStructureView, public IOTAStructureView110 {
 public:
-    KX_INTERFACES(IOTAStructureView)
+    KX_INTERFACES(IOTAStructureView, IOTAStructureView110)
     int AddNotifier(const IPtr<IOTAStructureNotifier>& Notifier) override
     {
         notifiers.insert(++last, Notifier);
@@ -73,8 +73,31 @@ public:
         return first;
     }
     bool IsVisible() override { return visible; }
+    void BeginUpdate() override { ++updates; }
+    void EndUpdate() override
+    {
+        if (updates > 0) --updates;
+    }
+    void ClearSelection() override { selection.clear(); }
+    int GetSelectedCount() override { return int(selection.size()); }
+    IPtr<IOTAStructureNode> GetFirstSelected() override { return selection.value(0); }
+    void SelectNode(const IPtr<IOTAStructureNode>& Node) override
+    {
+        if (Node && !selection.contains(Node)) selection.append(Node);
+    }
+    int AddBitmap(const QImage&) override { return imageCount + bitmaps++; }
+    bool GetBusy() override { return busy; }
+    IPtr<IOTAStructureNode> GetNextSelected(const IPtr<IOTAStructureNode>& Node) override
+    {
+        const qsizetype i = selection.indexOf(Node);
+        return i < 0 ? IPtr<IOTAStructureNode>() : selection.value(i + 1);
+    }
 
     QMap<int, IPtr<IOTAStructureNotifier>> notifiers;
+    QList<IPtr<IOTAStructureNode>> selection;
+    int updates = 0;
+    int bitmaps = 0;
+    bool busy = false;
     int last = 0;
     IPtr<IOTAStructureContext> context;
     QString type = QStringLiteral("SourceCode.StructureType");
@@ -308,6 +331,18 @@ IPtr<IOTAStructureView> StructureView()
 int& StructureNodeImageOffset() { return sts().imageOffset; }
 
 namespace kx {
+
+void userSelectStructureNodes(const QList<IPtr<IOTAStructureNode>>& Nodes)
+{
+    TStructureViewImpl& view = *sts().view;
+    view.selection.clear();
+    for (const auto& n : Nodes) view.SelectNode(n);
+    if (view.context) view.context->NodeSelected(view.selection.value(0));
+}
+
+void setStructureViewBusy(bool Busy) { sts().view->busy = Busy; }
+int structureBitmapCount() { return sts().view->bitmaps; }
+int structureUpdateDepth() { return sts().view->updates; }
 
 TEditWindow* newEditWindow()
 {

@@ -246,6 +246,14 @@ bool EditActionOnCurrentView(int Action)
     return view->EditAction(tabs->Context(), Action, tabs->Frame(tab));
 }
 
+bool ViewToggleForm()
+{
+    auto* tabs = dynamic_cast<TEditorViewTabs*>(editorArea()->currentWidget());
+    if (!tabs || tabs->count() < 2) return false;
+    tabs->ShowView(tabs->currentIndex() == 0 ? 1 : 0);
+    return true;
+}
+
 TEditorViewTabs::TEditorViewTabs(const IPtr<TEditBuffer>& Buffer, QWidget* Parent)
     : QTabWidget(Parent), FBuffer(Buffer), FWindow(newEditWindow())
 {

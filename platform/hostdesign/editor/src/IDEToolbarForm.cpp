@@ -1,6 +1,8 @@
 // The host's toolbar forms, their combo boxes and the bars in the desktop.
 #include "hostdesign/IDEToolbarForm.h"
 
+#include <map>
+
 #include "rtl/IniFiles.h"
 
 #include <QCompleter>
@@ -167,11 +169,47 @@ TToolBar* TIDEToolbarForm::AddToolbarToIDE(TToolBar* ToolBar)
     return used;
 }
 
+namespace {
+std::map<int, IPtr<INTAToolbarStreamNotifier>>& streamNotifiers()
+{
+    static std::map<int, IPtr<INTAToolbarStreamNotifier>> notifiers;
+    return notifiers;
+}
+int gNextStreamNotifier = 0;
+
+// Each notifier told, on a copy (a notifier may remove itself).
+void tellStreamNotifiers(void (INTAToolbarStreamNotifier::*Operation)(TToolBar*), TToolBar* Bar)
+{
+    const auto notifiers = streamNotifiers();
+    for (const auto& [index, n] : notifiers) (n.get()->*Operation)(Bar);
+}
+} // namespace
+
+namespace kx {
+int AddToolbarStreamNotifier(const IPtr<INTAToolbarStreamNotifier>& Notifier)
+{
+    if (!Notifier) return -1;
+    const int index = gNextStreamNotifier++;
+    streamNotifiers()[index] = Notifier;
+    return index;
+}
+
+void RemoveToolbarStreamNotifier(int Index)
+{
+    const auto it = streamNotifiers().find(Index);
+    if (it == streamNotifiers().end()) return;
+    const IPtr<INTAToolbarStreamNotifier> n = it->second;
+    streamNotifiers().erase(it);
+    n->Destroyed();
+}
+} // namespace kx
+
 void TIDEToolbarForm::SaveToolbars(TMemIniFile& Desktop)
 {
     for (const QPointer<TToolBar>& bar : FToolBars) {
         if (!bar) continue;
         BeforeSave(bar);
+        tellStreamNotifiers(&INTAToolbarStreamNotifier::ToolbarBeforeSave, bar);
         const QString section = sectionOf(bar);
         Desktop.EraseSection(section);
         Desktop.WriteInteger(section, QStringLiteral("Count"), bar->ButtonCount());
@@ -184,6 +222,7 @@ void TIDEToolbarForm::SaveToolbars(TMemIniFile& Desktop)
         }
         Desktop.WriteInteger(section, QStringLiteral("Visible"), bar->Visible ? 1 : 0);
         AfterSave(bar);
+        tellStreamNotifiers(&INTAToolbarStreamNotifier::ToolbarAfterSave, bar);
     }
 }
 
@@ -197,6 +236,7 @@ void TIDEToolbarForm::LoadToolbars(TMemIniFile& Desktop)
         for (int i = 0; i < count; ++i) items << Desktop.ReadString(section, QStringLiteral("Item%1").arg(i), QString());
         bar->Visible = Desktop.ReadInteger(section, QStringLiteral("Visible"), 1) != 0;
         RebuildToolbar(bar, items);
+        tellStreamNotifiers(&INTAToolbarStreamNotifier::ToolbarAfterLoad, bar);
     }
 }
 

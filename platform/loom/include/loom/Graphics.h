@@ -27,6 +27,11 @@ public:
     int Height() const { return image_.height(); }
     const QImage& Image() const { return image_; }
     void Clear() { image_ = QImage(); }
+    // A device-independent bitmap of 32 bits a pixel (ARGB), transparent;
+    // a size of 0 in a direction empties it.
+    void SetSize32(int width, int height);
+    // The pixels of a row (null outside the bitmap).
+    uchar* ScanLine(int row);
 
 private:
     QImage image_;

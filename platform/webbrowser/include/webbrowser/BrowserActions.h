@@ -319,6 +319,10 @@ public:
     // Asked for the highest (front) or lowest z-index in use; the default
     // answer is the page's own.
     std::function<void(TWebBrowserZOrderAction*, int& zIndex)> OnGetZIndex;
+    // The next z-index request: when set, each selected control (in the
+    // selection's order) takes the value it answers, and OnGetZIndex is not
+    // asked.
+    std::function<int(TWebBrowserZOrderAction*)> OnGetNextZIndex;
     void UpdateTarget() override;
     void ExecuteTarget() override;
 

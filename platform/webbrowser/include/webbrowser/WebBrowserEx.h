@@ -205,7 +205,9 @@ public:
     HRESULT TypeText(const QString& text);
     HRESULT InsertParagraph();
 
-    // Keys: the pre-processing hook sees a key first and may handle it.
+    // Keys: the pre-processing hook sees a key first and may handle it;
+    // then the key-down event, which may consume it.  Insert toggles the
+    // overwrite mode.
     bool KeyDown(QKeyEvent* key);
     void KeyUp(QKeyEvent* key);
     // Moving and resizing a selected control, as the handles do: the
@@ -242,7 +244,9 @@ public:
     std::function<void(TWebBrowserEx*)> OnExit;
     std::function<void(TWebBrowserEx*)> OnBlur;
     std::function<void(TWebBrowserEx*, QKeyEvent* key, bool& handled)> OnPreprocessMessage;
-    std::function<void(TWebBrowserEx*, QKeyEvent* key)> OnKeyDown;
+    // A handler that sets handled consumes the key: the control does not
+    // act on it.
+    std::function<void(TWebBrowserEx*, QKeyEvent* key, bool& handled)> OnKeyDown;
     std::function<void(TWebBrowserEx*, QKeyEvent* key)> OnKeyUp;
     // An element event (move start 1038, resize 1016 and 1041): proceed
     // stays true unless the handler cancels.

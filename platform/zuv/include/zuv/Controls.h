@@ -312,6 +312,11 @@ protected:
     void Paint(TCanvas& canvas) override;
 };
 
+// Lays out the visible aligned child controls of parent by their
+// alignment inside area, as a control lays out its children (a parent that
+// is no control, such as a scene, aligns its children through it).
+ZUV_EXPORT void AlignObjects(const TZuvObject& parent, const TRectF& area);
+
 // The parent control of an object: its nearest TControl ancestor; null
 // when there is none.
 ZUV_EXPORT TControl* ParentControl(const TZuvObject* object);

@@ -297,6 +297,9 @@ public:
     // The picture's size read from the file's header; empty when the file
     // is missing or of no known format.
     static TSizeF GetImageSize(const QString& fileName);
+    // The same from a stream's header (at its current position, which is
+    // kept); nothing is decoded.
+    static TSizeF GetImageSize(QIODevice& stream);
     // EBitmapLoadingFailed for a missing, unknown or damaged file,
     // EBitmapSizeTooBig for one too large.
     static void LoadFromFile(const QString& fileName, TBitmap& bitmap);

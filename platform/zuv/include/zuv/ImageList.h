@@ -51,8 +51,6 @@ public:
     QString ClassName() const override { return QStringLiteral("EArgumentException"); }
 };
 
-// How a multi-resolution bitmap's size is given: typed in, the library's
-// default size, or the size of its pictures.
 // A component's property refused a value (a text that is no integer, a
 // value out of range); the message says which.
 class ZUV_EXPORT EComponentError : public Exception {
@@ -60,6 +58,9 @@ public:
     explicit EComponentError(QString message) : Exception(std::move(message)) {}
     QString ClassName() const override { return QStringLiteral("EComponentError"); }
 };
+
+// How a multi-resolution bitmap's size is given: typed in, the library's
+// default size, or the size of its pictures.
 
 enum class TSizeKind { Custom, Default, Source };
 
@@ -164,6 +165,9 @@ public:
     TBitmap* Bitmaps(double scale);
     bool Fixed() const { return !fixedScales_.isEmpty(); }
     QList<double> FixedScales() const { return fixedScales_; }
+    // Fixed: the scales the collection has now become its fixed scales;
+    // not fixed: none is.
+    void SetFixed(bool fixed);
 
     TSizeKind SizeKind = TSizeKind::Custom;
     // The typed size (size kind Custom); 0 when not set.

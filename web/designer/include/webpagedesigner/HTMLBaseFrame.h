@@ -39,9 +39,20 @@
 
 class QBuffer;
 class QKeyEvent;
+class QMimeData;
+class TBrowserDropTarget;
+class TComboBoxEx;
+class TToolbarNotifiers;
+class THTMLEditorPaletteDropTarget;
+class THTMLInsertControl;
+class TWebBrowserCommandUpdater;
+struct IHTMLEditorDropAccess;
+struct IOTABasePaletteItem;
+struct IHTMLEditorDropCustomItem;
 class QPoint;
 class TWebBrowserEx;
 class THTMLElement;
+class THTMLDocument;
 class TMLParser;
 class TWinControl;
 struct IDOMNode;
@@ -137,7 +148,68 @@ public:
     QString DesignMessage() const { return FDesignMessage; }
     TWebBrowserEx* GetWebBrowserEx1() const { return FWebBrowserEx1; }
     void Recreated();
+    // Connects the design commands to this frame (only the active frame of
+    // its view frame): the grid with the design message for an invalid page;
+    // otherwise the options, grid, snapping, glyphs, the designers, the
+    // palette drop, the z-order requests and the updater's callbacks.
     void ActivateDesigner();
+
+    // ---- commands, keys and positioning (HTMLBaseFrameDesign.cpp) ----
+    // The updater's callbacks.
+    void CommandUpdaterSaveActionState(TWebBrowserCommandUpdater* Updater, int Command, unsigned State);
+    void CommandUpdaterGetActionState(TWebBrowserCommandUpdater* Updater, int Command, unsigned& State, bool& Handled);
+    void CommandUpdaterElementPropertiesChanged(TWebBrowserCommandUpdater* Updater, THTMLElement* Element);
+    void CommandUpdaterFilterCommandState(TWebBrowserCommandUpdater* Updater, int Command, unsigned& State);
+    void CommandUpdateAfterExecuteCommand(TWebBrowserCommandUpdater* Updater, int Command);
+    // The z-index above (below) every element of the page; each call the
+    // next one.  The bounds are found on first use after a load.
+    int NextZIndex();
+    int PrevZIndex();
+    THTMLElement* GetParentDropContainer(THTMLElement* Element);
+    // The browser's events.
+    void OnKeyDown(QKeyEvent* Key, bool& Handled);
+    void OnKeyUp(QKeyEvent* Key);
+    void OnSelectionChange();
+    void OnControlSelect();
+    void OnChange();
+    void OnEnter();
+    void OnExit();
+    void OnBlur();
+    void OnControlEvent(int EventId, THTMLElement* Element, bool& Proceed);
+    void OnBeforeNavigate2(const QString& URL, bool& Cancel);
+    void OnGetAmbientControlInfo(unsigned& Flags);
+    // The host's options changed: the browser's overwrite mode follows the
+    // editors' insert state (errors are ignored).
+    void EditorOptionsChanged(TComponent* Sender);
+    void InitializeDocumentEditingOptions(const std::shared_ptr<THTMLDocument>& Document, TDocumentEditingOptions Options);
+    void DisplayFocusRect(THTMLElement* Element);
+    void HideFocusRect();
+    void DisplayEditFocusRect(THTMLElement* Element);
+    void HideEditFocusRect();
+    int SnapLeft(int X);
+    int SnapTop(int Y);
+    // The palette and insertion.
+    void ToolSelected();
+    void ExecutePaletteItem(const IPtr<IOTABasePaletteItem>& Item);
+    bool InsertCustomItem(bool DoIt, const IPtr<IHTMLEditorDropCustomItem>& Item, THTMLElement* Element, int X, int Y,
+                          bool& NotSnippet);
+    void PasteFromClipboard();
+    void BeginOleDrag(int X, int Y);
+    // The drop target put in front of the browser's own.
+    std::shared_ptr<TBrowserDropTarget> OnGetDropTarget(std::shared_ptr<TBrowserDropTarget> BrowserTarget);
+    THTMLInsertControl* HTMLInsertControl() const { return FHTMLInsertControl.get(); }
+    THTMLEditorPaletteDropTarget* PaletteDropTarget() const { return FHTMLEditorPaletteDropTarget.get(); }
+    IPtr<IHTMLEditorDropAccess> DropAccess() const;
+
+    // ---- the format combos (HTMLBaseFrameFormat.cpp) ----
+    void UpdateFont();
+    void UpdateBlockFmts();
+    void PopulateBlockFormats(TComboBoxEx* Combo);
+    TComboBoxEx* GetFontNameCombo(int Index);
+    TComboBoxEx* GetFontSizeCombo(int Index);
+    TComboBoxEx* GetBlockFmtsCombo(int Index);
+    // The frame's toolbar stream notifier's index with the host (-1: none).
+    int ToolbarNotifierIndex() const { return FToolbarNotifierIndex; }
 
     // The parser's callback (start tags of html, body and frameset).
     void OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& Element, TTagType TagType, int OffsetStart,
@@ -194,8 +266,31 @@ protected:
     int FUpdateCount = 0;
     bool FModifiedBeforeReload = false;
     bool FLastWriteBackFailed = false;
+    bool FInFontUpdate = false;
+    bool FInBlockFmtsUpdate = false;
+    bool FUpdatingOverwrite = false;
+    int FHighZIndex = 100;
+    int FLowZIndex = 99;
+    bool FHaveAbsolutePositionEnabled = false;
+    bool FAbsolutePositionEnabled = false;
+    bool FBlockFormatsPopulated = false;
+    friend class TToolbarNotifiers;
+    std::unique_ptr<THTMLEditorPaletteDropTarget> FHTMLEditorPaletteDropTarget;
+    void* FHTMLRegionHandler = nullptr;
+    bool FRegionHandlerMade = false;
+    std::unique_ptr<THTMLInsertControl> FHTMLInsertControl;
+    std::shared_ptr<TBrowserDropTarget> FBrowserOwnDropTarget;
 
 private:
+    struct Access;
+    IPtr<IInterface> FAccess; // the frame's drop, palette and insertion access
+    void wireDesignEvents();
+    void registerToolbarNotifier();
+    void unregisterToolbarNotifier();
+    // The design commands' callbacks into this frame go with it.
+    void releaseDesignCommands();
+    void computeZIndexBounds();
+    bool moveOrSizeSelection(int Key, Qt::KeyboardModifiers Modifiers);
     struct FrameSink;
     std::vector<std::unique_ptr<FrameSink>> FFrameEventSinks;
     void dropFrameSinks();

@@ -17,12 +17,14 @@
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/IDEToolbarForm.h"
 #include "loom/Actions.h"
+#include "loom/Fonts.h"
 #include "loom/Menus.h"
 
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class TWebBrowserEx;
@@ -80,6 +82,8 @@ public:
     THTMLEditHost* HTMLEditHost() const { return FEditHost; }
     THTMLTableDesigner* HTMLTableDesigner() const { return FTableDesigner; }
     TSelectionDesigner* SelectionDesigner() const { return FSelectionDesigner; }
+    THTMLDragDropDesigner* DragDropDesigner() const { return FDragDropDesigner; }
+    THTMLRegionDesigner* RegionDesigner() const { return FRegionDesigner; }
     TGlyphTable* GlyphTable() const { return FGlyphTable.get(); }
 
     // The commands' actions by component name ("WebBrowserBold1", ...).
@@ -125,8 +129,16 @@ public:
     void ShowGlyphs(TWebBrowserEx* Browser);
     void HTMLShowGlyphsActionExecute();
     TCustomBodyGridBehavior* GridBehavior() const;
+    // The grid on Browser's body (the commands' browser or another), its
+    // design message from Handler.
+    using TDesignMessageHandler =
+        std::function<void(TCustomBodyGridBehavior*, QString& Text, bool& DoDefault, int& Style, TColor& Color)>;
+    void ShowGrid(TWebBrowserEx* Browser, const TDesignMessageHandler& Handler);
     void DisplayFocusRect(THTMLElement* Element);
     void HideFocusRect();
+    void DisplayEditFocusRect(THTMLElement* Element);
+    void HideEditFocusRect();
+    TElementBehavior* EditFocusBehavior() const { return FEditFocusBehavior; }
     TElementBehavior* FocusBehavior() const { return FFocusBehavior; }
 
     // The element dialogs: create (null) or edit an element.

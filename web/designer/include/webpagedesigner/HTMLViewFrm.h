@@ -94,6 +94,9 @@ public:
     bool TagEditorClosedByUser() const { return FTagEditorClosedByUser; }
     TMenuItem* SelectAllControlsItem() const { return FSelectAllControls; }
     bool ModuleModified() const { return FModuleModified; }
+    // The tag editor's panel takes no edits while the page is invalid.
+    void SetTagEditorReadOnly(bool Value) { FTagEditorReadOnly = Value; }
+    bool TagEditorReadOnly() const { return FTagEditorReadOnly; }
 
 private:
     void initialDisplay();
@@ -117,6 +120,7 @@ private:
     TMenuItem* FSelectAllControls = nullptr;
     bool FTagEditorClosedByUser = true;
     bool FTrayShown = false;
+    bool FTagEditorReadOnly = false;
     bool FControlBarShown = true;
     int FMinHeight = 0;
     int FMinWidth = 0;

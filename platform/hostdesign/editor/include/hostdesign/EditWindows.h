@@ -280,6 +280,29 @@ struct IOTAStructureView : IInterface {
     // Appends the images; answers the index of the first.
     virtual int AddImages(TImageList* Images) = 0;
     virtual bool IsVisible() = 0;
+    // An update bracket: the view reads the context again when the
+    // outermost bracket closes.
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    // The view's node selection: cleared, counted, its first node, one node
+    // added (null: nothing).  Only the person's choice tells the context.
+    virtual void ClearSelection() = 0;
+    virtual int GetSelectedCount() = 0;
+    virtual IPtr<IOTAStructureNode> GetFirstSelected() = 0;
+    virtual void SelectNode(const IPtr<IOTAStructureNode>& Node) = 0;
+    // Appends one picture to the view's images; answers its index.
+    virtual int AddBitmap(const QImage& Bitmap) = 0;
+};
+
+// The view's later interface: whether it is busy (rebuilding its tree, so
+// its selection is not the person's), and its selection node by node.
+struct IOTAStructureView110 : IInterface {
+    KX_INTERFACE(IOTAStructureView110, IInterface, "{72C311FE-4C8A-44AD-9F1F-9A846FE617F2}");
+    virtual bool GetBusy() = 0;
+    virtual int GetSelectedCount() = 0;
+    virtual IPtr<IOTAStructureNode> GetFirstSelected() = 0;
+    // The node after Node in the selection; null after the last.
+    virtual IPtr<IOTAStructureNode> GetNextSelected(const IPtr<IOTAStructureNode>& Node) = 0;
 };
 
 // The Structure view; null while a test has hidden it.
@@ -306,6 +329,14 @@ HOSTDESIGN_EXPORT void setStructureViewVisible(bool Visible);
 HOSTDESIGN_EXPORT void setStructureType(const QString& Type);
 // How many StructureChanged calls the view was told of.
 HOSTDESIGN_EXPORT int structureChangedCount();
+// A person selects nodes in the view (empty: none): the view's selection
+// becomes them and the context hears NodeSelected with the first (null
+// for none).
+HOSTDESIGN_EXPORT void userSelectStructureNodes(const QList<IPtr<IOTAStructureNode>>& Nodes);
+HOSTDESIGN_EXPORT void setStructureViewBusy(bool Busy);
+// How many pictures AddBitmap took; the view's open update brackets.
+HOSTDESIGN_EXPORT int structureBitmapCount();
+HOSTDESIGN_EXPORT int structureUpdateDepth();
 HOSTDESIGN_EXPORT int structureNotifierCount();
 // Everything back to a fresh host (tests).
 HOSTDESIGN_EXPORT void resetEditWindows();

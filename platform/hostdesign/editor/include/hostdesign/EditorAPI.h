@@ -500,6 +500,9 @@ struct EditorEnvironmentOptions {
     bool CodeTemplateCompletion = true;  // template keys expand templates
     bool AutoCompleteTemplates = true;   // the automatic key does too
     int TabWidth = 8;
+    // The editors' insert state (false: overwrite), shared by every editor
+    // of the host.
+    bool InsertMode = true;
 };
 HOSTDESIGN_EXPORT EditorEnvironmentOptions& editorEnvironmentOptions();
 // The edit-options identifier for a file (IOTAEditorServices' answer).

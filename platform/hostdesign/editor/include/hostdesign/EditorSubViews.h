@@ -182,6 +182,11 @@ HOSTDESIGN_EXPORT TEditorViewTabs* showModuleViews(TDocumentModule* Module);
 // its current tab takes the edit action (an ordinal of TEditAction); false
 // when the code view or no page is current.
 HOSTDESIGN_EXPORT bool EditActionOnCurrentView(int Action);
+// The host's toggle between the form and code views of the editor area's
+// current page: from the code view to the first designer view, from a
+// designer view to the code view; false when the page has no designer
+// view or no page is current.
+HOSTDESIGN_EXPORT bool ViewToggleForm();
 
 // An edit buffer's page of the editor area with view tabs: the code view
 // (tab 0, the editor widget) and one tab for each registered sub-view that

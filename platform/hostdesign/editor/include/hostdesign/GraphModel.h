@@ -19,6 +19,7 @@
 #include <mutex>
 
 class TMenuItem;
+class QMimeData;
 
 // A place in a graph model: for tree models a node.
 struct IGraphLocation : IInterface {
@@ -199,3 +200,67 @@ struct IOTAStructureContext : IInterface {
     virtual HResult AddRootNode(const IPtr<IOTAStructureNode>& Node, int Index) = 0;
     virtual HResult RemoveRootNode(const IPtr<IOTAStructureNode>& Node) = 0;
 };
+
+// The drop positions a structure node is dragged to, relative to the target
+// node: above it, onto it (as its child) or below it.
+enum TStructureDropPosition : int { sdpNone = 0, sdpAbove = 1, sdpOnto = 2, sdpBelow = 3 };
+// Drop effects the Structure view shows: none or a copy.
+enum TStructureDropEffect : int { sdeNone = 0, sdeCopy = 1 };
+
+// A node the Structure view keeps in its own order (by index).
+struct IOTASortableStructureNode : IInterface {
+    KX_INTERFACE(IOTASortableStructureNode, IInterface, "{5A0E2C7B-3D19-4F86-A4B2-C71E08D93F25}");
+    virtual HResult Get_SortByIndex(bool& Value) = 0;
+    virtual HResult Get_ItemIndex(int& Value) = 0;
+};
+
+// A node that can be dragged and dropped on.  Data is the drag's data (the
+// palette's drag data, or the view's own drag of a node).
+struct IOTADragStructureNode : IInterface {
+    KX_INTERFACE(IOTADragStructureNode, IInterface, "{9B4F1D63-2E80-4A57-8C3D-6F0A5B19E7C2}");
+    virtual HResult DragAllowed(bool& Value) = 0;
+    virtual HResult DragOver(const QMimeData* Data, int Position, bool& Accept) = 0;
+    virtual HResult DragDrop(const QMimeData* Data, int Position, int& Effect) = 0;
+};
+
+// A context whose nodes can be dragged: GetDataObject starts the drag of
+// the view's selected node.
+struct IOTADragStructureContext : IInterface {
+    KX_INTERFACE(IOTADragStructureContext, IInterface, "{C2E81A54-7F06-4B93-9D1E-0A4B6C38F5D7}");
+    virtual HResult DragAllowed(const IPtr<IOTAStructureNode>& Node, bool& Value) = 0;
+    virtual HResult DragOver(const IPtr<IOTAStructureNode>& Node, const QMimeData* Data, bool& Accept) = 0;
+    virtual HResult DragDrop(const IPtr<IOTAStructureNode>& Node, const QMimeData* Data) = 0;
+    virtual HResult GetDataObject(QMimeData*& Data) = 0;
+};
+
+// The buttons a context puts on the Structure view's tool bar.
+struct IOTAStructureContextToolbar : IInterface {
+    KX_INTERFACE(IOTAStructureContextToolbar, IInterface, "{E4A7C912-5B38-4D06-B1F3-98D2E6A0C7B4}");
+    virtual HResult Get_ButtonCount(int& Value) = 0;
+    virtual HResult Get_ButtonCaption(int Index, QString& Value) = 0;
+    virtual HResult Get_ButtonHint(int Index, QString& Value) = 0;
+    virtual HResult Get_ButtonImageIndex(int Index, int& Value) = 0;
+    virtual HResult Get_ButtonEnabled(int Index, bool& Value) = 0;
+    virtual HResult Get_ButtonVisible(int Index, bool& Value) = 0;
+    virtual HResult Get_ButtonSeparator(int Index, bool& Value) = 0;
+    virtual HResult Invoke(int Index) = 0;
+};
+
+// A context that takes the host's edit actions (cut, copy, paste, delete:
+// the numbers and state bits of the designer's edit handler).
+struct IOTAStructureContextEditActions : IInterface {
+    KX_INTERFACE(IOTAStructureContextEditActions, IInterface, "{1F6B3E08-A9C4-47D2-8E05-B3D7C19A6F42}");
+    virtual HResult GetEditState(unsigned& State) = 0;
+    virtual HResult EditAction(int Action, bool& Done) = 0;
+};
+
+// An entry of the Structure view's popup menu that a context added.
+struct IOTAStructureNodeMenuItem : IInterface {
+    KX_INTERFACE(IOTAStructureNodeMenuItem, IInterface, "{7C0D5A91-6E23-4B48-A1F7-2D9E8B3C5F16}");
+    virtual HResult Get_Caption(QString& Value) = 0;
+    virtual HResult Get_Enabled(bool& Value) = 0;
+    virtual HResult Get_Count(int& Value) = 0;
+    virtual HResult Get_Item(int Index, IPtr<IOTAStructureNodeMenuItem>& Item) = 0;
+    virtual HResult Invoke() = 0;
+};
+

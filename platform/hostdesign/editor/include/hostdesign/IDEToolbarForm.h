@@ -12,6 +12,7 @@
 #pragma once
 
 #include "hostdesign/ToolBars.h"
+#include "hostdesign/ToolsAPI.h"
 
 #include "loom/Actions.h"
 #include "loom/Controls.h"
@@ -127,4 +128,22 @@ private:
 namespace kx {
 // The toolbar forms alive, in creation order.
 HOSTDESIGN_EXPORT QList<TIDEToolbarForm*> toolbarForms();
+} // namespace kx
+
+// Told of the host's streaming of the toolbar forms' bars, in this order of
+// operations: before a bar is saved, after it was saved, after it was loaded
+// (rebuilt from the desktop).
+struct INTAToolbarStreamNotifier : IOTANotifier {
+    KX_INTERFACE(INTAToolbarStreamNotifier, IOTANotifier, "{5C1E7B32-9A4D-4F08-B6E3-2D7A91C04F58}");
+    virtual void ToolbarBeforeSave(TToolBar* ToolBar) = 0;
+    virtual void ToolbarAfterSave(TToolBar* ToolBar) = 0;
+    virtual void ToolbarAfterLoad(TToolBar* ToolBar) = 0;
+};
+
+namespace kx {
+// The host's toolbar stream notifiers: the index to remove it by.
+HOSTDESIGN_EXPORT int AddToolbarStreamNotifier(const IPtr<INTAToolbarStreamNotifier>& Notifier);
+// Tells the notifier it is destroyed and forgets it (an unknown index does
+// nothing).
+HOSTDESIGN_EXPORT void RemoveToolbarStreamNotifier(int Index);
 } // namespace kx

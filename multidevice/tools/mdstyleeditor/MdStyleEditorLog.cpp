@@ -1,0 +1,3 @@
+#include "MdStyleEditorLog.h"
+
+Q_LOGGING_CATEGORY(lcMdStyleEditor, "kx.mdstyleeditor")

@@ -1,0 +1,6 @@
+// The texts the style designer shows.
+#pragma once
+
+#include <QString>
+
+inline QString SSampleText() { return QStringLiteral("Sample Text"); }
