@@ -584,6 +584,12 @@ TEST_F(ImageListDesigner, TheLayerRowsAndTheEmbeddedEditorKeepInStepBothWays)
     // Scale 2 picked in the editor, the editor left: the other layer's
     // source opens at scale 2 too.
     editor->FrameByItem(big->MultiResBitmap().ItemByScale(2, true, true))->SetSelected(true);
+    ASSERT_DOUBLE_EQ(selectedScale(editor), 2);
+    // The person goes back to the image-list window.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    settle();
+    ASSERT_FALSE(editor->isActiveWindow());
     QEvent deactivated(QEvent::ActivationChange);
     QCoreApplication::sendEvent(editor, &deactivated);
     EXPECT_DOUBLE_EQ(editor->LastSelectedScale(), 2);
