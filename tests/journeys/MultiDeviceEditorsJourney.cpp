@@ -689,7 +689,8 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
 
 // A person opens the image-list editor from an image list's local menu,
 // adds three sizes of one Adwaita icon in one go (named as the editor's
-// "Add" expects), sees one source for them and leaves with OK: the list on
+// "Add" expects), sees one source for them, opens the bitmap editor on it
+// inside the window and leaves with OK: the list on
 // the form holds the source with three scales and one image, and the form
 // is modified.
 TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
@@ -718,6 +719,8 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
     ASSERT_EQ(editor->GetVerbCount(), 1);
     EXPECT_EQ(editor->GetVerb(0), QStringLiteral("Image List Editor..."));
     int sources = -1;
+    bool embeddedShown = false;
+    QString embeddedCaption;
     kx::DialogAnswer run;
     run.onForm = [&](QWidget* window) {
         window->show();
@@ -726,7 +729,19 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
         kx::DialogScript::pushFiles(files);
         add->trigger();
         QApplication::processEvents();
-        sources = window->findChild<QListWidget*>(QStringLiteral("ListSource"))->count();
+        auto* sourceList = window->findChild<QListWidget*>(QStringLiteral("ListSource"));
+        sources = sourceList->count();
+        // The source's "Show Editor" opens the bitmap editor the package
+        // embeds in the window, on that source.
+        sourceList->setCurrentRow(0);
+        auto* show = window->findChild<QAction*>(QStringLiteral("ActnShowSourceEditor"));
+        ASSERT_TRUE(show);
+        show->trigger();
+        QApplication::processEvents();
+        auto* bitmaps = window->findChild<QWidget*>(QStringLiteral("MultiResBitmapForm"));
+        ASSERT_TRUE(bitmaps);
+        embeddedShown = bitmaps->isVisible();
+        embeddedCaption = bitmaps->windowTitle();
     };
     run.press = {QStringLiteral("ButtonOk")};
     kx::DialogScript::push(run);
@@ -742,6 +757,8 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
     EXPECT_EQ(asked[2].caption, QStringLiteral("Editing Form1.ImageList1"));
     EXPECT_EQ(asked[2].result, mrOk);
     EXPECT_EQ(sources, 1);
+    EXPECT_TRUE(embeddedShown);
+    EXPECT_EQ(embeddedCaption, QStringLiteral("Editing Star"));
     ASSERT_EQ(list->Source().Count(), 1);
     EXPECT_EQ(list->Source().Items(0)->Name(), QStringLiteral("Star"));
     EXPECT_EQ(list->Source().Items(0)->MultiResBitmap().ScaleArray(), (QList<double>{1, 1.5, 2}));
