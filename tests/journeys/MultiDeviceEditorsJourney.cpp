@@ -684,9 +684,6 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
     EXPECT_EQ(host.errors(), QStringList());
 }
 
-} // namespace
-} // namespace journeys
-
 // A person opens the image-list editor from an image list's local menu,
 // adds three sizes of one Adwaita icon in one go (named as the editor's
 // "Add" expects), sees one source for them, opens the bitmap editor on it
