@@ -686,8 +686,8 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
 
 // A person opens the image-list editor from an image list's local menu,
 // adds three sizes of one Adwaita icon in one go (named as the editor's
-// "Add" expects), sees one source for them, opens the bitmap editor on it
-// inside the window and leaves with OK: the list on
+// "Add" expects), sees one source for them, double-clicks it to open the
+// bitmap editor on it inside the window and leaves with OK: the list on
 // the form holds the source with three scales and one image, and the form
 // is modified.
 TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
@@ -728,12 +728,18 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
         QApplication::processEvents();
         auto* sourceList = window->findChild<QListWidget*>(QStringLiteral("ListSource"));
         sources = sourceList->count();
-        // The source's "Show Editor" opens the bitmap editor the package
+        // A double click on the source opens the bitmap editor the package
         // embeds in the window, on that source.
-        sourceList->setCurrentRow(0);
-        auto* show = window->findChild<QAction*>(QStringLiteral("ActnShowSourceEditor"));
-        ASSERT_TRUE(show);
-        show->trigger();
+        ASSERT_EQ(sources, 1);
+        QWidget* area = sourceList->viewport();
+        const QPointF at = sourceList->visualItemRect(sourceList->item(0)).center();
+        const QPointF global = area->mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &click);
+        }
         QApplication::processEvents();
         auto* bitmaps = window->findChild<QWidget*>(QStringLiteral("MultiResBitmapForm"));
         ASSERT_TRUE(bitmaps);
