@@ -549,17 +549,7 @@ void TDbExplorerForm::makeSummaryHandlers()
         TExploreObject* object = NodeToEO(item);
         if (!object || renaming_ || item->text(0) == object->Name()) return;
         renaming_ = true;
-        try {
-            if (!object->Attributes().contains(eaRename)) {
-                QApplication::beep();
-            } else {
-                QString name = item->text(0);
-                object->ValidateName(name);
-                object->Rename(name);
-            }
-        } catch (...) {
-            DbFmMisc::ShowCurrentException();
-        }
+        renameInPlace(object, item->text(0));
         item->setText(0, object->Name());
         renaming_ = false;
     });

@@ -437,23 +437,27 @@ void TDbExplorerForm::edited(QTreeWidgetItem* node)
     if (!object || renaming_ || node->text(0) == object->Name()) return;
     renaming_ = true;
     BeginUpdate();
-    try {
-        if (!object->Attributes().contains(eaRename)) {
-            beep();
-        } else {
-            QString name = node->text(0);
-            object->ValidateName(name);
-            DbExplMenus::TExplorerCommands* commands = DbExplMenus::TExplorerCommands::Of(this);
-            if (!commands || commands->ConfirmAction(object, eaRename, {name})) object->Rename(name);
-        }
-    } catch (...) {
-        DbFmMisc::ShowCurrentException();
-    }
+    renameInPlace(object, node->text(0));
     // The label shows the object's actual name in every case.
     node->setText(0, object->Name());
     node->treeWidget()->setCurrentItem(node);
     renaming_ = false;
     EndUpdate();
+}
+
+void TDbExplorerForm::renameInPlace(TExploreObject* object, QString name)
+{
+    try {
+        if (!object->Attributes().contains(eaRename)) {
+            beep();
+            return;
+        }
+        object->ValidateName(name);
+        DbExplMenus::TExplorerCommands* commands = DbExplMenus::TExplorerCommands::Of(this);
+        if (!commands || commands->ConfirmAction(object, eaRename, {name})) object->Rename(name);
+    } catch (...) {
+        DbFmMisc::ShowCurrentException();
+    }
 }
 
 // ---- change notifications

@@ -96,3 +96,21 @@ QHash<QString, QString>& TGestureSelectionEditor::GestureUnits()
     static QHash<QString, QString> units;
     return units;
 }
+
+void TGestureSelectionEditor::SelectGesture(const QString& gestureName)
+{
+    const auto it = GestureUnits().constFind(gestureName);
+    if (it != GestureUnits().cend() && !UnitList().contains(*it)) UnitList() << *it;
+}
+
+QStringList& TGestureSelectionEditor::UnitList()
+{
+    static QStringList units;
+    return units;
+}
+
+void TGestureSelectionEditor::RequiresUnits(const TGetStrProc& proc)
+{
+    TSelectionEditor::RequiresUnits(proc);
+    for (const QString& unit : std::as_const(UnitList())) proc(unit);
+}

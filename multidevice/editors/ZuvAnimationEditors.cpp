@@ -223,7 +223,9 @@ void TAlphaColorProperty::SetValue(const QString& value)
             return;
         }
     try {
-        TIntegerProperty::SetValue(QString::number(qint64(TextToAlphaColor(value))));
+        // The colour of the text itself: what a subclass draws instead (an
+        // inherited colour) is never stored.
+        TIntegerProperty::SetValue(QString::number(qint64(TAlphaColorProperty::TextToAlphaColor(value))));
     } catch (const Exception& e) {
         ShowMessagePos(e.Message(), -1, -1);
     }
@@ -732,4 +734,16 @@ void TAlphaColorProperty::Edit()
     const auto old = Zuv::TAlphaColor(info->Get(*instance).toLongLong());
     const Zuv::TAlphaColor chosen = ShowColorDialog(old);
     if (chosen != old) TIntegerProperty::SetValue(QString::number(qint64(chosen)));
+}
+
+// ---- per-state font colours ---------------------------------------------------------------------------------
+
+Zuv::TAlphaColor TColorForStateProperty::TextToAlphaColor(const QString& text)
+{
+    const Zuv::TAlphaColor color = TAlphaColorProperty::TextToAlphaColor(text);
+    if (color != 0 || PropCount() != 1) return color;
+    const auto* states = dynamic_cast<const Zuv::TFontColorForState*>(GetComponent(0));
+    Zuv::TFontColorForState::TIndex index{};
+    if (!states || !Zuv::TFontColorForState::IndexOf(GetName(), index)) return color;
+    return states->GetColor(index);
 }

@@ -8,6 +8,8 @@
 #include "zuv/DesignHooks.h"
 #include "zuv/Registration.h"
 
+#include <QPushButton>
+
 namespace {
 TPersistentClass zuvClass(const char* name) { return Zuv::FindZuvClass(QString::fromLatin1(name)); }
 TItemClassDesc item(const char* name, bool canContain = false, bool onlyInMenu = false)

@@ -452,6 +452,7 @@ void finalization()
     if (inst.application) inst.application->HostApplicationAssigned = std::move(inst.previousHostApplication);
     inst = Installed();
     TGestureSelectionEditor::GestureUnits().clear();
+    TGestureSelectionEditor::UnitList().clear();
     kx::unregisterPackageResources(QStringLiteral("mdcontroleditors"));
 }
 

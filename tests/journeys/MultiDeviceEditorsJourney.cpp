@@ -392,7 +392,9 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
 
 // A person designs a ZUV form with the loaded editors: the list box's
 // context menu adds items, the path's row opens the path designer whose OK
-// writes the path, and the language component opens the language designer.
+// writes the path, the rectangle's fill colour gets an animation, its left
+// gesture an action, and the language component opens the language
+// designer.
 TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
 {
     JourneyHost host;
@@ -520,6 +522,57 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     ASSERT_EQ(chosen->GetCount(), 1);
     EXPECT_EQ(chosen->Get(0), animation);
     kx::PropInspServices()->SetSelection(nullptr);
+
+    // The rectangle reacts to a gesture: a person gives its touch manager
+    // the form's gesture manager, opens the standard gestures and picks an
+    // action from the "Left" gesture's drop-down; the gesture is checked with
+    // that action, and the form file keeps both.
+    auto* gestureManager = dynamic_cast<TGestureManager*>(make("TGestureManager", "GestureManager1"));
+    make("TActionList", "ActionList1");
+    TComponent* action = make("TAction", "Action1");
+    ASSERT_TRUE(gestureManager);
+    designer->SelectComponent(rectangle);
+    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), shapes);
+    inspector.resize(360, 900);
+    inspector.show();
+    rows.Expand(rows.Find(QStringLiteral("Touch")));
+    int gestures = rows.Find(QStringLiteral("Touch.Gestures"));
+    ASSERT_GE(gestures, 0);
+    EXPECT_EQ(rows.At(gestures - 1).Path, QStringLiteral("Touch.GestureManager")) << "the second row";
+    EXPECT_EQ(rows.Value(gestures), QStringLiteral("(Assign GestureManager)"));
+    EXPECT_FALSE(rows.Expandable(gestures));
+    const int managerRow = rows.Find(QStringLiteral("Touch.GestureManager"));
+    ASSERT_TRUE(rows.Values(managerRow).contains(QStringLiteral("GestureManager1")));
+    rows.SetValue(managerRow, QStringLiteral("GestureManager1"));
+    EXPECT_EQ(rectangle->Touch.GestureManager.data(), gestureManager);
+    gestures = rows.Find(QStringLiteral("Touch.Gestures"));
+    ASSERT_GE(gestures, 0);
+    EXPECT_EQ(rows.Value(gestures), QString());
+    ASSERT_TRUE(rows.Expandable(gestures));
+    rows.Expand(gestures);
+    int standard = rows.Find(QStringLiteral("Touch.Gestures.Standard"));
+    ASSERT_GE(standard, 0);
+    EXPECT_EQ(rows.Value(standard), QStringLiteral("[]"));
+    rows.Expand(standard);
+    int left = rows.Find(QStringLiteral("Touch.Gestures.Standard.Left"));
+    ASSERT_GE(left, 0);
+    EXPECT_EQ(rows.Find(QStringLiteral("Touch.Gestures.Standard.Loop")), left + 33) << "34 standard gestures";
+    ASSERT_TRUE(inspector.OpenDropDown(left));
+    auto* actions = qobject_cast<QListWidget*>(inspector.DropDownControl());
+    ASSERT_NE(actions, nullptr);
+    const QList<QListWidgetItem*> found = actions->findItems(QStringLiteral("Action1"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    click(actions->viewport(), actions->visualItemRect(found[0]).center());
+    EXPECT_EQ(inspector.DropDownControl(), nullptr);
+    ASSERT_TRUE(rectangle->Touch.FindGesture(zgLeft));
+    EXPECT_EQ(rectangle->Touch.FindGesture(zgLeft)->Action.data(), action);
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("Touch.Gestures.Standard.Left"))), QStringLiteral("Action1"));
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("Touch.Gestures.Standard"))), QStringLiteral("[Left]"));
+    const QByteArray formText = ObjectBinaryToText(WriteRootComponent(*form));
+    EXPECT_TRUE(formText.contains("    Touch.GestureManager = GestureManager1\r\n")) << formText.constData();
+    EXPECT_TRUE(formText.contains("    Touch.GestureData = (\r\n")) << formText.constData();
+    kx::PropInspServices()->SetSelection(nullptr);
+    inspector.hide();
 
     // The language component: a double-click opens the language designer.
     IPtr<IComponentEditor> langEditor = GetComponentEditor(lang, IPtr<IDesigner>(designer.get()));

@@ -77,6 +77,21 @@ TEST_F(DbExplSqliteTest, TheActiveSummaryListGivesTheActiveObjectAndADoubleClick
     EXPECT_EQ(form->ActiveObject(), emp);
 }
 
+TEST_F(DbExplSqliteTest, ATableRenamedInItsSummaryLabelTakesTheNameTheLabelShows)
+{
+    TExploreObject* tables = select(QStringLiteral("Lite/Tables"));
+    ASSERT_NE(tables, nullptr);
+    form->ShowPage(QStringLiteral("Summary"));
+    TExploreObject* dept = tables->Children()->FindByName(QStringLiteral("dept"));
+    ASSERT_NE(dept, nullptr);
+    QTreeWidgetItem* item = form->EOToItem(dept);
+    ASSERT_NE(item, nullptr);
+    item->setText(0, QStringLiteral("division"));
+    EXPECT_EQ(dept->Name(), QStringLiteral("division"));
+    EXPECT_EQ(item->text(0), QStringLiteral("division"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DbExplSqliteTest, TheSummaryListShowsTheSameItemsAndSelectionInEveryViewStyle)
 {
     using DbExplFm::TViewStyle;

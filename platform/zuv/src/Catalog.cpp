@@ -347,18 +347,6 @@ const std::type_info* CatalogType(TPersistentClass cls)
 
 } // namespace Zuv
 
-namespace Zuv {
-
-TGestureManager::TDesignerHook TGestureManager::FDesignerHook;
-
-bool TGestureManager::AddCustomGesture(TCustomGestureCollectionItem* gesture)
-{
-    if (!FDesignerHook || !gesture) return false;
-    FDesignerHook(gesture);
-    return true;
-}
-
-} // namespace Zuv
 
 namespace Zuv {
 

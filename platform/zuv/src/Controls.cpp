@@ -66,6 +66,10 @@ HResult TControl::QueryInterface(const TGUID& iid, void** obj)
         *obj = static_cast<ITabStopController*>(this);
         return S_OK;
     }
+    if (iid == IGestureControl::IID) {
+        *obj = static_cast<IGestureControl*>(this);
+        return S_OK;
+    }
     return TZuvObject::QueryInterface(iid, obj);
 }
 

@@ -539,3 +539,47 @@ void TBitmapCodecManager::SaveToFile(const QString& fileName, const TBitmap& bit
 }
 
 } // namespace Zuv
+
+namespace Zuv {
+
+void TFontColorForState::Assign(const TFontColorForState& source)
+{
+    for (int i = 0; i < kCount; ++i) colors_[i] = source.colors_[i];
+}
+
+TAlphaColor TFontColorForState::GetColor(TIndex index) const
+{
+    if (const TAlphaColor own = Color(index)) return own;
+    if (index != TIndex::Normal) return GetColor(TIndex::Normal);
+    return owner_ ? owner_->FontColor : TAlphaColors::Black;
+}
+
+namespace {
+const char* const kStateNames[TFontColorForState::kCount] = {"Normal", "Hot", "Pressed", "Focused", "Active"};
+}
+
+bool TFontColorForState::IndexOf(const QString& name, TIndex& index)
+{
+    for (int i = 0; i < kCount; ++i)
+        if (name.compare(QLatin1StringView(kStateNames[i]), Qt::CaseInsensitive) == 0) {
+            index = TIndex(i);
+            return true;
+        }
+    return false;
+}
+
+QString TFontColorForState::NameOf(TIndex index) { return QString::fromLatin1(kStateNames[int(index)]); }
+
+TTextSettings& TTextSettings::operator=(const TTextSettings& other)
+{
+    Font = other.Font;
+    FontColor = other.FontColor;
+    HorzAlign = other.HorzAlign;
+    VertAlign = other.VertAlign;
+    WordWrap = other.WordWrap;
+    Trimming = other.Trimming;
+    FontColorForState.Assign(other.FontColorForState);
+    return *this;
+}
+
+} // namespace Zuv

@@ -158,6 +158,8 @@ constexpr const char* subTypeName()
     else if constexpr (std::is_same_v<S, TPosition>) return "TPosition";
     else if constexpr (std::is_same_v<S, TControlSize>) return "TControlSize";
     else if constexpr (std::is_same_v<S, TBitmap>) return "TBitmap";
+    else if constexpr (std::is_same_v<S, TTouchManager>) return "TTouchManager";
+    else if constexpr (std::is_same_v<S, TFontColorForState>) return "TFontColorForState";
     else static_assert(kNoName<S>, "a sub-object type needs its registered name here");
 }
 
@@ -264,15 +266,43 @@ struct Registry {
         auto& font = add("TFont", nullptr,
                          {field<TFont, QString>("Family", pkString, &TFont::Family, QStringLiteral("DejaVu Sans")),
                           real("Size", &TFont::Size, 12.0), fontStyle});
+        // A state's colour; the null colour (inherited) is not written.
+        std::vector<TPropInfo> stateColors;
+        for (int i = 0; i < TFontColorForState::kCount; ++i) {
+            const auto index = TFontColorForState::TIndex(i);
+            const QByteArray name = TFontColorForState::NameOf(index).toLatin1();
+            TPropInfo p = color("Color", &TTextSettings::FontColor, TAlphaColor(0));
+            p.Name = name;
+            p.Get = [index](TPersistent& o) { return QVariant::fromValue(qint64(as<TFontColorForState>(o).Color(index))); };
+            p.Set = [index](TPersistent& o, const QVariant& v) {
+                as<TFontColorForState>(o).SetColor(index, TAlphaColor(v.toLongLong()));
+            };
+            stateColors.push_back(std::move(p));
+        }
+        auto& colorForState = add("TFontColorForState", nullptr, std::move(stateColors));
         auto& textSettings = add(
             "TTextSettings", nullptr,
             {sub("Font", &TTextSettings::Font), color("FontColor", &TTextSettings::FontColor, TAlphaColors::Black),
              enumeration("HorzAlign", &TTextSettings::HorzAlign, kTextAlignNames, TTextAlign::Leading),
              enumeration("VertAlign", &TTextSettings::VertAlign, kTextAlignNames, TTextAlign::Center),
              flag("WordWrap", &TTextSettings::WordWrap, false),
-             enumeration("Trimming", &TTextSettings::Trimming, {"None", "Character", "Word"}, TTextTrimming::None)});
+             enumeration("Trimming", &TTextSettings::Trimming, {"None", "Character", "Word"}, TTextTrimming::None),
+             sub("FontColorForState", &TTextSettings::FontColorForState)});
         auto& bitmap = add("TBitmap", nullptr, {});
-        for (TPersistentClassInfo* c : {&position, &size, &bounds, &gradient, &brush, &stroke, &font, &textSettings, &bitmap})
+        // The gestures themselves stream as the defined property "GestureData".
+        TPropInfo gestureManager;
+        gestureManager.Name = "GestureManager";
+        gestureManager.Kind = pkComponent;
+        gestureManager.TypeName = "TCustomGestureManager";
+        gestureManager.Get = [](TPersistent& o) {
+            return QVariant::fromValue<QObject*>(as<TTouchManager>(o).GestureManager.data());
+        };
+        gestureManager.Set = [](TPersistent& o, const QVariant& v) {
+            as<TTouchManager>(o).GestureManager = dynamic_cast<TCustomGestureManager*>(v.value<QObject*>());
+        };
+        auto& touch = add("TTouchManager", nullptr, {gestureManager});
+        for (TPersistentClassInfo* c : {&position, &size, &bounds, &gradient, &brush, &stroke, &font, &textSettings, &bitmap,
+                                        &touch, &colorForState})
             (void)c;
 
         // The tree.
@@ -295,6 +325,7 @@ struct Registry {
             sub("RotationCenter", &TControl::RotationCenter),
             sub("Scale", &TControl::Scale),
             sub("Size", &TControl::Size),
+            sub("Touch", &TControl::Touch),
             prop<TControl, qint64>(
                 "TabOrder", pkInteger, [](TControl& c) { return qint64(c.StoredTabOrder()); },
                 [](TControl& c, qint64 v) { c.SetStoredTabOrder(int(std::clamp<qint64>(v, -1, INT_MAX))); }),
@@ -450,6 +481,8 @@ struct Registry {
         reg<TFont>("TFont");
         reg<TTextSettings>("TTextSettings");
         reg<TBitmap>("TBitmap");
+        reg<TTouchManager>("TTouchManager");
+        reg<TFontColorForState>("TFontColorForState");
         reg<TZuvObject>("TZuvObject");
         reg<TControl>("TControl");
         reg<TStyledControl>("TStyledControl");

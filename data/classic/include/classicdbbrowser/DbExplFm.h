@@ -385,6 +385,10 @@ private:
     void updateImages(QTreeWidgetItem* node);
     void expanding(QTreeWidgetItem* node);
     void edited(QTreeWidgetItem* node);
+    // A name typed into a label (a tree's or the Summary list's): refused
+    // with a beep where the object cannot be renamed, else checked, asked
+    // where the object's class asks, and given; errors are shown.
+    void renameInPlace(TExploreObject* object, QString name);
     void setPageVisible(const QString& caption, bool visible);
     void makeQueryPage();
     void makeTextPage();

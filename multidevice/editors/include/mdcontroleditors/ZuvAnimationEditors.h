@@ -317,7 +317,14 @@ public:
     void ListDrawValue(const QString& value, QPainter& canvas, const QRect& rect, bool selected) override;
 };
 
-MDCE_PROPERTY_EDITOR(TColorForStateProperty, TAlphaColorProperty)
+// A state's font colour: a state at the null colour is drawn in the colour
+// it inherits when one object is edited.
+class MDCONTROLEDITORS_EXPORT TColorForStateProperty : public TAlphaColorProperty {
+public:
+    using TAlphaColorProperty::TAlphaColorProperty;
+    static const TPropertyEditorClassInfo Class;
+    Zuv::TAlphaColor TextToAlphaColor(const QString& text) override;
+};
 // The bitmap of a multi-resolution item: "(Bitmap ...)" and a thumbnail,
 // or the empty-image placeholder (grey for an empty bitmap, red without an
 // item); a double-click opens the bitmap editor.

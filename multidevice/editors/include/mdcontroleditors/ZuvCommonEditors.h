@@ -5,6 +5,7 @@
 
 #include "mdcontroleditors/ZuvBitmapEditors.h"
 #include "mdcontroleditors/EditorClasses.h"
+#include "mdcontroleditors/ZuvGestureEditors.h"
 
 #include <QHash>
 
@@ -64,7 +65,6 @@ public:
     static const TPropertyEditorClassInfo Class;
     void Edit() override;
 };
-MDCE_PROPERTY_EDITOR(TTouchManagerProperty, TClassProperty)
 
 // Texts.
 // A style trigger ("IsMouseOver=true"); errors are shown, not raised.
@@ -124,7 +124,6 @@ public:
     static const TPropertyEditorClassInfo Class;
     QString GetValue() override;
 };
-MDCE_PROPERTY_EDITOR(TGestureIDProperty, TIntegerProperty)
 
 // The host's shortcut editor with the multi-device texts: "(None)" for no
 // shortcut, a value without a name as its number in parentheses, and a
@@ -173,7 +172,6 @@ MDCONTROLEDITORS_EXPORT void ShowEditorError(const std::exception& e);
 
 // Filters of the inspector's rows and editors that name the units a form
 // needs.
-MDCE_SELECTION_EDITOR(TTouchManagerPropertyFilter, TSelectionEditor)
 MDCE_SELECTION_EDITOR(TMobileFormFilter, TSelectionEditor)
 MDCE_SELECTION_EDITOR(TTabItemFilter, TSelectionEditor)
 MDCE_SELECTION_EDITOR(TTintColorFilter, TSelectionEditor)
@@ -197,4 +195,10 @@ public:
     // the unit of its item (an earlier entry of the name goes).
     static void AddGesture(Zuv::TCustomGestureCollectionItem* gesture);
     static QHash<QString, QString>& GestureUnits();
+    // A registered gesture was chosen: its unit is required from now on.
+    static void SelectGesture(const QString& gestureName);
+    // The units required so far, in the order they were first needed.
+    static QStringList& UnitList();
+    // The host's units, then the unit list.
+    void RequiresUnits(const TGetStrProc& proc) override;
 };

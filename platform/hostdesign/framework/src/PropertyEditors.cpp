@@ -336,10 +336,21 @@ void TPropertyEditor::GetProperties(const TGetPropProc& proc)
         if (!sub) return;
         subs->Add(sub);
     }
-    GetComponentProperties(subs, Designer(), [&](const IPtr<IProperty>& p) {
+    TPropertyList rows;
+    GetComponentProperties(subs, Designer(), [&](const IPtr<IProperty>& p) { rows.push_back(p); });
+    // The property filters of the designer's selection see the sub-objects'
+    // rows too, with the sub-objects as their selection.
+    if (Designer()) {
+        IPtr<IDesignerSelections> selected(new TDesignerSelections);
+        Designer()->GetSelections(selected);
+        for (const IPtr<ISelectionEditor>& editor : GetSelectionEditors(selected, Designer()))
+            if (auto filter = Supports<ISelectionPropertyFilter>(editor)) filter->FilterProperties(subs, rows);
+    }
+    for (const IPtr<IProperty>& p : rows) {
+        if (!p) continue;
         if (auto p160 = Supports<IProperty160>(p)) p160->SetPropertyPath(GetName() + QLatin1Char('.') + p->GetName());
         proc(p);
-    });
+    }
 }
 
 const TPropInfo* TPropertyEditor::GetPropInfo() { return entries_.empty() ? nullptr : entries_[0].info; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "zuv/Forms.h"
+#include "zuv/Gestures.h"
 #include "zuv/ImageList.h"
 #include "zuv/Lang.h"
 #include "zuv/Model3D.h"
@@ -232,7 +233,6 @@
     X(TMediaPlayerCurrentTime, TMediaPlayerAction)                                                                     \
     X(TMediaPlayerVolume, TMediaPlayerAction)                                                                          \
     /* persistent parts the editors are bound to */                                                                    \
-    X(TFontColorForState, LoomPersistent)                                                                               \
     X(TColorKey, LoomPersistent)                                                                                        \
     X(TMeshData, LoomPersistent)                                                                                        \
     X(TListBoxItemStyleDefaults, LoomPersistent)
@@ -383,31 +383,7 @@ ZUV_EFFECT_CLASSES(ZUV_DECLARE_EFFECT_CLASS)
 #undef ZUV_DECLARE_EFFECT_CLASS
 #undef ZUV_DECLARE_PLAIN_CLASS
 
-// ---- gestures ----------------------------------------------------------------------------------------------
-
-// A custom gesture of a gesture manager.
-class ZUV_EXPORT TCustomGestureCollectionItem : public LoomPersistent {
-public:
-    QString GestureName;
-    int GestureID = 0;
-    // The unit that declares the gesture (for the form's uses list).
-    QString UnitName;
-};
-
-class ZUV_EXPORT TCustomGestureManager : public LoomComponent {
-public:
-    using LoomComponent::LoomComponent;
-};
-
-// At design time the manager hands its custom gestures to the designer hook.
-class ZUV_EXPORT TGestureManager : public TCustomGestureManager {
-public:
-    using TCustomGestureManager::TCustomGestureManager;
-    using TDesignerHook = std::function<void(TCustomGestureCollectionItem* gesture)>;
-    static TDesignerHook FDesignerHook;
-    // Passes the gesture to the hook when one is set; answers whether it did.
-    bool AddCustomGesture(TCustomGestureCollectionItem* gesture);
-};
+// The gesture classes are in zuv/Gestures.h.
 
 // The catalogue's class of that name (case-insensitive), whichever group is
 // active; null when it has none.  RegisterZuvClasses registers them all.

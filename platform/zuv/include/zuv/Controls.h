@@ -4,6 +4,7 @@
 // input, and the interfaces the designer asks of a control.
 #pragma once
 
+#include "zuv/Gestures.h"
 #include "zuv/Graphics.h"
 #include "zuv/Objects.h"
 
@@ -131,7 +132,8 @@ class ZUV_EXPORT TControl : public TZuvObject,
                              public IControl,
                              public IRotatedControl,
                              public IAlignableObject,
-                             public ITabStopController {
+                             public ITabStopController,
+                             public IGestureControl {
 public:
     explicit TControl(TComponent* owner = nullptr);
     ~TControl() override;
@@ -154,6 +156,8 @@ public:
     // A press captures the mouse: the form sends this control the moves and
     // the release until then, wherever they are.
     bool AutoCapture = true;
+    // The gesture manager and the gestures the control reacts to.
+    TTouchManager Touch{this};
     // The cursor the mouse takes over the control, as a cursor value (0:
     // the default; see CursorShapeOf).
     int Cursor = 0;
@@ -207,7 +211,13 @@ public:
     // Lays out the children by their alignment inside the padding.
     void Realign();
     // Read from a stream: the children are laid out.
-    void Loaded() override { Realign(); }
+    // Read from a stream: the children are laid out and the gestures find
+    // their actions.
+    void Loaded() override
+    {
+        Touch.ResolveActions(Owner());
+        Realign();
+    }
     // Paints the control and its children into the canvas, the local
     // rectangle mapped onto rect.  The canvas must be in a scene.
     void PaintTo(TCanvas& canvas, const TRectF& rect);
@@ -254,6 +264,9 @@ public:
     double GetTop() override { return Position.Y(); }
     double GetWidth() override { return Width(); }
     double GetHeight() override { return Height(); }
+
+    // IGestureControl
+    TTouchManager& GetTouchManager() override { return Touch; }
 
     // ITabStopController
     int GetTabCount() override;

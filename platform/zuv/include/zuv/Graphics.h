@@ -162,14 +162,48 @@ public:
     }
 };
 
+class TTextSettings;
+
+// The font colours of a text control's states.  A state left at the null
+// colour (0) is drawn in the colour it inherits: the normal state in the
+// font colour of its text settings, every other state in the normal
+// state's colour.
+class ZUV_EXPORT TFontColorForState : public TPersistent {
+public:
+    enum class TIndex { Normal, Hot, Pressed, Focused, Active };
+    static constexpr int kCount = 5;
+    explicit TFontColorForState(const TTextSettings* owner = nullptr) : owner_(owner) {}
+    // The owner stays with the object; Assign copies the colours.
+    TFontColorForState(const TFontColorForState&) = delete;
+    TFontColorForState& operator=(const TFontColorForState&) = delete;
+    void Assign(const TFontColorForState& source);
+    const TTextSettings* Owner() const { return owner_; }
+    // The state's own colour (null: inherited).
+    TAlphaColor Color(TIndex index) const { return colors_[int(index)]; }
+    void SetColor(TIndex index, TAlphaColor color) { colors_[int(index)] = color; }
+    // The colour the state is drawn in.
+    TAlphaColor GetColor(TIndex index) const;
+    // The state of that name ("Hot"), without regard to case.
+    static bool IndexOf(const QString& name, TIndex& index);
+    static QString NameOf(TIndex index);
+
+private:
+    const TTextSettings* owner_;
+    TAlphaColor colors_[kCount] = {};
+};
+
 class ZUV_EXPORT TTextSettings : public TPersistent {
 public:
+    TTextSettings() = default;
+    TTextSettings(const TTextSettings& other) { *this = other; }
+    TTextSettings& operator=(const TTextSettings& other);
     TFont Font;
     TAlphaColor FontColor = TAlphaColors::Black;
     TTextAlign HorzAlign = TTextAlign::Leading;
     TTextAlign VertAlign = TTextAlign::Center;
     bool WordWrap = false;
     TTextTrimming Trimming = TTextTrimming::None;
+    TFontColorForState FontColorForState{this};
 };
 
 enum class TMapAccess { Read, Write, ReadWrite };

@@ -390,6 +390,8 @@ public:
     int GetEditLimit() override { return 255; }
     bool GetEditValue(QString& value) override;
     QString GetName() override;
+    // A sub-object's rows, filtered by the property filters of the
+    // designer's selection with the sub-objects as the filtered selection.
     void GetProperties(const TGetPropProc& proc) override;
     const TPropInfo* GetPropInfo() override;
     QString GetPropType() override;
