@@ -160,7 +160,7 @@ void TMeshCollectionProperty::Edit()
 
 void TTabCustomIconProperty::Edit()
 {
-    TClassProperty::Edit();
+    TMultiResBitmapProperty::Edit();
     for (int i = 0; i < PropCount(); ++i)
         if (auto* tab = dynamic_cast<Zuv::TTabItem*>(GetComponent(i))) tab->StyleLookup = QStringLiteral("tabitemcustom");
 }

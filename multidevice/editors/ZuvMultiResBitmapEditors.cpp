@@ -1,10 +1,9 @@
 // The inspector's ways into the multi-resolution bitmap editor: the row of
 // a bitmap collection and the verb of selected collections.
 #include "mdcontroleditors/ZuvBitmapEditors.h"
+#include "mdcontroleditors/ZuvImageListTexts.h"
 
 namespace {
-
-const QString StrEditMultiResBitmap = QStringLiteral("Edit MultiResBitmap...");
 
 void showFor(const IPtr<IDesigner>& designer, TPersistent* object, const TMultiResBitmapFormClass& formClass)
 {
@@ -29,7 +28,7 @@ void TMultiResBitmapProperty::Edit()
         if (TPersistent* instance = GetComponent(i)) showFor(Designer(), info->Object(*instance), GetEditorClass());
 }
 
-QString TMultiResBitmapEditor::GetVerb(int index) { return index == 0 ? StrEditMultiResBitmap : QString(); }
+QString TMultiResBitmapEditor::GetVerb(int index) { return index == 0 ? mdce::StrEditMultiResBitmap : QString(); }
 
 void TMultiResBitmapEditor::ExecuteVerb(int, const IPtr<IDesignerSelections>& list)
 {

@@ -12,6 +12,7 @@
 #include "mdcontroleditors/ZuvDsnConst.h"
 #include "mdcontroleditors/ZuvEditorItems.h"
 #include "mdcontroleditors/ZuvEditorMultiView.h"
+#include "mdcontroleditors/ZuvImageListDesigner.h"
 #include "mdcontroleditors/ZuvStyleLookup.h"
 #include "zuv/ListView.h"
 
@@ -422,12 +423,15 @@ void initialization()
         }
         inst.proxies << p;
     }
+    // The image-list editor embeds the multi-resolution bitmap editor.
+    mdce::SetImageListBitmapEditorFactory(&mdce::NewEmbeddedBitmapEditor);
 }
 
 void finalization()
 {
     Installed& inst = installed();
     gRegistrations.reset();
+    mdce::SetImageListBitmapEditorFactory({});
     // The styled proxies go; what was there before comes back.
     TPresentationProxyFactory& factory = TPresentationProxyFactory::Current();
     for (const Installed::Proxy& p : inst.proxies) {

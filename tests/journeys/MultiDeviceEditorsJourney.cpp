@@ -13,7 +13,9 @@
 // language table open their dialogs, whose edits reach the components.  A
 // model of a designed form loads a model file through its mesh-collection
 // row.  An image list's source opens the multi-resolution bitmap editor
-// from its MultiResBitmap row; pictures dropped on it fill the scales.
+// from its MultiResBitmap row; pictures dropped on it fill the scales.  An
+// image list's editor, opened from its local menu, imports icons and applies
+// them to the list on the form.
 #include "JourneyHost.h"
 
 #include "hostcontrols/InspListBox.h"
@@ -732,6 +734,104 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->Width(), 32);
     kx::PropInspServices()->SetSelection(nullptr);
+    EXPECT_EQ(host.errors(), QStringList());
+}
+
+// A person opens the image-list editor from an image list's local menu,
+// adds three sizes of one Adwaita icon in one go (named as the editor's
+// "Add" expects), sees one source for them, double-clicks it to open the
+// bitmap editor on it inside the window and leaves with OK: the list on
+// the form holds the source with three scales and one image, and the form
+// is modified.
+TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    TZuvClassGroupScope group;
+    std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
+    form->SetName(QStringLiteral("Form1"));
+    auto* list = dynamic_cast<TCustomImageList*>(FindZuvClass(QStringLiteral("TImageList"))->Create(form.get()));
+    ASSERT_TRUE(list);
+    list->SetName(QStringLiteral("ImageList1"));
+    IPtr<TRootDesigner> designer(new TRootDesigner(form.get()));
+    kx::DialogScript::clear();
+
+    QTemporaryDir dir;
+    QStringList files;
+    for (int size : {16, 24, 32}) {
+        files << dir.filePath(QStringLiteral("Star_%1.png").arg(size));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/icons/Adwaita/%1x%1/status/starred-symbolic.symbolic.png").arg(size),
+                                files.last()));
+    }
+
+    IPtr<IComponentEditor> editor = GetComponentEditor(list, IPtr<IDesigner>(designer.get()));
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->GetVerbCount(), 1);
+    EXPECT_EQ(editor->GetVerb(0), QStringLiteral("Image List Editor..."));
+    int sources = -1;
+    bool embeddedShown = false;
+    QString embeddedCaption;
+    kx::DialogAnswer run;
+    run.onForm = [&](QWidget* window) {
+        window->show();
+        auto* add = window->findChild<QAction*>(QStringLiteral("FileOpen1"));
+        ASSERT_TRUE(add);
+        kx::DialogScript::pushFiles(files);
+        add->trigger();
+        QApplication::processEvents();
+        auto* sourceList = window->findChild<QListWidget*>(QStringLiteral("ListSource"));
+        sources = sourceList->count();
+        // A double click on the source opens the bitmap editor the package
+        // embeds in the window, on that source.
+        ASSERT_EQ(sources, 1);
+        QWidget* area = sourceList->viewport();
+        const QPointF at = sourceList->visualItemRect(sourceList->item(0)).center();
+        const QPointF global = area->mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &click);
+        }
+        QApplication::processEvents();
+        auto* bitmaps = window->findChild<QWidget*>(QStringLiteral("MultiResBitmapForm"));
+        ASSERT_TRUE(bitmaps);
+        embeddedShown = bitmaps->isVisible();
+        embeddedCaption = bitmaps->windowTitle();
+    };
+    run.press = {QStringLiteral("ButtonOk")};
+    kx::DialogScript::push(run);
+    editor->ExecuteVerb(0);
+
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0].kind, kx::DialogKind::OpenFile);
+    EXPECT_TRUE(asked[0].filter.contains(QStringLiteral("*.png")));
+    EXPECT_EQ(asked[1].text, QStringLiteral("Sources added: 1\nSources updated: 2\nTotal: 3\nFailed: 0\nSkipped: 0\n"
+                                            "Unmatched: 0"));
+    EXPECT_EQ(asked[2].kind, kx::DialogKind::Form);
+    EXPECT_EQ(asked[2].caption, QStringLiteral("Editing Form1.ImageList1"));
+    EXPECT_EQ(asked[2].result, mrOk);
+    EXPECT_EQ(sources, 1);
+    EXPECT_TRUE(embeddedShown);
+    EXPECT_EQ(embeddedCaption, QStringLiteral("Editing Star"));
+    ASSERT_EQ(list->Source().Count(), 1);
+    EXPECT_EQ(list->Source().Items(0)->Name(), QStringLiteral("Star"));
+    EXPECT_EQ(list->Source().Items(0)->MultiResBitmap().ScaleArray(), (QList<double>{1, 1.5, 2}));
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_NE(list->Bitmap(TSizeF(32, 32), 0), nullptr);
+    EXPECT_TRUE(designer->IsModified());
+
+    // An action's image index in the inspector is the package's image-index
+    // row, by its type.
+    TComponent* action = FindZuvClass(QStringLiteral("TAction"))->Create(form.get());
+    TPersistent* holder = nullptr;
+    const TPropInfo* index = FindPropertyPath(*action, QStringLiteral("ImageIndex"), &holder);
+    ASSERT_TRUE(index);
+    const TPropertyEditorClass row = GetEditorClass(PropertyTypeName(*index), ClassOf(*action), QStringLiteral("ImageIndex"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->ClassName, QStringLiteral("TImageIndexProperty"));
+    kx::DialogScript::clear();
     EXPECT_EQ(host.errors(), QStringList());
 }
 

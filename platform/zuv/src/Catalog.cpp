@@ -259,6 +259,7 @@ std::vector<TPropInfo> actionProperties()
     TPropInfo image;
     image.Name = "ImageIndex";
     image.Kind = pkInteger;
+    image.TypeName = "TImageIndex";
     image.Default = qint64(-1);
     image.Get = [](TPersistent& o) { return QVariant::fromValue(qint64(dynamic_cast<TCustomAction&>(o).ImageIndex)); };
     image.Set = [](TPersistent& o, const QVariant& v) {

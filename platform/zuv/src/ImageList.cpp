@@ -559,14 +559,29 @@ bool TCustomImageList::Draw(TCanvas& canvas, const TRectF& rect, int index, doub
     return true;
 }
 
+void TCustomImageList::DrawBitmapToCanvas(TCanvas& canvas, const TBitmap& bitmap, const TRectF& src, const TRectF& dst,
+                                           double opacity, bool highSpeed)
+{
+    if (bitmap.IsEmpty() || src.isEmpty() || dst.isEmpty()) return;
+    const bool open = canvas.BeginSceneCount() == 0;
+    if (open && !canvas.BeginScene()) return;
+    canvas.DrawBitmap(bitmap, src, dst, opacity, highSpeed);
+    if (open) canvas.EndScene();
+}
+
 bool TCustomImageList::BitmapItemByName(const QString& name, TCustomBitmapItem*& item, QSize& size)
 {
     item = nullptr;
     size = {};
     const int s = source_.IndexOf(name);
     if (s < 0) return false;
-    item = source_.Items(s)->MultiResBitmap().ItemByScale(1, false, false);
+    // A picture when there is one, else an empty item (a source whose
+    // pictures are still to be loaded): its size is empty.
+    const TCustomMultiResBitmap& multiRes = source_.Items(s)->MultiResBitmap();
+    item = multiRes.ItemByScale(1, false, false);
+    if (!item) item = multiRes.ItemByScale(1, false, true);
     if (!item) return false;
+    if (item->IsEmpty()) return true;
     size = QSize(int(std::lround(item->Width() / item->Scale())), int(std::lround(item->Height() / item->Scale())));
     return true;
 }

@@ -136,6 +136,11 @@ TEST_F(ImageListTest, SourcesAreFoundByNameAndNamesAreChecked)
     EXPECT_FALSE(list.BitmapItemByName(QStringLiteral("Item 0"), found, size)); // a source without pictures
     EXPECT_FALSE(found);
     EXPECT_FALSE(list.BitmapItemByName(QStringLiteral("Nothing"), found, size));
+    // A source with only an empty item answers it, with an empty size.
+    TCustomBitmapItem* empty = list.Source().Items(2)->MultiResBitmap().Add();
+    ASSERT_TRUE(list.BitmapItemByName(QStringLiteral("Item 0"), found, size));
+    EXPECT_EQ(found, empty);
+    EXPECT_EQ(size, QSize());
 }
 
 TEST_F(ImageListTest, APictureAtASizeIsDrawnFromTheNearestScale)
@@ -438,6 +443,31 @@ TEST_F(ImageListTest, PicturesFitIntoRectangles)
                           Case{{0, 5}, {0, 0, 20, 20}, {}, 0}}) {
         EXPECT_EQ(RectOfBitmap(c.size, c.target), c.fitted) << c.size.width();
         EXPECT_EQ(ScaleOfBitmap(c.size, c.target.size()), c.scale) << c.size.width();
+    }
+}
+
+TEST_F(ImageListTest, DrawingABitmapToACanvasOpensASceneWhenNoneIsOpen)
+{
+    auto two = picture(4, 2, qRgb(255, 0, 0), qRgb(0, 0, 255));
+    struct Case {
+        bool inScene;
+        TRectF src, dst;
+        QRgb atOrigin, atRight;
+    };
+    for (const Case& c : {Case{false, {0, 0, 4, 2}, {0, 0, 8, 4}, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                          Case{true, {2, 0, 2, 2}, {0, 0, 8, 4}, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+                          Case{false, {0, 0, 0, 0}, {0, 0, 8, 4}, 0, 0}}) {
+        TBitmap target(8, 4);
+        target.Clear(TAlphaColors::Null);
+        if (c.inScene) target.Canvas().BeginScene();
+        TCustomImageList::DrawBitmapToCanvas(target.Canvas(), *two, c.src, c.dst, 1, true);
+        if (c.inScene) {
+            EXPECT_EQ(target.Canvas().BeginSceneCount(), 1);
+            target.Canvas().EndScene();
+        }
+        EXPECT_EQ(target.Canvas().BeginSceneCount(), 0);
+        EXPECT_EQ(target.Image().pixel(0, 0), c.atOrigin) << c.src.x();
+        EXPECT_EQ(target.Image().pixel(7, 3), c.atRight) << c.src.x();
     }
 }
 

@@ -23,11 +23,7 @@ class QAction;
 class QLabel;
 
 // The class library's error of a component's property value.
-class MDCONTROLEDITORS_EXPORT EComponentError : public Exception {
-public:
-    explicit EComponentError(QString message) : Exception(std::move(message)) {}
-    QString ClassName() const override { return QStringLiteral("EComponentError"); }
-};
+using EComponentError = Zuv::EComponentError;
 
 namespace ZuvBitmapItemEdit {
 

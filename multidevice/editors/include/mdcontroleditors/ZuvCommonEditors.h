@@ -3,6 +3,7 @@
 // (unit ZuvReg), as the registration binds them.
 #pragma once
 
+#include "mdcontroleditors/ZuvBitmapEditors.h"
 #include "mdcontroleditors/EditorClasses.h"
 #include "mdcontroleditors/ZuvGestureEditors.h"
 
@@ -58,9 +59,9 @@ public:
 };
 // The custom icon of a tab: the multi-resolution bitmap editor, then the
 // tabs use the style element that shows a custom icon.
-class MDCONTROLEDITORS_EXPORT TTabCustomIconProperty : public TClassProperty {
+class MDCONTROLEDITORS_EXPORT TTabCustomIconProperty : public TMultiResBitmapProperty {
 public:
-    using TClassProperty::TClassProperty;
+    using TMultiResBitmapProperty::TMultiResBitmapProperty;
     static const TPropertyEditorClassInfo Class;
     void Edit() override;
 };

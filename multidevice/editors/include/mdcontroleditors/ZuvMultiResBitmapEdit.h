@@ -158,18 +158,18 @@ public:
     // The controls; object names as the fields.
     QWidget* pSize;
     QLabel* lColor;
-    TColorBox* cbColor;
+    ::TColorBox* cbColor;
     QComboBox* cbSizeKind;
     QLabel* lWidth;
-    TMaskEdit* meWidth;
+    ::TMaskEdit* meWidth;
     QLabel* lHeight;
-    TMaskEdit* meHeight;
-    TSplitter* Splitter2;
-    TScrollBox* ScrollBox1;
+    ::TMaskEdit* meHeight;
+    ::TSplitter* Splitter2;
+    ::TScrollBox* ScrollBox1;
     QWidget* RowsHost;
     QWidget* RightPanel;
-    TScrollBox* PreviewScrollBox;
-    TPaintBox* PreviewPaintBox;
+    ::TScrollBox* PreviewScrollBox;
+    ::TPaintBox* PreviewPaintBox;
     QMenu* PopupMenu3;
     QToolButton* tbScale;
     QAction* actAdd;

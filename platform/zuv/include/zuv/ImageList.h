@@ -51,8 +51,17 @@ public:
     QString ClassName() const override { return QStringLiteral("EArgumentException"); }
 };
 
+// A component's property refused a value (a text that is no integer, a
+// value out of range); the message says which.
+class ZUV_EXPORT EComponentError : public Exception {
+public:
+    explicit EComponentError(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EComponentError"); }
+};
+
 // How a multi-resolution bitmap's size is given: typed in, the library's
 // default size, or the size of its pictures.
+
 enum class TSizeKind { Custom, Default, Source };
 
 // The transparent colour of a multi-resolution bitmap is a Loom colour
@@ -306,6 +315,11 @@ public:
     // The source of that name and its item nearest to scale 1 (non-empty);
     // size is the item's picture in scale-1 units.  False when none.
     bool BitmapItemByName(const QString& name, TCustomBitmapItem*& item, QSize& size);
+    // Draws the src rectangle of bitmap into dst of the canvas, opening a
+    // scene when none is open; highSpeed takes the nearest pixel when
+    // scaling.  Nothing for an empty bitmap or rectangle.
+    static void DrawBitmapToCanvas(TCanvas& canvas, const TBitmap& bitmap, const TRectF& src, const TRectF& dst,
+                                   double opacity = 1, bool highSpeed = false);
 
     // Every source picture asleep (true) or awake; rendered pictures go.
     bool Dormant() const;
