@@ -24,6 +24,7 @@
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignLocalMenu.h"
 #include "hostdesign/DesignSurface.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/DesignerWindows.h"
 #include "hostdesign/FormDesigner.h"
@@ -41,6 +42,9 @@
 #include "rtl/PackageResources.h"
 #include "loom/Menus.h"
 #include "mdformdesigner/ZuvFormDesigner.h"
+#include "mdstyleeditor/ZuvSelectPlatform.h"
+#include "mdstyleeditor/ZuvStyleDesignerToolbar.h"
+#include "mdstyleeditor/ZuvStyleTree.h"
 #include "mdstyleeditor/ZuvStyleWindow.h"
 #include "loom/Dialogs.h"
 #include "zuv/Styles.h"
@@ -50,11 +54,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -510,8 +519,74 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
     ASSERT_TRUE(StyleWindow->Frame());
     EXPECT_TRUE(StyleWindow->Frame()->isAncestorOf(controller->DesignForm()->Window()));
 
-    // A platform is added; the style goes to a file and into the book.
-    controller->AddNewPlatform(QStringLiteral("iOS"));
+    // The person adds a platform with the tool bar: the dialog offers the
+    // targets of the registered styles and the iOS one is picked.
+    auto* toolbar = dynamic_cast<TStyleDesignerToolbar*>(
+        StyleWindow->Frame()->findChild<QWidget*>(QStringLiteral("StyleDesignerToolbar")));
+    ASSERT_TRUE(toolbar) << "the designer shows its tool bar";
+    EXPECT_EQ(controller->Toolbar()->Widget(), toolbar);
+    QAction* addPlatform = toolbar->Action(QStringLiteral("PlatformAdd"));
+    ASSERT_TRUE(addPlatform);
+    QStringList offered;
+    QString ios;
+    kx::DialogScript::push(kx::DialogAnswer{mrOk, {}, {}, {}, [&offered, &ios](QWidget* dialog) {
+        QListWidget* list = static_cast<TSelectPlatformFrm*>(dialog)->PlatformList;
+        for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("IOS"), Qt::MatchContains);
+        if (found.isEmpty()) return;
+        list->setCurrentItem(found.first());
+        ios = found.first()->text();
+    }});
+    addPlatform->trigger();
+    ASSERT_FALSE(ios.isEmpty()) << offered.join(u',').toStdString();
+    ASSERT_TRUE(controller->PlatformExists(ios));
+    EXPECT_EQ(toolbar->PlatformBox()->currentText(), ios);
+    EXPECT_EQ(book->StyleCount(), 0) << "nothing reaches the book before the person applies";
+
+    // The Structure view shows the style's tree: the custom style made for
+    // the button is a node under the style's root, and picking it there
+    // selects it in the designer and on the design form.
+    TZuvObject* designStyle = controller->DesignStyle();
+    ASSERT_TRUE(designStyle && designStyle->ChildrenCount() > 0);
+    const IPtr<IOTAStructureView> view = StructureView();
+    ASSERT_TRUE(view);
+    const IPtr<IOTAStructureContext> shown = view->GetStructureContext();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown.get(), controller->Structure()->StructureContext().get());
+    int rootCount = 0;
+    ASSERT_EQ(shown->Get_RootNodeCount(rootCount), S_OK);
+    ASSERT_EQ(rootCount, 1);
+    IPtr<IOTAStructureNode> styleRoot;
+    ASSERT_EQ(shown->GetRootStructureNode(0, styleRoot), S_OK);
+    ASSERT_TRUE(styleRoot);
+    // The first named style object in the tree (depth first).
+    IPtr<IOTAStructureNode> customNode;
+    TZuvObject* custom = nullptr;
+    QStringList nodeCaptions;
+    std::function<void(const IPtr<IOTAStructureNode>&)> walk = [&](const IPtr<IOTAStructureNode>& node) {
+        for (int i = 0; i < node->GetChildCount(); ++i) {
+            IPtr<IOTAStructureNode> child = node->GetStructureChild(i);
+            nodeCaptions << child->GetCaption();
+            auto n = Supports<IStyleStructureNode>(child);
+            if (!customNode && n && n->GetStyleObject() && !n->GetStyleObject()->StyleName.isEmpty()) {
+                customNode = child;
+                custom = n->GetStyleObject();
+            }
+            walk(child);
+        }
+    };
+    walk(styleRoot);
+    ASSERT_TRUE(customNode) << nodeCaptions.join(u',').toStdString();
+    EXPECT_EQ(customNode->GetCaption(), custom->StyleName);
+    EXPECT_EQ(custom->Root(), designStyle->Root()) << "the tree shows the design style";
+    kx::userSelectStructureNodes({customNode});
+    IPtr<IDesignerSelections> picked(new TDesignerSelections);
+    designer->GetSelections(picked);
+    ASSERT_EQ(picked->GetCount(), 1);
+    EXPECT_EQ(picked->Get(0), custom);
+    EXPECT_EQ(controller->DesignForm()->Selected(), custom);
+
+    // The style goes to a file and into the book.
     auto* rect = new Zuv::TRectangle;
     rect->SetParent(controller->DesignStyle());
     controller->ObjectCreated(rect);
@@ -523,7 +598,7 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
     EXPECT_TRUE(kx::closeEditorViewAsked(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView150*>(StyleWindow))));
     EXPECT_FALSE(StyleWindow);
     ASSERT_GE(book->StyleCount(), 1);
-    EXPECT_EQ(book->StyleItem(book->StyleCount() - 1)->Platform, QStringLiteral("iOS"));
+    EXPECT_EQ(book->StyleItem(book->StyleCount() - 1)->Platform, ios);
     // The form keeps the book's styles.
     EXPECT_TRUE(ObjectBinaryToText(WriteRootComponent(*form)).contains("StyleItems = {"));
 

@@ -7,6 +7,7 @@
 
 
 #include "hostcore/Settings.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/GraphModel.h"
 #include "rtl/Exceptions.h"
@@ -21,6 +22,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 int TStyleController::PreviewWidth = 350;
 
@@ -244,6 +246,7 @@ TStyleController::~TStyleController()
         qCWarning(lcMdStyleEditor) << "style designer settings not saved:" << e.what();
     }
     if (styleBook_) styleBook_->RemoveFreeNotify(this);
+    hideStructure();
     structure_.reset();
     designForm_.reset();
     toolbar_.reset();
@@ -319,11 +322,13 @@ void TStyleController::Activate()
     active_ = true;
     if (designer_) designer_->Activate();
     if (saveSelected_) designForm_->SetSelected(saveSelected_);
+    showStructure();
 }
 
 void TStyleController::Deactivate()
 {
     saveSelected_ = designForm_->Selected();
+    hideStructure();
     if (designer_) designer_->SetSelections(IPtr<IDesignerSelections>(new TDesignerSelections));
     active_ = false;
 }
@@ -343,6 +348,27 @@ void TStyleController::CloseDesigner()
 }
 
 void TStyleController::Modified() { modified_ = true; }
+
+void TStyleController::showStructure()
+{
+    const IPtr<IOTAStructureView> view = StructureView();
+    const IPtr<IOTAStructureContext> context = structure_ ? structure_->StructureContext() : IPtr<IOTAStructureContext>();
+    if (!view || !context) return;
+    const IPtr<IOTAStructureContext> shown = view->GetStructureContext();
+    if (shown.get() == context.get()) return;
+    structureBefore_ = shown;
+    view->SetStructureContext(context);
+    structure_->ContextShown();
+}
+
+void TStyleController::hideStructure()
+{
+    const IPtr<IOTAStructureView> view = StructureView();
+    const IPtr<IOTAStructureContext> before = std::exchange(structureBefore_, {});
+    const IPtr<IOTAStructureContext> context = structure_ ? structure_->StructureContext() : IPtr<IOTAStructureContext>();
+    if (!view || !context || view->GetStructureContext().get() != context.get()) return;
+    view->SetStructureContext(before);
+}
 
 void TStyleController::refreshToolbar()
 {

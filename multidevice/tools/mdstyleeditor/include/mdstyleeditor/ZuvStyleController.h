@@ -53,6 +53,9 @@ struct IStyleStructure {
     virtual void Reload() = 0;
     // What the view hands the host's structure view (null: no tree).
     virtual IPtr<IOTAStructureContext> StructureContext() = 0;
+    // The Structure view shows the context now: the tree takes the
+    // designer's selection.
+    virtual void ContextShown() {}
 };
 
 // The design form: shows the design style's root and its selected
@@ -247,6 +250,8 @@ public:
 
 private:
     void refreshToolbar();
+    void showStructure();
+    void hideStructure();
     void setPlatformStyle(std::unique_ptr<TZuvObject> style);
     std::unique_ptr<TZuvObject> loadStyleFile(const QString& fileName);
     void assignStyle(std::unique_ptr<TZuvObject> root);
@@ -276,4 +281,6 @@ private:
     bool active_ = false;
     bool modified_ = false;
     QPointer<TZuvObject> saveSelected_;
+    // What the Structure view showed before the style's tree.
+    IPtr<IOTAStructureContext> structureBefore_;
 };
