@@ -5,6 +5,7 @@
 #include "mdstyleeditor/Export.h"
 
 #include "loom/Graphics.h"
+#include "mdstyleeditor/ZuvWindowlessScene.h"
 #include "zuv/Scene.h"
 
 #include <QList>
@@ -18,8 +19,8 @@ class QRegion;
 class TFMContainer;
 
 class MDSTYLEEDITOR_EXPORT TFMContainerScene : public TZuvObject,
-                                               public Zuv::IScene,
-                                               public Zuv::IRoot,
+                                               public TWindowlessScene,
+                                               public TWindowlessRoot,
                                                public Zuv::IAlignRoot {
 public:
     explicit TFMContainerScene(TFMContainer* control);
@@ -52,26 +53,6 @@ public:
     TZuvObject* GetObject() override { return this; }
     Zuv::TCanvas* GetCanvas() override { return &FBuffer->Canvas(); }
     double GetSceneScale() override { return 1.0; }
-    Zuv::TPointF LocalToScreen(const Zuv::TPointF& p) override { return p; }
-    Zuv::TPointF ScreenToLocal(const Zuv::TPointF& p) override { return p; }
-    void ChangeScrollingState(Zuv::TControl*, bool) override {}
-    void DisableUpdating() override {}
-    void EnableUpdating() override {}
-    Zuv::TStyleBook* GetStyleBook() override { return nullptr; }
-    void SetStyleBook(Zuv::TStyleBook*) override {}
-
-    // IRoot
-    Zuv::IControl* GetActiveControl() override { return nullptr; }
-    void SetActiveControl(Zuv::IControl*) override {}
-    Zuv::IControl* GetCaptured() override { return nullptr; }
-    void SetCaptured(Zuv::IControl*) override {}
-    Zuv::IControl* GetFocused() override { return nullptr; }
-    void SetFocused(Zuv::IControl*) override {}
-    Zuv::IControl* GetHovered() override { return nullptr; }
-    void SetHovered(Zuv::IControl*) override {}
-    bool NewFocusedControl(Zuv::IControl*) override { return false; }
-    void BeginInternalDrag(TZuvObject*, const Zuv::TBitmap*) override {}
-    Zuv::TBiDiMode GetBiDiMode() override { return Zuv::TBiDiMode::LeftToRight; }
 
     // IAlignRoot: the children laid out in the buffer's size.
     void Realign() override;

@@ -5,9 +5,10 @@
 
 #include "mdstyleeditor/Export.h"
 
+#include "mdstyleeditor/ZuvWindowlessScene.h"
 #include "zuv/Scene.h"
 
-class MDSTYLEEDITOR_EXPORT TFMNullScene : public TZuvObject, public Zuv::IScene, public Zuv::IRoot {
+class MDSTYLEEDITOR_EXPORT TFMNullScene : public TZuvObject, public TWindowlessScene, public TWindowlessRoot {
 public:
     explicit TFMNullScene(TComponent* owner = nullptr) : TZuvObject(owner) {}
 
@@ -32,26 +33,6 @@ public:
     TZuvObject* GetObject() override { return this; }
     Zuv::TCanvas* GetCanvas() override { return FCanvas; }
     double GetSceneScale() override { return FScale; }
-    Zuv::TPointF LocalToScreen(const Zuv::TPointF& p) override { return p; }
-    Zuv::TPointF ScreenToLocal(const Zuv::TPointF& p) override { return p; }
-    void ChangeScrollingState(Zuv::TControl*, bool) override {}
-    void DisableUpdating() override {}
-    void EnableUpdating() override {}
-    Zuv::TStyleBook* GetStyleBook() override { return nullptr; }
-    void SetStyleBook(Zuv::TStyleBook*) override {}
-
-    // IRoot
-    Zuv::IControl* GetActiveControl() override { return nullptr; }
-    void SetActiveControl(Zuv::IControl*) override {}
-    Zuv::IControl* GetCaptured() override { return nullptr; }
-    void SetCaptured(Zuv::IControl*) override {}
-    Zuv::IControl* GetFocused() override { return nullptr; }
-    void SetFocused(Zuv::IControl*) override {}
-    Zuv::IControl* GetHovered() override { return nullptr; }
-    void SetHovered(Zuv::IControl*) override {}
-    bool NewFocusedControl(Zuv::IControl*) override { return false; }
-    void BeginInternalDrag(TZuvObject*, const Zuv::TBitmap*) override {}
-    Zuv::TBiDiMode GetBiDiMode() override { return Zuv::TBiDiMode::LeftToRight; }
 
 private:
     double FScale = 1.0;
