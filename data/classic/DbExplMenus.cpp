@@ -117,6 +117,18 @@ int TExplorerCommands::ActionIndex(const TMenuItem* item) { return item ? item->
 
 namespace {
 
+// A menu item's click that shows the error of a command that raises.
+std::function<void(TComponent*)> guarded(std::function<void()> command)
+{
+    return [command = std::move(command)](TComponent*) {
+        try {
+            command();
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+    };
+}
+
 // Finds the item by name or makes it, then appends it to the parent, so
 // that the parent's items end up in the order they are placed.
 struct TPlacer {
@@ -140,21 +152,34 @@ struct TPlacer {
 
 } // namespace
 
+// The Summary list's four view styles and "Auto Arrange", under the
+// names prefix + "LargeIcons", ... (the main menu's "M", the popup's "PM").
+void TExplorerCommands::addViewStyleItems(TMenuItem* view, const char* prefix)
+{
+    const TPlacer add { form_, this };
+    const QString p = QString::fromLatin1(prefix);
+    const char* const styles[][2] = { { "LargeIcons", "Lar&ge Icons" }, { "SmallIcons", "S&mall Icons" },
+                                      { "List", "&List" }, { "Detail", "&Detail" } };
+    for (int s = 0; s < 4; ++s) {
+        TMenuItem* i = add(view, (p + QLatin1String(styles[s][0])).toLatin1().constData(), styles[s][1]);
+        i->Tag = s;
+        i->OnClick = guarded([this, s] {
+            form_->SetViewStyle(DbExplFm::TViewStyle(s));
+            checkViewItems();
+        });
+    }
+    add(view, (p + QStringLiteral("AutoArrange")).toLatin1().constData(), "&Auto Arrange")->OnClick = guarded([this] {
+        form_->SetAutoArrange(!form_->AutoArrange());
+        checkViewItems();
+    });
+}
+
 void TExplorerCommands::buildMainMenu()
 {
     auto* menu = dynamic_cast<TMainMenu*>(form_->FindComponent(QStringLiteral("MainMenu")));
     if (!menu) return;
     TPlacer add { form_, this };
     TMenuItem* top = menu->Items();
-    auto guarded = [](std::function<void()> command) {
-        return [command = std::move(command)](TComponent*) {
-            try {
-                command();
-            } catch (...) {
-                DbFmMisc::ShowCurrentException();
-            }
-        };
-    };
 
     TMenuItem* object = add(top, "MObject", "&Object");
     object->OnPopup = [this](TMenuItem*) { EnableObjectItems(); };
@@ -249,20 +274,7 @@ void TExplorerCommands::buildMainMenu()
     add(view, "MViewSep1", "-");
     add(view, "MTextFont", "Text &Font...")->OnClick = guarded([this] { ChooseTextFont(); });
     add(view, "MViewSep2", "-");
-    const char* const styles[][2] = { { "MLargeIcons", "Lar&ge Icons" }, { "MSmallIcons", "S&mall Icons" },
-                                      { "MList", "&List" }, { "MDetail", "&Detail" } };
-    for (int s = 0; s < 4; ++s) {
-        TMenuItem* i = add(view, styles[s][0], styles[s][1]);
-        i->Tag = s;
-        i->OnClick = guarded([this, s] {
-            form_->SetViewStyle(DbExplFm::TViewStyle(s));
-            checkViewItems();
-        });
-    }
-    add(view, "MAutoArrange", "&Auto Arrange")->OnClick = guarded([this] {
-        form_->SetAutoArrange(!form_->AutoArrange());
-        checkViewItems();
-    });
+    addViewStyleItems(view, "M");
     add(view, "MViewSep3", "-");
     add(view, "MPrevious", "&Previous", ctrl(Qt::Key_P))->OnClick = guarded([this] { PreviousObject(); });
     add(view, "MRefresh", "&Refresh", ctrl(Qt::Key_R))->OnClick = guarded([this] { RefreshObject(); });
@@ -290,20 +302,11 @@ void TExplorerCommands::buildMainMenu()
 void TExplorerCommands::buildPopups()
 {
     TPlacer add { form_, this };
-    auto guarded = [](std::function<void()> command) {
-        return [command = std::move(command)](TComponent*) {
-            try {
-                command();
-            } catch (...) {
-                DbFmMisc::ShowCurrentException();
-            }
-        };
-    };
-    auto hotKey = [this, guarded](TMenuItem* i) {
+    auto hotKey = [this](TMenuItem* i) {
         i->OnClick = guarded([this, i] { DbFmMisc::HotKeyPopup(form_->Widget(), i); });
     };
     // An edit group, as in the Edit menu but without shortcuts; answers its first item.
-    auto editGroup = [this, &add, guarded](TMenuItem* top, const QString& prefix) {
+    auto editGroup = [this, &add](TMenuItem* top, const QString& prefix) {
         const char* const names[][2] = { { "Undo", "&Undo" }, { "EditSep", "-" }, { "Cut", "Cu&t" },
                                          { "Copy", "&Copy" }, { "Paste", "&Paste" }, { "EditDelete", "&Delete" },
                                          { "SelectAll", "Se&lect All" } };
@@ -316,7 +319,7 @@ void TExplorerCommands::buildPopups()
         }
         return first;
     };
-    auto transactions = [this, &add, guarded](TMenuItem* top, const QString& prefix) {
+    auto transactions = [this, &add](TMenuItem* top, const QString& prefix) {
         auto name = [&](const char* n) { return (prefix + QLatin1String(n)).toLatin1(); };
         add(top, name("Begin").constData(), "&Begin Transaction")->OnClick =
             guarded([this] { form_->BeginTransaction(); });
@@ -326,7 +329,7 @@ void TExplorerCommands::buildPopups()
             guarded([this] { form_->RollbackTransaction(); });
     };
     // Ctrl+Delete to the focused grid: it deletes the row after its own question.
-    auto deleteRow = [guarded](TMenuItem* i) {
+    auto deleteRow = [](TMenuItem* i) {
         i->OnClick = guarded([] {
             if (auto* grid = dynamic_cast<TDBGrid*>(QApplication::focusWidget())) {
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
@@ -334,7 +337,7 @@ void TExplorerCommands::buildPopups()
             }
         });
     };
-    auto gridEditor = [guarded](TMenuItem* i) {
+    auto gridEditor = [](TMenuItem* i) {
         i->OnClick = guarded([] {
             if (auto* grid = dynamic_cast<TDBGrid*>(QApplication::focusWidget()))
                 grid->edit(grid->currentIndex());
@@ -353,20 +356,7 @@ void TExplorerCommands::buildPopups()
             EnableObjectItems();
         };
         TMenuItem* view = add(top, "PMView", "&View");
-        const char* const styles[][2] = { { "PMLargeIcons", "Lar&ge Icons" }, { "PMSmallIcons", "S&mall Icons" },
-                                          { "PMList", "&List" }, { "PMDetail", "&Detail" } };
-        for (int s = 0; s < 4; ++s) {
-            TMenuItem* i = add(view, styles[s][0], styles[s][1]);
-            i->Tag = s;
-            i->OnClick = guarded([this, s] {
-                form_->SetViewStyle(DbExplFm::TViewStyle(s));
-                checkViewItems();
-            });
-        }
-        add(view, "PMAutoArrange", "&Auto Arrange")->OnClick = guarded([this] {
-            form_->SetAutoArrange(!form_->AutoArrange());
-            checkViewItems();
-        });
+        addViewStyleItems(view, "PM");
         add(top, "PMViewSep", "-");
         add(top, "PMOpen", "&Open")->OnClick = guarded([this] { OpenOrClose(); });
         add(top, "PMClose", "&Close")->OnClick = guarded([this] { OpenOrClose(); });

@@ -93,6 +93,7 @@ private:
     void buildPopups();
     void buildToolBar();
     void checkViewItems();
+    void addViewStyleItems(TMenuItem* view, const char* prefix);
     void selectActive();
     void withUpdate(const std::function<void()>& operation);
     void busy(const std::function<void()>& operation);
