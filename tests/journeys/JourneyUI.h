@@ -1,14 +1,36 @@
 // What a person does in the product's windows: finding a form by its
 // title, a field by the label beside it, choosing an entry of a list and
-// triggering a command of a window.
+// triggering a command of a window, clicking a point of a widget, reading
+// the inspector's rows.
 #pragma once
+
+#include "hostdesign/ObjectInspector.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace journeys {
+
+// The names of the inspector's rows, in order.
+inline QStringList rowNames(TInspectorRows& rows)
+{
+    QStringList out;
+    for (int i = 0; i < rows.Count(); ++i) out << rows.Name(i);
+    return out;
+}
+
+// A left click (press and release) at a point of the widget.
+inline void click(QWidget* w, QPoint at)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
 
 // A window with that title (the first made); null when none is open.
 inline QWidget* windowTitled(const QString& title)
