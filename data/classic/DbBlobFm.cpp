@@ -15,10 +15,10 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -256,7 +256,10 @@ void TBlobForm::ShowField()
             type = own == ftGraphic ? ftGraphic : (own == ftMemo || own == ftFmtMemo || own == ftWideMemo) ? ftMemo : ftBlob;
     }
     fieldName_ = field ? field->FieldName() : QString();
-    shownType_ = !field ? ftUnknown : type == ftMemo || type == ftGraphic ? type : ftBlob;
+    if (!field)
+        shownType_ = ftUnknown;
+    else
+        shownType_ = type == ftMemo || type == ftGraphic ? type : ftBlob;
     loadField();
     if (shownType_ == ftMemo)
         stack_->setCurrentWidget(memo_);
