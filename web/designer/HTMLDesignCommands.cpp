@@ -682,7 +682,6 @@ void BrowserModified(bool Value)
 }
 
 namespace HTMLDesignCommands {
-void IDERegister() { RegisterHTMLDesignerCommands(); }
 
 void finalization()
 {

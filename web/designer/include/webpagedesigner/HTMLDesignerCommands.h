@@ -238,7 +238,5 @@ WEBPAGEDESIGNER_EXPORT void BrowserModified(bool Value);
 WEBPAGEDESIGNER_EXPORT bool IsTrueType(const QString& FontName);
 
 namespace HTMLDesignCommands {
-// The host's main form exists: the design commands are made.
-void IDERegister();
 void finalization();
 } // namespace HTMLDesignCommands
