@@ -41,13 +41,13 @@ bool sameExt(const QString& FileName, const QString& Ext)
 std::mutex gLiveLock;
 QList<TBaseHtmlModuleHandler*>& liveHandlers()
 {
-    static auto* l = new QList<TBaseHtmlModuleHandler*>;
-    return *l;
+    static QList<TBaseHtmlModuleHandler*> l;
+    return l;
 }
 QList<THTMLModuleErrors*>& liveErrors()
 {
-    static auto* l = new QList<THTMLModuleErrors*>;
-    return *l;
+    static QList<THTMLModuleErrors*> l;
+    return l;
 }
 
 struct Registered {
