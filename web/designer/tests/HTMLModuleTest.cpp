@@ -160,6 +160,9 @@ TEST_F(ModuleHandlersTest, TheWebFilesOpenHandlerOpensOnlyPages)
                                             {u"d.js"_s, false},   {u"e.xml"_s, false}, {u"f.xslt"_s, false},
                                             {u"html"_s, false}};
     for (const auto& [name, can] : cases) EXPECT_EQ(h->CanOpen(7, name), can) << qPrintable(name);
+    const QList<QPair<QString, bool>> images{{u"a.jpg"_s, true}, {u"B.GIF"_s, true}, {u"c.png"_s, true},
+                                             {u"d.Bmp"_s, true}, {u"e.jpeg"_s, false}, {u"jpg"_s, false}};
+    for (const auto& [name, image] : images) EXPECT_EQ(IsImageFile(name), image) << qPrintable(name);
 
     const QString file = write(u"page.htm"_s, "<p>x</p>");
     const IPtr<IInterface> opened = h->FileOpen(0, file, false);
