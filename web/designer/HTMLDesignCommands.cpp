@@ -674,6 +674,8 @@ THTMLDesignerCommands* HTMLDesignerCommands()
     return gCommands.data();
 }
 
+THTMLDesignerCommands* HTMLDesignerCommandsMade() { return gCommands.data(); }
+
 void BrowserModified(bool Value)
 {
     TWebBrowserEx* b = gCommands ? gCommands->WebBrowser() : nullptr;

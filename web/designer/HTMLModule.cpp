@@ -4,6 +4,7 @@
 #include "HTMLModuleMarkup.h"
 
 #include "webpagedesigner/HTMLBaseFrame.h"
+#include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
 #include "webpagedesigner/HTMLErrorManager.h"
 #include "webpagedesigner/HtmlPalette.h"
@@ -110,7 +111,12 @@ TOTARegions TBaseHtmlModuleHandler::GetRegions(const QString& FileName)
     return kx::designer::markupRegions(FileName);
 }
 
-void TBaseHtmlModuleHandler::SwitchViews(TEditWindow*) {}
+void TBaseHtmlModuleHandler::SwitchViews(TEditWindow* Window)
+{
+    THTMLDesignerCommands* commands = HTMLDesignerCommandsMade();
+    if (!commands || !Window) return;
+    commands->SwitchViews(IPtr<IOTAEditView>(Window->CurrentView().get()));
+}
 
 void TBaseHtmlModuleHandler::Destroyed()
 {
@@ -118,8 +124,8 @@ void TBaseHtmlModuleHandler::Destroyed()
     FSwitchViews.reset();
     TDocumentModule* module = std::exchange(FSourceModule, nullptr);
     if (module) module->RemoveModuleHandler(IPtr<IInterface>(keep));
-    // wired at merge: the design commands' selection manager clears the
-    // property inspector.
+    if (THTMLDesignerCommands* commands = HTMLDesignerCommandsMade(); commands && commands->HasHTMLSelectionManager())
+        commands->HTMLSelectionManager()->ClearPropertyInspector();
     ClearHTMLErrorMgr();
 }
 
@@ -353,6 +359,7 @@ void THtmModuleHandler::SwitchViews(TEditWindow* Window)
         if (!tabs || tabs->Window() != Window || tabs->currentIndex() != 0) continue;
         if (tabs->Context().get() == static_cast<IInterface*>(FSourceModule)) Hide();
     }
+    TBaseHtmlModuleHandler::SwitchViews(Window);
 }
 
 // ---- THTMLModuleErrors --------------------------------------------------------------

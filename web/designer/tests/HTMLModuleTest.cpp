@@ -4,6 +4,7 @@
 // tracking and its destroy steps.
 #include "DesignFrameFixture.h"
 
+#include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
 #include "webpagedesigner/HTMLModule.h"
 #include "webpagedesigner/HTMLViewFrm.h"
@@ -51,6 +52,17 @@ public:
     }
     void AddToRepository(const IPtr<IInterface>&) override { calls << u"add"_s; }
     QStringList calls;
+};
+
+// A selection manager that counts the inspector's clearing.
+class TClearCounter : public TInterfacedObject, public IHTMLSelectionManager {
+public:
+    KX_INTERFACES(IHTMLSelectionManager)
+    bool GetAllowUpdates() override { return true; }
+    void SetAllowUpdates(bool) override {}
+    void UpdatePropertyInspector() override {}
+    void ClearPropertyInspector() override { ++clears; }
+    int clears = 0;
 };
 
 class ModuleHandlersTest : public DesignFrameTest {
@@ -373,4 +385,32 @@ TEST_F(ModuleHandlersTest, APageOfTheEditorAreaGetsItsDesignTabFromTheHandler)
         EXPECT_TRUE(m->Buffer()->Text().contains(u"one two"_s)) << qPrintable(m->Buffer()->Text());
     }
     UnRegisterHTMLEditorView();
+}
+
+// A markup module's close clears the property inspector through the design
+// commands' selection manager; the host's switch of views reaches the
+// commands through each markup module's handler.
+TEST_F(ModuleHandlersTest, ClosingAMarkupModuleClearsTheInspectorAndSwitchesReachTheCommands)
+{
+    THTMLDesignerCommands* commands = HTMLDesignerCommands();
+    ASSERT_EQ(HTMLDesignerCommandsMade(), commands);
+    IPtr<TClearCounter> counter(new TClearCounter);
+    commands->SetHTMLSelectionManager(IPtr<IHTMLSelectionManager>(counter.get()));
+    const IPtr<TDocumentModule> xsl = openPage("<a/>", u"t.xsl"_s);
+
+    // The code view of an HTML edit view came to the front: the commands
+    // follow it (the switch drops their selection manager).
+    const IPtr<TDocumentModule> page = openPage("<p>x</p>");
+    kx::TEditorViewTabs tabs(page->Buffer());
+    efEditorSwitchViewsEvent().Send(tabs.Window());
+    EXPECT_TRUE(commands->ShowingHTMLEditView());
+    EXPECT_FALSE(commands->HasHTMLSelectionManager());
+
+    commands->SetHTMLSelectionManager(IPtr<IHTMLSelectionManager>(counter.get()));
+    kx::closeModule(xsl->FileName());
+    EXPECT_EQ(counter->clears, 1);
+    commands->SetHTMLSelectionManager(nullptr);
+    kx::closeModule(page->FileName());
+    EXPECT_EQ(counter->clears, 1) << "no selection manager, nothing cleared (and none made)";
+    EXPECT_FALSE(commands->HasHTMLSelectionManager());
 }
