@@ -10,13 +10,13 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 
 #include "hostcore/Registrations.h"
-#include "rtl/Exceptions.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/ModuleProjects.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectFileOps.h"
 #include "hostdesign/ProjectModel.h"
+#include "rtl/Exceptions.h"
 #include "webbrowser/MarkupServices.h"
 
 #include <QPointer>
@@ -128,8 +128,12 @@ TEST_F(ModuleHandlersTest, TheGauntletGivesEachMarkupSourceModuleItsHandlers)
         int page, errors, base;
     };
     const QList<Case> cases{
-        {u"index.html"_s, 1, 1, 0}, {u"INDEX.HTM"_s, 1, 1, 0}, {u"page.Html"_s, 1, 1, 0},
-        {u"style.xsl"_s, 0, 0, 1},  {u"site.aspx"_s, 0, 0, 1}, {u"notes.txt"_s, 0, 0, 0},
+        {u"index.html"_s, 1, 1, 0},
+        {u"INDEX.HTM"_s, 1, 1, 0},
+        {u"page.Html"_s, 1, 1, 0},
+        {u"style.xsl"_s, 0, 0, 1},
+        {u"site.aspx"_s, 0, 0, 1},
+        {u"notes.txt"_s, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const IPtr<TDocumentModule> m = openPage("<p>x</p>", c.name);
@@ -168,12 +172,9 @@ TEST_F(ModuleHandlersTest, TheWebFilesOpenHandlerOpensOnlyPages)
     EXPECT_TRUE(kx::fileOpenFilters(false).contains(sWebFilesFilter));
     EXPECT_FALSE(kx::fileOpenFilters(true).contains(sWebFilesFilter));
 
-    const QList<QPair<QString, bool>> cases{{u"a.htm"_s, true},   {u"B.HTML"_s, true}, {u"c.css"_s, false},
-                                            {u"d.js"_s, false},   {u"e.xml"_s, false}, {u"f.xslt"_s, false},
-                                            {u"html"_s, false}};
+    const QList<QPair<QString, bool>> cases{{u"a.htm"_s, true}, {u"B.HTML"_s, true}, {u"c.css"_s, false}, {u"d.js"_s, false}, {u"e.xml"_s, false}, {u"f.xslt"_s, false}, {u"html"_s, false}};
     for (const auto& [name, can] : cases) EXPECT_EQ(h->CanOpen(7, name), can) << qPrintable(name);
-    const QList<QPair<QString, bool>> images{{u"a.jpg"_s, true}, {u"B.GIF"_s, true}, {u"c.png"_s, true},
-                                             {u"d.Bmp"_s, true}, {u"e.jpeg"_s, false}, {u"jpg"_s, false}};
+    const QList<QPair<QString, bool>> images{{u"a.jpg"_s, true}, {u"B.GIF"_s, true}, {u"c.png"_s, true}, {u"d.Bmp"_s, true}, {u"e.jpeg"_s, false}, {u"jpg"_s, false}};
     for (const auto& [name, image] : images) EXPECT_EQ(IsImageFile(name), image) << qPrintable(name);
 
     const QString file = write(u"page.htm"_s, "<p>x</p>");

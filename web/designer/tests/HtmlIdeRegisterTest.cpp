@@ -1,10 +1,10 @@
 // The package's registration: IDERegister's steps in their order, what the
 // main form's creation adds, the tear-down at its destruction (once), and a
 // package going without the tear-down, which runs it first.
+#include "webpagedesigner/HtmlIdeRegister.h"
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
 #include "webpagedesigner/HTMLModule.h"
-#include "webpagedesigner/HtmlIdeRegister.h"
 #include "webpagedesigner/HtmlPalette.h"
 
 #include "hostcore/Registrations.h"
@@ -32,8 +32,8 @@ const QStringList kRegistration{u"RegisterClasses"_s,
                                 u"RegisterHTMLDesignerOptionsPage"_s,
                                 u"RegisterHTMLFormatterOptionsPage"_s};
 const QStringList kTearDown{u"UnRegisterHTMLFormatterAddInOptions"_s, u"UnRegisterHTMLDesignerAddInOptions"_s,
-                            u"UnRegisterHTMLFormatterOptionsPage"_s,  u"UnRegisterHTMLDesignerOptionsPage"_s,
-                            u"UnRegisterHTMLEditorView"_s,            u"UnRegisterHtmlModuleHandlers"_s};
+                            u"UnRegisterHTMLFormatterOptionsPage"_s, u"UnRegisterHTMLDesignerOptionsPage"_s,
+                            u"UnRegisterHTMLEditorView"_s, u"UnRegisterHtmlModuleHandlers"_s};
 
 bool designViewRegistered()
 {
