@@ -158,6 +158,17 @@ TEST_F(HTMLPropInspTest, TheBodyOfARealPageShowsDocumentAndPageLayoutAndNoTitle)
     EXPECT_EQ(layout->GetValue(), "GridLayout");
     EXPECT_TRUE(browser->Modified());
     EXPECT_EQ(browser->UndoManager().UndoTitle(), "Edit");
+
+    // The page's relative links show as written, not resolved.
+    int links = 0;
+    for (THTMLElement* a : browser->Document()->getElementsByTagName("a")) {
+        const QString written = a->attributeText("href");
+        if (written.isEmpty() || written.contains(':') || written.startsWith('#')) continue;
+        select(a);
+        EXPECT_EQ(row(*selection, "href")->GetValue(), written);
+        ++links;
+    }
+    EXPECT_GT(links, 5);
 }
 
 TEST_F(HTMLPropInspTest, AnElementsIdAndTagNameAndTheInstanceList)
@@ -375,6 +386,34 @@ TEST_F(HTMLPropInspTest, AWriteThatRaisesStillClosesItsUnitAndAllowsUpdates)
     EXPECT_EQ(browser->UndoManager().UndoTitle(), "SetValue");
 }
 
+TEST_F(HTMLPropInspTest, AWriteToAnElementTakenOffThePageOrToAPageInUserModeLeavesThePageConsistent)
+{
+    attach("<html><body><p id=\"p\">x</p><p id=\"q\">y</p></body></html>");
+    select(byId("p"));
+    const IPtr<IProperty> gone = row(*selection, "align");
+    select(byId("q"));
+    const IPtr<IProperty> shown = row(*selection, "align");
+    ASSERT_TRUE(gone && shown);
+    // The row keeps its element alive after the page lets it go.
+    THTMLElement* p = byId("p");
+    p->parentNode()->removeChild(p);
+    const int units = browser->UndoManager().UndoCount();
+    const QString page = THTMLWriter::write(browser->Document().get(), browser->Document()->dialect(), true);
+    EXPECT_NO_THROW(gone->SetValue("right"));
+    EXPECT_EQ(gone->GetValue(), "right");
+    EXPECT_EQ(THTMLWriter::write(browser->Document().get(), browser->Document()->dialect(), true), page);
+    EXPECT_EQ(browser->UndoManager().OpenUnits(), 0);
+    EXPECT_LE(browser->UndoManager().UndoCount(), units + 1);
+    EXPECT_TRUE(HTMLDesignerCommands()->HTMLSelectionManager()->GetAllowUpdates());
+
+    browser->SetUserMode(true);
+    EXPECT_NO_THROW(shown->SetValue("center"));
+    EXPECT_EQ(browser->UndoManager().OpenUnits(), 0);
+    EXPECT_TRUE(HTMLDesignerCommands()->HTMLSelectionManager()->GetAllowUpdates());
+    EXPECT_EQ(shown->GetValue(), byId("q")->attributeText("align"));
+    browser->SetUserMode(false);
+}
+
 TEST_F(HTMLPropInspTest, TheTagEditorsElementIsShownWhileItHasTheFocus)
 {
     attach("<html><body><p id=\"p\">x</p><h1 id=\"h\">y</h1></body></html>");
@@ -444,6 +483,26 @@ TEST_F(HTMLPropInspTest, InTheCodeEditorAWriteRewritesOnlyThatAttribute)
     row(*selection, "title")->SetValue("");
     expected.replace(" title=x", " ");
     EXPECT_EQ(buffer->Text(), expected);
+    kx::closeAllEditors();
+
+    // A real page: a link's address rewritten, every other byte kept.
+    QFile about(kPythonAbout);
+    if (!about.open(QIODevice::ReadOnly)) return;
+    const QString original = QString::fromUtf8(about.readAll());
+    const QString link = QStringLiteral("<a href=\"contents.html\"");
+    ASSERT_GE(original.indexOf(link), 0);
+    const IPtr<TEditBuffer> page = kx::openEditor(dir.filePath("about.html"), original);
+    TEditView* pageView = page->View(0);
+    const IPtr<IOTAEditView> pageTop(static_cast<IOTAEditView140*>(pageView));
+    pageView->SetCursorPos(pageView->OffsetToEditPos(original.indexOf(link) + 3));
+    MarkupLanguageManager()->Reparse(pageTop->GetCursorPos(), IPtr<IMLBufferProducer>(new TMLBufferProducer(pageTop, 0)), nullptr);
+    const IPtr<IProperty> href = row(*selection, "href");
+    ASSERT_TRUE(href);
+    EXPECT_EQ(href->GetValue(), "contents.html");
+    href->SetValue("index.html");
+    QString rewritten = original;
+    rewritten.replace(original.indexOf(link), link.size(), QStringLiteral("<a href=\"index.html\""));
+    EXPECT_EQ(page->Text(), rewritten);
     kx::closeAllEditors();
 }
 
