@@ -7,6 +7,7 @@
 #include "JourneyHost.h"
 #include "JourneyUI.h"
 
+#include "hostcontrols/InspListBox.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorSubViews.h"
@@ -17,7 +18,6 @@
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropInspPages.h"
 #include "hostdesign/ToolBars.h"
-#include "hostcontrols/InspListBox.h"
 #include "loom/Actions.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // inspector is handed, the attribute rows and the body's layout row.
 #include "webpagedesigner/HTMLPropInsp.h"
 
-#include "HTMLPropInspCode.h"
 #include "DesignerUndoUnit.h"
+#include "HTMLPropInspCode.h"
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLViewFrm.h"
 
@@ -255,7 +255,7 @@ bool THTMLSelection::IsDocumentSelected()
 
 THTMLProperty::THTMLProperty(THTMLElement* Element, const IPtr<IOTAMLTag>& Tag, const IPtr<IOTAMLTagAttribute>& Attribute)
     : FElement(holdElement(Element)), FTag(Tag), FAttribute(Attribute)
-{ }
+{}
 
 THTMLProperty::~THTMLProperty() = default;
 
@@ -423,7 +423,7 @@ void THTMLProperty::Edit(const IPtr<IPropertyHost>&, bool DblClick)
 THTMLLayoutProperty::THTMLLayoutProperty(THTMLElement* Element)
     : FElement(holdElement(Element)), FAttributeName(QStringLiteral("ms_positioning")),
       FPropertyName(QStringLiteral("PageLayout")), FValues{QStringLiteral("FlowLayout"), QStringLiteral("GridLayout")}
-{ }
+{}
 
 THTMLLayoutProperty::~THTMLLayoutProperty() = default;
 
