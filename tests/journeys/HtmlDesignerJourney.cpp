@@ -5,7 +5,9 @@
 // source when the code view comes to the front, and everything before the
 // html start tag stays as it was.
 #include "JourneyHost.h"
+#include "JourneyUI.h"
 
+#include "hostcontrols/InspListBox.h"
 #include "hostcore/HostEvents.h"
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
@@ -19,6 +21,8 @@
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/IDEToolbarForm.h"
 #include "hostdesign/MainMenu.h"
+#include "hostdesign/ObjectInspector.h"
+#include "hostdesign/PropInspPages.h"
 #include "hostdesign/ToolBars.h"
 #include "loom/Actions.h"
 
@@ -233,6 +237,69 @@ TEST(Journey, CtrlArrowMovesAPositionedControlInTheDesignTabEditUndoTakesItBackA
     pressKey(page, Qt::Key_Insert);
     EXPECT_TRUE(kx::editorEnvironmentOptions().InsertMode);
     kx::closeAllModules();
+}
+
+// A person clicks a control in the Design tab: the host's object inspector
+// names it in its instance list and shows the attributes of its tag; they
+// pick the "title" row, type a value and press Enter, and the page's source
+// gets the attribute.
+TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspectorAndAValueTypedThereReachesThePage)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const QString file = work.filePath(QStringLiteral("inspect.html"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html>\n<head><title>Inspect</title></head>\n<body ms_positioning=\"GridLayout\">\n<p>Hello</p>\n"
+                "<input id=\"box\" style=\"position: absolute; left: 40px; top: 60px; width: 60px; height: 20px\">\n"
+                "</body>\n</html>\n");
+    }
+    TObjectInspector inspector;
+    const IPtr<TDocumentModule> module = kx::showModule(file);
+    auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(tabs);
+    const int design = tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView"));
+    tabs->setCurrentIndex(design);
+    auto* page = tabs->currentWidget()->findChild<QTextBrowser*>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Hello")); }));
+
+    clickAt(page, QPoint(60, 75));
+    const auto shown = [] {
+        const auto list = Supports<IOTAPropInspInstanceList>(kx::PropInspServices()->GetSelection());
+        return list ? list->GetActiveName() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringLiteral("box"); })) << qPrintable(shown());
+    const auto list = Supports<IOTAPropInspInstanceList>(kx::PropInspServices()->GetSelection());
+    EXPECT_EQ(list->GetActiveValue(), QStringLiteral("<INPUT>"));
+    EXPECT_EQ(list->GetDropDownName(0), QStringLiteral("DOCUMENT"));
+    TInspectorRows& rows = inspector.Rows();
+    const QStringList names = rowNames(rows);
+    EXPECT_TRUE(names.contains(QStringLiteral("maxlength"), Qt::CaseInsensitive)) << qPrintable(names.join(u' '));
+    const int title = rows.Find(QStringLiteral("title"));
+    ASSERT_GE(title, 0) << qPrintable(names.join(u' '));
+    // The input's type is shown and cannot be changed here.
+    const int type = rows.Find(QStringLiteral("type"));
+    ASSERT_GE(type, 0);
+    EXPECT_TRUE(rows.Attributes(type).contains(paReadOnly));
+
+    inspector.List()->SetItemIndex(title);
+    inspector.List()->OnSelect(title);
+    inspector.ValueEdit()->setText(QStringLiteral("Volume knob"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(inspector.ValueEdit(), &enter);
+    EXPECT_EQ(inspector.ErrorText(), QString());
+    tabs->setCurrentIndex(0);
+    const QString source = module->Buffer()->Text();
+    EXPECT_TRUE(source.contains(QStringLiteral("title=\"Volume knob\""))) << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("<title>Inspect</title>"))) << qPrintable(source);
+    kx::PropInspServices()->SetSelection(nullptr);
+    kx::closeAllModules();
+    EXPECT_EQ(host.errors(), QStringList());
 }
 
 // The button of a host tool bar whose action has that caption.

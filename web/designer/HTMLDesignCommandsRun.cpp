@@ -8,6 +8,7 @@
 #include "webpagedesigner/HTMLDesignerIntf.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
 #include "webpagedesigner/HTMLErrorManager.h"
+#include "webpagedesigner/HTMLPropInsp.h"
 
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostcontrols/WebColorDlg.h"
@@ -30,18 +31,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Until the inspector bridge hands its selection, the manager keeps only
-// its switch.
+// Hands the inspector the bridge's selection, made on the first update and
+// reused for every later one.
 class THTMLSelectionManager : public TInterfacedObject, public IHTMLSelectionManager {
 public:
     KX_INTERFACES(IHTMLSelectionManager)
     bool GetAllowUpdates() override { return FAllowUpdates; }
     void SetAllowUpdates(bool Value) override { FAllowUpdates = Value; }
-    void UpdatePropertyInspector() override {}
-    void ClearPropertyInspector() override {}
+    void UpdatePropertyInspector() override
+    {
+        if (!FAllowUpdates) return;
+        if (!FHTMLSelection) FHTMLSelection = IPtr<THTMLSelection>(new THTMLSelection);
+        kx::PropInspServices()->SetSelection(IPtr<IOTAPropInspSelection>(FHTMLSelection.get()));
+    }
+    void ClearPropertyInspector() override { kx::PropInspServices()->SetSelection(nullptr); }
 
 private:
     bool FAllowUpdates = true;
+    IPtr<THTMLSelection> FHTMLSelection;
 };
 
 THTMLBaseFrameWindow* ownerFrame(TWebBrowserEx* b)
@@ -369,10 +376,11 @@ void THTMLDesignerCommands::StartSelectionTimer()
 
 void THTMLDesignerCommands::StopSelectionTimer() { FSelectionTimer->stop(); }
 
-void THTMLDesignerCommands::SelectionTimerTimer()
+void THTMLDesignerCommands::SelectionTimerTimer(bool FromInspector)
 {
     FSelectionTimer->stop();
-    HTMLSelectionManager()->UpdatePropertyInspector();
+    // A value the inspector wrote leaves its rows as they are.
+    if (!FromInspector) HTMLSelectionManager()->UpdatePropertyInspector();
 }
 
 void THTMLDesignerCommands::EditorCaretPosChange(const IPtr<IOTAEditView>& Sender)

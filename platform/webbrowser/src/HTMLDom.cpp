@@ -345,7 +345,8 @@ void THTMLElement::setAttribute(const QString& rawName, const QVariant& value, i
     }
     const QString name = attributeAlias(rawName);
     QString text = value.typeId() == QMetaType::Bool ? QString() : value.toString();
-    if (value.typeId() == QMetaType::Bool && !value.toBool()) {
+    if ((value.typeId() == QMetaType::Bool && !value.toBool()) ||
+        (value.typeId() == QMetaType::QString && text.isEmpty() && isBooleanAttribute(name))) {
         removeAttribute(name);
         return;
     }
@@ -360,6 +361,15 @@ void THTMLElement::setAttribute(const QString& rawName, const QVariant& value, i
     if (c.hadOld && c.oldValue == text) return;
     putAttribute(c.index, c.name, &text);
     if (auto d = ownerDocument()) d->record(std::move(c));
+}
+
+HRESULT THTMLElement::setDir(const QString& value)
+{
+    const QString v = value.toLower();
+    if (!v.isEmpty() && v != QLatin1String("ltr") && v != QLatin1String("rtl")) return kx::web::E_INVALIDARG;
+    if (v.isEmpty()) removeAttribute(QStringLiteral("dir"));
+    else setAttribute(QStringLiteral("dir"), v);
+    return kx::web::S_OK;
 }
 
 bool THTMLElement::removeAttribute(const QString& rawName, int flags)

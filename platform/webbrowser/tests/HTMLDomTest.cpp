@@ -60,6 +60,34 @@ TEST(HTMLDom, AttributesAndFlags)
     EXPECT_FALSE(p->isInput());
 }
 
+// The direction takes ltr, rtl or nothing and refuses the rest; a Boolean
+// attribute set to an empty string is false, as the control converts it.
+TEST(HTMLDom, DirectionAndBooleanAttributesSetFromText)
+{
+    auto doc = loadDocument("<body><p id=p dir=ltr>x</p><input id=i type=checkbox checked disabled></body>");
+    THTMLElement* p = elementById(doc, "p");
+    struct Case {
+        const char* value;
+        HRESULT result;
+        const char* after; // null: no attribute
+    };
+    for (const Case& c : {Case{"RTL", S_OK, "rtl"}, Case{"sideways", E_INVALIDARG, "rtl"}, Case{"ltr", S_OK, "ltr"},
+                          Case{"", S_OK, nullptr}, Case{"auto-ish", E_INVALIDARG, nullptr}}) {
+        EXPECT_EQ(p->setDir(c.value), c.result) << c.value;
+        EXPECT_EQ(p->hasAttribute("dir"), c.after != nullptr) << c.value;
+        if (c.after) EXPECT_EQ(p->dir(), c.after) << c.value;
+    }
+    THTMLElement* i = elementById(doc, "i");
+    i->setAttribute("checked", QString());
+    EXPECT_FALSE(i->hasAttribute("checked"));
+    i->setAttribute("DISABLED", QString(""));
+    EXPECT_FALSE(i->hasAttribute("disabled"));
+    // Other attributes keep an empty value.
+    i->setAttribute("alt", QString());
+    EXPECT_TRUE(i->hasAttribute("alt"));
+    EXPECT_EQ(i->outerHTML(), "<INPUT id=i type=checkbox alt>");
+}
+
 TEST(HTMLDom, StyleAndRuntimeStyle)
 {
     auto doc = loadDocument("<body><div id=d style='position:absolute; top: 10px;LEFT:20.5px; width:50%; "

@@ -148,12 +148,17 @@ public:
     // style's expando of that name; 2: the text as written.  Null when absent.
     QVariant getAttribute(const QString& name, int flags = 0) const;
     // flags 1 sets a runtime-style expando, which never reaches the markup.
+    // A Boolean attribute takes false or an empty string as false (it goes).
     void setAttribute(const QString& name, const QVariant& value, int flags = 0);
     // Answers whether anything was removed.
     bool removeAttribute(const QString& name, int flags = 0);
     QString className() const { return attributeText(QStringLiteral("class")); }
     void setClassName(const QString& value) { setAttribute(QStringLiteral("class"), value); }
     QString id() const { return attributeText(QStringLiteral("id")); }
+    // The text direction: "ltr", "rtl" or empty (any case); any other value
+    // is refused with E_INVALIDARG and the attribute keeps its value.
+    QString dir() const { return attributeText(QStringLiteral("dir")); }
+    HRESULT setDir(const QString& value);
     QString attributeText(const QString& name) const;
     int findAttribute(const QString& name) const;
 

@@ -58,8 +58,8 @@ public:
 };
 
 // What the inspector is handed: the selection manager of the design
-// surface.  It hands the inspector the bridge's selection, which comes with
-// the inspector bridge; until then it hands nothing.
+// surface hands the inspector the bridge's selection (THTMLSelection,
+// HTMLPropInsp.h).
 struct IHTMLSelectionManager : IInterface {
     KX_INTERFACE(IHTMLSelectionManager, IInterface, "{D0E8F524-1779-40F6-B8B1-4DDC10235277}");
     virtual bool GetAllowUpdates() = 0;
@@ -151,7 +151,8 @@ public:
     void StopSelectionTimer();
     QTimer* SelectionTimer() const { return FSelectionTimer; }
     QTimer* CaretPosChangeTimer() const { return FCaretTimer; }
-    void SelectionTimerTimer();
+    // FromInspector: the inspector wrote a value; its rows are not rebuilt.
+    void SelectionTimerTimer(bool FromInspector = false);
     // The caret of the markup editor moved (an edit view is the sender).
     void EditorCaretPosChange(const IPtr<IOTAEditView>& Sender);
     void CaretPosChangeTimerTimer();
