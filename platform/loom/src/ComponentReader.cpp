@@ -122,6 +122,7 @@ private:
             TComponent* target = root_->FindComponent(r.name);
             if (!target && root_->Name().compare(r.name, Qt::CaseInsensitive) == 0) target = root_;
             if (target) r.property->Set(*r.holder, QVariant::fromValue<QObject*>(target));
+            else if (events_.OnUnresolvedReference) events_.OnUnresolvedReference(*r.holder, *r.property, r.name);
         }
     }
 

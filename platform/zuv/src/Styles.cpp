@@ -165,10 +165,11 @@ Index readIndex(const QByteArray& data)
 
 // Reads exactly one binary component stream (its "TPF0" and nothing after
 // it) into a new object of its class.
-std::unique_ptr<TZuvObject> readObject(const QByteArray& stream, const QString& what)
+std::unique_ptr<TZuvObject> readObject(const QByteArray& stream, const QString& what,
+                                       const TComponentReadEvents& events = {})
 {
     qsizetype pos = 0;
-    std::unique_ptr<TComponent> read(ReadComponentAt(stream, pos, nullptr));
+    std::unique_ptr<TComponent> read(ReadComponentAt(stream, pos, nullptr, events));
     if (pos != stream.size()) damaged(QStringLiteral("%1 has bytes after its end").arg(what));
     auto* object = dynamic_cast<TZuvObject*>(read.get());
     if (!object) throw EStyleStreamError(QStringLiteral("%1 is no ZUV object").arg(what));
@@ -182,11 +183,33 @@ std::unique_ptr<TZuvObject> loadIndexed(const QByteArray& data)
     std::unique_ptr<TZuvObject> root =
         readObject(data.mid(index.rootOffset, index.rootSize), QStringLiteral("The style root"));
     if (root->ChildrenCount() != 0) damaged(QStringLiteral("the style root holds objects of its own"));
+    // Each object is a stream of its own: a reference from one to another
+    // (a style element's source picture) is set once all are read.
+    struct Pending {
+        TPersistent* holder;
+        const TPropInfo* property;
+        QString name;
+    };
+    QList<Pending> pending;
+    TComponentReadEvents events;
+    events.OnUnresolvedReference = [&pending](TPersistent& holder, const TPropInfo& property, const QString& name) {
+        pending.append({&holder, &property, name});
+    };
     for (int i = 0; i < index.entries.size(); ++i) {
         const TStyleIndexEntry& e = index.entries[i];
-        std::unique_ptr<TZuvObject> object = readObject(data.mid(e.Offset, e.Size), QStringLiteral("Style object %1").arg(i));
+        std::unique_ptr<TZuvObject> object =
+            readObject(data.mid(e.Offset, e.Size), QStringLiteral("Style object %1").arg(i), events);
         object->SetParent(root.get());
         object.release(); // the root frees the objects it holds
+    }
+    for (const Pending& p : std::as_const(pending)) {
+        TComponent* target = nullptr;
+        for (int i = 0; i < root->ChildrenCount() && !target; ++i) {
+            TZuvObject* top = root->Children(i);
+            if (top->Name().compare(p.name, Qt::CaseInsensitive) == 0) target = top;
+            else target = top->FindComponent(p.name);
+        }
+        if (target) p.property->Set(*p.holder, QVariant::fromValue<QObject*>(target));
     }
     return root;
 }
