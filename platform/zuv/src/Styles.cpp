@@ -2,6 +2,7 @@
 #include "zuv/Styles.h"
 
 #include "loom/Classes.h"
+#include "loom/UnresolvedReferences.h"
 #include "rtl/Filer.h"
 #include "rtl/PackageResources.h"
 #include "zuv/Registration.h"
@@ -165,11 +166,10 @@ Index readIndex(const QByteArray& data)
 
 // Reads exactly one binary component stream (its "TPF0" and nothing after
 // it) into a new object of its class.
-std::unique_ptr<TZuvObject> readObject(const QByteArray& stream, const QString& what,
-                                       const TComponentReadEvents& events = {})
+std::unique_ptr<TZuvObject> readObject(const QByteArray& stream, const QString& what)
 {
     qsizetype pos = 0;
-    std::unique_ptr<TComponent> read(ReadComponentAt(stream, pos, nullptr, events));
+    std::unique_ptr<TComponent> read(ReadComponentAt(stream, pos, nullptr));
     if (pos != stream.size()) damaged(QStringLiteral("%1 has bytes after its end").arg(what));
     auto* object = dynamic_cast<TZuvObject*>(read.get());
     if (!object) throw EStyleStreamError(QStringLiteral("%1 is no ZUV object").arg(what));
@@ -191,14 +191,13 @@ std::unique_ptr<TZuvObject> loadIndexed(const QByteArray& data)
         QString name;
     };
     QList<Pending> pending;
-    TComponentReadEvents events;
-    events.OnUnresolvedReference = [&pending](TPersistent& holder, const TPropInfo& property, const QString& name) {
+    TUnresolvedReferenceScope scope([&pending](TPersistent& holder, const TPropInfo& property, const QString& name) {
         pending.append({&holder, &property, name});
-    };
+    });
     for (int i = 0; i < index.entries.size(); ++i) {
         const TStyleIndexEntry& e = index.entries[i];
         std::unique_ptr<TZuvObject> object =
-            readObject(data.mid(e.Offset, e.Size), QStringLiteral("Style object %1").arg(i), events);
+            readObject(data.mid(e.Offset, e.Size), QStringLiteral("Style object %1").arg(i));
         object->SetParent(root.get());
         object.release(); // the root frees the objects it holds
     }

@@ -183,10 +183,6 @@ struct TComponentReadEvents {
     // Asked for the value of every event property (IsEvent); unset: the
     // name as written.
     TFindMethodInstanceEvent OnFindMethodInstance;
-    // Told of each component reference naming no component of the root
-    // (unset: such a reference stays unset), so that a caller reading
-    // several streams can set it once all are read.
-    std::function<void(TPersistent& holder, const TPropInfo& property, const QString& name)> OnUnresolvedReference;
 };
 
 // Reads the binary object stream at `pos` (its "TPF0") into `root`, or into
