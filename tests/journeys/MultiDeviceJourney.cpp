@@ -31,6 +31,7 @@
 #include "hostdesign/FrameworkServices.h"
 #include "hostdesign/IDEActions.h"
 #include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ComponentPalette.h"
@@ -42,6 +43,8 @@
 #include "rtl/PackageResources.h"
 #include "loom/Menus.h"
 #include "mdformdesigner/ZuvFormDesigner.h"
+#include "JourneyUI.h"
+#include "mdstyleeditor/ZuvBitmapLinksEdit.h"
 #include "mdstyleeditor/ZuvSelectPlatform.h"
 #include "mdstyleeditor/ZuvStyleDesignerToolbar.h"
 #include "mdstyleeditor/ZuvStyleTree.h"
@@ -61,6 +64,8 @@
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QAbstractButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -586,6 +591,82 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
     EXPECT_EQ(picked->Get(0), custom);
     EXPECT_EQ(controller->DesignForm()->Selected(), custom);
 
+    // A style element drawn from a picture: the person selects it, presses
+    // the dialog button of its SourceLinks row, adds a picture from files
+    // in the links editor (its scales come from the files beside it and it
+    // opens in the bitmap editor) and drags the source rectangle's
+    // bottom-right handle 4 picture pixels in.
+    auto* linked = new Zuv::TStyleObject;
+    linked->SetParent(designStyle);
+    controller->ObjectCreated(linked);
+    ASSERT_FALSE(linked->StyleName.isEmpty());
+    Zuv::TBitmapLink* first = linked->SourceLinks.Add();
+    first->Scale = 1;
+    linked->SourceLinks.Add()->Scale = 2;
+    linked->SetSize(40, 20);
+    QTemporaryDir pictures;
+    const QString legacy = QStringLiteral("/usr/share/icons/Adwaita/%1x%1/legacy/accessories-calculator-symbolic.symbolic.png");
+    ASSERT_TRUE(QFile::copy(legacy.arg(16), pictures.filePath(QStringLiteral("btn.png"))));
+    ASSERT_TRUE(QFile::copy(legacy.arg(32), pictures.filePath(QStringLiteral("btn@2x.png"))));
+    {
+        IPtr<IDesignerSelections> only(new TDesignerSelections);
+        only->Add(linked);
+        TObjectInspector inspector;
+        kx::PropInspServices()->SelectObjects(designer, only);
+        TInspectorRows& rows = inspector.Rows();
+        const int row = rows.Find(QStringLiteral("SourceLinks"));
+        ASSERT_GE(row, 0) << rowNames(rows).join(u' ').toStdString();
+        bool shown = false;
+        kx::DialogScript::clearAsked();
+        kx::DialogScript::push(kx::DialogAnswer{mrOk, {}, {}, {}, [&](QWidget* window) {
+            auto* links = dynamic_cast<TBitmapLinksEditForm*>(window);
+            ASSERT_TRUE(links);
+            shown = true;
+            EXPECT_EQ(links->StyleObject(), linked);
+            EXPECT_EQ(links->StyleRoot(), designStyle);
+            EXPECT_EQ(links->DefaultStyle(), controller->PlatformStyle());
+            // The open dialog's answer, then the bitmap editor's.
+            kx::DialogScript::pushFiles({pictures.filePath(QStringLiteral("btn.png"))});
+            kx::DialogScript::push(mrOk);
+            links->ActionButton(QStringLiteral("FileOpen1"))->click();
+            EXPECT_EQ(linked->SourceLookup, QStringLiteral("btn.png"));
+            EXPECT_EQ(first->SourceRect.Right, 16) << "the link takes the picture's size";
+            TGrabHandle* corner = links->Handle(ghBottomRight);
+            const int z = links->ImageScale();
+            for (auto [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(4, 4)},
+                                    {QEvent::MouseMove, QPoint(4 - 4 * z, 4 - 4 * z)},
+                                    {QEvent::MouseButtonRelease, QPoint(4 - 4 * z, 4 - 4 * z)}}) {
+                QMouseEvent e(type, QPointF(at), corner->mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(corner, &e);
+            }
+            EXPECT_EQ(first->SourceRect.Right, 12);
+            EXPECT_EQ(links->PreviewBitmap().Width(), 40) << "the preview draws the element";
+        }});
+        rows.Edit(row);
+        ASSERT_TRUE(shown);
+        // The links editor and, inside it, the file dialog and the bitmap
+        // editor shown modally.
+        int forms = 0, files = 0;
+        for (const kx::DialogRecord& r : kx::DialogScript::asked()) {
+            forms += r.kind == kx::DialogKind::Form;
+            files += r.kind == kx::DialogKind::OpenFile;
+        }
+        EXPECT_EQ(forms, 2);
+        EXPECT_EQ(files, 1);
+        EXPECT_EQ(kx::DialogScript::pending(), 0);
+        kx::PropInspServices()->SelectObjects(designer, IPtr<IDesignerSelections>(new TDesignerSelections));
+    }
+    IPtr<IDesignerSelections> afterLinks(new TDesignerSelections);
+    designer->GetSelections(afterLinks);
+    ASSERT_EQ(afterLinks->GetCount(), 1);
+    EXPECT_EQ(afterLinks->Get(0), linked) << "the element is selected again after the editor";
+    auto* picture = dynamic_cast<Zuv::TImage*>(Zuv::FindStyleResource(designStyle, QStringLiteral("btn.png")));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->MultiResBitmap.ScaleArray(), (QList<double>{1, 2}));
+    const QString linkedName = linked->StyleName;
+
     // The style goes to a file and into the book.
     auto* rect = new Zuv::TRectangle;
     rect->SetParent(controller->DesignStyle());
@@ -612,6 +693,20 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
     controller->LoadStyle(styleFile);
     ASSERT_TRUE(controller->DesignStyle());
     EXPECT_TRUE(Zuv::FindStyleResource(controller->DesignStyle(), QStringLiteral("Rectangle1Style")));
+    // The element read back keeps the link as the person left it, and
+    // draws from the picture of its style.
+    auto* reread = dynamic_cast<Zuv::TStyleObject*>(Zuv::FindStyleResource(controller->DesignStyle(), linkedName));
+    ASSERT_TRUE(reread);
+    ASSERT_EQ(reread->SourceLinks.Count(), 2);
+    EXPECT_EQ(reread->SourceLinks.Links(0)->SourceRect.Right, 12);
+    EXPECT_EQ(reread->SourceLinks.Links(1)->SourceRect.Right, 32);
+    ASSERT_TRUE(reread->SourceImage());
+    EXPECT_EQ(reread->SourceImage()->MultiResBitmap.Items(1)->Width(), 32);
+    // So does the book's style, which the apply wrote.
+    auto* applied = dynamic_cast<Zuv::TStyleObject*>(
+        Zuv::FindStyleResource(book->StyleItem(book->StyleCount() - 1)->Style(), linkedName));
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(applied->SourceLinks.Links(0)->SourceRect.Right, 12);
     kx::closeAllEditorViews();
     EXPECT_FALSE(StyleWindow);
     root->Close();

@@ -1,5 +1,6 @@
 #include "mdstyleeditor/ZuvBitmapLinksEdit.h"
 
+#include "mdstyleeditor/ZuvContainer.h"
 #include "mdstyleeditor/ZuvLoomHelper.h"
 
 #include "loom/Dialogs.h"
@@ -94,23 +95,38 @@ TBitmapLinksEditForm::TBitmapLinksEditForm(QWidget* parent)
     resize(855, 718);
 
     auto* left = new QVBoxLayout;
+    buildStylePart(left);
     left->addWidget(new QLabel(QStringLiteral("Resolutions:"), this));
+    auto* scaleBar = new QHBoxLayout;
+    for (const char* name : {"AddScale", "DeleteScale"}) {
+        auto* b = new QPushButton(QString::fromLatin1(name), this);
+        b->setObjectName(QString::fromLatin1(name));
+        FActions.insert(QString::fromLatin1(name), b);
+        connect(b, &QPushButton::clicked, this, [this, name] { RunAction(QString::fromLatin1(name)); });
+        scaleBar->addWidget(b);
+    }
+    left->addLayout(scaleBar);
     FScalesBox = new QListWidget(this);
     FScalesBox->setObjectName(QStringLiteral("ScalesBox"));
     connect(FScalesBox, &QListWidget::currentRowChanged, this, [this](int row) { ChangeCurrentScale(row); });
     left->addWidget(FScalesBox);
+    left->addWidget(FPreview, 1);
 
     auto* top = new QHBoxLayout;
-    auto* zoomIn = new QPushButton(QStringLiteral("Zoom In"), this);
+    const auto action = [this](const char* name, const char* text) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        FActions.insert(QString::fromLatin1(name), b);
+        connect(b, &QPushButton::clicked, this, [this, name] { RunAction(QString::fromLatin1(name)); });
+        return b;
+    };
+    auto* zoomIn = action("ZoomIn", "Zoom In");
     FZoomLabel = new QLabel(this);
     FZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
-    auto* zoomOut = new QPushButton(QStringLiteral("Zoom Out"), this);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* zoomOut = action("ZoomOut", "Zoom Out");
+    auto* close = action("CloseAction", "Close");
     FStatus = new QLabel(this);
     FStatus->setObjectName(QStringLiteral("StatusCaption"));
-    connect(zoomIn, &QPushButton::clicked, this, [this] { ChangeImageScale(FImageScale + 1); });
-    connect(zoomOut, &QPushButton::clicked, this, [this] { ChangeImageScale(FImageScale - 1); });
-    connect(close, &QPushButton::clicked, this, [this] { done(mrOk); });
     for (QWidget* w : {static_cast<QWidget*>(zoomIn), static_cast<QWidget*>(FZoomLabel),
                        static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(close), static_cast<QWidget*>(FStatus)})
         top->addWidget(w);
@@ -165,6 +181,7 @@ TBitmapLinksEditForm::TBitmapLinksEditForm(QWidget* parent)
 
     CreateGrabHandles();
     UpdateImageScale();
+    UpdateActions();
 }
 
 void TBitmapLinksEditForm::ScrollTo(int x, int y)
@@ -213,6 +230,13 @@ void TBitmapLinksEditForm::SetSourceImage(Zuv::TCustomMultiResBitmap* image)
     UpdateSourceImage();
 }
 
+Zuv::TCustomMultiResBitmap* TBitmapLinksEditForm::SourceImage() const
+{
+    if (!FStyleObject) return FSourceImage;
+    Zuv::TImage* image = FStyleObject->SourceImage();
+    return image ? &image->MultiResBitmap : nullptr;
+}
+
 Zuv::TBitmap& TBitmapLinksEditForm::CurrentScaleBitmap(Zuv::TCustomMultiResBitmap* image)
 {
     if (!FBitmapLinks) throw EBitmapLinksEditorException(SInvalidBitmapLinks());
@@ -251,6 +275,7 @@ void TBitmapLinksEditForm::ChangeCurrentScale(int index)
     const QSignalBlocker block(FScalesBox);
     FScalesBox->setCurrentRow(index);
     UpdateSourceImage();
+    UpdatePreview();
 }
 
 void TBitmapLinksEditForm::ChangeImageScale(int scale)
@@ -295,24 +320,15 @@ void TBitmapLinksEditForm::DeleteScale()
     ChangeCurrentScale(std::max(0, old - 1));
 }
 
-void TBitmapLinksEditForm::AddSourceImage(const QString& fileName)
+void TBitmapLinksEditForm::EditSourceImage(Zuv::TCustomMultiResBitmap* image)
 {
-    if (!FSourceImage) return;
-    FSourceImage->SizeKind = Zuv::TSizeKind::Source;
-    LoadScaleFiles(*FSourceImage, fileName, FBitmapLinks);
-    EditSourceImage();
-    UpdateSourceImage();
-}
-
-void TBitmapLinksEditForm::EditSourceImage()
-{
-    if (FSourceImage && editorCall()) editorCall()(*FSourceImage);
+    if (image && editorCall()) editorCall()(FDesigner, *image);
 }
 
 void TBitmapLinksEditForm::UpdateSourceImage()
 {
     if (!FBitmapLinks) return;
-    Zuv::TBitmap& picture = CurrentScaleBitmap(FSourceImage);
+    Zuv::TBitmap& picture = CurrentScaleBitmap(SourceImage());
     if (picture.IsEmpty()) FSourceBitmap->SetSize32(0, 0);
     else BitmapToLoomBitmap(picture, FSourceBitmap);
     // Without a picture there is nothing to keep the rectangle in: it stays
@@ -384,6 +400,7 @@ void TBitmapLinksEditForm::CreateGrabHandles()
             if (scrolls) ScrollTo(X, Y);
             change(img(X), img(Y));
             UpdateSelection();
+            UpdatePreview();
         };
         FGrabHandles[kind] = h;
     };

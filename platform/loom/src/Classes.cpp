@@ -290,6 +290,8 @@ void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
         TPersistent* sub = p.Object ? p.Object(object) : nullptr;
         if (!sub) return;
         if (auto* collection = dynamic_cast<TCollection*>(sub)) {
+            // A collection may leave itself out (an empty one, say).
+            if (p.Stored && !p.Stored(object)) return;
             writer.WritePropName(p.Name);
             WriteCollection(writer, *collection);
             return;

@@ -2,6 +2,7 @@
 // the registry, properties by name (dotted paths through sub-objects,
 // defined properties, collections), child components owned by the root.
 #include "loom/Classes.h"
+#include "loom/UnresolvedReferences.h"
 
 #include "DesignInfoStreaming.h"
 
@@ -122,6 +123,8 @@ private:
             TComponent* target = root_->FindComponent(r.name);
             if (!target && root_->Name().compare(r.name, Qt::CaseInsensitive) == 0) target = root_;
             if (target) r.property->Set(*r.holder, QVariant::fromValue<QObject*>(target));
+            else if (TUnresolvedReferenceScope* scope = TUnresolvedReferenceScope::Current())
+                scope->Tell(*r.holder, *r.property, r.name);
         }
     }
 
@@ -358,3 +361,17 @@ TComponent* ReadComponentAt(const QByteArray& binary, qsizetype& pos, TComponent
     pos = reader.pos();
     return read;
 }
+
+namespace {
+thread_local TUnresolvedReferenceScope* gUnresolvedScope = nullptr;
+} // namespace
+
+TUnresolvedReferenceScope::TUnresolvedReferenceScope(THandler handler)
+    : handler_(std::move(handler)), outer_(gUnresolvedScope)
+{
+    gUnresolvedScope = this;
+}
+
+TUnresolvedReferenceScope::~TUnresolvedReferenceScope() { gUnresolvedScope = outer_; }
+
+TUnresolvedReferenceScope* TUnresolvedReferenceScope::Current() { return gUnresolvedScope; }

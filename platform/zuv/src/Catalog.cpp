@@ -4,8 +4,11 @@
 
 #include "zuv/Registration.h"
 
+#include "rtl/ObjectStream.h"
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <deque>
 #include <type_traits>
 
@@ -45,8 +48,20 @@ CatalogEntry pathEntry()
     return e;
 }
 
-// A tab control publishes its tab index and the tab shown.
-// A style element publishes the name of the object its picture comes from.
+// Bitmap links: a collection written only when it has links.
+TPropInfo linksProperty(const char* name, std::function<TBitmapLinks*(TPersistent&)> links)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkClass;
+    p.TypeName = "TBitmapLinks";
+    p.Object = [links](TPersistent& o) -> TPersistent* { return links(o); };
+    p.Stored = [links](TPersistent& o) { return links(o)->Count() > 0; };
+    return p;
+}
+
+// A style element publishes the name of the object its picture comes from,
+// the picture itself and its links.
 CatalogEntry customStyleObjectEntry()
 {
     CatalogEntry e = catalogEntry<TCustomStyleObject>("TCustomStyleObject", "TControl");
@@ -57,9 +72,76 @@ CatalogEntry customStyleObjectEntry()
     lookup.Get = [](TPersistent& o) { return QVariant(static_cast<TCustomStyleObject&>(o).SourceLookup); };
     lookup.Set = [](TPersistent& o, const QVariant& v) { static_cast<TCustomStyleObject&>(o).SourceLookup = v.toString(); };
     e.properties.push_back(lookup);
+    TPropInfo source;
+    source.Name = "Source";
+    source.Kind = pkComponent;
+    source.TypeName = "TImage";
+    source.Get = [](TPersistent& o) { return QVariant::fromValue<QObject*>(static_cast<TCustomStyleObject&>(o).Source.data()); };
+    // Anything but an image leaves the object without a source.
+    source.Set = [](TPersistent& o, const QVariant& v) {
+        static_cast<TCustomStyleObject&>(o).Source = dynamic_cast<TImage*>(v.value<QObject*>());
+    };
+    e.properties.push_back(source);
+    e.properties.push_back(
+        linksProperty("SourceLinks", [](TPersistent& o) { return &dynamic_cast<TCustomStyleObject&>(o).SourceLinks; }));
     return e;
 }
 
+// A link's scale (always written: it tells the links apart) and its two
+// rectangles.
+CatalogEntry bitmapLinkEntry()
+{
+    CatalogEntry e = catalogEntry<TBitmapLink>("TBitmapLink", nullptr);
+    TPropInfo scale;
+    scale.Name = "Scale";
+    scale.Kind = pkFloat;
+    scale.TypeName = "Single";
+    scale.Get = [](TPersistent& o) { return QVariant(dynamic_cast<TBitmapLink&>(o).Scale); };
+    // Scales that name no display are refused as the editor refuses them.
+    scale.Set = [](TPersistent& o, const QVariant& v) {
+        const double s = v.toDouble();
+        if (!std::isfinite(s) || s <= 0) throw EReadError(QStringLiteral("Invalid scale value"));
+        dynamic_cast<TBitmapLink&>(o).Scale = s;
+    };
+    e.properties.push_back(scale);
+    for (const char* name : {"SourceRect", "CapInsets"}) {
+        TPropInfo r;
+        r.Name = name;
+        r.Kind = pkClass;
+        r.TypeName = "TBounds";
+        const bool source = QByteArrayView(name) == "SourceRect";
+        r.Object = [source](TPersistent& o) -> TPersistent* {
+            auto& link = dynamic_cast<TBitmapLink&>(o);
+            return source ? &link.SourceRect : &link.CapInsets;
+        };
+        e.properties.push_back(r);
+    }
+    return e;
+}
+
+// A tinted style object's stages, each with its links.
+CatalogEntry tintedStagesEntry()
+{
+    CatalogEntry e = catalogEntry<TTintedStages>("TTintedStages", nullptr);
+    e.properties.push_back(linksProperty("Normal", [](TPersistent& o) { return &dynamic_cast<TTintedStages&>(o).Normal; }));
+    e.properties.push_back(
+        linksProperty("Pressed", [](TPersistent& o) { return &dynamic_cast<TTintedStages&>(o).Pressed; }));
+    return e;
+}
+
+CatalogEntry tintedStyleObjectEntry()
+{
+    CatalogEntry e = catalogEntry<TTintedStyleObject>("TTintedStyleObject", "TStyleObject");
+    TPropInfo stages;
+    stages.Name = "Stages";
+    stages.Kind = pkClass;
+    stages.TypeName = "TTintedStages";
+    stages.Object = [](TPersistent& o) -> TPersistent* { return &dynamic_cast<TTintedStyleObject&>(o).Stages; };
+    e.properties.push_back(stages);
+    return e;
+}
+
+// A tab control publishes its tab index and the tab shown.
 CatalogEntry tabControlEntry()
 {
     CatalogEntry e = catalogEntry<TTabControl>("TTabControl", "TStyledControl");
@@ -146,6 +228,10 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TCommonDialog>("TCommonDialog", "TZuvObject"),
             tabControlEntry(),
             customStyleObjectEntry(),
+            tintedStyleObjectEntry(),
+            bitmapLinkEntry(),
+            catalogEntry<TBitmapLinks>("TBitmapLinks", nullptr),
+            tintedStagesEntry(),
             catalogEntry<TBrushObject>("TBrushObject", "TZuvObject"),
             catalogEntry<TCustomImageList>("TCustomImageList", nullptr),
             catalogEntry<TImageList>("TImageList", "TCustomImageList"),

@@ -499,3 +499,22 @@ TTextControl::TTextControl(TComponent* owner) : TStyledControl(owner) {}
 void TTextControl::Paint(TCanvas& canvas) { canvas.FillText(LocalRect(), Text, TextSettings, PaintOpacity()); }
 
 } // namespace Zuv
+
+namespace Zuv {
+
+void TControl::DefineProperties(TFiler& filer)
+{
+    TZuvObject::DefineProperties(filer);
+    const auto side = [&](const char* name, int& value) {
+        filer.DefineProperty(
+            name,
+            [&value](TReader& reader) {
+                value = int(std::clamp<qint64>(reader.ReadInteger(), 0, INT_MAX));
+            },
+            [&value](TWriter& writer) { writer.WriteInteger(value); }, value != 0);
+    };
+    side("FixedWidth", FixedWidth);
+    side("FixedHeight", FixedHeight);
+}
+
+} // namespace Zuv

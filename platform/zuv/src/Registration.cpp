@@ -175,6 +175,18 @@ TPropInfo sub(const char* name, S T::*member)
     return p;
 }
 
+// An image's pictures by scale, written only when there are any.
+TPropInfo multiResBitmap()
+{
+    TPropInfo p;
+    p.Name = "MultiResBitmap";
+    p.Kind = pkClass;
+    p.TypeName = "TCustomMultiResBitmap";
+    p.Object = [](TPersistent& o) -> TPersistent* { return &as<TImage>(o).MultiResBitmap; };
+    p.Stored = [](TPersistent& o) { return as<TImage>(o).MultiResBitmap.Count() > 0; };
+    return p;
+}
+
 // The form's style book: a reference to a style book component.
 TPropInfo styleBookRef()
 {
@@ -362,7 +374,8 @@ struct Registry {
         add("TImage", &control,
             {enumeration("WrapMode", &TImage::WrapMode, {"Fit", "Stretch", "Original", "Tile", "Center", "Place"},
                          TImageWrapMode::Fit),
-             flag("DisableInterpolation", &TImage::DisableInterpolation, false), sub("Bitmap", &TImage::Bitmap)},
+             flag("DisableInterpolation", &TImage::DisableInterpolation, false), sub("Bitmap", &TImage::Bitmap),
+             multiResBitmap()},
             maker<TImage>());
         add("TLayout", &control, {}, maker<TLayout>());
         add("TTimer", zuvObject,

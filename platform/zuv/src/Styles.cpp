@@ -2,6 +2,7 @@
 #include "zuv/Styles.h"
 
 #include "loom/Classes.h"
+#include "loom/UnresolvedReferences.h"
 #include "rtl/Filer.h"
 #include "rtl/PackageResources.h"
 #include "zuv/Registration.h"
@@ -182,11 +183,32 @@ std::unique_ptr<TZuvObject> loadIndexed(const QByteArray& data)
     std::unique_ptr<TZuvObject> root =
         readObject(data.mid(index.rootOffset, index.rootSize), QStringLiteral("The style root"));
     if (root->ChildrenCount() != 0) damaged(QStringLiteral("the style root holds objects of its own"));
+    // Each object is a stream of its own: a reference from one to another
+    // (a style element's source picture) is set once all are read.
+    struct Pending {
+        TPersistent* holder;
+        const TPropInfo* property;
+        QString name;
+    };
+    QList<Pending> pending;
+    TUnresolvedReferenceScope scope([&pending](TPersistent& holder, const TPropInfo& property, const QString& name) {
+        pending.append({&holder, &property, name});
+    });
     for (int i = 0; i < index.entries.size(); ++i) {
         const TStyleIndexEntry& e = index.entries[i];
-        std::unique_ptr<TZuvObject> object = readObject(data.mid(e.Offset, e.Size), QStringLiteral("Style object %1").arg(i));
+        std::unique_ptr<TZuvObject> object =
+            readObject(data.mid(e.Offset, e.Size), QStringLiteral("Style object %1").arg(i));
         object->SetParent(root.get());
         object.release(); // the root frees the objects it holds
+    }
+    for (const Pending& p : std::as_const(pending)) {
+        TComponent* target = nullptr;
+        for (int i = 0; i < root->ChildrenCount() && !target; ++i) {
+            TZuvObject* top = root->Children(i);
+            if (top->Name().compare(p.name, Qt::CaseInsensitive) == 0) target = top;
+            else target = top->FindComponent(p.name);
+        }
+        if (target) p.property->Set(*p.holder, QVariant::fromValue<QObject*>(target));
     }
     return root;
 }

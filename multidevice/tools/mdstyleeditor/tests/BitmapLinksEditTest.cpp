@@ -97,7 +97,7 @@ TEST_F(BitmapLinksEditTest, AddingAPictureLoadsTheFilesOfItsScalesAndTheLinksTak
     Zuv::TBitmapLinks links;
     for (double s : {1.0, 1.5, 2.0}) links.Add()->Scale = s;
     int edits = 0;
-    SetMultiResBitmapEditor([&](Zuv::TCustomMultiResBitmap& b) {
+    SetMultiResBitmapEditor([&](const IPtr<IDesigner>&, Zuv::TCustomMultiResBitmap& b) {
         EXPECT_EQ(&b, &image);
         ++edits;
     });

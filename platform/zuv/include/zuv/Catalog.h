@@ -6,6 +6,7 @@
 // later change can give any of them behaviour without moving it.
 #pragma once
 
+#include "zuv/BitmapLinks.h"
 #include "zuv/Forms.h"
 #include "zuv/Gestures.h"
 #include "zuv/ImageList.h"
@@ -27,11 +28,42 @@
 namespace Zuv {
 // A style element drawn from a picture: SourceLookup names the style
 // object holding the picture (in the same style, or one it links to from
-// outside when no object of the style has that name).
+// outside when no object of the style has that name); Source refers to the
+// picture directly.  SourceLinks give, per display scale, the part of the
+// picture drawn and its border that is not stretched.
 class ZUV_EXPORT TCustomStyleObject : public TControl {
 public:
     explicit TCustomStyleObject(TComponent* owner = nullptr) : TControl(owner) {}
     QString SourceLookup;
+    QPointer<TImage> Source;
+    TBitmapLinks SourceLinks;
+    // Source when set; else the image of the style whose style name is
+    // SourceLookup (searched from the top of the object's parents); null
+    // when none.
+    TImage* SourceImage() const;
+    // The link for a display scale: that scale's, else the nearest one's;
+    // null without links.
+    static TBitmapLink* LinkForScale(const TBitmapLinks& links, double scale);
+    // Draws the link's part of the picture into rect: the corners as they
+    // are, the edges stretched one way, the middle both ways.
+    static void DrawLink(TCanvas& canvas, const TBitmap& picture, const TBitmapLink& link, const TRectF& rect,
+                         double opacity);
+
+protected:
+    void Paint(TCanvas& canvas) override;
+};
+
+// The links of a tinted style object's stages: its normal look and its
+// pressed look.
+class ZUV_EXPORT TTintedStages : public TPersistent {
+public:
+    explicit TTintedStages(TCustomStyleObject* owner) : owner_(owner) {}
+    TCustomStyleObject* Owner() const { return owner_; }
+    TBitmapLinks Normal;
+    TBitmapLinks Pressed;
+
+private:
+    TCustomStyleObject* owner_;
 };
 } // namespace Zuv
 
@@ -170,7 +202,6 @@ public:
     X(TCheckStyleObject, TStyleObject)                                                                                 \
     X(TButtonStyleObject, TStyleObject)                                                                                \
     X(TSystemButtonObject, TButtonStyleObject)                                                                         \
-    X(TTintedStyleObject, TStyleObject)                                                                                \
     X(TTintedButtonStyleObject, TButtonStyleObject)                                                                    \
     X(TMaskedImage, TImage)                                                                                            \
     X(TActiveMaskedImage, TMaskedImage)                                                                                \
@@ -388,6 +419,14 @@ public:
         void ProcessAnimation(double) override {}                                                                      \
     };
 ZUV_PLAIN_CLASSES(ZUV_DECLARE_PLAIN_CLASS)
+
+// A style element whose picture takes a tint; its stages have links of
+// their own.
+class ZUV_EXPORT TTintedStyleObject : public TStyleObject {
+public:
+    using TStyleObject::TStyleObject;
+    TTintedStages Stages{this};
+};
 ZUV_ANIMATION_CLASSES(ZUV_DECLARE_ANIMATION_CLASS)
 ZUV_EFFECT_CLASSES(ZUV_DECLARE_EFFECT_CLASS)
 #undef ZUV_DECLARE_ANIMATION_CLASS

@@ -165,6 +165,8 @@ public:
     // in that direction).
     int FixedWidth = 0;
     int FixedHeight = 0;
+    // Streams FixedWidth and FixedHeight, each only when it is not 0.
+    void DefineProperties(TFiler& filer) override;
     // Handler names (what the object inspector shows); the calls go to the
     // events below.
     QString OnClick, OnDblClick, OnMouseDown, OnMouseUp, OnPaint;

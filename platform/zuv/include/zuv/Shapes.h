@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zuv/Controls.h"
+#include "zuv/ImageList.h"
 #include "zuv/PathData.h"
 
 #include <QElapsedTimer>
@@ -88,6 +89,9 @@ class ZUV_EXPORT TImage : public TControl {
 public:
     explicit TImage(TComponent* owner = nullptr) : TControl(owner) {}
     TBitmap Bitmap;
+    // The picture at several display scales (a style's source picture);
+    // written only when it has items.
+    TCustomMultiResBitmap MultiResBitmap{this};
     TImageWrapMode WrapMode = TImageWrapMode::Fit;
     // The nearest pixel when scaling.
     bool DisableInterpolation = false;
