@@ -490,6 +490,8 @@ TAnimationListView* DropDownAnimationList(const IPtr<IPropertyHost>& host, const
     list->PropertyPath = path;
     list->OnConfigureAnimation = std::move(configure);
     list->OnAddItems = std::move(addItems);
+    // As wide as the host's drop-downs, when it says (the list widens for its captions).
+    if (IPtr<IPropertyHost20> sized = Supports<IPropertyHost20>(host)) list->resize(sized->GetDropDownWidth(), list->height());
     list->SetDesigner(designer);
     if (host) host->DropDownControl(list);
     return list;

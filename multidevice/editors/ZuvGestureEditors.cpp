@@ -6,6 +6,7 @@
 #include "mdcontroleditors/ZuvDsnConst.h"
 
 #include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/ComponentRoot.h"
 #include "rtl/Exceptions.h"
 #include "zuv/Catalog.h"
 
@@ -55,17 +56,26 @@ void TActionListView::SetDesigner(const IPtr<IDesigner>& designer)
     entries_.clear();
     TComponent* root = designer_ ? designer_->GetRoot() : nullptr;
     if (!root) return;
-    const QList<TComponent*> components = root->ComponentList();
-    for (TComponent* c : components)
-        if (auto* list = dynamic_cast<Zuv::TCustomActionList*>(c)) {
-            addItem(QStringLiteral("New Action (%1)").arg(list->Name()));
-            entries_.push_back({list, true});
-        }
-    for (TComponent* c : components)
-        if (auto* action = dynamic_cast<Zuv::TCustomAction*>(c)) {
-            addItem(action->Name());
-            entries_.push_back({action, false});
-        }
+    // The designed form first, then the other open forms, whose entries
+    // carry their form's name ("Form2.Action1").
+    QList<TComponent*> roots{root};
+    for (IRoot* other : OpenRoots())
+        if (TComponent* c = other->GetRootComponent(); c && !roots.contains(c)) roots << c;
+    auto caption = [root](TComponent* c) {
+        return c->Owner() == root || !c->Owner() ? c->Name() : c->Owner()->Name() + QLatin1Char('.') + c->Name();
+    };
+    for (TComponent* form : roots)
+        for (TComponent* c : form->ComponentList())
+            if (auto* list = dynamic_cast<Zuv::TCustomActionList*>(c)) {
+                addItem(QStringLiteral("New Action (%1)").arg(caption(list)));
+                entries_.push_back({list, true});
+            }
+    for (TComponent* form : roots)
+        for (TComponent* c : form->ComponentList())
+            if (auto* action = dynamic_cast<Zuv::TCustomAction*>(c)) {
+                addItem(caption(action));
+                entries_.push_back({action, false});
+            }
     int wide = width();
     for (int i = 0; i < count(); ++i) wide = qMax(wide, fontMetrics().horizontalAdvance(item(i)->text()) + 25);
     resize(wide, qMax(17, count() * qMax(1, sizeHintForRow(0))));
@@ -205,6 +215,10 @@ void TGestureProperty::SetValue(const QString& value)
         return;
     }
     TComponent* found = Designer() ? Designer()->GetComponent(value) : nullptr;
+    // "Form2.Action1": an action of another open form.
+    if (const qsizetype dot = value.indexOf(QLatin1Char('.')); !found && dot > 0)
+        if (IRoot* other = FindRoot(value.left(dot)))
+            if (TComponent* form = other->GetRootComponent()) found = form->FindComponent(value.mid(dot + 1));
     auto* action = dynamic_cast<Zuv::TCustomAction*>(found);
     if (!action) throw EPropertyError(QStringLiteral("'%1' is not an action of the form").arg(value));
     assignAction(action);
@@ -246,6 +260,7 @@ void TGestureProperty::Edit(const IPtr<IPropertyHost>& host, bool)
     host_ = host;
     delete list_.data();
     list_ = new TActionListView;
+    if (IPtr<IPropertyHost20> sized = Supports<IPropertyHost20>(host)) list_->resize(sized->GetDropDownWidth(), list_->height());
     list_->OnNewAction = [this](const QString& category, Zuv::TCustomActionList* list, TPersistentClass cls) {
         CreateAction(category, list, cls);
     };
@@ -268,10 +283,15 @@ void TGestureProperty::CreateAction(const QString& category, Zuv::TCustomActionL
     if (!action) return;
     try {
         const QString baseName = QStringLiteral("Action");
-        if (Designer() && owner == Designer()->GetRoot())
+        if (Designer() && owner == Designer()->GetRoot()) {
             action->SetName(Designer()->UniqueName(baseName));
-        else
+        } else if (IPtr<IDesigner> other = FindRootDesigner(owner)) {
+            // Another open form's list: named by that form's designer.
+            action->SetName(other->UniqueName(baseName));
+            other->Modified();
+        } else {
             throw Exception(QString(SUnableToFindComponent).replace(QStringLiteral("%s"), owner ? owner->Name() : QString()));
+        }
         action->Category = category.compare(SActionCategoryNone, Qt::CaseInsensitive) == 0 ? QString() : category;
         action->ActionList = list;
         if (host_) host_->CloseDropDown();
@@ -339,6 +359,18 @@ bool TGestureProperty::MouseUp(const QRect& itemRect, const QPoint& point)
     SetChecked(!Checked());
     if (Designer()) Designer()->Modified();
     return true;
+}
+
+void TGestureProperty::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, const QPoint& point, const QRect& itemRect,
+                               bool& handled)
+{
+    handled = MouseUp(itemRect, point);
+}
+
+void TGestureProperty::HintShow(THintInfo& hint, bool, bool& handled)
+{
+    hint.HintStr = HintText();
+    handled = true;
 }
 
 QString TGestureProperty::HintText() const

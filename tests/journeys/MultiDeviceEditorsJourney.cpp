@@ -46,6 +46,8 @@
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QDropEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -550,6 +552,37 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     EXPECT_EQ(rectangle->Touch.FindGesture(zgLeft)->Action.data(), action);
     EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("Touch.Gestures.Standard.Left"))), QStringLiteral("Action1"));
     EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("Touch.Gestures.Standard"))), QStringLiteral("[Left]"));
+    // The person clicks the check box of "Circle" in the inspector's
+    // window: the gesture is chosen without an action; resting on the row
+    // names the gesture and its identifier.  A second click on "Left"
+    // drops that gesture.
+    inspector.Refresh();
+    TInspListBox* inspList = inspector.List();
+    const int circle = rows.Find(QStringLiteral("Touch.Gestures.Standard.Circle"));
+    ASSERT_GE(circle, 0);
+    inspList->SetTopRow(circle - 1);
+    const QRect circleValue = inspList->ValueRect(circle);
+    ASSERT_FALSE(circleValue.isEmpty());
+    const QPoint circleBox(circleValue.left() + 4, circleValue.center().y());
+    click(inspList->viewport(), circleBox);
+    ASSERT_TRUE(rectangle->Touch.FindGesture(zgCircle)) << "the click checks the gesture";
+    EXPECT_EQ(rectangle->Touch.FindGesture(zgCircle)->Action.data(), nullptr);
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("Touch.Gestures.Standard"))), QStringLiteral("[Left,Circle]"));
+    QToolTip::hideText();
+    QHelpEvent rest(QEvent::ToolTip, circleBox, inspList->viewport()->mapToGlobal(circleBox));
+    QApplication::sendEvent(inspList->viewport(), &rest);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Name: Circle  ID: zgCircle"));
+    QToolTip::hideText();
+    const int leftRow = rows.Find(QStringLiteral("Touch.Gestures.Standard.Left"));
+    inspList->SetTopRow(leftRow);
+    const QRect leftValue = inspList->ValueRect(leftRow);
+    ASSERT_FALSE(leftValue.isEmpty());
+    click(inspList->viewport(), QPoint(leftValue.left() + 4, leftValue.center().y()));
+    EXPECT_FALSE(rectangle->Touch.FindGesture(zgLeft)) << "a click on a checked box drops the gesture";
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("Touch.Gestures.Standard"))), QStringLiteral("[Circle]"));
+    click(inspList->viewport(), QPoint(leftValue.left() + 4, leftValue.center().y()));
+    ASSERT_TRUE(rectangle->Touch.FindGesture(zgLeft)) << "and a third click chooses it again";
+
     const QByteArray formText = ObjectBinaryToText(WriteRootComponent(*form));
     EXPECT_TRUE(formText.contains("    Touch.GestureManager = GestureManager1\r\n")) << formText.constData();
     EXPECT_TRUE(formText.contains("    Touch.GestureData = (\r\n")) << formText.constData();

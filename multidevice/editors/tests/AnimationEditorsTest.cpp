@@ -242,6 +242,8 @@ TEST_F(ColorRows, TheListNamesEveryColourThenCreatesAnimationsBoundToTheRow)
 
     rect_->Fill.Color = Zuv::TAlphaColors::Lime;
     IPtr<TAlphaColorProperty> row = fillColor();
+    // In the inspector the marker and a swatch of the row's height; the name follows.
+    EXPECT_EQ(row->PropDrawValueRect(QRect(3, 0, 100, 18)), QRect(3, 0, 16 + 18, 18));
     EXPECT_FALSE(row->IsAnimated());
     EXPECT_FALSE(row->GetAttributes().contains(paSubProperties));
     row->SetValue("create new tcoloranimation");
@@ -338,6 +340,9 @@ TEST_F(ColorRows, AFloatRowDropsDownCreateNewEntriesThatBindAnAnimationAndTurnTh
         return image.pixelColor(kMarkerMargin, (18 - kMarkerHeight + 1) / 2);
     };
     EXPECT_EQ(marker(), QColor(0xC0, 0xC0, 0xC0));
+    // In the inspector the marker takes 2 + 12 + 2 pixels; the number follows.
+    EXPECT_EQ(row->PropDrawValueRect(QRect(5, 2, 100, 18)), QRect(5, 2, 16, 18));
+    EXPECT_EQ(row->PropDrawNameRect(QRect(0, 2, 80, 18)), QRect(0, 2, 80, 18));
 
     // A double-click drops the list down too.
     IPtr<TDropHost> host(new TDropHost);
@@ -434,6 +439,7 @@ TEST_F(AnimationRows, AFloatRowTakesEighteenPixelsUntilAFloatRowWasDrawnThenTheM
     row->SetAnimation(floats);
     const QRect cell(0, 0, 120, 17);
     EXPECT_EQ(row->ValueAreaWidth(cell), 18);
+    EXPECT_EQ(row->PropDrawValueRect(cell), QRect(0, 0, 18, 17)) << "the part the inspector leaves the row";
     QImage image(cell.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -442,6 +448,7 @@ TEST_F(AnimationRows, AFloatRowTakesEighteenPixelsUntilAFloatRowWasDrawnThenTheM
     const int stop = p.fontMetrics().horizontalAdvance(QLocale().toString(250.5, 'f', 6));
     p.end();
     EXPECT_EQ(row->ValueAreaWidth(cell), start + stop + 18);
+    EXPECT_EQ(row->PropDrawValueRect(cell.translated(4, 3)), QRect(4, 3, start + stop + 18, 17));
 }
 
 TEST_F(AnimationRows, ThePlayModeGlyphShowsOneArrowAFramedArrowWhenLoopingAndTwoArrowsWhenReversing)

@@ -5,12 +5,20 @@
 
 #include "mdcontroleditors/ZuvCommonEditors.h"
 
+#include "hostcontrols/InspListBox.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ObjectInspector.h"
 #include "zuv/Catalog.h"
 #include "zuv/Registration.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +31,28 @@ struct TTestDropDownHost : TInterfacedObject, IPropertyHost {
     int closes = 0;
     void DropDownControl(QWidget* control) override { shown = control; }
     void CloseDropDown() override { ++closes; }
+};
+
+// A host that tells the width of its drop-downs.
+struct TTestSizedHost : TInterfacedObject, IPropertyHost20 {
+    KX_INTERFACES(IPropertyHost20)
+    QWidget* shown = nullptr;
+    void DropDownControl(QWidget* control) override { shown = control; }
+    void CloseDropDown() override {}
+    int GetDropDownWidth() override { return 333; }
+};
+
+// Another open form, as the host designs it.
+class TOtherFormRoot : public TComponentRoot {
+public:
+    TOtherFormRoot()
+        : TComponentRoot({}, {}, QStringLiteral("/src/Form2.zuv"), false, {}, {}, QStringLiteral("Form2"), {}, {}, {}, {})
+    {
+    }
+    std::unique_ptr<TComponent> NewRoot() override
+    {
+        return std::unique_ptr<TComponent>(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
+    }
 };
 
 // A touch manager of a class of another name.
@@ -307,6 +337,55 @@ TEST_F(GestureRows, TheDropDownListsActionsAndMakesNewOnesOnlyInTheDesignedForm)
     EXPECT_EQ(rectangle_->Touch.FindGesture(zgDown)->Action.data(), made);
 }
 
+// With another form open, the drop-down lists its action lists and actions
+// under the form's name; its action is chosen and shown as
+// "Form2.Action1", and "New Action" in its list makes the action there,
+// named by that form's designer.
+TEST_F(GestureRows, TheDropDownListsTheActionsOfOtherOpenFormsAndMakesNewOnesThere)
+{
+    rectangle_->Touch.GestureManager = dynamic_cast<TGestureManager*>(make("TGestureManager", "GestureManager1"));
+    make("TActionList", "ActionList1");
+    IPtr<TOtherFormRoot> other(new TOtherFormRoot);
+    other->Open();
+    TComponent* form2 = other->GetRootComponent();
+    ASSERT_TRUE(form2);
+    EXPECT_EQ(form2->Name(), QStringLiteral("Form2"));
+    EXPECT_EQ(FindRootDesigner(form2).get(), static_cast<IDesigner*>(other.get()));
+    EXPECT_EQ(FindRootDesigner(form_.get()).get(), nullptr) << "a form no root designs";
+    auto* list2 = dynamic_cast<TActionList*>(other->CreateComponent(FindZuvClass(QStringLiteral("TActionList"))));
+    TComponent* action2 = other->CreateComponent(FindZuvClass(QStringLiteral("TAction")));
+    ASSERT_TRUE(list2 && action2);
+
+    IPtr<IProperty> keep;
+    TGestureProperty* right = gestureRow(standardRow(), QStringLiteral("Right"), keep);
+    ASSERT_TRUE(right);
+    IPtr<TTestDropDownHost> host(new TTestDropDownHost);
+    right->Edit(IPtr<IPropertyHost>(host.get()), false);
+    TActionListView* view = right->ActionListView();
+    ASSERT_TRUE(view);
+    QStringList shown;
+    for (int i = 0; i < view->count(); ++i) shown << view->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{"New Action (ActionList1)", "New Action (Form2.ActionList1)", "Form2.Action1"}));
+
+    view->Choose(2);
+    EXPECT_EQ(rectangle_->Touch.FindGesture(zgRight)->Action.data(), action2);
+    EXPECT_EQ(right->GetValue(), QStringLiteral("Form2.Action1"));
+    right->SetValue(QString());
+    EXPECT_EQ(rectangle_->Touch.FindGesture(zgRight)->Action.data(), nullptr);
+    right->SetValue(QStringLiteral("Form2.Action1"));
+    EXPECT_EQ(rectangle_->Touch.FindGesture(zgRight)->Action.data(), action2) << "typed with its form's name";
+    EXPECT_THROW(right->SetValue(QStringLiteral("Form3.Action1")), EPropertyError);
+
+    view->Choose(1);
+    auto* made = dynamic_cast<TCustomAction*>(rectangle_->Touch.FindGesture(zgRight)->Action.data());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Owner(), form2);
+    EXPECT_EQ(made->Name(), QStringLiteral("Action2")) << "unique in Form2";
+    EXPECT_EQ(made->ActionList.data(), list2);
+    EXPECT_EQ(right->GetValue(), QStringLiteral("Form2.Action2"));
+    other->Close();
+}
+
 TEST_F(GestureRows, AControlWithoutGesturesShowsUncheckedRowsAndCheckingDoesNothing)
 {
     TComponent* timer = make("TTimer", "Timer1");
@@ -358,6 +437,78 @@ TEST_F(GestureRows, ARowDrawsItsCheckBoxAndTheGesturesPathInGrey)
     for (int x = 0; x < 20 && !boxDrawn; ++x)
         for (int y = 0; y < 18 && !boxDrawn; ++y) boxDrawn = image.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_TRUE(boxDrawn);
+}
+
+// In the inspector's window a person clicks a gesture's check box: the
+// gesture is checked (and unchecked by a second click), the list row shows
+// it, and resting on the row shows its name and identifier.  The picture
+// and a click beside the box leave the gesture alone.
+TEST_F(GestureRows, AClickOnTheCheckBoxInTheInspectorWindowChecksTheGestureAndTheHintNamesIt)
+{
+    rectangle_->Touch.GestureManager = dynamic_cast<TGestureManager*>(make("TGestureManager", "GestureManager1"));
+    TObjectInspector window;
+    window.resize(360, 500);
+    window.show();
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(rectangle_);
+    kx::PropInspServices()->SelectObjects(designer(), selection);
+    TInspectorRows& rows = window.Rows();
+    for (const char* path : {"Touch", "Touch.Gestures", "Touch.Gestures.Standard"}) {
+        ASSERT_GE(rows.Find(QLatin1String(path)), 0) << path;
+        rows.Expand(rows.Find(QLatin1String(path)));
+    }
+    window.Refresh();
+    const int circle = rows.Find(QStringLiteral("Touch.Gestures.Standard.Circle"));
+    ASSERT_GE(circle, 0);
+    TInspListBox* list = window.List();
+    list->SetTopRow(circle - 2);
+    const QRect value = list->ValueRect(circle);
+    ASSERT_FALSE(value.isEmpty());
+    auto click = [&](QPoint at) {
+        QWidget* w = list->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    const QPoint box(value.left() + 4, value.center().y());
+    click(box);
+    EXPECT_TRUE(rectangle_->Touch.FindGesture(zgCircle)) << "checked";
+    EXPECT_EQ(list->ItemIndex(), circle);
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("Touch.Gestures.Standard"))), QStringLiteral("[Circle]"));
+    click(QPoint(value.left() + 2 * value.height() + 4, value.center().y()));
+    EXPECT_TRUE(rectangle_->Touch.FindGesture(zgCircle)) << "a click on the picture changes nothing";
+    click(box);
+    EXPECT_FALSE(rectangle_->Touch.FindGesture(zgCircle)) << "unchecked";
+
+    const QString hint = QStringLiteral("Name: Circle  ID: zgCircle");
+    EXPECT_EQ(list->HintAt(box), hint);
+    QToolTip::hideText();
+    QHelpEvent rest(QEvent::ToolTip, box, list->viewport()->mapToGlobal(box));
+    QApplication::sendEvent(list->viewport(), &rest);
+    EXPECT_EQ(QToolTip::text(), hint);
+    QToolTip::hideText();
+    kx::PropInspServices()->SetSelection(nullptr);
+}
+
+// The action drop-down takes the width the host gives its drop-downs.
+TEST_F(GestureRows, TheActionDropDownIsAsWideAsTheHostSays)
+{
+    rectangle_->Touch.GestureManager = dynamic_cast<TGestureManager*>(make("TGestureManager", "GestureManager1"));
+    make("TActionList", "ActionList1");
+    IPtr<IProperty> keep;
+    TGestureProperty* up = gestureRow(standardRow(), QStringLiteral("Up"), keep);
+    ASSERT_TRUE(up);
+    IPtr<TTestSizedHost> sized(new TTestSizedHost);
+    up->Edit(IPtr<IPropertyHost>(sized.get()), false);
+    ASSERT_TRUE(up->ActionListView());
+    EXPECT_EQ(up->ActionListView()->width(), 333);
+    IPtr<TTestDropDownHost> plain(new TTestDropDownHost);
+    up->Edit(IPtr<IPropertyHost>(plain.get()), false);
+    ASSERT_TRUE(up->ActionListView());
+    EXPECT_EQ(up->ActionListView()->width(), 200) << "without the host's width, the list's own";
 }
 
 TEST_F(GestureRows, TheGestureIdEditorShowsIdentifiersAndTheTouchManagerIsDefaultUntilTouched)

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 constexpr int kButtonWidth = 16;
@@ -16,6 +17,8 @@ TInspListBox::TInspListBox(QWidget* Parent) : QAbstractScrollArea(Parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
+    // Rows that take the mouse hear it move over them.
+    viewport()->setMouseTracking(true);
 }
 
 int TInspListBox::RowHeight() const { return fontMetrics().height() + 4; }
@@ -205,6 +208,7 @@ void TInspListBox::mousePressEvent(QMouseEvent* Event)
     SetItemIndex(r);
     const TInspRowPtr row = Row(r);
     if (!row) return;
+    if (routeMouse(TInspRow::TMouse::Down, Event)) return;
     if (ButtonRect(r).contains(at)) {
         if (row->RowHasQuery()) {
             if (OnQuery) OnQuery(r);
@@ -263,4 +267,61 @@ void TInspListBox::scrollContentsBy(int, int)
         viewport()->update();
         UpdateDirty();
     }
+}
+
+// ---- rows that take the mouse and give hints ------------------------------------------------------------
+
+QRect TInspListBox::ItemRect(int Index) const
+{
+    const QRect value = ValueRect(Index);
+    if (value.isNull()) return {};
+    return QRect(0, value.top(), std::max(0, value.left() - 1), value.height());
+}
+
+bool TInspListBox::routeMouse(TInspRow::TMouse Kind, QMouseEvent* Event)
+{
+    const QPoint at = Event->position().toPoint();
+    const int r = rowAt(at.y());
+    const TInspRowPtr row = Row(r);
+    if (!row || !ValueRect(r).contains(at)) return false;
+    const Qt::MouseButton button = Kind == TInspRow::TMouse::Move ? Qt::NoButton : Event->button();
+    if (!row->RowMouse(Kind, button, Event->modifiers(), at, ItemRect(r))) return false;
+    RepaintRow(r);
+    if (OnRowMessage) OnRowMessage(r);
+    return true;
+}
+
+void TInspListBox::mouseMoveEvent(QMouseEvent* Event)
+{
+    if (!routeMouse(TInspRow::TMouse::Move, Event)) QAbstractScrollArea::mouseMoveEvent(Event);
+}
+
+void TInspListBox::mouseReleaseEvent(QMouseEvent* Event)
+{
+    if (!routeMouse(TInspRow::TMouse::Up, Event)) QAbstractScrollArea::mouseReleaseEvent(Event);
+}
+
+QString TInspListBox::HintAt(const QPoint& At) const
+{
+    const int r = rowAt(At.y());
+    const TInspRowPtr row = Row(r);
+    if (!row) return {};
+    QString text;
+    const bool inName = At.x() < nameWidth_;
+    return row->RowHint(At, ItemRect(r), inName, text) ? text : QString();
+}
+
+bool TInspListBox::viewportEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(Event);
+        const QString text = HintAt(help->pos());
+        if (!text.isEmpty()) {
+            const int r = rowAt(help->pos().y());
+            QToolTip::showText(help->globalPos(), text, viewport(),
+                               QRect(0, (r - topRow_) * RowHeight(), viewport()->width(), RowHeight()));
+            return true;
+        }
+    }
+    return QAbstractScrollArea::viewportEvent(Event);
 }

@@ -80,3 +80,58 @@ TEST(InspListBox, ButtonsAndDoubleClicksReachTheirHandlers)
     EXPECT_EQ(events, (QList<QString>{"ellipsis 0", "query 1", "double 0"}));
     EXPECT_EQ(list.ItemIndex(), 0);
 }
+
+namespace {
+
+// A row that takes the release on its value area, and gives a hint over
+// its value only.
+class TTakingRow : public TTextRow {
+public:
+    using TTextRow::TTextRow;
+    bool RowMouse(TMouse Kind, Qt::MouseButton, Qt::KeyboardModifiers, const QPoint& At, const QRect& ItemRect) override
+    {
+        heard << QStringLiteral("%1@%2").arg(int(Kind)).arg(At.x() - ItemRect.right());
+        return Kind == TMouse::Up;
+    }
+    bool RowHint(const QPoint&, const QRect&, bool InName, QString& Text) const override
+    {
+        if (InName) return false;
+        Text = QStringLiteral("hint of ") + name;
+        return true;
+    }
+    QStringList heard;
+};
+
+} // namespace
+
+// Messages on a row's value area reach the row; what it takes is told to
+// OnRowMessage.  Plain rows and the name column hear nothing.
+TEST(InspListBox, RowsThatTakeTheMouseHearItOnTheirValueAreaOnly)
+{
+    TInspListBox list;
+    list.resize(300, list.RowHeight() * 4 + 2 * list.frameWidth());
+    auto taking = std::make_shared<TTakingRow>(QStringLiteral("taking"));
+    list.OnGetProperties = [&](const TInspListBox::TRowProc& Proc) {
+        Proc(std::make_shared<TTextRow>(QStringLiteral("plain")));
+        Proc(taking);
+    };
+    list.Rebuild();
+    QList<int> told;
+    list.OnRowMessage = [&](int Row) { told << Row; };
+    const QRect value = list.ValueRect(1);
+    EXPECT_EQ(list.ItemRect(1).right() + 2, value.left());
+    const QPoint at(value.left() + 5, value.center().y());
+    Mouse(list.viewport(), QEvent::MouseButtonPress, at);
+    Mouse(list.viewport(), QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(taking->heard, (QStringList{"0@7", "2@7"})) << "down and up, 7 pixels right of the item";
+    EXPECT_EQ(told, QList<int>{1}) << "only the release was taken";
+    EXPECT_EQ(list.ItemIndex(), 1);
+    Mouse(list.viewport(), QEvent::MouseButtonRelease, QPoint(10, value.center().y()));
+    EXPECT_EQ(taking->heard.size(), 2) << "the name column is not the row's";
+    EXPECT_EQ(list.HintAt(at), QStringLiteral("hint of taking"));
+    EXPECT_EQ(list.HintAt(QPoint(10, value.center().y())), QString());
+    const QRect plain = list.ValueRect(0);
+    EXPECT_EQ(list.HintAt(QPoint(plain.left() + 5, plain.center().y())), QString());
+    Mouse(list.viewport(), QEvent::MouseButtonRelease, QPoint(plain.left() + 5, plain.center().y()));
+    EXPECT_EQ(told, QList<int>{1});
+}

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <climits>
+#include <utility>
 
 namespace Zuv {
 
@@ -248,6 +249,7 @@ void TTouchManager::DefineProperties(TFiler& filer)
         [this](TReader& reader) {
             gestures_.Clear();
             pendingActions_.clear();
+            unresolved_.clear();
             reader.ReadListBegin();
             while (!reader.EndOfList()) {
                 reader.ReadListBegin();
@@ -261,6 +263,7 @@ void TTouchManager::DefineProperties(TFiler& filer)
                     TCustomGestureCollectionItem* g = gestures_.Add();
                     g->GestureID = TGestureID(id);
                     g->GestureType = TGestureType::Recorded;
+                    unresolved_ << g->GestureID;
                 }
                 if (gestures_.Count() > pendingActions_.size()) pendingActions_ << action;
             }
@@ -282,6 +285,13 @@ void TTouchManager::DefineProperties(TFiler& filer)
 
 void TTouchManager::ResolveActions(TComponent* root)
 {
+    for (const TGestureID id : std::exchange(unresolved_, {})) {
+        TCustomGestureCollectionItem* g = gestures_.Find(id);
+        const TCustomGestureCollectionItem* source = GestureManager ? GestureManager->FindCustomGesture(id) : nullptr;
+        if (!g || !source) continue;
+        g->Assign(*source);
+        g->Action = nullptr;
+    }
     for (int i = 0; i < pendingActions_.size() && i < gestures_.Count(); ++i)
         if (!pendingActions_[i].isEmpty() && root) gestures_.Item(i)->Action = root->FindComponent(pendingActions_[i]);
     pendingActions_.clear();

@@ -134,4 +134,71 @@ TEST_F(Gestures, AFormFileKeepsTheGestureManagerTheGesturesAndTheirActions)
     EXPECT_EQ(WriteRootComponent(*read), binary);
 }
 
+// A control written before its gesture manager: its custom gestures are
+// read while the manager is still unknown, and take their name, type and
+// path from it once the form is read; a gesture it does not know keeps its
+// id alone.
+TEST_F(Gestures, CustomGesturesReadBeforeTheirManagerTakeItsNameAndPathOnceTheFormIsRead)
+{
+    TCustomGestureCollectionItem* zigzag = TCustomGestureManager::RegisteredGestures().Add();
+    zigzag->GestureID = 300;
+    zigzag->GestureType = TGestureType::Registered;
+    zigzag->GestureName = QStringLiteral("Zigzag");
+    zigzag->Points = {QPoint(0, 0), QPoint(50, 100), QPoint(100, 0)};
+
+    std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
+    form->SetName(QStringLiteral("Form1"));
+    auto make = [&](const char* cls, const char* name) {
+        TComponent* c = FindZuvClass(QString::fromLatin1(cls))->Create(form.get());
+        c->SetName(QString::fromLatin1(name));
+        if (auto* o = dynamic_cast<TZuvObject*>(c)) o->SetParent(dynamic_cast<TZuvObject*>(form.get()));
+        return c;
+    };
+    auto* rectangle = dynamic_cast<TRectangle*>(make("TRectangle", "Rectangle1"));
+    auto* manager = dynamic_cast<TGestureManager*>(make("TGestureManager", "GestureManager1"));
+    TComponent* action = make("TAction", "Action1");
+    ASSERT_TRUE(rectangle && manager && action);
+    rectangle->Touch.GestureManager = manager;
+    rectangle->Touch.SelectGesture(300);
+    rectangle->Touch.FindGesture(300)->Action = action;
+    rectangle->Touch.SelectGesture(zgLeft);
+    TCustomGestureCollectionItem* unknown = rectangle->Touch.Gestures().Add();
+    unknown->GestureID = 777;
+    unknown->GestureType = TGestureType::Recorded;
+
+    const QByteArray binary = WriteRootComponent(*form);
+    // The form file as a person's editor may leave it: the manager moved
+    // after the rectangle.
+    QByteArray text = ObjectBinaryToText(binary);
+    const QByteArray managerText = "  object GestureManager1: TGestureManager\r\n  end\r\n";
+    ASSERT_TRUE(text.contains(managerText)) << text.constData();
+    text.replace(managerText, QByteArray());
+    text.insert(text.lastIndexOf("end"), managerText);
+    ASSERT_LT(text.indexOf("object Rectangle1"), text.indexOf("object GestureManager1")) << text.constData();
+
+    std::unique_ptr<TComponent> read(ReadRootComponent(ObjectTextToBinary(text), 0, nullptr));
+    ASSERT_TRUE(read);
+    auto* again = dynamic_cast<TRectangle*>(read->FindComponent(QStringLiteral("Rectangle1")));
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->Touch.Gestures().Count(), 3);
+    const TCustomGestureCollectionItem* custom = again->Touch.Gestures().Item(0);
+    EXPECT_EQ(custom->GestureID, 300);
+    EXPECT_EQ(custom->GestureName, QStringLiteral("Zigzag"));
+    EXPECT_EQ(custom->GestureType, TGestureType::Registered);
+    EXPECT_EQ(custom->Points, zigzag->Points);
+    EXPECT_EQ(custom->Action.data(), read->FindComponent(QStringLiteral("Action1"))) << "the action stays";
+    EXPECT_EQ(again->Touch.Gestures().Item(1)->GestureID, zgLeft);
+    const TCustomGestureCollectionItem* kept = again->Touch.Gestures().Item(2);
+    EXPECT_EQ(kept->GestureID, 777);
+    EXPECT_EQ(kept->GestureName, QString());
+    EXPECT_TRUE(kept->Points.isEmpty());
+    // Written again, the gestures and their actions are as they were.
+    auto gestureData = [](const QByteArray& form) {
+        const qsizetype from = form.indexOf("Touch.GestureData");
+        return form.mid(from, form.indexOf("\r\n    )\r\n", from) - from);
+    };
+    EXPECT_EQ(gestureData(ObjectBinaryToText(WriteRootComponent(*read))), gestureData(text));
+    EXPECT_TRUE(gestureData(text).contains("'Action1'")) << text.constData();
+}
+
 } // namespace

@@ -104,11 +104,17 @@ private:
 // The rows that draw their animation: the name at (2, 1), and the start
 // value, the play-mode glyph and the stop value.
 class MDCONTROLEDITORS_EXPORT TDrawnAnimationVisualizationProperty : public TZuvAnimationVisualizationProperty,
-                                                                      public ICustomPropertyDrawing {
+                                                                      public ICustomPropertyDrawing80 {
 public:
-    KX_INTERFACES(IProperty80, IPropertyKind, ICustomPropertyDrawing)
+    KX_INTERFACES(IProperty80, IPropertyKind, ICustomPropertyDrawing80)
     using TZuvAnimationVisualizationProperty::TZuvAnimationVisualizationProperty;
     void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) override;
+    QRect PropDrawNameRect(const QRect& rect) override { return rect; }
+    // The value area from the left edge, ValueAreaWidth wide.
+    QRect PropDrawValueRect(const QRect& rect) override
+    {
+        return QRect(rect.left(), rect.top(), ValueAreaWidth(rect), rect.height());
+    }
     // The width of the value area the drawing takes from the left edge.
     virtual int ValueAreaWidth(const QRect& rect) = 0;
 };
@@ -187,14 +193,20 @@ MDCONTROLEDITORS_EXPORT TAnimationListView* DropDownAnimationList(const IPtr<IPr
                                                                   std::function<void(TAnimationListView&)> addItems);
 // An animatable row's value cell: the marker and the text to its right;
 // an empty value (several objects that differ) is drawn as text alone.
+// The part of a value cell the animation marker takes, from its left edge
+// (2 + 12 + 2 pixels wide); drawings that follow start to its right.
+inline QRect AnimationMarkerRect(const QRect& rect)
+{
+    return QRect(rect.left(), rect.top(), kMarkerMargin * 2 + kMarkerWidth, rect.height());
+}
 MDCONTROLEDITORS_EXPORT void DrawAnimatableValue(QPainter& canvas, const QRect& rect, const QString& value,
                                                  bool animated);
 
 // A single-precision number of a ZUV object: the number, with the
 // animation marker and a drop-down that creates float animations.
-class MDCONTROLEDITORS_EXPORT TZuvFloatProperty : public TFloatProperty, public ICustomPropertyDrawing {
+class MDCONTROLEDITORS_EXPORT TZuvFloatProperty : public TFloatProperty, public ICustomPropertyDrawing80 {
 public:
-    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing)
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing80)
     using TFloatProperty::TFloatProperty;
     ~TZuvFloatProperty() override;
     static const TPropertyEditorClassInfo Class;
@@ -212,6 +224,9 @@ public:
     // The marker, then the number to its right; without a common value
     // (several objects that differ) the text alone.
     void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
+    QRect PropDrawNameRect(const QRect& rect) override { return rect; }
+    // The marker's place: the inspector writes the number to its right.
+    QRect PropDrawValueRect(const QRect& rect) override { return AnimationMarkerRect(rect); }
 
 private:
     IPtr<IPropertyHost> host_;
@@ -220,9 +235,9 @@ private:
 
 // A sub-object row (gradient, bitmap) with the marker and a drop-down of
 // Create New entries and "Edit..."; a double-click opens the dialog.
-class MDCONTROLEDITORS_EXPORT TAnimatableObjectProperty : public TClassProperty, public ICustomPropertyDrawing {
+class MDCONTROLEDITORS_EXPORT TAnimatableObjectProperty : public TClassProperty, public ICustomPropertyDrawing80 {
 public:
-    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing)
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing80)
     using TClassProperty::TClassProperty;
     ~TAnimatableObjectProperty() override;
 
@@ -240,6 +255,8 @@ public:
 
     void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) override;
     void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
+    QRect PropDrawNameRect(const QRect& rect) override { return rect; }
+    QRect PropDrawValueRect(const QRect& rect) override { return AnimationMarkerRect(rect); }
 
 protected:
     virtual bool CustomDropDown() const { return true; }
@@ -284,10 +301,10 @@ MDCONTROLEDITORS_EXPORT extern const QString SEmpty;
 // A colour row: the named colours, the two entries that create colour
 // animations bound to the row, and the row's animations as sub-rows.
 class MDCONTROLEDITORS_EXPORT TAlphaColorProperty : public TIntegerProperty,
-                                                    public ICustomPropertyDrawing,
+                                                    public ICustomPropertyDrawing80,
                                                     public ICustomPropertyListDrawing {
 public:
-    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing,
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing80,
                   ICustomPropertyListDrawing)
     using TIntegerProperty::TIntegerProperty;
     static const TPropertyEditorClassInfo Class;
@@ -310,6 +327,12 @@ public:
     // The marker, the colour's swatch and its name; without a common value
     // the text alone.
     void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
+    QRect PropDrawNameRect(const QRect& rect) override { return rect; }
+    // The marker and the swatch (a square of the row's height).
+    QRect PropDrawValueRect(const QRect& rect) override
+    {
+        return QRect(rect.left(), rect.top(), AnimationMarkerRect(rect).width() + rect.height(), rect.height());
+    }
 
     void ListMeasureWidth(const QString& value, QPainter& canvas, int& width) override;
     // Every entry is 18 pixels high, whatever the font.
@@ -328,9 +351,9 @@ public:
 // The bitmap of a multi-resolution item: "(Bitmap ...)" and a thumbnail,
 // or the empty-image placeholder (grey for an empty bitmap, red without an
 // item); a double-click opens the bitmap editor.
-class MDCONTROLEDITORS_EXPORT TBitmapOfItemProperty : public TClassProperty, public ICustomPropertyDrawing {
+class MDCONTROLEDITORS_EXPORT TBitmapOfItemProperty : public TClassProperty, public ICustomPropertyDrawing80 {
 public:
-    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing)
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyDrawing80)
     using TClassProperty::TClassProperty;
     static const TPropertyEditorClassInfo Class;
     // The value when exactly one object is edited and it is a bitmap.
@@ -342,4 +365,7 @@ public:
     virtual void ShowEditDialog();
     void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) override;
     void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
+    QRect PropDrawNameRect(const QRect& rect) override { return rect; }
+    // The thumbnail's place, 16 pixels from the left edge.
+    QRect PropDrawValueRect(const QRect& rect) override { return AnimationMarkerRect(rect); }
 };

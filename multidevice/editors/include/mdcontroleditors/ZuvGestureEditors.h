@@ -89,9 +89,10 @@ private:
 // One gesture: a check box and the gesture's path; the value is its action.
 // The row works on a copy of the gesture it is made with.
 class MDCONTROLEDITORS_EXPORT TGestureProperty : public TCustomSyntheticProperty,
-                                                  public ICustomPropertyDrawing {
+                                                  public ICustomPropertyDrawing80,
+                                                  public ICustomPropertyMessage {
 public:
-    KX_INTERFACES(IProperty80, IPropertyKind, ICustomPropertyDrawing)
+    KX_INTERFACES(IProperty80, IPropertyKind, ICustomPropertyDrawing80, ICustomPropertyMessage)
     TGestureProperty(const IPtr<IDesigner>& designer, int propCount, Zuv::TCustomGestureCollectionItem* gesture,
                      TComponent* control);
     ~TGestureProperty() override;
@@ -117,14 +118,25 @@ public:
 
     void PropDrawName(QPainter& canvas, const QRect& rect, bool selected) override;
     void PropDrawValue(QPainter& canvas, const QRect& rect, bool selected) override;
-    QRect PropDrawNameRect(const QRect& rect) { return rect; }
+    QRect PropDrawNameRect(const QRect& rect) override { return rect; }
     // The check box and the picture, from the left edge.
-    QRect PropDrawValueRect(const QRect& rect);
+    QRect PropDrawValueRect(const QRect& rect) override;
     // A release over the check box (the square of the row's height 2
     // pixels right of `itemRect`) toggles the row; answers whether it did.
     bool MouseUp(const QRect& itemRect, const QPoint& point);
     // "Name: Left  ID: zgLeft".
     QString HintText() const;
+
+    // The inspector's mouse messages and hint: a release over the check
+    // box toggles the row; presses and moves are left to the inspector.
+    void MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, const QPoint&, const QRect&, bool& handled) override
+    {
+        handled = false;
+    }
+    void MouseMove(Qt::KeyboardModifiers, const QPoint&, const QRect&, bool& handled) override { handled = false; }
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& point, const QRect& itemRect,
+                 bool& handled) override;
+    void HintShow(THintInfo& hint, bool inNameRect, bool& handled) override;
     int PreviewSize() const { return previewSize_; }
     const Zuv::TGesturePointArray& PreviewPoints() const { return previewPoints_; }
 

@@ -8,6 +8,7 @@
 #include "rtl/Export.h"
 
 #include <QAbstractScrollArea>
+#include <QRect>
 #include <QString>
 
 class QPainter;
@@ -32,6 +33,22 @@ public:
     // The row paints its name or value cell itself; false: the list draws the text.
     virtual bool RowPaintName(QPainter&, const QRect&, bool /*selected*/) const { return false; }
     virtual bool RowPaintValue(QPainter&, const QRect&, bool /*selected*/) const { return false; }
+
+    // The mouse on the row's value area, and the row's hint.  `At` is in
+    // the list's coordinates, `ItemRect` the row up to its value area (see
+    // TInspListBox::ItemRect).  Answers whether the row took the message;
+    // when it did not, the list does what it does for any row.
+    enum class TMouse { Down, Move, Up };
+    virtual bool RowMouse(TMouse, Qt::MouseButton, Qt::KeyboardModifiers, const QPoint& /*At*/,
+                          const QRect& /*ItemRect*/)
+    {
+        return false;
+    }
+    // The hint over the row at `At`; false: no hint of its own.
+    virtual bool RowHint(const QPoint& /*At*/, const QRect& /*ItemRect*/, bool /*InName*/, QString& /*Text*/) const
+    {
+        return false;
+    }
 };
 using TInspRowPtr = std::shared_ptr<TInspRow>;
 
@@ -75,10 +92,21 @@ public:
     QRect ButtonRect(int Index) const;
     QRect ValueRect(int Index) const;
 
+    // Rows that take the mouse and give hints of their own (TInspRow::RowMouse, RowHint).
+    // The row up to its value area: the value area starts 2 pixels right of its right edge.
+    QRect ItemRect(int Index) const;
+    // The hint a row gives at a point of the viewport; empty when none.
+    QString HintAt(const QPoint& At) const;
+    // A row took a mouse message (its value may have changed).
+    std::function<void(int Row)> OnRowMessage;
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    bool viewportEvent(QEvent* Event) override;
     // Page Up and Page Down move by the visible rows less one, Up and Down by one.
     void keyPressEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -86,6 +114,8 @@ protected:
 
 private:
     int rowAt(int Y) const;
+    // Hands a mouse message over the value area to its row; true when taken.
+    bool routeMouse(TInspRow::TMouse Kind, QMouseEvent* Event);
     void updateScrollBar();
 
     std::vector<TInspRowPtr> rows_;

@@ -485,6 +485,22 @@ void TComponentRoot::listAsModuleDesigner(bool listed)
     }
 }
 
+QList<IRoot*> OpenRoots()
+{
+    QList<IRoot*> roots;
+    for (TComponentRoot* root : gOpenRoots)
+        if (!root->IsView() && root->GetRootComponent()) roots << root;
+    return roots;
+}
+
+IPtr<IDesigner> FindRootDesigner(const TComponent* Root)
+{
+    if (!Root) return nullptr;
+    for (TComponentRoot* root : gOpenRoots)
+        if (!root->IsView() && root->GetRootComponent() == Root) return root->GetRootDesigner();
+    return nullptr;
+}
+
 IRoot* FindRoot(const QString& RootName)
 {
     for (TComponentRoot* root : gOpenRoots)

@@ -274,7 +274,38 @@ public:
         return true;
     }
 
+    bool RowMouse(TMouse kind, Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& at,
+                  const QRect& itemRect) override
+    {
+        if (!current()) return false;
+        IPtr<ICustomPropertyMessage> message = Supports<ICustomPropertyMessage>(row_.Property);
+        if (!message) return false;
+        bool handled = false;
+        switch (kind) {
+        case TMouse::Down: message->MouseDown(button, shift, at, itemRect, handled); break;
+        case TMouse::Move: message->MouseMove(shift, at, itemRect, handled); break;
+        case TMouse::Up: message->MouseUp(button, shift, at, itemRect, handled); break;
+        }
+        return handled;
+    }
+    bool RowHint(const QPoint& at, const QRect& itemRect, bool inName, QString& text) const override
+    {
+        if (!current()) return false;
+        IPtr<ICustomPropertyMessage> message = Supports<ICustomPropertyMessage>(row_.Property);
+        if (!message) return false;
+        THintInfo hint;
+        hint.CursorPos = at;
+        hint.CursorRect = itemRect;
+        bool handled = false;
+        message->HintShow(hint, inName, handled);
+        if (!handled) return false;
+        text = hint.HintStr;
+        return true;
+    }
+
 private:
+    // The row still stands where it stood when the list was filled.
+    bool current() const { return index_ < rows_.Count() && rows_.At(index_).Property == row_.Property; }
     // Only editors that draw themselves; the list draws the others' text.
     bool painted() const
     {
@@ -290,9 +321,9 @@ private:
 
 // Shows a drop-down's control below the inspector's selected row, over the
 // list, until it is closed or another one opens.
-class TInspectorPropertyHost : public TInterfacedObject, public IPropertyHost {
+class TInspectorPropertyHost : public TInterfacedObject, public IPropertyHost20 {
 public:
-    KX_INTERFACES(IPropertyHost)
+    KX_INTERFACES(IPropertyHost20)
     explicit TInspectorPropertyHost(TObjectInspector* owner) : owner_(owner) {}
     void DropDownControl(QWidget* control) override
     {
@@ -315,6 +346,17 @@ public:
         control_->hide();
         control_->deleteLater();
         control_ = nullptr;
+    }
+    // The value column of the selected row, with its button.
+    int GetDropDownWidth() override
+    {
+        if (!owner_) return 0;
+        TInspListBox* list = owner_->list_;
+        const int row = list->ItemIndex();
+        const QRect cell = list->ValueRect(row);
+        if (cell.isNull()) return std::max(0, list->viewport()->width() - list->NameColumnWidth());
+        const QRect button = list->ButtonRect(row);
+        return (button.isNull() ? cell.right() : button.right()) - cell.left() + 1;
     }
     QWidget* Control() const { return control_; }
     void Detach()
@@ -347,6 +389,12 @@ TObjectInspector::TObjectInspector(QWidget* parent) : QWidget(parent)
     host_ = IPtr<IPropertyHost>(new TInspectorPropertyHost(this));
     list_->OnDropDown = [this](int row) { OpenDropDown(row); };
     list_->OnSelect = [this](int row) { rowSelected(row); };
+    // A row that took the mouse (a check box of its own) may have changed
+    // its value and its neighbours'.
+    list_->OnRowMessage = [this](int row) {
+        list_->viewport()->update();
+        if (row == list_->ItemIndex()) rowSelected(row);
+    };
     list_->OnEllipsis = [this](int row) {
         try {
             rows_.Edit(row);
@@ -509,7 +557,13 @@ QImage TInspectorRows::DrawName(int index, const QSize& size, bool selected) con
 {
     QImage image = blankCell(size, selected);
     const IPtr<IProperty>& property = At(index).Property;
-    if (IPtr<ICustomPropertyDrawing> drawing = Supports<ICustomPropertyDrawing>(property)) {
+    if (IPtr<ICustomPropertyDrawing80> drawing = Supports<ICustomPropertyDrawing80>(property)) {
+        // The editor paints the part it answers.
+        QPainter p(&image);
+        const QRect area = drawing->PropDrawNameRect(image.rect()).intersected(image.rect());
+        p.setClipRect(area);
+        if (!area.isEmpty()) drawing->PropDrawName(p, area, selected);
+    } else if (IPtr<ICustomPropertyDrawing> drawing = Supports<ICustomPropertyDrawing>(property)) {
         QPainter p(&image);
         drawing->PropDrawName(p, image.rect(), selected);
     } else {
@@ -522,7 +576,21 @@ QImage TInspectorRows::DrawValue(int index, const QSize& size, bool selected) co
 {
     QImage image = blankCell(size, selected);
     const IPtr<IProperty>& property = At(index).Property;
-    if (IPtr<ICustomPropertyDrawing> drawing = Supports<ICustomPropertyDrawing>(property)) {
+    if (IPtr<ICustomPropertyDrawing80> drawing = Supports<ICustomPropertyDrawing80>(property)) {
+        // The editor paints the part it answers, the value's text follows.
+        QRect area = drawing->PropDrawValueRect(image.rect()).intersected(image.rect());
+        {
+            QPainter p(&image);
+            p.setClipRect(area);
+            if (!area.isEmpty()) drawing->PropDrawValue(p, area, selected);
+        }
+        const int textLeft = area.isEmpty() ? 0 : area.right() + 1;
+        if (textLeft < image.width()) {
+            QImage text = blankCell(QSize(image.width() - textLeft, image.height()), selected);
+            drawText(text, Value(index), selected);
+            QPainter(&image).drawImage(textLeft, 0, text);
+        }
+    } else if (IPtr<ICustomPropertyDrawing> drawing = Supports<ICustomPropertyDrawing>(property)) {
         QPainter p(&image);
         drawing->PropDrawValue(p, image.rect(), selected);
     } else {

@@ -144,13 +144,18 @@ public:
     bool IsDefault() const { return !GestureManager && gestures_.Count() == 0; }
     void DefineProperties(TFiler& filer) override;
     // After reading: actions named in the form file are looked up in the
-    // root (names that are no component are dropped).
+    // root (names that are no component are dropped).  Custom gestures read
+    // before their manager was known (it is a reference, fixed up once the
+    // whole form is read) take their name, type and path from the manager
+    // now; those it does not know keep their id alone.
     void ResolveActions(TComponent* root);
 
 private:
     TComponent* control_;
     TGestureCollection gestures_;
     QList<QString> pendingActions_;
+    // Ids of the gestures read with no gesture to take their name from.
+    QList<TGestureID> unresolved_;
 };
 
 } // namespace Zuv

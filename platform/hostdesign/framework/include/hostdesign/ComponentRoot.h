@@ -429,6 +429,13 @@ private:
 // without regard to case; null when none.
 HOSTDESIGN_EXPORT IRoot* FindRoot(const QString& RootName);
 
+// The open roots (not device views), in the order they opened: what lists
+// the other forms a designer's editors may reach (their actions).
+HOSTDESIGN_EXPORT QList<IRoot*> OpenRoots();
+// The designer of the open root whose root component is Root; null when
+// Root is no open root's.
+HOSTDESIGN_EXPORT IPtr<IDesigner> FindRootDesigner(const TComponent* Root);
+
 // The root the host's component designer has active; null when none.
 HOSTDESIGN_EXPORT IRoot* ActiveRoot();
 // A root's activation: it becomes the active root.

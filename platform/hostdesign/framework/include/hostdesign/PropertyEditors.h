@@ -24,7 +24,9 @@
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class QPainter;
@@ -184,6 +186,48 @@ struct ICustomPropertyListDrawing : IInterface {
     virtual void ListMeasureWidth(const QString& value, QPainter& canvas, int& width) = 0;
     virtual void ListMeasureHeight(const QString& value, QPainter& canvas, int& height) = 0;
     virtual void ListDrawValue(const QString& value, QPainter& canvas, const QRect& rect, bool selected) = 0;
+};
+
+// ---- row messages, sized drawings and the drop-down's width ------------------------------------------------
+
+// A hint about to show over a row of the inspector: its text, and the
+// cursor's point and the area it stays for, in the list's coordinates.
+struct THintInfo {
+    QString HintStr;
+    QPoint CursorPos;
+    QRect CursorRect;
+};
+
+// Editors that take the mouse on their row's value area and answer the
+// row's hint.  Points are in the list's coordinates; `itemRect` is the row
+// up to its value area, which starts 2 pixels right of its right edge.
+// An editor sets `handled` when it took the message; otherwise the
+// inspector does what it does for any row.
+struct ICustomPropertyMessage : IInterface {
+    KX_INTERFACE(ICustomPropertyMessage, IInterface, "{9B4E21C7-5A03-4F6D-8E12-7C3D0A5B9F48}");
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& point,
+                           const QRect& itemRect, bool& handled) = 0;
+    virtual void MouseMove(Qt::KeyboardModifiers shift, const QPoint& point, const QRect& itemRect, bool& handled) = 0;
+    virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& point,
+                         const QRect& itemRect, bool& handled) = 0;
+    // `inNameRect`: the cursor is over the row's name.
+    virtual void HintShow(THintInfo& hint, bool inNameRect, bool& handled) = 0;
+};
+
+// A drawing editor that paints only part of its cells: the inspector
+// hands each cell's rectangle, paints the editor's drawing inside the part
+// answered, and its own text of the value to the right of that part.
+struct ICustomPropertyDrawing80 : ICustomPropertyDrawing {
+    KX_INTERFACE(ICustomPropertyDrawing80, ICustomPropertyDrawing, "{3F6A8D15-C2B7-4E90-A1D4-58E7B2C90F63}");
+    virtual QRect PropDrawNameRect(const QRect& rect) = 0;
+    virtual QRect PropDrawValueRect(const QRect& rect) = 0;
+};
+
+// The host of drop-downs telling the width its drop-downs take (the value
+// column's, with its button).
+struct IPropertyHost20 : IPropertyHost {
+    KX_INTERFACE(IPropertyHost20, IPropertyHost, "{46000055-6FD3-4C80-8E4C-8B28D0CD0593}");
+    virtual int GetDropDownWidth() = 0;
 };
 
 // ---- selections and the designer --------------------------------------------------------------------------
