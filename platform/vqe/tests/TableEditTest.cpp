@@ -205,6 +205,27 @@ TEST_F(TableEditTest, ADeletedRecordIsFoundByItsKeyAndOnlyExactlyOneRowGoes)
     }
 }
 
+TEST_F(TableEditTest, DeletingARecordBeingInsertedCancelsItAndAnEmptyTableRaises)
+{
+    open("note");
+    table.Insert();
+    table.SetFieldValue(field("id"), 9LL);
+    table.Delete();
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(shell("SELECT count(*) FROM note;"), QStringLiteral("2\n"));
+    // Ordered by title, the last record goes and the one before is current.
+    table.SetIndexFieldNames(QStringLiteral("title"));
+    table.Last();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("title"))->AsString(), QStringLiteral("two"));
+    table.Delete();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("title"))->AsString(), QStringLiteral("one"));
+    table.Delete();
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_THROW(table.Delete(), EDatabaseError);
+    EXPECT_EQ(shell("SELECT count(*) FROM note;"), QStringLiteral("0\n"));
+}
+
 TEST_F(TableEditTest, AQueryAndAClosedTableCannotBeEdited)
 {
     TQuery query;
