@@ -177,8 +177,8 @@ TEST_F(DBGridEditTest, CtrlDeleteAsksAndDeletesTheCurrentRowOnlyOnYes)
         TModalResult answer;
         bool asked;
         QStringList left;
-        int rows;     // in the grid afterwards
-        int current;  // the grid's current row afterwards
+        int rows;    // in the grid afterwards
+        int current; // the grid's current row afterwards
     } cases[] = {
         {"yes", false, false, mrYes, true, {"one", "three"}, 2, 1},
         {"no", false, false, mrNo, true, {"one", "two", "three"}, 3, 1},

@@ -146,11 +146,11 @@ TEST_F(TableEditTest, ADeletedRecordIsFoundByItsKeyAndOnlyExactlyOneRowGoes)
 {
     const struct {
         const char* table;
-        const char* meddle;  // what another client does meanwhile
+        const char* meddle; // what another client does meanwhile
         int row;
-        bool edit;           // an edit of the record is pending
-        const char* error;   // empty: deleted
-        const char* left;    // the table's rows afterwards
+        bool edit;         // an edit of the record is pending
+        const char* error; // empty: deleted
+        const char* left;  // the table's rows afterwards
     } cases[] = {
         // By the primary key, with the key value bound.
         {"note", "", 2, false, "", "1|one\n"},
