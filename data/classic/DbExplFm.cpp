@@ -116,6 +116,7 @@ TDbExplorerForm::TDbExplorerForm(const QStringList& arguments, TComponent* owner
 TDbExplorerForm::~TDbExplorerForm()
 {
     closing_ = true;
+    releaseFocusWatches();
     // Detaching saves the state and frees the trees.
     if (root_) {
         TRuDForm* root = root_;

@@ -57,7 +57,11 @@ protected:
 // Tells a control's focus coming and going.
 class TFocusWatch : public QObject {
 public:
-    TFocusWatch(QObject* parent, std::function<void(bool)> changed) : QObject(parent), changed_(std::move(changed)) {}
+    TFocusWatch(QObject* parent, std::function<void(bool)> changed) : QObject(parent), changed_(std::move(changed))
+    {
+        setObjectName(kName);
+    }
+    static inline const QString kName = QStringLiteral("kxFocusWatch");
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -561,6 +565,12 @@ void TDbExplorerForm::makeSummaryHandlers()
         item->setText(0, object->Name());
         renaming_ = false;
     });
+}
+
+void TDbExplorerForm::releaseFocusWatches()
+{
+    for (QWidget* view : { static_cast<QWidget*>(summaryView_), static_cast<QWidget*>(summaryIcons_) })
+        if (view) qDeleteAll(view->findChildren<QObject*>(TFocusWatch::kName, Qt::FindDirectChildrenOnly));
 }
 
 void TDbExplorerForm::summaryDoubleClick(QTreeWidgetItem* item)

@@ -428,6 +428,43 @@ void TDataSet::Cancel()
     notify(deStateChange, cursor_);
 }
 
+void TDataSet::InternalDelete(const std::vector<Variant>&)
+{
+    throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void TDataSet::Delete()
+{
+    checkActive();
+    if (editState_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (rows_.empty())
+        throw EDatabaseError(QStringLiteral("Cannot delete from an empty dataset"));
+    const int row = cursor_;
+    InternalDelete(editState_ == dsEdit ? oldRow_ : rows_[std::size_t(row)]);
+    notify(deRowAboutToRemove, row);
+    rows_.erase(rows_.begin() + row);
+    if (!natural_.empty()) {
+        // The rows after it in the source's order move up one.
+        const int gone = natural_[std::size_t(row)];
+        natural_.erase(natural_.begin() + row);
+        for (int& n : natural_)
+            if (n > gone)
+                --n;
+    }
+    cursor_ = rows_.empty() ? 0 : std::min(row, RecordCount() - 1);
+    eof_ = bof_ = rows_.empty();
+    oldRow_.clear();
+    modified_ = false;
+    editState_ = dsBrowse;
+    notify(deRowRemoved, row);
+    notify(deStateChange, cursor_);
+}
+
 void TDataSet::CheckBrowseMode()
 {
     if (active_ && editState_ != dsBrowse)

@@ -1,9 +1,13 @@
 #include "loom/DBGrids.h"
 
+#include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,10 +69,14 @@ void TDataSetModel::hear(TDataEvent event, int row)
         endInsertRows();
         break;
     case deRowAboutToRemove:
+        removing_ = true;
         beginRemoveRows({}, row, row);
         break;
     case deRowRemoved:
         endRemoveRows();
+        removing_ = false;
+        if (OnRowRemoved)
+            OnRowRemoved();
         break;
     case deDestroyed:
         beginResetModel();
@@ -259,6 +267,16 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(this)
             model_.Columns()[std::size_t(section)].Width = size;
     });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
+    // A row taken away: the grid shows the record the data set moved to.
+    model_.OnRowRemoved = [this] {
+        TDataSet* data = DataSet();
+        if (!data || !data->Active() || data->IsEmpty())
+            return;
+        const int column = std::max(currentIndex().column(), 0);
+        const QModelIndex at = model_.index(data->RecNo() - 1, column);
+        if (at != currentIndex())
+            setCurrentIndex(at);
+    };
 }
 
 TDBGrid::~TDBGrid()
@@ -307,7 +325,7 @@ void TDBGrid::applyWidths()
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     TDataSet* data = DataSet();
-    if (!reverting_ && data && data->Active() && current.isValid() && current.row() + 1 != data->RecNo()) {
+    if (!reverting_ && !model_.Removing() && data && data->Active() && current.isValid() && current.row() + 1 != data->RecNo()) {
         // Moving to another record posts the edit; a failing post keeps
         // the record current.
         bool moved = false;
@@ -320,6 +338,26 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         }
     }
     QTableView::currentChanged(current, previous);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        event->accept();
+        TDataSet* data = DataSet();
+        if (!data || !data->Active() || !data->CanModify() || data->IsEmpty())
+            return;
+        // The current row of the view is the record deleted.
+        const QModelIndex at = currentIndex();
+        handled([&] {
+            if (at.isValid() && at.row() + 1 != data->RecNo() && !data->SetRecNo(at.row() + 1))
+                return;
+            if (MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, mbYesNo) == mrYes)
+                data->Delete();
+        });
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent)

@@ -1,9 +1,11 @@
 // The grid and the navigator over a data set that can be modified: cells
 // edited in place, the row header's marks, the post when the row changes
 // (a failing one keeps the row and reaches the application's handler),
-// Post and Cancel on the navigator, and persistent columns.
+// Post and Cancel on the navigator, Ctrl+Delete's confirmed deletion, and
+// persistent columns.
 #include "loom/DBGrids.h"
 
+#include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
 
 #include "kxtest/QtPrinters.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace {
 
@@ -22,8 +25,9 @@ public:
                                              {Variant(3LL), Variant(QStringLiteral("three"))}};
     bool refuse = false;
     bool withExtra = false;
+    bool readOnly = false;
     int posts = 0;
-    bool CanModify() const override { return Active(); }
+    bool CanModify() const override { return Active() && !readOnly; }
 
 protected:
     void InternalOpen() override
@@ -45,6 +49,12 @@ protected:
         else
             stored[std::size_t(values[0].toInteger() - 1)] = values;
     }
+    void InternalDelete(const std::vector<Variant>& values) override
+    {
+        if (refuse)
+            throw EDatabaseError(QStringLiteral("The disk is full"));
+        std::erase_if(stored, [&](const auto& row) { return row[0].toInteger() == values[0].toInteger(); });
+    }
 };
 
 class DBGridEditTest : public ::testing::Test {
@@ -56,7 +66,23 @@ protected:
         grid.SetDataSet(&book);
         nav.SetDataSet(&book);
     }
-    void TearDown() override { kx::applicationExceptionHandler() = nullptr; }
+    void TearDown() override
+    {
+        kx::applicationExceptionHandler() = nullptr;
+        kx::DialogScript::clear();
+    }
+    void ctrlDelete()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+        QCoreApplication::sendEvent(&grid, &press);
+    }
+    QStringList words()
+    {
+        QStringList w;
+        for (const auto& row : book.stored)
+            w << row[1].toString();
+        return w;
+    }
     QModelIndex at(int row, int column) { return grid.model()->index(row, column); }
     QString header(int row) { return grid.model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString(); }
 
@@ -140,6 +166,61 @@ TEST_F(DBGridEditTest, AnInsertedRowShowsMarkedAndACancelTakesItAway)
     book.Close();
     EXPECT_EQ(book.State(), dsInactive);
     EXPECT_EQ(book.stored[3][1].toString(), QStringLiteral("four"));
+}
+
+TEST_F(DBGridEditTest, CtrlDeleteAsksAndDeletesTheCurrentRowOnlyOnYes)
+{
+    const struct {
+        const char* what;
+        bool readOnly;
+        bool refuse;
+        TModalResult answer;
+        bool asked;
+        QStringList left;
+        int rows;    // in the grid afterwards
+        int current; // the grid's current row afterwards
+    } cases[] = {
+        {"yes", false, false, mrYes, true, {"one", "three"}, 2, 1},
+        {"no", false, false, mrNo, true, {"one", "two", "three"}, 3, 1},
+        {"read-only", true, false, mrYes, false, {"one", "two", "three"}, 3, 1},
+        {"refused", false, true, mrYes, true, {"one", "two", "three"}, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        book.Close();
+        book.stored = {{Variant(1LL), Variant(QStringLiteral("one"))},
+                       {Variant(2LL), Variant(QStringLiteral("two"))},
+                       {Variant(3LL), Variant(QStringLiteral("three"))}};
+        book.readOnly = c.readOnly;
+        book.refuse = c.refuse;
+        book.Open();
+        grid.Refresh();
+        errors.clear();
+        kx::DialogScript::clear();
+        grid.setCurrentIndex(at(1, 1));
+        if (c.asked)
+            kx::DialogScript::push(c.answer);
+        ctrlDelete();
+        const auto asked = kx::DialogScript::asked();
+        ASSERT_EQ(asked.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(asked[0].text, QStringLiteral("Delete record?"));
+            EXPECT_EQ(asked[0].buttons, mbYesNo);
+        }
+        EXPECT_EQ(words(), c.left);
+        EXPECT_EQ(grid.model()->rowCount(), c.rows);
+        EXPECT_EQ(book.RecordCount(), c.rows);
+        EXPECT_EQ(grid.currentIndex().row(), c.current);
+        EXPECT_EQ(book.RecNo(), c.current + 1);
+        EXPECT_EQ(errors.size(), c.refuse ? 1u : 0u);
+    }
+    // A plain Delete is not a deletion of the row.
+    book.readOnly = book.refuse = false;
+    kx::DialogScript::clear();
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(&grid, &plain);
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    EXPECT_EQ(book.stored.size(), 3u);
 }
 
 TEST_F(DBGridEditTest, PersistentColumnsKeepTheirFieldsAndWidthsAcrossReopening)

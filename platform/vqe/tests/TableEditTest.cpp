@@ -142,6 +142,90 @@ TEST_F(TableEditTest, ARecordThatCannotBeFoundAgainRaisesAndKeepsTheEdit)
     EXPECT_EQ(shell("SELECT tag, body FROM loose ORDER BY rowid;"), QStringLiteral("a|x\na|x\nb|z\n"));
 }
 
+TEST_F(TableEditTest, ADeletedRecordIsFoundByItsKeyAndOnlyExactlyOneRowGoes)
+{
+    const struct {
+        const char* table;
+        const char* meddle; // what another client does meanwhile
+        int row;
+        bool edit;         // an edit of the record is pending
+        const char* error; // empty: deleted
+        const char* left;  // the table's rows afterwards
+    } cases[] = {
+        // By the primary key, with the key value bound.
+        {"note", "", 2, false, "", "1|one\n"},
+        // A pending edit is dropped: the record is found as it was read.
+        {"note", "", 1, true, "", "2|two\n"},
+        // Gone meanwhile: nothing else goes.
+        {"note", "DELETE FROM note WHERE id = 1;", 1, false, "changed or deleted by another user", "2|two\n"},
+        // Without a key two equal rows cannot be told apart.
+        {"loose", "", 1, false, "cannot be told apart", "a|x\na|x\nb|y\n"},
+        // A row that can be told apart goes.
+        {"loose", "", 3, false, "", "a|x\na|x\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table + std::string(" ") + c.meddle + std::to_string(c.row));
+        shell("DELETE FROM note; DELETE FROM loose;"
+              "INSERT INTO note (id, title, body) VALUES (1, 'one', 'first'), (2, 'two', NULL);"
+              "INSERT INTO loose VALUES ('a', 'x'), ('a', 'x'), ('b', 'y');");
+        open(c.table);
+        int removed = -1;
+        table.AddDataListener(this, [&](TDataEvent event, int row) {
+            if (event == deRowRemoved)
+                removed = row;
+        });
+        table.SetRecNo(c.row);
+        if (c.edit) {
+            table.Edit();
+            table.SetFieldValue(field("title"), QStringLiteral("edited"));
+        }
+        shell(c.meddle);
+        const int before = table.RecordCount();
+        const char* select = std::string(c.table) == "note" ? "SELECT id, title FROM note ORDER BY id;"
+                                                            : "SELECT tag, body FROM loose ORDER BY rowid;";
+        if (*c.error) {
+            try {
+                table.Delete();
+                ADD_FAILURE() << "the delete went through";
+            } catch (const EDBEngineError& e) {
+                EXPECT_TRUE(QString::fromStdString(e.what()).contains(QLatin1String(c.error))) << e.what();
+            }
+            EXPECT_EQ(table.RecordCount(), before);
+            EXPECT_EQ(table.RecNo(), c.row);
+            EXPECT_EQ(removed, -1);
+        } else {
+            table.Delete();
+            EXPECT_EQ(table.RecordCount(), before - 1);
+            EXPECT_EQ(removed, c.row - 1);
+            EXPECT_EQ(table.State(), dsBrowse);
+        }
+        EXPECT_EQ(shell(select), QString::fromLatin1(c.left));
+        table.RemoveDataListener(this);
+        table.Close();
+    }
+}
+
+TEST_F(TableEditTest, DeletingARecordBeingInsertedCancelsItAndAnEmptyTableRaises)
+{
+    open("note");
+    table.Insert();
+    table.SetFieldValue(field("id"), 9LL);
+    table.Delete();
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(shell("SELECT count(*) FROM note;"), QStringLiteral("2\n"));
+    // Ordered by title, the last record goes and the one before is current.
+    table.SetIndexFieldNames(QStringLiteral("title"));
+    table.Last();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("title"))->AsString(), QStringLiteral("two"));
+    table.Delete();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("title"))->AsString(), QStringLiteral("one"));
+    table.Delete();
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_THROW(table.Delete(), EDatabaseError);
+    EXPECT_EQ(shell("SELECT count(*) FROM note;"), QStringLiteral("0\n"));
+}
+
 TEST_F(TableEditTest, AQueryAndAClosedTableCannotBeEdited)
 {
     TQuery query;
@@ -152,9 +236,13 @@ TEST_F(TableEditTest, AQueryAndAClosedTableCannotBeEdited)
     EXPECT_THROW(query.Edit(), EDatabaseError);
     EXPECT_EQ(query.State(), dsBrowse);
     EXPECT_THROW(query.SetFieldValue(0, 3LL), EDatabaseError);
+    EXPECT_THROW(query.Delete(), EDatabaseError);
+    EXPECT_EQ(query.RecordCount(), 2);
     query.Close();
     EXPECT_EQ(table.State(), dsInactive);
     EXPECT_THROW(table.Edit(), EDatabaseError);
+    EXPECT_THROW(table.Delete(), EDatabaseError);
+    EXPECT_EQ(shell("SELECT count(*) FROM note;"), QStringLiteral("2\n"));
 }
 
 } // namespace

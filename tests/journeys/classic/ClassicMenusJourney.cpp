@@ -6,7 +6,8 @@
 // Dictionary menu's dialog; an alias's Object menu offers the version list,
 // whose Help, like the Help menu's Contents, asks the host's help; a person
 // edits a table's text in the Blob Explorer, posts it with the navigator and
-// finds it in the table after a refresh.
+// finds it in the table after a refresh, then deletes a row with the data
+// popup's Ctrl+Del and the sqlite3 client no longer finds it.
 #include "JourneyHost.h"
 
 #include "classicdbbrowser/DbBlobFm.h"
@@ -41,7 +42,8 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString lite = dir.filePath(QStringLiteral("shop.sqlite"));
     kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY, memo TEXT);\n"
-                                 "INSERT INTO orders VALUES (1, 'call back');\nCREATE TABLE stock (id INTEGER);\n");
+                                 "INSERT INTO orders VALUES (1, 'call back'), (2, 'ship it');\n"
+                                 "CREATE TABLE stock (id INTEGER);\n");
     kx::DialogScript::clear();
     JourneyHost host;
     for (const QString& e : host.errors())
@@ -99,7 +101,7 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     form->Select(databases->Find(QStringLiteral("Lite/Tables/orders")));
     form->ShowPage(QStringLiteral("Data"));
     TDBGrid* grid = form->TableGrid();
-    ASSERT_EQ(grid->model()->rowCount(), 1);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
     grid->setCurrentIndex(grid->model()->index(0, 1));
     form->MenuItem(QStringLiteral("MBlobExplorer"))->Click();
     DbBlobFm::TBlobForm* viewer = commands->BlobViewer();
@@ -120,9 +122,30 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     form->MenuItem(QStringLiteral("MView"))->OnPopup(nullptr);
     form->MenuItem(QStringLiteral("MRefresh"))->Click();
     form->ShowPage(QStringLiteral("Data"));
-    ASSERT_EQ(form->TableGrid()->model()->rowCount(), 1);
-    EXPECT_EQ(form->TableGrid()->model()->index(0, 1).data().toString(), QStringLiteral("call back on Monday"));
-    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT memo FROM orders;"), QStringLiteral("call back on Monday\n"));
+    grid = form->TableGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("call back on Monday"));
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT memo FROM orders WHERE id = 1;"),
+              QStringLiteral("call back on Monday\n"));
+
+    // The first order deleted from the focused grid with Ctrl+Del (the data
+    // popup's hidden "Delete"), after the grid's question.
+    form->Widget()->activateWindow();
+    QApplication::setActiveWindow(form->Widget());
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    TMenuItem* deleteRow = form->MenuItem(QStringLiteral("PMTDeleteRow"));
+    ASSERT_NE(deleteRow, nullptr);
+    EXPECT_EQ(deleteRow->ShortCut(), ShortCut(Qt::Key_Delete, Qt::ControlModifier));
+    kx::DialogScript::clear();
+    kx::DialogScript::push(mrYes);
+    deleteRow->Click();
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].text, QStringLiteral("Delete record?"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("ship it"));
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT id, memo FROM orders;"), QStringLiteral("2|ship it\n"));
 
     // An alias offers the version list among its object actions.
     form->Select(databases->Find(QStringLiteral("Lite")));

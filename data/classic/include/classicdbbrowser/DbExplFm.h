@@ -398,6 +398,9 @@ private:
     void showDataPage(TExploreObject* object);
     void definitionTextChanged();
     void releaseDataViews();
+    // The Summary views' focus watches call the form: they go with it,
+    // before its window loses focus while being destroyed.
+    void releaseFocusWatches();
     void makeSummaryHandlers();
     void updateSummaryItem(TExploreObject* object, QTreeWidgetItem* node);
     void makeTransactionControls(QWidget* panel);

@@ -9,6 +9,7 @@
 // A data set that can write its rows (CanModify) edits the current record
 // in place: Edit or Insert starts, SetFieldValue changes the record, Post
 // writes it through InternalPost and Cancel gives the old values back.
+// Delete removes the current record through InternalDelete.
 // Moving the cursor posts first; a post that fails raises and keeps the
 // edit.  Closing drops an unposted edit.
 #pragma once
@@ -137,6 +138,11 @@ public:
     void Cancel();
     // Posts a pending edit (before the cursor moves).
     void CheckBrowseMode();
+    // Deletes the current record (InternalDelete, by its values as read:
+    // an edit of it is dropped) and browses the next one; a record being
+    // inserted is cancelled.  Raises on a read-only or empty data set; a
+    // failure raises and leaves the record and any edit as they were.
+    void Delete();
     // Sets a field of the record being edited; raises outside edit or
     // insert state.
     void SetFieldValue(int field, const Variant& value);
@@ -155,6 +161,9 @@ protected:
     // Writes the record: `old` holds its values before the edit (empty for
     // a new record), `values` its values now.  The base raises.
     virtual void InternalPost(const std::vector<Variant>& old, const std::vector<Variant>& values);
+    // Deletes the record whose values were read as `values`.  The base
+    // raises.
+    virtual void InternalDelete(const std::vector<Variant>& values);
     // Fills the definitions and rows (AddFieldDef, AppendRow); raises on
     // failure, leaving the data set closed.
     virtual void InternalOpen() = 0;

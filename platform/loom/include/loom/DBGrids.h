@@ -15,7 +15,10 @@
 // (the data set goes into edit state); moving to another row posts the
 // edit, and a post that fails keeps the row current and hands the error to
 // the application's handler.  The row header marks a record being edited
-// ("✎") or inserted ("*").  The grid hears the data set's changes.
+// ("✎") or inserted ("*").  Ctrl+Delete asks "Delete record?" (Yes/No)
+// and on Yes deletes the current record (a failure goes to the handler);
+// over a data set that cannot be modified, or an empty one, it does
+// nothing.  The grid hears the data set's changes.
 //
 // Columns: by default one per field of the data set, following it.  In the
 // customized state the grid keeps its own persistent columns (field name,
@@ -65,6 +68,10 @@ public:
 
     std::function<bool(int row, int field, bool value)> OnToggle;
     bool ShowRecordNumbers = true;
+    // While the data set takes a row away (the view's current row moves
+    // on its own then), and after it did.
+    bool Removing() const { return removing_; }
+    std::function<void()> OnRowRemoved;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -81,6 +88,7 @@ private:
     TDataSet* dataSet_ = nullptr;
     TDBGridColumnsState columnsState_ = csDefault;
     std::vector<TColumn> columns_;
+    bool removing_ = false;
 };
 
 class LOOM_EXPORT TDBGrid : public QTableView {
@@ -106,6 +114,7 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyWidths();

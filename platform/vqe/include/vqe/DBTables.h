@@ -233,14 +233,21 @@ public:
     // primary or first unique index (by its columns other than BLOBs
     // without one), a new one as inserted.  Values are bound, never SQL
     // text.  A record that no longer matches exactly one row raises and
-    // writes nothing.
+    // writes nothing.  A deleted record is found the same way, and nothing
+    // is deleted unless exactly one row matches.
     bool CanModify() const override { return Active(); }
 
 protected:
     void InternalOpen() override;
     void InternalPost(const std::vector<Variant>& old, const std::vector<Variant>& values) override;
+    void InternalDelete(const std::vector<Variant>& values) override;
 
 private:
+    TVqeBackend* openBackend() const;
+    // The condition (with its bound values, appended to `params`) that
+    // finds the record read as `record`; raises unless exactly one row
+    // matches it.
+    QString findOne(const std::vector<Variant>& record, QList<TVqeParam>& params) const;
     void keepRange(TVqeResult& result) const;
     QString tableName_;
     QList<TIndexDef> indexDefs_;
