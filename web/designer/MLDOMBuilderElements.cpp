@@ -23,16 +23,39 @@ void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int 
         if (v->FStrType) value = QChar::fromLatin1(v->FStrType) + value + QChar::fromLatin1(v->FStrType);
     }
     // The name as the author wrote it, where the source is at hand.
-    if (FHasData && S >= 0 && S + name.toUtf8().size() <= FData.size()) {
-        const QString written = QString::fromUtf8(FData.mid(S, name.toUtf8().size()));
-        if (sameText(written, name)) name = written;
-    }
+    if (FHasData && S >= 0) name = writtenName(name, S);
     const bool proprietary = name.contains(u"designer:", Qt::CaseInsensitive) || name.contains(u"kest_", Qt::CaseInsensitive);
     const IPtr<IDOMNode> a = FDOM->AddAttribute(FAttributeHolder, nullptr, name, value, proprietary ? -1 : S,
                                                 proprietary ? -1 : End);
     // Their place in the source still moves the formatting capture on.
     if (proprietary) FSourceEnds.insert(a.get(), End);
     a->Set_Col(a->Get_Col() - (End - S));
+}
+
+QString TMLDOMBuilder::writtenName(const QString& Name, int S) const
+{
+    // An ASCII name over ASCII source is compared in place: the same bytes
+    // keep the name itself, the same letters in another case take the
+    // source's.
+    const qsizetype n = Name.size();
+    if (S + n <= FData.size()) {
+        const char* at = FData.constData() + S;
+        bool ascii = true, same = true, sameLetters = true;
+        for (qsizetype k = 0; k < n && ascii; ++k) {
+            const char16_t c = Name[k].unicode();
+            const auto b = static_cast<unsigned char>(at[k]);
+            ascii = c < 0x80 && b < 0x80;
+            if (c == b) continue;
+            same = false;
+            const auto lower = [](unsigned u) { return u >= 'A' && u <= 'Z' ? u + 32 : u; };
+            sameLetters = sameLetters && lower(c) == lower(b);
+        }
+        if (ascii) return same || !sameLetters ? Name : QString::fromLatin1(at, n);
+    }
+    const qsizetype bytes = Name.toUtf8().size();
+    if (S + bytes > FData.size()) return Name;
+    const QString written = QString::fromUtf8(FData.mid(S, bytes));
+    return sameText(written, Name) ? written : Name;
 }
 
 void TMLDOMBuilder::checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& Attr, bool& ServerControl,

@@ -12,6 +12,7 @@
 #include <gumbo.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace kx::web;
 
@@ -221,6 +222,20 @@ QString fromCString(const char* s) { return s ? QString::fromUtf8(s) : QString()
 struct Converter {
     THTMLDocument& doc;
     const THTMLPrescan& scan;
+    // Names, short values and short texts repeat throughout a page: each
+    // is decoded once and its copies share it.
+    mutable QHash<QByteArray, QString> shared;
+    static constexpr std::size_t kSharedUpTo = 64;
+
+    QString decoded(const char* s, std::size_t length) const
+    {
+        if (length > kSharedUpTo) return QString::fromUtf8(s, qsizetype(length));
+        const QByteArray key = QByteArray::fromRawData(s, qsizetype(length));
+        auto at = shared.constFind(key);
+        if (at == shared.cend()) at = shared.insert(QByteArray(s, qsizetype(length)), QString::fromUtf8(s, qsizetype(length)));
+        return *at;
+    }
+    QString decoded(const char* s) const { return s ? decoded(s, std::strlen(s)) : QString(); }
 
     // The original text in place of every marker in s.
     QString restore(QString s) const
@@ -278,14 +293,17 @@ struct Converter {
         if (el->prefix().isEmpty() && el->localName() != qname) THTMLParser::setLocalName(el.get(), qname);
         const bool kept = !el->prefix().isEmpty() || el->localName().startsWith(QLatin1String("kest_"));
         el->setSelfClosing(kept && selfClosing);
+        THTMLParser::reserveAttributes(el.get(), e.attributes.length);
         for (unsigned a = 0; a < e.attributes.length; ++a) {
             auto* at = static_cast<const GumboAttribute*>(e.attributes.data[a]);
-            QString name = kept && at->original_name.length > 0 ? fromPiece(at->original_name) : fromCString(at->name);
+            QString name = kept && at->original_name.length > 0
+                               ? decoded(at->original_name.data, at->original_name.length)
+                               : decoded(at->name);
             if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XLINK) name = QLatin1String("xlink:") + name;
             else if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XML) name = QLatin1String("xml:") + name;
             else if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XMLNS && name != QLatin1String("xmlns"))
                 name = QLatin1String("xmlns:") + name;
-            THTMLParser::addAttribute(el.get(), name, restore(fromCString(at->value)));
+            THTMLParser::addAttribute(el.get(), name, restore(decoded(at->value)));
         }
         return el;
     }
@@ -295,7 +313,7 @@ struct Converter {
         switch (g->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
-        case GUMBO_NODE_WHITESPACE: return doc.createTextNode(restore(fromCString(g->v.text.text)));
+        case GUMBO_NODE_WHITESPACE: return doc.createTextNode(restore(decoded(g->v.text.text)));
         case GUMBO_NODE_COMMENT: {
             const QString text = fromCString(g->v.text.text);
             if (text.startsWith(scan.marker) && text.endsWith(QLatin1String("flush"))) return nullptr;
@@ -368,7 +386,7 @@ HRESULT THTMLParser::parse(THTMLDocument& doc, const QString& text, const QStrin
     }
     // A holder for the converted top-level nodes.
     THTMLElement::Ptr holder = doc.createElement(QStringLiteral("kx_holder"));
-    Converter conv{doc, scan};
+    Converter conv{doc, scan, {}};
     if (fragmentContext) {
         conv.convert(out->root->v.element.children, holder.get());
     } else {

@@ -148,6 +148,9 @@ private:
     void encodePlainText(const QString& Text);
     void addWhiteSpaceTag(const IPtr<IDOMNode>& Parent, const QString& Text, bool Encode);
     void addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, int OffsetEnd);
+    // Name as the source writes it at byte S, where the two differ in case
+    // only; otherwise Name.
+    QString writtenName(const QString& Name, int S) const;
     void checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& Attr, bool& ServerControl,
                         bool InsideServerControl, bool Duplicate, QStringList& ReportedDuplicates);
     // Whether Node or an ancestor below the root has a prefixed name; and
