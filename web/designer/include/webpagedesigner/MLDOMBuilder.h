@@ -217,4 +217,6 @@ private:
     // Where the proprietary attributes in the holder end in the source.
     QHash<IDOMNode*, int> FSourceEnds;
     QHash<IDOMNode*, bool> FPrefixed;
+    // The attributes being handed from the holder to their element.
+    TDOMNodeList FHandedOver;
 };
