@@ -8,6 +8,7 @@
 #include "webbrowser/HTMLTags.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <gumbo.h>
 
@@ -436,14 +437,15 @@ HRESULT THTMLDocument::decodeStream(const QByteArray& bytes, QString& text, QStr
         const bool little = b[0] == 0xFF;
         if (n % 2) return refuse(QStringLiteral("The UTF-16 text ends in half a character"));
         text.resize((n - 2) / 2);
-        for (qsizetype i = 2, k = 0; i < n; i += 2, ++k)
-            text[k] = QChar(char16_t(little ? b[i] | (b[i + 1] << 8) : (b[i] << 8) | b[i + 1]));
+        auto* const units = reinterpret_cast<char16_t*>(text.data());
+        if (little) qFromLittleEndian<char16_t>(b + 2, text.size(), units);
+        else qFromBigEndian<char16_t>(b + 2, text.size(), units);
         for (qsizetype k = 0; k < text.size(); ++k) {
-            if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate()) {
+            if (QChar::isHighSurrogate(units[k]) && k + 1 < text.size() && QChar::isLowSurrogate(units[k + 1])) {
                 ++k;
                 continue;
             }
-            if (text[k].isSurrogate())
+            if (QChar::isSurrogate(units[k]))
                 return refuse(QStringLiteral("Unpaired UTF-16 surrogate at character %1").arg(k));
         }
         return S_OK;
