@@ -9,6 +9,11 @@
 // goal (within 3 times libxml2).
 //
 //     bench_designroads [python-doc-folder] [rounds]
+//
+// With KX_BENCH_DUMP set to a folder, each page's control markup after the
+// last load (browser-1mb.html, browser-5mb.html) and its buffer after the
+// last write-back (written-1mb.html, written-5mb.html) are written there,
+// to compare builds byte for byte.
 #include "webpagedesigner/HTMLBaseFrame.h"
 
 #include "hostdesign/EditorAPI.h"
@@ -17,6 +22,7 @@
 #include "BenchPages.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <libxml/HTMLparser.h>
@@ -59,11 +65,23 @@ bool run(const QString& Folder, qsizetype Size, int Rounds)
         frame.LoadHTMLIntoDesigner(context, 0);
         waitLoaded(frame);
     });
+    const QString browserMarkup = frame.GetBrowserHTML(false);
     const Figure writeBack = kx::bench::time(Rounds, [&] {
         buffer->SetText(QString::fromUtf8(page));
         frame.LoadHTMLIntoCodeEditor(context, true, 0);
     });
-    const qsizetype written = buffer->Utf8().size();
+    const QByteArray writtenBytes = buffer->Utf8();
+    const qsizetype written = writtenBytes.size();
+    if (const QByteArray dump = qgetenv("KX_BENCH_DUMP"); !dump.isEmpty()) {
+        const QString suffix = QStringLiteral("-%1mb.html").arg(Size / (1024 * 1024));
+        const auto save = [&](const QString& Name, const QByteArray& Bytes) {
+            QFile f(QString::fromLocal8Bit(dump) + u'/' + Name + suffix);
+            if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size())
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+        };
+        save(QStringLiteral("browser"), browserMarkup.toUtf8());
+        save(QStringLiteral("written"), writtenBytes);
+    }
     kx::closeEditor(buffer);
 
     htmlDocPtr doc = nullptr;

@@ -304,7 +304,7 @@ IPtr<IDOMNode> TMLDOM::NewNode(const QString& Name, const IPtr<IDOMNode>& Parent
     IPtr<IDOMNode> node = NewDOMNode();
     node->Reset();
     node->Set_Name(Name);
-    node->Set_Hash(Hash(Name.toLower()));
+    node->Set_Hash(LowerHash(Name));
     if (node->ParentNode().get() != Parent.get()) node->Set_Parent(Parent);
     return node;
 }

@@ -390,7 +390,7 @@ void TMLDOMBuilder::EncodeNode(const IPtr<IDOMNode>& Node)
         if (name.startsWith(u'#')) {
             FDOM->AddAttribute(Node, nullptr, kEncodedName, name, -1, -1);
             Node->Set_Name(kEncoded);
-            Node->Set_Hash(Hash(kEncoded.toLower()));
+            Node->Set_Hash(LowerHash(kEncoded));
             ++FEncodeCount;
         }
         break;
@@ -425,7 +425,7 @@ void TMLDOMBuilder::DecodeNode(const IPtr<IDOMNode>& Node)
         if (sameText(name, kEncoded) && at >= 0) {
             const QString restored = QString::fromUtf8(StripQuotes(original->Get_NodeValue()));
             Node->Set_Name(restored);
-            Node->Set_Hash(Hash(restored.toLower()));
+            Node->Set_Hash(LowerHash(restored));
             TDOMNodeList* attrs = Node->Get_Attributes();
             attrs->removeAt(at);
             for (qsizetype i = at; i < attrs->size(); ++i) attrs->at(i)->Set_ChildIndex(int(i));

@@ -4,6 +4,8 @@
 
 #include "rtl/UrlEncoding.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 using namespace kx::designer;
@@ -23,16 +25,39 @@ void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int 
         if (v->FStrType) value = QChar::fromLatin1(v->FStrType) + value + QChar::fromLatin1(v->FStrType);
     }
     // The name as the author wrote it, where the source is at hand.
-    if (FHasData && S >= 0 && S + name.toUtf8().size() <= FData.size()) {
-        const QString written = QString::fromUtf8(FData.mid(S, name.toUtf8().size()));
-        if (sameText(written, name)) name = written;
-    }
+    if (FHasData && S >= 0) name = writtenName(name, S);
     const bool proprietary = name.contains(u"designer:", Qt::CaseInsensitive) || name.contains(u"kest_", Qt::CaseInsensitive);
     const IPtr<IDOMNode> a = FDOM->AddAttribute(FAttributeHolder, nullptr, name, value, proprietary ? -1 : S,
                                                 proprietary ? -1 : End);
     // Their place in the source still moves the formatting capture on.
     if (proprietary) FSourceEnds.insert(a.get(), End);
     a->Set_Col(a->Get_Col() - (End - S));
+}
+
+QString TMLDOMBuilder::writtenName(const QString& Name, int S) const
+{
+    // An ASCII name over ASCII source is compared in place: the same bytes
+    // keep the name itself, the same letters in another case take the
+    // source's.
+    const qsizetype n = Name.size();
+    if (S + n <= FData.size()) {
+        const char* at = FData.constData() + S;
+        bool ascii = true, same = true, sameLetters = true;
+        for (qsizetype k = 0; k < n && ascii; ++k) {
+            const char16_t c = Name[k].unicode();
+            const auto b = static_cast<unsigned char>(at[k]);
+            ascii = c < 0x80 && b < 0x80;
+            if (c == b) continue;
+            same = false;
+            const auto lower = [](unsigned u) { return u >= 'A' && u <= 'Z' ? u + 32 : u; };
+            sameLetters = sameLetters && lower(c) == lower(b);
+        }
+        if (ascii) return same || !sameLetters ? Name : QString::fromLatin1(at, n);
+    }
+    const qsizetype bytes = Name.toUtf8().size();
+    if (S + bytes > FData.size()) return Name;
+    const QString written = QString::fromUtf8(FData.mid(S, bytes));
+    return sameText(written, Name) ? written : Name;
 }
 
 void TMLDOMBuilder::checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& Attr, bool& ServerControl,
@@ -88,6 +113,16 @@ void TMLDOMBuilder::checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNo
     DoError(unknownValue, meUnknownAttributeValue, Node);
 }
 
+namespace {
+
+// EncodeFormattingText(Bytes) appended to To.
+void appendFormattingText(QString& To, QByteArrayView Bytes)
+{
+    To += QLatin1StringView(kx::urlFormEncode(QByteArray::fromRawData(Bytes.data(), Bytes.size())));
+}
+
+} // namespace
+
 void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, int OffsetEnd)
 {
     TDOMNodeList* held = FAttributeHolder->Get_Attributes();
@@ -105,15 +140,20 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
         const qsizetype nameLength = FTagName.toUtf8().size();
         pos = OffsetStart + nameLength + (FData.mid(qMax(0, OffsetStart), 2) == "<%" ? 2 : 1);
     }
-    QStringList record, duplicates;
+    // The formatting record: 'before'name items joined by commas.
+    QString record;
+    QStringList duplicates;
     // The names already on the element (it has none before this call but
     // markers).
     QSet<QString> on;
     if (FGenerateWarnings && Node->Get_Attributes())
         for (const IPtr<IDOMNode>& a : *Node->Get_Attributes()) on.insert(a->Name().toLower());
     QString prefix, tagName;
-    const TDOMNodeList attributes = *held;
-    held->clear();
+    // The held attributes move to a list of the builder's own, and both
+    // keep their room for the next element.
+    TDOMNodeList& attributes = FHandedOver;
+    attributes.swap(*held);
+    const auto handOver = qScopeGuard([&attributes] { attributes.clear(); });
     const QHash<IDOMNode*, int> sourceEnds = std::exchange(FSourceEnds, {});
     for (const IPtr<IDOMNode>& a : attributes) {
         const QString name = a->Name();
@@ -128,13 +168,14 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
             else if (sameText(name, u"valign") && bare.compare("center", Qt::CaseInsensitive) == 0)
                 a->Set_NodeValue(q + "middle" + q);
         }
-        QString item;
+        // The source between the previous attribute and this one.
+        QByteArrayView before;
         if (capture && marker && sourceEnds.contains(a.get())) pos = sourceEnds.value(a.get());
         if (capture && !marker) {
-            QByteArray before;
-            if (a->Get_OffsetStart() >= pos && pos >= 0) before = FData.mid(pos, a->Get_OffsetStart() - pos);
+            if (a->Get_OffsetStart() >= pos && pos >= 0)
+                before = QByteArrayView(FData).sliced(qMin(pos, FData.size()))
+                             .first(qMin<qsizetype>(a->Get_OffsetStart() - pos, FData.size() - qMin(pos, FData.size())));
             if (a->Get_OffsetEnd() >= 0) pos = a->Get_OffsetEnd();
-            item = u'\'' + EncodeFormattingText(before);
         }
         if (directive) {
             if (sameText(name, u"tagprefix")) prefix = QString::fromUtf8(StripQuotes(a->Get_NodeValue()));
@@ -151,14 +192,18 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
             a->Set_ChildIndex(Node->AddAttribute(a));
             if (FGenerateWarnings) on.insert(name.toLower());
         }
-        if (FPreserveFormatting && !marker && !item.isNull()) {
+        if (FPreserveFormatting && !marker && capture) {
             // The record is read back URL-decoded between quotes and commas:
             // a name holding one of those (a browser takes quotes into a
             // name) is written encoded.
             const bool odd = std::any_of(name.begin(), name.end(), [](QChar c) {
                 return c == u'"' || c == u'\'' || c == u',' || c == u'%' || c == u'+';
             });
-            record << item + (odd ? EncodeFormattingText(name.toUtf8()) : name) + u'\'';
+            record += record.isEmpty() ? QStringLiteral("\"'") : QStringLiteral(",'");
+            appendFormattingText(record, before);
+            if (odd) appendFormattingText(record, name.toUtf8());
+            else record += name;
+            record += u'\'';
         }
     }
     // The whitespace before the end of an open tag or a directive, as an
@@ -166,10 +211,16 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
     if (capture && !record.isEmpty() && (kind == ttOpen || directive) && pos >= 0) {
         const qsizetype close = OffsetEnd - (FData.mid(OffsetEnd - 2, 2) == "%>" ? 2 : 1);
         const QByteArray tail = close > pos ? FData.mid(pos, close - pos) : QByteArray();
-        if (!tail.isEmpty() && isWhiteSpace(QString::fromLatin1(tail))) record << u'\'' + EncodeFormattingText(tail) + u'\'';
+        if (!tail.isEmpty() && isWhiteSpace(QString::fromLatin1(tail))) {
+            record += QStringLiteral(",'");
+            appendFormattingText(record, tail);
+            record += u'\'';
+        }
     }
-    if (!record.isEmpty() && !docType)
-        addMarker(Node, QStringLiteral("kest_attrinfo"), u'"' + record.join(u',') + u'"');
+    if (!record.isEmpty() && !docType) {
+        record += u'"';
+        addMarker(Node, QStringLiteral("kest_attrinfo"), record);
+    }
     if (!prefix.isEmpty() && !tagName.isEmpty()) addSorted(FUserControls, prefix + u':' + tagName);
     else addPrefix(prefix);
     if (FGenerateWarnings && serverControl && kind == ttOpen && Node->FindAttribute(QStringLiteral("id")) < 0) {

@@ -19,7 +19,7 @@ bool sameText(const QString& A, const S& B)
 // Names compared after their 8-bit hashes: anagrams share a hash.
 inline bool sameName(const IPtr<IDOMNode>& Node, const QString& Name)
 {
-    return Node->Get_Hash() == Hash(Name.toLower()) && sameText(Node->Name(), Name);
+    return Node->Get_Hash() == LowerHash(Name) && sameText(Node->Name(), Name);
 }
 
 // Inserts into a list kept sorted without case; a name already there (in

@@ -231,14 +231,20 @@ int THTMLWriterEx::WriteAttribute(const IPtr<IDOMNode>& Attr, bool)
 
 int THTMLWriterEx::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
 {
-    bool found = false;
-    const QString record = markerValue(Node, QStringLiteral("kest_attrinfo"), found);
-    FHasAttrInfo = found;
-    if (!found) return THTMLWriter::WriteAttributes(Node, NoWrap);
+    IPtr<IDOMNode> info;
+    FHasAttrInfo = Node && Node->FindAttribute(QStringLiteral("kest_attrinfo"), info) >= 0;
+    if (!FHasAttrInfo) return THTMLWriter::WriteAttributes(Node, NoWrap);
     int n = 0;
     QSet<QString> written;
-    for (const QString& item : unquoted(record).split(u',')) {
-        QString text = QString::fromUtf8(kx::urlFormDecode(StripQuotes(item.toUtf8())));
+    // The record's items, split on its bytes: a node value is UTF-8 made
+    // from text, so the commas and quotes are the text's own.
+    const QByteArray record = StripQuotes(info->Get_NodeValue());
+    for (qsizetype from = 0; from <= record.size();) {
+        qsizetype to = record.indexOf(',', from);
+        if (to < 0) to = record.size();
+        const QByteArray item = StripQuotes(QByteArray::fromRawData(record.constData() + from, to - from));
+        from = to + 1;
+        const QString text = QString::fromUtf8(kx::urlFormDecode(item));
         qsizetype lead = 0;
         while (lead < text.size() && text[lead].isSpace()) ++lead;
         const QString name = text.mid(lead);
@@ -248,8 +254,10 @@ int THTMLWriterEx::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
             continue;
         }
         IPtr<IDOMNode> attr;
-        if (name.isEmpty() || Node->FindAttribute(name, attr) < 0 || written.contains(name.toLower())) continue;
-        written.insert(name.toLower());
+        if (name.isEmpty() || Node->FindAttribute(name, attr) < 0) continue;
+        const QString lower = name.toLower();
+        if (written.contains(lower)) continue;
+        written.insert(lower);
         if (text.isEmpty() || (text[0] != u'\t' && text[0] != u'\r' && text[0] != u' ' && text[0] != u'\n'))
             n += Write(QStringLiteral(" "));
         n += Write(text);

@@ -101,6 +101,17 @@ int Hash(QStringView S)
     return int(sum & 0xFF);
 }
 
+int LowerHash(QStringView S)
+{
+    // An ASCII letter lowered only gains the bit the sum sets anyway.
+    unsigned sum = 0;
+    for (const QChar c : S) {
+        if (c.unicode() >= 0x80) return Hash(S.toString().toLower());
+        sum += unsigned(c.unicode() | 0x20);
+    }
+    return int(sum & 0xFF);
+}
+
 int Hash(QByteArrayView S)
 {
     unsigned sum = 0;

@@ -8,10 +8,12 @@
 #include "webbrowser/HTMLTags.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <gumbo.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace kx::web;
 
@@ -221,6 +223,20 @@ QString fromCString(const char* s) { return s ? QString::fromUtf8(s) : QString()
 struct Converter {
     THTMLDocument& doc;
     const THTMLPrescan& scan;
+    // Names, short values and short texts repeat throughout a page: each
+    // is decoded once and its copies share it.
+    mutable QHash<QByteArray, QString> shared;
+    static constexpr std::size_t kSharedUpTo = 64;
+
+    QString decoded(const char* s, std::size_t length) const
+    {
+        if (length > kSharedUpTo) return QString::fromUtf8(s, qsizetype(length));
+        const QByteArray key = QByteArray::fromRawData(s, qsizetype(length));
+        auto at = shared.constFind(key);
+        if (at == shared.cend()) at = shared.insert(QByteArray(s, qsizetype(length)), QString::fromUtf8(s, qsizetype(length)));
+        return *at;
+    }
+    QString decoded(const char* s) const { return s ? decoded(s, std::strlen(s)) : QString(); }
 
     // The original text in place of every marker in s.
     QString restore(QString s) const
@@ -278,14 +294,17 @@ struct Converter {
         if (el->prefix().isEmpty() && el->localName() != qname) THTMLParser::setLocalName(el.get(), qname);
         const bool kept = !el->prefix().isEmpty() || el->localName().startsWith(QLatin1String("kest_"));
         el->setSelfClosing(kept && selfClosing);
+        THTMLParser::reserveAttributes(el.get(), e.attributes.length);
         for (unsigned a = 0; a < e.attributes.length; ++a) {
             auto* at = static_cast<const GumboAttribute*>(e.attributes.data[a]);
-            QString name = kept && at->original_name.length > 0 ? fromPiece(at->original_name) : fromCString(at->name);
+            QString name = kept && at->original_name.length > 0
+                               ? decoded(at->original_name.data, at->original_name.length)
+                               : decoded(at->name);
             if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XLINK) name = QLatin1String("xlink:") + name;
             else if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XML) name = QLatin1String("xml:") + name;
             else if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XMLNS && name != QLatin1String("xmlns"))
                 name = QLatin1String("xmlns:") + name;
-            THTMLParser::addAttribute(el.get(), name, restore(fromCString(at->value)));
+            THTMLParser::addAttribute(el.get(), name, restore(decoded(at->value)));
         }
         return el;
     }
@@ -295,7 +314,7 @@ struct Converter {
         switch (g->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
-        case GUMBO_NODE_WHITESPACE: return doc.createTextNode(restore(fromCString(g->v.text.text)));
+        case GUMBO_NODE_WHITESPACE: return doc.createTextNode(restore(decoded(g->v.text.text)));
         case GUMBO_NODE_COMMENT: {
             const QString text = fromCString(g->v.text.text);
             if (text.startsWith(scan.marker) && text.endsWith(QLatin1String("flush"))) return nullptr;
@@ -368,7 +387,7 @@ HRESULT THTMLParser::parse(THTMLDocument& doc, const QString& text, const QStrin
     }
     // A holder for the converted top-level nodes.
     THTMLElement::Ptr holder = doc.createElement(QStringLiteral("kx_holder"));
-    Converter conv{doc, scan};
+    Converter conv{doc, scan, {}};
     if (fragmentContext) {
         conv.convert(out->root->v.element.children, holder.get());
     } else {
@@ -418,14 +437,15 @@ HRESULT THTMLDocument::decodeStream(const QByteArray& bytes, QString& text, QStr
         const bool little = b[0] == 0xFF;
         if (n % 2) return refuse(QStringLiteral("The UTF-16 text ends in half a character"));
         text.resize((n - 2) / 2);
-        for (qsizetype i = 2, k = 0; i < n; i += 2, ++k)
-            text[k] = QChar(char16_t(little ? b[i] | (b[i + 1] << 8) : (b[i] << 8) | b[i + 1]));
+        auto* const units = reinterpret_cast<char16_t*>(text.data());
+        if (little) qFromLittleEndian<char16_t>(b + 2, text.size(), units);
+        else qFromBigEndian<char16_t>(b + 2, text.size(), units);
         for (qsizetype k = 0; k < text.size(); ++k) {
-            if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate()) {
+            if (QChar::isHighSurrogate(units[k]) && k + 1 < text.size() && QChar::isLowSurrogate(units[k + 1])) {
                 ++k;
                 continue;
             }
-            if (text[k].isSurrogate())
+            if (QChar::isSurrogate(units[k]))
                 return refuse(QStringLiteral("Unpaired UTF-16 surrogate at character %1").arg(k));
         }
         return S_OK;

@@ -36,6 +36,7 @@ public:
     {
         e->attrs_.push_back({name, value});
     }
+    static void reserveAttributes(THTMLElement* e, std::size_t n) { e->attrs_.reserve(n); }
     // Foreign (SVG) names keep their case.
     static void setLocalName(THTMLElement* e, const QString& local) { e->local_ = local; }
     static std::vector<THTMLNode::Ptr> takeChildren(THTMLNode* n)

@@ -149,6 +149,26 @@ TEST(MarkupHash, CaseBlindAndOverloadsAgree)
     EXPECT_LE(high, 255);
 }
 
+TEST(MarkupHash, LowerHashIsTheHashOfTheLoweredText)
+{
+    // ASCII of every kind, and text whose lowering is not the bit $20:
+    // Latin-1 and Greek capitals, the dotted capital I (lowered to two
+    // characters) and a sharp s (no single upper case).
+    const QString cases[] = {QString(),
+                             QStringLiteral("TABLE"),
+                             QStringLiteral("kest_TagCase"),
+                             QStringLiteral("asp:Button"),
+                             QStringLiteral("@[]^_`{|}~09"),
+                             QStringLiteral("\u00C4RGER"),
+                             QStringLiteral("\u0394\u03A3x"),
+                             QStringLiteral("\u0130d"),
+                             QStringLiteral("Stra\u00DFe")};
+    for (const QString& s : cases) EXPECT_EQ(LowerHash(s), Hash(s.toLower())) << qPrintable(s);
+    // Where lowering is more than the bit, the lowered text decides.
+    EXPECT_NE(LowerHash(QStringLiteral("\u0130")), Hash(QStringLiteral("\u0130")));
+    EXPECT_NE(LowerHash(QStringLiteral("\u03A9")), Hash(QStringLiteral("\u03A9")));
+}
+
 TEST(MarkupSchemaFileName, TableDefaultsLatin1AndLastComponent)
 {
     SchemaFolder folder;

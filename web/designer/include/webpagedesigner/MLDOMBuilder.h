@@ -148,6 +148,9 @@ private:
     void encodePlainText(const QString& Text);
     void addWhiteSpaceTag(const IPtr<IDOMNode>& Parent, const QString& Text, bool Encode);
     void addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, int OffsetEnd);
+    // Name as the source writes it at byte S, where the two differ in case
+    // only; otherwise Name.
+    QString writtenName(const QString& Name, int S) const;
     void checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& Attr, bool& ServerControl,
                         bool InsideServerControl, bool Duplicate, QStringList& ReportedDuplicates);
     // Whether Node or an ancestor below the root has a prefixed name; and
@@ -214,4 +217,6 @@ private:
     // Where the proprietary attributes in the holder end in the source.
     QHash<IDOMNode*, int> FSourceEnds;
     QHash<IDOMNode*, bool> FPrefixed;
+    // The attributes being handed from the holder to their element.
+    TDOMNodeList FHandedOver;
 };

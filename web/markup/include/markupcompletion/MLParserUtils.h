@@ -105,6 +105,8 @@ private:
 // and the empty string hashes to 0.
 MARKUPCOMPLETION_EXPORT int Hash(QStringView S);
 MARKUPCOMPLETION_EXPORT int Hash(QByteArrayView S);
+// Hash(S.toLower()), without the lowered copy where S is ASCII.
+MARKUPCOMPLETION_EXPORT int LowerHash(QStringView S);
 
 // The markup schema folder, "schemas" in the host's root folder, with a
 // closing separator.
