@@ -416,7 +416,11 @@ void TBaseHtmGauntletHandler::AttachHandler(const IPtr<IInterface>& Module)
 IPtr<IInterface> TWebFilesOpenHandler::FileOpen(int, const QString& FileName, bool Show)
 {
     // kx::openModule answers the module open already, else makes one.
-    IPtr<TDocumentModule> module = Show ? kx::showModule(FileName) : kx::openModule(FileName);
+    IPtr<TDocumentModule> module = kx::openModule(FileName);
+    if (Show) {
+        kx::showModule(FileName);
+        kx::showEditorDefaultView(module.get());
+    }
     return IPtr<IInterface>(module.get());
 }
 

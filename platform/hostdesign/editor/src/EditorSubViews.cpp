@@ -1,6 +1,8 @@
 // Editor sub-views, their frames and the view tabs of an edit buffer's page.
 #include "hostdesign/EditorSubViews.h"
 
+#include "hostdesign/InternalModules.h"
+
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
@@ -234,6 +236,24 @@ TEditorViewTabs* showModuleViews(TDocumentModule* Module)
         return tabs;
     }
     return nullptr;
+}
+
+bool showEditorDefaultView(TDocumentModule* Module)
+{
+    if (!Module) return false;
+    QString name;
+    for (const IPtr<IInterface>& handler : Module->ModuleHandlers())
+        if (const auto v = Supports<IModuleDefaultEditView>(handler)) {
+            v->GetDefaultEditViewName(name);
+            if (!name.isEmpty()) break;
+        }
+    if (name.isEmpty()) return false;
+    TEditorViewTabs* tabs = showModuleViews(Module);
+    if (!tabs) return false;
+    const int tab = name == Module->FileName() ? 0 : tabs->TabOf(name);
+    if (tab < 0) return false;
+    tabs->ShowView(tab);
+    return true;
 }
 
 bool EditActionOnCurrentView(int Action)

@@ -178,6 +178,12 @@ HOSTDESIGN_EXPORT TEditorStatus* editWindowStatus(TEditWindow* Window);
 // does it when it shows a module (kx::showModule).
 class TEditorViewTabs;
 HOSTDESIGN_EXPORT TEditorViewTabs* showModuleViews(TDocumentModule* Module);
+// Shows the module's page in the view its handlers name
+// (IModuleDefaultEditView, hostdesign/InternalModules.h): a sub-view's
+// identifier brings that view tab forward, the module's file name the code
+// view; an empty or unknown name leaves the page as it is.  Answers whether
+// a view was chosen.
+HOSTDESIGN_EXPORT bool showEditorDefaultView(TDocumentModule* Module);
 // The host's Edit menu on the editor area's current page: the sub-view of
 // its current tab takes the edit action (an ordinal of TEditAction); false
 // when the code view or no page is current.
