@@ -1,6 +1,7 @@
 // The design commands' form: its actions, tool bars, menus and components,
 // the toolbar form's overrides and the global object.
 #include "webpagedesigner/HTMLDesignerCommands.h"
+#include "webpagedesigner/HTMLViewFrm.h"
 
 #include "webpagedesigner/HTMLDesignerIntf.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
@@ -327,6 +328,14 @@ void THTMLDesignerCommands::createComponents()
         zero->SetChecked(!zero->Checked());
         static_cast<TWebBrowserZeroBorder*>(zero)->ExecuteTarget();
     };
+    // Tag Editor: the design view showing the updater's browser shows it.
+    on("HTMLShowTagEditorAction", [this] {
+        if (THTMLViewFrame* view = WebBrowser() ? FindViewFrame(WebBrowser()) : nullptr) view->ViewTagEditor();
+    });
+    update("HTMLShowTagEditorAction", [this](TAction* a) {
+        THTMLViewFrame* view = WebBrowser() ? FindViewFrame(WebBrowser()) : nullptr;
+        a->SetEnabled(view && view->CanViewTagEditor());
+    });
     on("HTMLBackColor", [this] { colorCommand(IDM_BACKCOLOR); });
     on("HTMLForeColor", [this] { colorCommand(IDM_FORECOLOR); });
     on("HTMLInsertTableAction", [this] { ExecuteInsertTableDialog(nullptr); StartSelectionTimer(); });

@@ -246,6 +246,21 @@ void THtmlRegionParser::parse(const IPtr<IOTAEditView>& View)
     else FMLSymbolManager->Parser()->Parse(TMLParser::WholeText, producer, nullptr);
 }
 
+void THtmlRegionParser::parseErrors(const IPtr<IOTAEditView>& View, const IPtr<IOTAMLTag>& StartTag)
+{
+    const bool forErrors = std::exchange(FForErrors, true);
+    FMLDOMBuilder->SetStartingTag(StartTag);
+    try {
+        parse(View);
+    } catch (...) {
+        FMLDOMBuilder->SetStartingTag(nullptr);
+        FForErrors = forErrors;
+        throw;
+    }
+    FMLDOMBuilder->SetStartingTag(nullptr);
+    FForErrors = forErrors;
+}
+
 IPtr<IHtmlRegionParser> HtmlRegionParser()
 {
     if (!gRegionParser) gRegionParser = IPtr<IHtmlRegionParser>(new THtmlRegionParser);

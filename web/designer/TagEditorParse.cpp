@@ -1,0 +1,138 @@
+// The markup-parser side of the tag editor (see TagEditorParse.h): the
+// post-edit parse of the panel's text into plain nodes for the table
+// rebuild, the error parser over the panel's view, and the completion
+// context.
+#include "TagEditorParse.h"
+
+#include "webpagedesigner/MLDOMBuilder.h"
+#include "webpagedesigner/MLDOMUtils.h"
+#include "webpagedesigner/TagEditorErrorParser.h"
+
+#include "hostdesign/HintwiseLoop.h"
+#include "markupcompletion/HTMLCodCmplt.h"
+#include "markupcompletion/MLSymbolManager.h"
+
+namespace kx::designer {
+
+namespace {
+
+TTagEditorNode::TKind kTeindOf(const IPtr<IDOMNode>& Node)
+{
+    switch (Node->Get_TagType()) {
+    case ttComment: return TTagEditorNode::nkComment;
+    case ttClose: return TTagEditorNode::nkClose;
+    case ttOpen: return TTagEditorNode::nkOpen;
+    default: return TTagEditorNode::nkOther;
+    }
+}
+
+// The node's children as plain nodes, without recursing over the depth:
+// each level is filled from an explicit stack.
+TTagEditorNode tePlainNode(const IPtr<IDOMNode>& Root, THTMLTagEditorWriter& Writer)
+{
+    struct Frame {
+        IPtr<IDOMNode> node;
+        TTagEditorNode* out;
+    };
+    TTagEditorNode top;
+    std::vector<Frame> stack{{Root, &top}};
+    while (!stack.empty()) {
+        const Frame f = stack.back();
+        stack.pop_back();
+        TTagEditorNode& out = *f.out;
+        const IPtr<IDOMNode>& n = f.node;
+        if (n != Root) {
+            out.Kind = kTeindOf(n);
+            out.Name = n->Name();
+            if (out.Kind == TTagEditorNode::nkComment || n->Get_TagType() == ttText) {
+                out.Value = QString::fromUtf8(n->Get_NodeValue());
+                out.Blank = n->Get_TagType() == ttText && out.Value.trimmed().isEmpty();
+            }
+            if (const TDOMNodeList* attrs = n->Get_Attributes())
+                for (const IPtr<IDOMNode>& a : *attrs)
+                    out.Attributes.append({a->Name(), StripQuotes(QString::fromUtf8(a->Get_NodeValue()))});
+            if (n->ChildCount() > 0) {
+                Writer.SetWalkFrom(n);
+                out.InnerMarkup = QString::fromUtf8(Writer.GetOutput());
+            }
+        }
+        const TDOMNodeList* children = n->Get_Children();
+        if (!children) continue;
+        out.Children.reserve(children->size());
+        for (int i = 0; i < children->size(); ++i) out.Children.append(TTagEditorNode());
+        for (int i = int(children->size()) - 1; i >= 0; --i) stack.push_back({children->at(i), &out.Children[i]});
+    }
+    return top;
+}
+
+} // namespace
+
+struct TTagEditorParsing::Impl {
+    Impl()
+    {
+        builder.SetMLSymbolManager(SharedMLSymbolManager());
+        builder.SetDOMEncoding(deEncode);
+        builder.SetPreserveFormatting(true);
+        errors->SetEditView(nullptr);
+    }
+    ~Impl() { builder.SetMLSymbolManager(nullptr); }
+    TMLDOMBuilder builder;
+    THTMLTagEditorWriter writer{&builder.DOM()};
+    IPtr<TTagEditorErrorParser> errors{new TTagEditorErrorParser};
+};
+
+TTagEditorParsing::TTagEditorParsing() : d(std::make_unique<Impl>()) {}
+TTagEditorParsing::~TTagEditorParsing() = default;
+
+QList<TTagEditorNode> TTagEditorParsing::Parse(const IPtr<IOTAEditView>& View)
+{
+    d->builder.SetMLSymbolManager(SharedMLSymbolManager());
+    d->builder.BuildDOM(View, 0);
+    d->writer.SetWalkFrom(nullptr);
+    const TTagEditorNode root = tePlainNode(d->builder.DOM().Root(), d->writer);
+    d->writer.SetWalkFrom(nullptr);
+    return root.Children;
+}
+
+void TTagEditorParsing::SetErrorView(const IPtr<IOTAEditView>& View) { d->errors->SetEditView(View); }
+
+TOTAErrors TTagEditorParsing::GetErrors(const QString& FileName)
+{
+    d->errors->ContextTagName = ContextTagName;
+    d->errors->MayParse = MayParse;
+    return d->errors->GetErrors(FileName);
+}
+
+void setCompletionStartingTag(const QString& TagName)
+{
+    const IPtr<IOTAMLHintwiseManager> manager = MarkupLanguageManager();
+    if (!manager) return;
+    TMLSymbolManager* symbols = SharedMLSymbolManager();
+    manager->SetStartingInvocationTag(symbols && !TagName.isEmpty() ? symbols->GetTagFromHashList(TagName) : nullptr);
+}
+
+bool completionListVisible() { return kx::hintwiseListVisible(); }
+
+} // namespace kx::designer
+
+void TTagEditorErrorParser::ParseFile(const QString&)
+{
+    if (MayParse && !MayParse()) return;
+    if (!FView) return;
+    TMLSymbolManager& own = MLSymbolManager();
+    if (TMLSymbolManager* shared = SharedMLSymbolManager()) {
+        own.SetIsASPEnabled(shared->GetIsASPEnabled());
+        if (!shared->GetSchemaFile().isEmpty() && shared->GetSchemaFile() != own.GetSchemaFile())
+            own.SetSchemaFile(shared->GetSchemaFile());
+    }
+    DOMBuilder().SetAutoNameSpaceDiscovery(true);
+    const QString context = ContextTagName ? ContextTagName() : QString();
+    const IPtr<IOTAMLTag> start = context.isEmpty() ? nullptr : own.GetTagFromHashList(context);
+    try {
+        parseErrors(FView, start);
+    } catch (...) {
+        DOMBuilder().SetAutoNameSpaceDiscovery(false);
+        throw;
+    }
+    DOMBuilder().SetAutoNameSpaceDiscovery(false);
+}
