@@ -44,10 +44,17 @@ TTagEditorNode tePlainNode(const IPtr<IDOMNode>& Root, THTMLTagEditorWriter& Wri
         if (n != Root) {
             out.Kind = kTeindOf(n);
             out.Name = n->Name();
+            // Text and comments carry their text as their name; the
+            // builder's whitespace markers stand for white space too.
             if (out.Kind == TTagEditorNode::nkComment || n->Get_TagType() == ttText) {
-                out.Value = QString::fromUtf8(n->Get_NodeValue());
-                out.Blank = n->Get_TagType() == ttText && out.Value.trimmed().isEmpty();
+                out.Value = out.Name;
+                if (out.Kind == TTagEditorNode::nkComment) {
+                    if (out.Value.startsWith(QLatin1String("<!--"))) out.Value.remove(0, 4);
+                    if (out.Value.endsWith(QLatin1String("-->"))) out.Value.chop(3);
+                }
             }
+            out.Blank = (n->Get_TagType() == ttText && out.Value.trimmed().isEmpty())
+                     || out.Name.compare(QLatin1String("kest_whitespace"), Qt::CaseInsensitive) == 0;
             if (const TDOMNodeList* attrs = n->Get_Attributes())
                 for (const IPtr<IDOMNode>& a : *attrs)
                     out.Attributes.append({a->Name(), StripQuotes(QString::fromUtf8(a->Get_NodeValue()))});

@@ -88,6 +88,15 @@ public:
     htmlDocPtr doc = nullptr;
 };
 
+// A designer option stored (the options are read again on each request
+// while the package's registration has not made its own set).
+void setOption(TBooleanPropField THTMLDesignerAddInOptions::*Field, bool Value)
+{
+    THTMLDesignerAddInOptions& o = designerOptions();
+    (o.*Field).SetValue(Value);
+    o.SaveOptions();
+}
+
 class TagEditorTest : public DesignFrameTest {
 protected:
     void TearDown() override
@@ -95,9 +104,9 @@ protected:
         FreeTagEditorFrm();
         view.reset();
         HTMLDesignerCommands()->DetachBrowser();
-        designerOptions().DesignerUseErrorHighlight.SetValue(false);
-        designerOptions().DesignerHighlightTagEditorTag.SetValue(false);
-        designerOptions().DesignerAllowEditingASPNETTags.SetValue(true);
+        setOption(&THTMLDesignerAddInOptions::DesignerUseErrorHighlight, false);
+        setOption(&THTMLDesignerAddInOptions::DesignerHighlightTagEditorTag, false);
+        setOption(&THTMLDesignerAddInOptions::DesignerAllowEditingASPNETTags, true);
         DesignFrameTest::TearDown();
     }
 
@@ -258,8 +267,8 @@ TEST_F(TagEditorTest, EditsGoLiveInOneUndoUnitAndClearedTextDeletesTheElement)
 
 TEST_F(TagEditorTest, RefusedTextLeavesTheDesignerAsItWasAndNothingRaises)
 {
-    designerOptions().DesignerUseErrorHighlight.SetValue(true);
     show("<%@ Page Language=\"C#\" %>\n<html><body><p id=\"a\">one</p></body></html>", u"page.aspx"_s);
+    setOption(&THTMLDesignerAddInOptions::DesignerUseErrorHighlight, true);
     const QString before = browser()->Document()->body()->innerHTML();
     QByteArray invalid("<p id=\"a\">\xff\xfe bad \xc3</p>");
     const struct {
@@ -274,7 +283,9 @@ TEST_F(TagEditorTest, RefusedTextLeavesTheDesignerAsItWasAndNothingRaises)
         select(byId(u"a"_s));
         edit(c.text, false);
         EXPECT_EQ(browser()->Document()->body()->innerHTML(), before) << c.why;
-        EXPECT_EQ(TagEditorHighlight(byId(u"a"_s)), designerOptions().DesignerHighlightErrorColor.Value()) << c.why;
+        EXPECT_EQ(TagEditorHighlight(byId(u"a"_s)), designerOptions().DesignerHighlightErrorColor.Value())
+            << c.why << " " << frame->TagEditorPanel()->GetActiveElement() << " " << byId(u"a"_s) << " "
+            << frame->TagEditorPanel()->TagEditor()->Focused();
         frame->TagEditorPanel()->TagEditorExit();
         frame->TagEditorPanel()->TagEditor()->KillFocus();
     }
@@ -321,15 +332,19 @@ TEST_F(TagEditorTest, AnElementRemovedWhileEditedOrANewWindowLeavesNothingToEdit
 
 TEST_F(TagEditorTest, ServerControlsAreReadOnlyUnlessTheOptionAllowsThem)
 {
-    designerOptions().DesignerAllowEditingASPNETTags.SetValue(false);
-    show("<%@ Page Language=\"C#\" %>\n<html><body><form runat=\"server\"><div id=\"d\"><asp:Label ID=\"l\" runat=\"server\" Text=\"t\" /></div><p id=\"p\">x</p></form></body></html>",
+    show("<%@ Page Language=\"C#\" %>\n<html><body><form runat=\"server\"><div id=\"d\"><asp:Label ID=\"l\" runat=\"server\">t</asp:Label></div><p id=\"p\">x</p></form></body></html>",
          u"page.aspx"_s);
+    setOption(&THTMLDesignerAddInOptions::DesignerAllowEditingASPNETTags, false);
     TTagEditorPanel* panel = frame->TagEditorPanel();
     select(byId(u"d"_s));
-    EXPECT_TRUE(panel->GetReadOnly()) << "its inner markup begins with a server control";
+    EXPECT_TRUE(panel->GetReadOnly()) << "its inner markup begins with a server control: "
+                                      << qPrintable(byId(u"d"_s)->innerHTML());
+    THTMLElement* label = byId(u"d"_s)->children().front();
+    select(label);
+    EXPECT_TRUE(panel->GetReadOnly()) << "a server control itself";
     select(byId(u"p"_s));
     EXPECT_FALSE(panel->GetReadOnly());
-    designerOptions().DesignerAllowEditingASPNETTags.SetValue(true);
+    setOption(&THTMLDesignerAddInOptions::DesignerAllowEditingASPNETTags, true);
     select(byId(u"d"_s));
     EXPECT_FALSE(panel->GetReadOnly());
 }
@@ -423,7 +438,7 @@ TEST_F(TagEditorTest, AnEditedCellIsReCreatedAtItsIndexAndHeaderCellsStayHeaders
     ASSERT_TRUE(table);
     THTMLElement* cell = table->rows()[1]->cells()[1];
     select(cell);
-    EXPECT_TRUE(shown().startsWith(u"<td"_s)) << qPrintable(shown());
+    EXPECT_TRUE(shown().trimmed().startsWith(u"<td"_s)) << qPrintable(shown());
     edit(u"<td class=\"edited\" align=\"right\"><p>group name</p></td>"_s);
     THTMLElement* row = byId(u"t"_s)->rows()[1];
     ASSERT_GE(row->cells().size(), 2u);
@@ -447,7 +462,7 @@ TEST_F(TagEditorTest, AnEditedRowStaysInItsSectionAndACommentBeforeItsFirstCellS
 {
     show("<html><body>" + docTable() + "</body></html>");
     select(byId(u"t"_s)->rows()[2]);
-    EXPECT_TRUE(shown().startsWith(u"<tr"_s)) << qPrintable(shown());
+    EXPECT_TRUE(shown().trimmed().startsWith(u"<tr"_s)) << qPrintable(shown());
     // Formatted text: line breaks and indents between the cells.
     edit(u"<tr class=\"row-new\">\n  <!-- first -->\n  <td><p>9</p></td>\n  <td><p>gr_x</p></td>\n</tr>"_s);
     THTMLElement* section = byId(u"t"_s)->tBodies().front();
