@@ -73,7 +73,7 @@ TTagEditorPanel::~TTagEditorPanel()
     if (FUndoOpen)
         if (TWebBrowserEx* b = browser()) b->UndoManager().EndUndoUnit();
     FZoomStack.clear();
-    delete std::exchange(FTagEditEventHandler, nullptr);
+    delete FTagEditEventHandler.data();
     FParsing.reset();
     if (FTagEditor) {
         UnHookStatusBar();
@@ -128,7 +128,7 @@ void TTagEditorPanel::Setup()
     if (TEditWindow* window = view ? view->GetEditWindow() : nullptr) {
         FTagEditEventHandler = new TTagEditEventHandler(window);
         FTagEditEventHandler->EditControl = FTagEditor;
-        window->AddCustomEditEventHandler(FTagEditEventHandler);
+        window->AddCustomEditEventHandler(FTagEditEventHandler.data());
         HookStatusBar();
     }
 }

@@ -11,12 +11,24 @@
 
 #include "kxtest/QtPrinters.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+void dcKey(QWidget* Widget, int Key, Qt::KeyboardModifiers Mods, const QString& Text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Mods, Text);
+    QCoreApplication::sendEvent(Widget, &press);
+}
+
+void dcType(QWidget* Widget, const QString& Text)
+{
+    for (const QChar c : Text) dcKey(Widget, Qt::Key_unknown, Qt::NoModifier, QString(c));
+}
 
 IPtr<IOTAEditView> dcView(const IPtr<TEditBuffer>& Buffer)
 {
@@ -64,7 +76,7 @@ TEST(DesignerEditControl, TheControlsEventsAndRequests)
         if (Key == u'!') Key = QChar(); // swallowed
     };
     c->OnNavigate = [&](QObject*, bool Forward) { heard << (Forward ? QStringLiteral("in") : QStringLiteral("out")); };
-    QTest::keyClicks(&widget, QStringLiteral("a!"));
+    dcType(&widget, QStringLiteral("a!"));
     EXPECT_EQ(b->Text(), QStringLiteral("a")) << "a swallowed key is not typed";
     EXPECT_EQ(heard, (QStringList{QStringLiteral("key a"), QStringLiteral("change"), QStringLiteral("key !")}));
     c->Navigate(true);
@@ -78,13 +90,13 @@ TEST(DesignerEditControl, TheControlsEventsAndRequests)
         asked << Key;
         return false;
     };
-    QTest::keyClick(&widget, Qt::Key_Space, Qt::ControlModifier);
+    dcKey(&widget, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
     EXPECT_EQ(asked, (QList<QChar>{QChar()})) << "an explicit request";
     c->OnCodeCompletion = [&](QObject*, QChar Key, int) {
         asked << Key;
         return true;
     };
-    QTest::keyClicks(&widget, QStringLiteral("<"));
+    dcType(&widget, QStringLiteral("<"));
     EXPECT_EQ(asked.last(), QChar(u'<'));
     EXPECT_EQ(b->Text(), QStringLiteral("a")) << "the request took the key";
     kx::InvokeCodeCompletion() = saved;
@@ -92,7 +104,7 @@ TEST(DesignerEditControl, TheControlsEventsAndRequests)
     // Templates: the control's own request, else the host's hook.
     int hostTemplates = 0, ownTemplates = 0;
     kx::InvokeCodeTemplate() = [&](QObject*) { ++hostTemplates; };
-    QTest::keyClick(&widget, Qt::Key_J, Qt::ControlModifier);
+    dcKey(&widget, Qt::Key_J, Qt::ControlModifier, QStringLiteral("j"));
     c->OnCodeTemplate = [&](QObject*) { ++ownTemplates; };
     c->InvokeCodeTemplate();
     kx::InvokeCodeTemplate() = nullptr;

@@ -9,6 +9,7 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/TagEditorForm.h"
 
+#include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/Faultwise.h"
 #include "webbrowser/MarkupServices.h"
@@ -102,6 +103,10 @@ protected:
     void TearDown() override
     {
         FreeTagEditorFrm();
+        if (window) {
+            view.release(); // the edit window owns it
+            kx::closeEditWindow(std::exchange(window, nullptr));
+        }
         view.reset();
         HTMLDesignerCommands()->DetachBrowser();
         setOption(&THTMLDesignerAddInOptions::DesignerUseErrorHighlight, false);
@@ -114,7 +119,7 @@ protected:
     TTagEditorPanel* show(const QByteArray& Content, const QString& Name = u"page.html"_s)
     {
         ctx = open(Content, Name);
-        view = std::make_unique<THTMLViewFrame>(nullptr);
+        view.reset(new THTMLViewFrame(window));
         view->Display(context(ctx));
         frame = ctx->frame.get();
         EXPECT_TRUE(waitFor([&] { return !frame->Loading() && frame->GetWebBrowserEx1()->Document()->body(); }));
@@ -160,6 +165,7 @@ protected:
     }
 
     IPtr<TPageContext> ctx;
+    TEditWindow* window = nullptr; // the view's, when a test gives it one
     std::unique_ptr<THTMLViewFrame> view;
     THTMLBaseFrameWindow* frame = nullptr;
 };
@@ -503,4 +509,40 @@ TEST_F(TagEditorTest, ASecondBodyIsRebuiltInItsPlace)
     EXPECT_EQ(page.rows("//table[@id='t']/tbody[1]/tr"), (QList<QStringList>{{u"td:1"_s}})) << "the first body keeps its row";
     EXPECT_EQ(page.rows("//table[@id='t']/tbody[2]/tr"), (QList<QStringList>{{u"td:2a"_s}, {u"td:2b"_s}}));
     EXPECT_EQ(page.attribute("//table[@id='t']/tbody[2]/@class"), u"two"_s);
+}
+
+TEST_F(TagEditorTest, TheEditWindowsStatusBarIsLentAndTheHostNeverHidesTheTagEditor)
+{
+    window = kx::newEditWindow();
+    TEditorStatus* status = kx::editWindowStatus(window);
+    TTagEditorPanel* panel = show("<html><body><p id=\"a\">one</p></body></html>");
+    ASSERT_TRUE(panel->TagEditEventHandler());
+    EXPECT_TRUE(window->CustomEditEventHandlers().contains(panel->TagEditEventHandler()));
+    EXPECT_EQ(kx::statusBarControl(status), panel->TagEditor()) << "lent to the tag editor";
+    EXPECT_EQ(panel->OldEditControl(), window->Editor());
+    panel->EditorWidget()->show();
+    window->HideEditors();
+    EXPECT_TRUE(panel->EditorWidget()->isVisible()) << "the host's hide request does nothing to it";
+    // Hiding the window gives the status bar back.
+    TagEditorFrm->Hide();
+    EXPECT_EQ(kx::statusBarControl(status), window->Editor());
+    EXPECT_FALSE(TagEditorFrm->Visible());
+    view->ViewTagEditor();
+    EXPECT_EQ(kx::statusBarControl(status), panel->TagEditor());
+    // Closing tells the view the person closed it.
+    TagEditorFrm->Close();
+    EXPECT_TRUE(view->TagEditorClosedByUser());
+    EXPECT_EQ(kx::statusBarControl(status), window->Editor());
+
+    // The drag of the docked window keeps the mouse inside the view.
+    view->ViewTagEditor();
+    view->Widget()->resize(400, 300);
+    const std::unique_ptr<TTagEditorDragObject> drag = TagEditorFrm->StartDock();
+    ASSERT_FALSE(drag->Limit().isEmpty());
+    EXPECT_EQ(drag->Limit().width(), view->Widget()->width() - 10);
+    const QPoint far = drag->Limit().bottomRight() + QPoint(50, 50);
+    EXPECT_EQ(drag->Confine(far), drag->Limit().bottomRight());
+    EXPECT_FALSE(drag->MouseUp(false)) << "no target: no drop";
+    EXPECT_TRUE(drag->Finished());
+    EXPECT_FALSE(TagEditorFrm->DockOver()) << "nothing docks into the tag editor";
 }

@@ -179,7 +179,7 @@ public:
     TEditorWidget* EditorWidget() const { return FEditorWidget; }
     QString TagName() const { return FTagName; }
     bool AllowTagEditing() const { return FAllowTagEditing; }
-    TEditEventHandler* TagEditEventHandler() const { return FTagEditEventHandler; }
+    TEditEventHandler* TagEditEventHandler() const { return FTagEditEventHandler.data(); }
     TCustomEditControl* OldEditControl() const { return FOldEditControl; }
     int ZoomStackCount() const { return int(FZoomStack.size()); }
     bool Zooming() const { return FZooming; }
@@ -273,7 +273,7 @@ private:
     TEditorWidget* FEditorWidget = nullptr;
     IPtr<TEditView> FEditView;
     IPtr<TEditBuffer> FEditBuffer;
-    TTagEditEventHandler* FTagEditEventHandler = nullptr;
+    QPointer<TTagEditEventHandler> FTagEditEventHandler; // owned by the edit window as well
     std::shared_ptr<TMarkupPointer> FStartPointer, FEndPointer;
     bool FZooming = false;
     int FZoomLevel = 0;
