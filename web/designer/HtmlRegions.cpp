@@ -1,6 +1,8 @@
 // The region parser (HtmlRegions.h).
 #include "webpagedesigner/HtmlRegions.h"
 
+#include "TagEditorParse.h"
+
 #include "webpagedesigner/HTMLModule.h"
 #include "webpagedesigner/HTMLUtil.h"
 
@@ -269,6 +271,10 @@ IPtr<IHtmlRegionParser> HtmlRegionParser()
 
 namespace HtmlRegions {
 
-void finalization() { gRegionParser = nullptr; }
+void finalization()
+{
+    gRegionParser = nullptr;
+    kx::designer::freeTagEditorErrorParser();
+}
 
 } // namespace HtmlRegions

@@ -74,18 +74,31 @@ TTagEditorNode tePlainNode(const IPtr<IDOMNode>& Root, THTMLTagEditorWriter& Wri
 
 } // namespace
 
+namespace {
+// One error parser serves every panel (each asks with its own view and
+// context element): its symbol manager's schema elements go into the
+// markup parser's schema cache, so the manager lives until the package
+// goes rather than with a designer frame.
+IPtr<TTagEditorErrorParser>& teErrorParser()
+{
+    static auto* parser = new IPtr<TTagEditorErrorParser>;
+    return *parser;
+}
+} // namespace
+
+void freeTagEditorErrorParser() { teErrorParser() = nullptr; }
+
 struct TTagEditorParsing::Impl {
     Impl()
     {
         builder.SetMLSymbolManager(SharedMLSymbolManager());
         builder.SetDOMEncoding(deEncode);
         builder.SetPreserveFormatting(true);
-        errors->SetEditView(nullptr);
     }
     ~Impl() { builder.SetMLSymbolManager(nullptr); }
     TMLDOMBuilder builder;
     THTMLTagEditorWriter writer{&builder.DOM()};
-    IPtr<TTagEditorErrorParser> errors{new TTagEditorErrorParser};
+    IPtr<IOTAEditView> errorView;
 };
 
 TTagEditorParsing::TTagEditorParsing() : d(std::make_unique<Impl>()) {}
@@ -101,13 +114,29 @@ QList<TTagEditorNode> TTagEditorParsing::Parse(const IPtr<IOTAEditView>& View)
     return root.Children;
 }
 
-void TTagEditorParsing::SetErrorView(const IPtr<IOTAEditView>& View) { d->errors->SetEditView(View); }
+void TTagEditorParsing::SetErrorView(const IPtr<IOTAEditView>& View) { d->errorView = View; }
 
 TOTAErrors TTagEditorParsing::GetErrors(const QString& FileName)
 {
-    d->errors->ContextTagName = ContextTagName;
-    d->errors->MayParse = MayParse;
-    return d->errors->GetErrors(FileName);
+    if (!d->errorView || (MayParse && !MayParse())) return {};
+    IPtr<TTagEditorErrorParser>& parser = teErrorParser();
+    if (!parser) parser = IPtr<TTagEditorErrorParser>(new TTagEditorErrorParser);
+    parser->SetEditView(d->errorView);
+    parser->ContextTagName = ContextTagName;
+    parser->MayParse = MayParse;
+    TOTAErrors errors;
+    try {
+        errors = parser->GetErrors(FileName);
+    } catch (...) {
+        parser->SetEditView(nullptr);
+        parser->ContextTagName = nullptr;
+        parser->MayParse = nullptr;
+        throw;
+    }
+    parser->SetEditView(nullptr);
+    parser->ContextTagName = nullptr;
+    parser->MayParse = nullptr;
+    return errors;
 }
 
 void setCompletionStartingTag(const QString& TagName)

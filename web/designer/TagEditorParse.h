@@ -62,6 +62,8 @@ private:
 // Completion in the tag editor starts in the schema element of that name
 // (the shared symbol manager's; none when it has no such element).
 WEBPAGEDESIGNER_EXPORT void setCompletionStartingTag(const QString& TagName);
+// Frees the error parser the panels share (the package's finalization).
+WEBPAGEDESIGNER_EXPORT void freeTagEditorErrorParser();
 // Whether the completion list shows (the list window's visible query).
 WEBPAGEDESIGNER_EXPORT bool completionListVisible();
 
