@@ -2,9 +2,9 @@
 // designer frame and to the design commands.  The parser side of the frame
 // (ContainsASPTag, the document type) is in HTMLViewFrmMarkup.cpp.
 #include "webpagedesigner/HTMLViewFrm.h"
+#include "webbrowser/EditDesigners.h"
 #include "webpagedesigner/HTMLUtil.h"
 #include "webpagedesigner/TagEditorForm.h"
-#include "webbrowser/EditDesigners.h"
 
 #include "HTMLFormatMarkup.h"
 

@@ -52,7 +52,6 @@ QString teScopedName(THTMLElement* E)
 // The designer's markup of the element's own tag name, as the caption shows it.
 QString teUpperTag(THTMLElement* E) { return E ? E->tagName() : QString(); }
 
-
 } // namespace
 
 // ---- the panel ----
@@ -146,8 +145,7 @@ bool TTagEditorPanel::CanUpdateOuterHTML(THTMLElement* Element) const
 
 bool TTagEditorPanel::IsTableTag(THTMLElement* Element)
 {
-    return Element && (Element->isTableCell() || Element->isTableSection() || Element->isTableCol()
-                       || Element->isTableRow() || Element->isTableCaption());
+    return Element && (Element->isTableCell() || Element->isTableSection() || Element->isTableCol() || Element->isTableRow() || Element->isTableCaption());
 }
 
 QByteArray TTagEditorPanel::GetTagEditorMarkup(THTMLElement* Element)
@@ -601,7 +599,7 @@ void TTagEditorPanel::HighlightActiveElement(THTMLElement* Element, bool Highlig
     if (!Element || Element->isBody() || Element->isHtml() || Element->isCommentElement()) return;
     if (Highlight && FTagEditor && FTagEditor->Focused())
         Element->runtimeStyle().insert(kTeBackground, Error ? o.DesignerHighlightErrorColor.Value()
-                                                          : o.DesignerHighlightColor.Value());
+                                                            : o.DesignerHighlightColor.Value());
     else Element->runtimeStyle().insert(kTeBackground, QString());
 }
 

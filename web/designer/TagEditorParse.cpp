@@ -54,7 +54,7 @@ TTagEditorNode tePlainNode(const IPtr<IDOMNode>& Root, THTMLTagEditorWriter& Wri
                 }
             }
             out.Blank = (n->Get_TagType() == ttText && out.Value.trimmed().isEmpty())
-                     || out.Name.compare(QLatin1String("kest_whitespace"), Qt::CaseInsensitive) == 0;
+                        || out.Name.compare(QLatin1String("kest_whitespace"), Qt::CaseInsensitive) == 0;
             if (const TDOMNodeList* attrs = n->Get_Attributes())
                 for (const IPtr<IDOMNode>& a : *attrs)
                     out.Attributes.append({a->Name(), StripQuotes(QString::fromUtf8(a->Get_NodeValue()))});

@@ -21,7 +21,9 @@ using kx::designer::TTagEditorNode;
 
 namespace {
 
-enum teTTarget { teCellsKind, teRowsKind, teCaptionKind };
+enum teTTarget { teCellsKind,
+                 teRowsKind,
+                 teCaptionKind };
 
 // Copies the attributes of a parsed node: class and style through their
 // own properties, a cell's align ignoring errors, the others as written.
@@ -66,7 +68,7 @@ bool teIsCalled(const TTagEditorNode& Node, const char* Name)
 // Index; comments go in at a pointer that starts where the first new item
 // goes.
 static void teCreateChildren(THTMLMarkupServices& Services, THTMLElement* Target, int Index, teTTarget Kind,
-                           const QList<TTagEditorNode>& Nodes)
+                             const QList<TTagEditorNode>& Nodes)
 {
     const TMarkupPointer::Ptr pointer = Services.CreateMarkupPointer();
     std::vector<THTMLElement*> existing = Kind == teCellsKind ? Target->cells() : std::vector<THTMLElement*>();
@@ -85,9 +87,9 @@ static void teCreateChildren(THTMLMarkupServices& Services, THTMLElement* Target
         if (node.Kind == TTagEditorNode::nkClose || node.Blank) continue;
         const bool header = Kind == teCellsKind && teIsCalled(node, "TH");
         if (node.Kind == TTagEditorNode::nkOpen) {
-            const bool wanted = Kind == teCellsKind ? teIsCalled(node, "TD") || header
-                              : Kind == teRowsKind  ? teIsCalled(node, "TR")
-                                                : teIsCalled(node, "CAPTION");
+            const bool wanted = Kind == teCellsKind  ? teIsCalled(node, "TD") || header
+                                : Kind == teRowsKind ? teIsCalled(node, "TR")
+                                                     : teIsCalled(node, "CAPTION");
             if (!wanted) continue;
         }
         THTMLElement* item = nullptr;

@@ -355,5 +355,3 @@ THTMLElement* TagEditorActiveElement(bool* HasFocus)
     if (HasFocus) *HasFocus = p && p->HasFocus();
     return p ? p->GetActiveElement() : nullptr;
 }
-
-
