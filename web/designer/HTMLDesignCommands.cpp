@@ -186,6 +186,10 @@ THTMLDesignerCommands::~THTMLDesignerCommands()
     // what is being taken down.
     FCommandUpdater->OnBrowserChanged = nullptr;
     FCommandUpdater->SetWebBrowser(nullptr);
+    // The wrappers go after this object as its children: their behaviours'
+    // destroy events must not reach it.
+    for (TBehaviorWrapper* w : {FGridWrapper, FFocusWrapper, FEditFocusWrapper, FRegionWrapper})
+        if (w) w->OnBehaviorDestroy = nullptr;
 }
 
 void THTMLDesignerCommands::createActions()

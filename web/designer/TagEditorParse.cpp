@@ -79,14 +79,16 @@ namespace {
 // context element): its symbol manager's schema elements go into the
 // markup parser's schema cache, so the manager lives until the package
 // goes rather than with a designer frame.
+IPtr<TTagEditorErrorParser>* gTeErrorParser = nullptr;
+
 IPtr<TTagEditorErrorParser>& teErrorParser()
 {
-    static auto* parser = new IPtr<TTagEditorErrorParser>;
-    return *parser;
+    if (!gTeErrorParser) gTeErrorParser = new IPtr<TTagEditorErrorParser>;
+    return *gTeErrorParser;
 }
 } // namespace
 
-void freeTagEditorErrorParser() { teErrorParser() = nullptr; }
+void freeTagEditorErrorParser() { delete std::exchange(gTeErrorParser, nullptr); }
 
 struct TTagEditorParsing::Impl {
     Impl()
