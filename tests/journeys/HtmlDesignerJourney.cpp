@@ -530,4 +530,65 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
     kx::SettingsStore::instance().deleteValue(optionsKey, QStringLiteral("HTMLCodeFolding"));
 }
 
+namespace {
+
+TEST(Journey, TheTagEditorShowsTheClickedCellAndWhatIsTypedThereReachesThePage)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const QString file = work.filePath(QStringLiteral("table.html"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html>\n<head><title>Table</title></head>\n<body>\n<table border=\"1\">\n<tr><td>Cellone</td><td>Celltwo</td></tr>\n"
+                "</table>\n<p>After</p>\n</body>\n</html>\n");
+    }
+    const IPtr<TDocumentModule> module = kx::showModule(file);
+    auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(tabs);
+    const int design = tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView"));
+    tabs->setCurrentIndex(design);
+    auto* page = tabs->currentWidget()->findChild<QTextBrowser*>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Cellone")); }));
+
+    // View > Tag Editor opens the tag editor below the page.
+    ASSERT_TRUE(host.click(QStringLiteral("HTMLShowTagEditorActionItem")));
+    auto* tagEditor = tabs->currentWidget()->findChild<TEditorWidget*>(QStringLiteral("HTMLTagEditor"));
+    ASSERT_TRUE(tagEditor) << "the tag editor docks into the Design view";
+    ASSERT_TRUE(waitUntil([&] { return tagEditor->isVisible(); }));
+
+    // A click into the first cell: the tag editor shows the cell.
+    const QPoint at = page->cursorRect(page->document()->find(QStringLiteral("Cellone"))).center();
+    clickAt(page, at);
+    ASSERT_TRUE(waitUntil([&] {
+        tagEditor->Refresh();
+        return tagEditor->toPlainText().contains(QStringLiteral("<td>Cellone</td>"));
+    })) << qPrintable(tagEditor->toPlainText());
+
+    // The person types into the tag editor, inside the cell's text.
+    tagEditor->setFocus();
+    for (int i = 0; i < 4; ++i) pressKey(tagEditor, Qt::Key_Right);
+    typeInto(tagEditor, QStringLiteral("Big"));
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("BigCellone")); }))
+        << "the page shows the edit at once: " << qPrintable(page->toPlainText());
+
+    // The code view gets the page with the edited cell, the rest unchanged.
+    tabs->setCurrentIndex(0);
+    const QString source = module->Buffer()->Text();
+    EXPECT_TRUE(source.contains(QStringLiteral("<td>BigCellone</td>"))) << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("<td>Celltwo</td>"))) << qPrintable(source);
+    EXPECT_EQ(source.count(QStringLiteral("<td")), 2) << "no cell added or lost";
+    EXPECT_TRUE(source.contains(QStringLiteral("<p>After</p>"))) << qPrintable(source);
+    EXPECT_TRUE(kx::openEditors().size() >= 1);
+    for (const IPtr<TEditBuffer>& b : kx::openEditors())
+        EXPECT_FALSE(b->GetFileName().contains(QStringLiteral("Kestrix_Internal_HTML_TagEditor")))
+            << "the tag editor's text is no open file";
+    kx::closeAllModules();
+}
+
+} // namespace
 } // namespace journeys

@@ -3,6 +3,7 @@
 // the tracking of modifications.  The parser side is in
 // HTMLBaseFrameMarkup.cpp.
 #include "webpagedesigner/HTMLBaseFrame.h"
+#include "webpagedesigner/TagEditorForm.h"
 
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLModule.h"
@@ -139,11 +140,14 @@ THTMLBaseFrameWindow::THTMLBaseFrameWindow(TComponent* AOwner) : TWinControl(AOw
     FWebBrowserEx1->Navigate(QStringLiteral("about:blank"));
     FInitialLoad = true;
     FMarkup.reset(newMarkup(this));
+    FTagEditorPanel = new TTagEditorPanel(this);
 }
 
 THTMLBaseFrameWindow::~THTMLBaseFrameWindow()
 {
     if (FOnFrameDestroy) FOnFrameDestroy(this);
+    // The panel closes its undo unit in the browser: it goes first.
+    delete std::exchange(FTagEditorPanel, nullptr);
     FMarkup.reset();
     if (HTMLDesignerCommands()->WebBrowser() == FWebBrowserEx1) HTMLDesignerCommands()->DetachBrowser();
     dropFrameSinks();
@@ -485,7 +489,12 @@ void THTMLBaseFrameWindow::WebBrowserEx1UpdateCommands()
         if (modified || (view && view->ModuleModified())) status->SetModified(true);
 }
 
-void THTMLBaseFrameWindow::WebBrowserEx1BeforeDestroy() { SaveDocument(); }
+void THTMLBaseFrameWindow::WebBrowserEx1BeforeDestroy()
+{
+    // The window is made anew: the tag editor's pointers go with it.
+    if (FTagEditorPanel) FTagEditorPanel->ResetMarkupPointers();
+    SaveDocument();
+}
 
 void THTMLBaseFrameWindow::WebBrowserEx1ReloadDocument()
 {
@@ -496,6 +505,7 @@ void THTMLBaseFrameWindow::WebBrowserEx1ReloadDocument()
 void THTMLBaseFrameWindow::Recreated()
 {
     FRecreating = false;
+    if (FTagEditorPanel) FTagEditorPanel->ResetMarkupPointers();
     FWebBrowserEx1->Widget()->show();
 }
 

@@ -4,6 +4,7 @@
 // handle as the designer wants, selection and focus, the document editing
 // options, and the palette, drop and insertion operations.
 #include "webpagedesigner/HTMLBaseFrame.h"
+#include "webpagedesigner/TagEditorForm.h"
 
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
@@ -243,6 +244,7 @@ void THTMLBaseFrameWindow::ActivateDesigner()
     THTMLDesignerCommands* commands = HTMLDesignerCommands();
     if (!commands->WebBrowser() || !FIsValidHTML) {
         view->SetTagEditorReadOnly(true);
+        if (FTagEditorPanel) FTagEditorPanel->SetReadOnly(true);
         commands->ShowGrid(FWebBrowserEx1, [this](TCustomBodyGridBehavior* g, QString& text, bool& doDefault, int& style,
                                                   TColor& color) {
             unsigned c = unsigned(color);
@@ -254,6 +256,10 @@ void THTMLBaseFrameWindow::ActivateDesigner()
     }
     EditorOptionsChanged(nullptr);
     view->SetTagEditorReadOnly(false);
+    if (FTagEditorPanel) {
+        FTagEditorPanel->SetReadOnly(false);
+        if (::TagEditorFrm) ::TagEditorFrm->SetActiveTagEditor(FTagEditorPanel);
+    }
     commands->ShowGrid(commands->Action(u"HTMLGridActn"_s)->Checked());
     commands->HTMLEditHost()->SnapToGrid = commands->Action(u"HTMLSnapToGridActn"_s)->Checked();
     commands->HTMLShowGlyphsActionExecute();

@@ -118,6 +118,10 @@ QString THTMLBaseFrameWindow::PrepareHTML(const IPtr<IOTASourceEditor>& SourceEd
     return result;
 }
 
+void THTMLBaseFrameWindow::SetPrepareWarnings(bool Value) { FMarkup->builder.SetGenerateWarnings(Value); }
+
+int THTMLBaseFrameWindow::LastPrepareErrors() const { return FMarkup->builder.Errors(); }
+
 QString THTMLBaseFrameWindow::PrepareHTML(const IPtr<IOTASourceEditor>& SourceEditor, int Offset, bool& IsValid,
                                           const THTMLErrorCallback& OnError)
 {

@@ -1,6 +1,7 @@
 // The design commands' form: its actions, tool bars, menus and components,
 // the toolbar form's overrides and the global object.
 #include "webpagedesigner/HTMLDesignerCommands.h"
+#include "webpagedesigner/HTMLViewFrm.h"
 
 #include "webpagedesigner/HTMLDesignerIntf.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
@@ -185,6 +186,10 @@ THTMLDesignerCommands::~THTMLDesignerCommands()
     // what is being taken down.
     FCommandUpdater->OnBrowserChanged = nullptr;
     FCommandUpdater->SetWebBrowser(nullptr);
+    // The wrappers go after this object as its children: their behaviours'
+    // destroy events must not reach it.
+    for (TBehaviorWrapper* w : {FGridWrapper, FFocusWrapper, FEditFocusWrapper, FRegionWrapper})
+        if (w) w->OnBehaviorDestroy = nullptr;
 }
 
 void THTMLDesignerCommands::createActions()
@@ -327,6 +332,14 @@ void THTMLDesignerCommands::createComponents()
         zero->SetChecked(!zero->Checked());
         static_cast<TWebBrowserZeroBorder*>(zero)->ExecuteTarget();
     };
+    // Tag Editor: the design view showing the updater's browser shows it.
+    on("HTMLShowTagEditorAction", [this] {
+        if (THTMLViewFrame* view = WebBrowser() ? FindViewFrame(WebBrowser()) : nullptr) view->ViewTagEditor();
+    });
+    update("HTMLShowTagEditorAction", [this](TAction* a) {
+        THTMLViewFrame* view = WebBrowser() ? FindViewFrame(WebBrowser()) : nullptr;
+        a->SetEnabled(view && view->CanViewTagEditor());
+    });
     on("HTMLBackColor", [this] { colorCommand(IDM_BACKCOLOR); });
     on("HTMLForeColor", [this] { colorCommand(IDM_FORECOLOR); });
     on("HTMLInsertTableAction", [this] { ExecuteInsertTableDialog(nullptr); StartSelectionTimer(); });

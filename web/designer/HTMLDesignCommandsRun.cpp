@@ -2,6 +2,7 @@
 // commands, grid, glyphs and focus behaviours, the element dialogs, the
 // timers, views, Format Document and the palette state.
 #include "webpagedesigner/HTMLDesignerCommands.h"
+#include "webpagedesigner/TagEditorForm.h"
 
 #include "HTMLFormatMarkup.h"
 #include "webpagedesigner/HTMLBaseFrame.h"
@@ -379,6 +380,12 @@ void THTMLDesignerCommands::StopSelectionTimer() { FSelectionTimer->stop(); }
 void THTMLDesignerCommands::SelectionTimerTimer(bool FromInspector)
 {
     FSelectionTimer->stop();
+    // The tag editor follows the designer's selection while it has not the
+    // focus.
+    if (!FShowingHTMLEditView && WebBrowser() && ::TagEditorFrm)
+        if (TTagEditorPanel* panel = ::TagEditorFrm->ActiveTagEditor();
+            panel && panel->TagEditor() && !panel->TagEditor()->Focused())
+            panel->DesignerChanged(GetCurrentElement());
     // A value the inspector wrote leaves its rows as they are.
     if (!FromInspector) HTMLSelectionManager()->UpdatePropertyInspector();
 }

@@ -28,6 +28,9 @@ WEBPAGEDESIGNER_EXPORT bool formatDocumentText(const IPtr<IOTASourceEditor>& Sou
 // The caret hand-over: the shared symbol manager parses the view's text up
 // to its caret; true when that leaves a current tag.
 bool parseToCaret(const IPtr<IOTAEditView>& View);
+// Whether the first opening tag of the markup is a server control (its
+// name holds ":"), as the shared markup parser reads it for FileName.
+WEBPAGEDESIGNER_EXPORT bool firstOpenTagIsServerControl(const QString& Markup, const QString& FileName);
 // "&" and "<" of a text area's text as character references.
 WEBPAGEDESIGNER_EXPORT QString escapeTextAreaText(const QString& Text);
 } // namespace kx::designer

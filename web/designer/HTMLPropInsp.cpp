@@ -1,6 +1,7 @@
 // The object inspector's view of one markup element: the selection the
 // inspector is handed, the attribute rows and the body's layout row.
 #include "webpagedesigner/HTMLPropInsp.h"
+#include "webpagedesigner/TagEditorForm.h"
 
 #include "DesignerUndoUnit.h"
 #include "HTMLPropInspCode.h"
@@ -102,8 +103,12 @@ THTMLSelection::~THTMLSelection()
 
 THTMLElement* THTMLSelection::GetElement()
 {
-    if (const TTagEditorElementSource& source = tagEditorSource())
+    if (const TTagEditorElementSource& source = tagEditorSource()) {
         if (THTMLElement* e = source()) return e;
+    } else {
+        bool focused = false;
+        if (THTMLElement* e = TagEditorActiveElement(&focused); e && focused) return e;
+    }
     return HTMLDesignerCommands()->GetCurrentElement();
 }
 

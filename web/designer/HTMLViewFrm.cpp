@@ -2,8 +2,9 @@
 // designer frame and to the design commands.  The parser side of the frame
 // (ContainsASPTag, the document type) is in HTMLViewFrmMarkup.cpp.
 #include "webpagedesigner/HTMLViewFrm.h"
-#include "webpagedesigner/HTMLUtil.h"
 #include "webbrowser/EditDesigners.h"
+#include "webpagedesigner/HTMLUtil.h"
+#include "webpagedesigner/TagEditorForm.h"
 
 #include "HTMLFormatMarkup.h"
 
@@ -57,6 +58,13 @@ TAction* hostAction(const QString& Name)
 }
 
 TWebBrowserEx* commandsBrowser() { return HTMLDesignerCommands()->WebBrowser(); }
+
+// The tag editor's active panel while its edit control has the focus.
+TTagEditorPanel* focusedTagEditor()
+{
+    TTagEditorPanel* p = ::TagEditorFrm ? ::TagEditorFrm->ActiveTagEditor() : nullptr;
+    return p && p->TagEditor() && p->TagEditor()->Focused() ? p : nullptr;
+}
 
 } // namespace
 
@@ -144,15 +152,17 @@ THTMLViewFrame::THTMLViewFrame(TComponent* AOwner) : TViewFrame(AOwner)
     OnEditValidCommands = [this](const IPtr<IInterface>& Context, TEditStates& States) {
         editValidCommands(Context, States);
     };
-    // The tag editor's search comes with the tag editor; until then only
-    // the browser's find (command 67) is offered.
+    // Search: the tag editor's while it has the focus, else the browser's
+    // find (command 67).
     OnSearchValidCommands = [](TSearchStates& States) {
         TWebBrowserEx* b = commandsBrowser();
         if (!b) return;
-        States = (b->QueryStatus(67) & OLECMDF_ENABLED) ? ssCanFind : 0;
+        if (TTagEditorPanel* p = focusedTagEditor()) States = p->GetSearchCommands();
+        else States = (b->QueryStatus(67) & OLECMDF_ENABLED) ? ssCanFind : 0;
     };
     OnSearchFind = [] {
-        if (TWebBrowserEx* b = commandsBrowser()) b->Exec(67);
+        if (TTagEditorPanel* p = focusedTagEditor()) p->MenuSearch();
+        else if (TWebBrowserEx* b = commandsBrowser()) b->Exec(67);
     };
     OnCommandEnabled = [this](const QString& Command) { return commandEnabled(Command); };
     OnCommandChecked = [](const QString&) { return false; };
@@ -214,6 +224,8 @@ void THTMLViewFrame::initialDisplay()
         FSelectAllControls->SetVisible(false);
         selectAll->Parent()->Insert(selectAll->MenuIndex() + 1, FSelectAllControls);
     }
+    // The tag editor window, made once.
+    InitializeTagEditor();
 }
 
 void THTMLViewFrame::display(const IPtr<IInterface>& Context)
@@ -226,6 +238,13 @@ void THTMLViewFrame::display(const IPtr<IInterface>& Context)
         if (const IPtr<IHtmUpdater> updater = Supports<IHtmUpdater>(Context)) {
             const IPtr<IOTASourceEditor> source = updater->GetSourceEditor();
             InitializeParserDocType(source);
+            if (frame && frame->AllowTagEditor() && !FTagEditorClosedByUser) {
+                ShowTagEditor();
+            } else if (frame && !frame->AllowTagEditor() && ::TagEditorFrm && ::TagEditorFrm->Visible()) {
+                ::TagEditorFrm->SetVisible(false);
+                FTagEditorClosedByUser = false;
+            }
+            if (::TagEditorFrm && source) ::TagEditorFrm->SetFileName(source->GetFileName());
             if (updater->GetReadOnly() || !frame) commands->DetachBrowser();
             else {
                 FWebBrowserOwner = Context.get();
@@ -248,7 +267,11 @@ void THTMLViewFrame::hide(const IPtr<IInterface>& Context)
     if (FSelectAllControls) FSelectAllControls->SetVisible(false);
     HTMLDesignerCommands()->ShowInHost(false);
     HTMLDesignerCommands()->DetachBrowser();
-    if (Context.get() == FWebBrowserOwner) FWebBrowserOwner = nullptr;
+    if (Context.get() == FWebBrowserOwner) {
+        FWebBrowserOwner = nullptr;
+        if (::TagEditorFrm) ::TagEditorFrm->Reset();
+    }
+    if (::TagEditorFrm) ::TagEditorFrm->Disconnect();
     if (FActiveHTMLFrame) FActiveHTMLFrame->HideFrame();
 }
 
@@ -401,6 +424,40 @@ void THTMLViewFrame::LocalMenuPopup()
 }
 
 bool THTMLViewFrame::CanViewTagEditor() const { return FActiveHTMLFrame && FActiveHTMLFrame->AllowTagEditor(); }
+
+void THTMLViewFrame::InitializeTagEditor() { ::InitializeTagEditor(this); }
+
+void THTMLViewFrame::ShowTagEditor()
+{
+    FTagEditorClosedByUser = false;
+    TTagEditorFrm* w = ::InitializeTagEditor(this);
+    TTagEditorPanel* panel = FActiveHTMLFrame ? FActiveHTMLFrame->TagEditorPanel() : nullptr;
+    w->SetActiveTagEditor(panel);
+    if (panel) panel->ResetTagEditor();
+    if (!w->Docked() || w->HTMLViewFrame() != this) DockBottomPanel->Dock(w->Widget(), w->Caption());
+    BottomPanelSplitter->Widget()->show();
+    w->SetVisible(true);
+}
+
+void THTMLViewFrame::ViewTagEditor()
+{
+    ShowTagEditor();
+    HTMLDesignerCommands()->StartSelectionTimer();
+}
+
+void THTMLViewFrame::SaveTagEditor()
+{
+    if (::TagEditorFrm && ::TagEditorFrm->ActiveTagEditor()) ::TagEditorFrm->ActiveTagEditor()->SaveTagEditor();
+}
+
+void THTMLViewFrame::UpdateAllowTagEditing()
+{
+    TTagEditorPanel* panel = ::TagEditorFrm ? ::TagEditorFrm->ActiveTagEditor() : nullptr;
+    if (!panel || (panel->TagEditor() && panel->TagEditor()->Focused())) return;
+    TWebBrowserEx* b = GetActiveControl();
+    if (b && b->ReadyState() != READYSTATE_LOADING) panel->UpdateTagEditor(HTMLDesignerCommands()->GetCurrentElement());
+    else HTMLDesignerCommands()->StartSelectionTimer();
+}
 
 TWebBrowserEx* THTMLViewFrame::GetActiveControl() const
 {

@@ -2,6 +2,8 @@
 // control, and the document type picked before the designer parses.
 #include "webpagedesigner/HTMLViewFrm.h"
 
+#include "HTMLFormatMarkup.h"
+
 #include "markupcompletion/HTMLCodCmplt.h"
 #include "markupcompletion/MLParser.h"
 #include "markupcompletion/MLSymbolManager.h"
@@ -32,6 +34,12 @@ public:
 
 bool THTMLViewFrame::ContainsASPTag(const QString& Markup, const QString& FileName)
 {
+    FFoundASPTag = kx::designer::firstOpenTagIsServerControl(Markup, FileName);
+    return FFoundASPTag;
+}
+
+bool kx::designer::firstOpenTagIsServerControl(const QString& Markup, const QString& FileName)
+{
     QByteArray bytes = Markup.toUtf8();
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
@@ -45,8 +53,7 @@ bool THTMLViewFrame::ContainsASPTag(const QString& Markup, const QString& FileNa
         throw;
     }
     parser->RemoveCallback(sink.get());
-    FFoundASPTag = sink->found;
-    return FFoundASPTag;
+    return sink->found;
 }
 
 void THTMLViewFrame::InitializeParserDocType(const IPtr<IOTASourceEditor>& SourceEditor)

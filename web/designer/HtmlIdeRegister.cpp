@@ -6,10 +6,12 @@
 #include "webpagedesigner/HTMLModule.h"
 #include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/HtmlPalette.h"
+#include "webpagedesigner/TagEditorForm.h"
 
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/IDEToolbarForm.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Classes.h"
 #include "loom/Controls.h"
 
@@ -24,6 +26,8 @@ struct TRegisterState {
     // The two main-form handlers stay until the package goes.
     kx::RegistrationHandle Created;
     kx::RegistrationHandle Destroyed;
+    // The tag editor's desktop form class, kept by the tear-down too.
+    kx::RegistrationHandle TagEditorForm;
     QStringList Log;
 };
 
@@ -76,7 +80,7 @@ void TProductStartup::IDEUnregister()
     step("UnRegisterHTMLDesignerOptionsPage", [] { UnRegisterHTMLDesignerOptionsPage(); });
     step("UnRegisterHTMLEditorView", [] { UnRegisterHTMLEditorView(); });
     step("UnRegisterHtmlModuleHandlers", [] { UnRegisterHtmlModuleHandlers(); });
-    // wired at merge: the tag editor window freed, its variable null
+    step("FreeTagEditorFrm", [] { FreeTagEditorFrm(); });
     // wired at merge: FreeHTMLModuleExplor (the Structure view's explorer)
 }
 
@@ -103,7 +107,10 @@ void IDERegister()
     step("RegisterHTMLEditorView", [] { RegisterHTMLEditorView(); });
     step("RegisterHTMLDesignerAddInOptions", [] { RegisterHTMLDesignerAddInOptions(); });
     step("RegisterHTMLFormatterAddInOptions", [] { RegisterHTMLFormatterAddInOptions(); });
-    // wired at merge: the tag editor's desktop form class ("HTMLTagEditor", "TagEditorFrm")
+    step("RegisterDesktopFormClass", [&s] {
+        s.TagEditorForm = kx::addDesktopForm(QStringLiteral("TTagEditorFrm"), QStringLiteral("HTMLTagEditor"),
+                                             QStringLiteral("TagEditorFrm"));
+    });
     step("RegisterHTMLDesignerOptionsPage", [] { RegisterHTMLDesignerOptionsPage(); });
     step("RegisterHTMLFormatterOptionsPage", [] { RegisterHTMLFormatterOptionsPage(); });
     // A package loaded after the host made its main form gets what the
@@ -120,6 +127,7 @@ void finalization()
     DetachHtmlModuleHandlers();
     s.Created.reset();
     s.Destroyed.reset();
+    s.TagEditorForm.reset();
     s.Registered = false;
     s.TornDown = false;
 }

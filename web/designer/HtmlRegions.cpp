@@ -1,6 +1,8 @@
 // The region parser (HtmlRegions.h).
 #include "webpagedesigner/HtmlRegions.h"
 
+#include "TagEditorParse.h"
+
 #include "webpagedesigner/HTMLModule.h"
 #include "webpagedesigner/HTMLUtil.h"
 
@@ -246,6 +248,21 @@ void THtmlRegionParser::parse(const IPtr<IOTAEditView>& View)
     else FMLSymbolManager->Parser()->Parse(TMLParser::WholeText, producer, nullptr);
 }
 
+void THtmlRegionParser::parseErrors(const IPtr<IOTAEditView>& View, const IPtr<IOTAMLTag>& StartTag)
+{
+    const bool forErrors = std::exchange(FForErrors, true);
+    FMLDOMBuilder->SetStartingTag(StartTag);
+    try {
+        parse(View);
+    } catch (...) {
+        FMLDOMBuilder->SetStartingTag(nullptr);
+        FForErrors = forErrors;
+        throw;
+    }
+    FMLDOMBuilder->SetStartingTag(nullptr);
+    FForErrors = forErrors;
+}
+
 IPtr<IHtmlRegionParser> HtmlRegionParser()
 {
     if (!gRegionParser) gRegionParser = IPtr<IHtmlRegionParser>(new THtmlRegionParser);
@@ -254,6 +271,10 @@ IPtr<IHtmlRegionParser> HtmlRegionParser()
 
 namespace HtmlRegions {
 
-void finalization() { gRegionParser = nullptr; }
+void finalization()
+{
+    gRegionParser = nullptr;
+    kx::designer::freeTagEditorErrorParser();
+}
 
 } // namespace HtmlRegions

@@ -97,7 +97,7 @@ TParserContext TMLDOMBuilder::build(const std::function<IPtr<IMLBufferProducer>(
     // shows and what goes back to the code agree.
     parser->FBrowserAttrNames = true;
     try {
-        parser->Parse(TMLParser::WholeText, MakeProducer(), nullptr);
+        parser->Parse(TMLParser::WholeText, MakeProducer(), FStartingTag);
     } catch (...) {
         parser->FBrowserAttrNames = false;
         FInParse = false;

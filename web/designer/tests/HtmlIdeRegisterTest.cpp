@@ -29,11 +29,13 @@ const QStringList kRegistration{u"RegisterClasses"_s,
                                 u"RegisterHTMLEditorView"_s,
                                 u"RegisterHTMLDesignerAddInOptions"_s,
                                 u"RegisterHTMLFormatterAddInOptions"_s,
+                                u"RegisterDesktopFormClass"_s,
                                 u"RegisterHTMLDesignerOptionsPage"_s,
                                 u"RegisterHTMLFormatterOptionsPage"_s};
 const QStringList kTearDown{u"UnRegisterHTMLFormatterAddInOptions"_s, u"UnRegisterHTMLDesignerAddInOptions"_s,
                             u"UnRegisterHTMLFormatterOptionsPage"_s, u"UnRegisterHTMLDesignerOptionsPage"_s,
-                            u"UnRegisterHTMLEditorView"_s, u"UnRegisterHtmlModuleHandlers"_s};
+                            u"UnRegisterHTMLEditorView"_s, u"UnRegisterHtmlModuleHandlers"_s,
+                            u"FreeTagEditorFrm"_s};
 
 bool designViewRegistered()
 {
@@ -88,6 +90,7 @@ TEST_F(HtmlIdeRegisterTest, RegistrationRunsItsStepsInOrderAndTheTearDownRunsOnc
                              u"file open handler TWebFilesOpenHandler"_s})
         EXPECT_TRUE(made.contains(r)) << qPrintable(r) << " in " << qPrintable(made.join(u", "));
     EXPECT_FALSE(HtmlElementImages()) << "the snippets wait for the main form";
+    EXPECT_TRUE(made.contains(u"view TagEditorFrm"_s)) << "the tag editor's desktop class";
 
     // A second registration registers nothing more.
     registerAsThePackage();
@@ -107,7 +110,8 @@ TEST_F(HtmlIdeRegisterTest, RegistrationRunsItsStepsInOrderAndTheTearDownRunsOnc
     EXPECT_FALSE(designViewRegistered());
     EXPECT_FALSE(HTMLDesignerAddInOptions);
     EXPECT_FALSE(HTMLFormatterAddInOptions);
-    EXPECT_EQ(recorded(), QStringList()) << "nothing of the package stays registered";
+    EXPECT_EQ(recorded(), QStringList{u"view TagEditorFrm"_s})
+        << "nothing of the package stays registered but the desktop class, which goes with the package";
     EXPECT_TRUE(GetClass(u"TComboBoxEx"_s)) << "the control classes stay with the class library";
 
     // A second tear-down finds nothing to withdraw.
@@ -120,6 +124,7 @@ TEST_F(HtmlIdeRegisterTest, RegistrationRunsItsStepsInOrderAndTheTearDownRunsOnc
     HtmlIdeRegister::ClearStepLog();
     HtmlIdeRegister::finalization();
     EXPECT_EQ(HtmlIdeRegister::StepLog(), QStringList());
+    EXPECT_EQ(recorded(), QStringList());
 }
 
 TEST_F(HtmlIdeRegisterTest, APackageGoingWhileTheHostRunsRunsTheTearDownFirstAndLeavesNothingBehind)

@@ -109,6 +109,16 @@ void TDockableToolbarForm::DockIntoMainWindow(QMainWindow* Window)
     dock->setVisible(visible);
 }
 
+void TDockableToolbarForm::UndockFromMainWindow()
+{
+    if (!FDock) return;
+    if (FWidget) {
+        FWidget->hide();
+        FWidget->setParent(nullptr);
+    }
+    delete FDock.data();
+}
+
 void TDockableToolbarForm::SetDockable(bool On)
 {
     FDockable = On;

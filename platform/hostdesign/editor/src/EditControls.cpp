@@ -2,6 +2,7 @@
 // and the position under a screen point.
 #include "hostdesign/EditWindows.h"
 
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QWidget>
@@ -11,6 +12,8 @@ namespace {
 struct ControlState {
     QList<TCustomEditControl*> controls;
     TCustomEditControl* focused = nullptr;
+    // Status bars lent to a control other than their window's editor.
+    QHash<TComponent*, TCustomEditControl*> lentStatus;
 };
 
 ControlState& ecs()
@@ -36,6 +39,7 @@ TCustomEditControl::~TCustomEditControl()
 {
     ecs().controls.removeOne(this);
     if (ecs().focused == this) ecs().focused = nullptr;
+    ecs().lentStatus.removeIf([this](const auto& e) { return e.value() == this; });
 }
 
 IPtr<IOTAEditView> TCustomEditControl::EditView()
@@ -76,6 +80,13 @@ void TCustomEditControl::SetFocus()
 
 bool TCustomEditControl::Focused() const { return ecs().focused == this; }
 
+void TCustomEditControl::KillFocus()
+{
+    if (ecs().focused != this) return;
+    ecs().focused = nullptr;
+    EvEditorControlKillFocus().Send();
+}
+
 TOTAEditPos TCustomEditControl::PosAtScreenPoint(const QPoint& Screen)
 {
     const IPtr<IOTAEditView> view = EditView();
@@ -90,4 +101,20 @@ TOTAEditPos TCustomEditControl::PosAtScreenPoint(const QPoint& Screen)
 namespace kx {
 QList<TCustomEditControl*> EditControlList() { return ecs().controls; }
 TCustomEditControl* FocusedEditControl() { return ecs().focused; }
+
+TCustomEditControl* statusBarControl(TComponent* Status)
+{
+    if (!Status) return nullptr;
+    if (TCustomEditControl* c = ecs().lentStatus.value(Status)) return c;
+    auto* window = dynamic_cast<TEditWindow*>(Status->Owner());
+    return window ? window->Editor() : nullptr;
+}
+
+void setStatusBarControl(TComponent* Status, TCustomEditControl* Control)
+{
+    if (!Status) return;
+    auto* window = dynamic_cast<TEditWindow*>(Status->Owner());
+    if (!Control || (window && window->Editor() == Control)) ecs().lentStatus.remove(Status);
+    else ecs().lentStatus.insert(Status, Control);
+}
 } // namespace kx

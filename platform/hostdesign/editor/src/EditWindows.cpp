@@ -4,6 +4,7 @@
 
 #include "loom/Menus.h"
 
+#include <QHash>
 #include <QLayout>
 #include <QMap>
 #include <QVBoxLayout>
@@ -192,6 +193,55 @@ void TDockableForm::BringToFront()
     FFocused = true;
 }
 
+// ---- custom editor event handlers ----
+
+namespace {
+QHash<const TEditWindow*, QList<QPointer<TEditEventHandler>>>& customHandlers()
+{
+    static auto* h = new QHash<const TEditWindow*, QList<QPointer<TEditEventHandler>>>;
+    return *h;
+}
+} // namespace
+
+TEditEventHandler::TEditEventHandler(TEditWindow* Window) : TComponent(Window), FWindow(Window) {}
+
+TEditEventHandler::~TEditEventHandler()
+{
+    if (FWindow) FWindow->RemoveCustomEditEventHandler(this);
+}
+
+void TEditEventHandler::HideEditor()
+{
+    if (EditControl && EditControl->Widget) EditControl->Widget->hide();
+}
+
+void TEditWindow::AddCustomEditEventHandler(TEditEventHandler* Handler)
+{
+    auto& list = customHandlers()[this];
+    if (Handler && !list.contains(Handler)) list.append(Handler);
+}
+
+void TEditWindow::RemoveCustomEditEventHandler(TEditEventHandler* Handler)
+{
+    auto it = customHandlers().find(this);
+    if (it == customHandlers().end()) return;
+    it->removeAll(Handler);
+    if (it->isEmpty()) customHandlers().erase(it);
+}
+
+QList<TEditEventHandler*> TEditWindow::CustomEditEventHandlers() const
+{
+    QList<TEditEventHandler*> result;
+    for (const QPointer<TEditEventHandler>& h : customHandlers().value(this))
+        if (h) result.append(h.data());
+    return result;
+}
+
+void TEditWindow::HideEditors()
+{
+    for (TEditEventHandler* h : CustomEditEventHandlers()) h->HideEditor();
+}
+
 TEditWindow::TEditWindow(TComponent* Owner)
     : TComponent(Owner), FEditor(new TCustomEditControl(this)), FActions(new TActionList(this))
 {
@@ -208,6 +258,7 @@ TEditWindow::~TEditWindow()
 {
     if (auto* impl = dynamic_cast<TNTAEditWindowImpl*>(FNTA.get())) impl->FWindow = nullptr;
     for (TDockableForm* f : FDockForms) f->OnVisibleChanged = {};
+    customHandlers().remove(this);
 }
 
 IPtr<INTAEditWindow> TEditWindow::NTAEditWindow() { return FNTA; }

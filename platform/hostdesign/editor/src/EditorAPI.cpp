@@ -325,6 +325,11 @@ IPtr<TEditView> TEditBuffer::AddView()
     return v;
 }
 
+void TEditBuffer::ClearUndo()
+{
+    if (groupDepth_ == 0) undo_.clear();
+}
+
 bool TEditBuffer::Undo()
 {
     if (undo_.isEmpty() || writing_) return false;
@@ -514,6 +519,25 @@ void bringEditorToFront(const IPtr<TEditBuffer>& Buffer)
 }
 
 QList<IPtr<TEditBuffer>> openEditors() { return editorState().buffers; }
+
+namespace {
+QList<IPtr<TEditBuffer>>& privateList()
+{
+    static auto* list = new QList<IPtr<TEditBuffer>>;
+    return *list;
+}
+} // namespace
+
+IPtr<TEditBuffer> newPrivateBuffer(const QString& FileName)
+{
+    IPtr<TEditBuffer> b(new TEditBuffer(FileName, QString()));
+    privateList().append(b);
+    return b;
+}
+
+void closePrivateBuffer(const IPtr<TEditBuffer>& Buffer) { privateList().removeAll(Buffer); }
+
+QList<IPtr<TEditBuffer>> privateBuffers() { return privateList(); }
 
 QByteArray readBytes(TEditBuffer* Buffer, qsizetype Position, qsizetype Count)
 {

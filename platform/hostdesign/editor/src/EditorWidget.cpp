@@ -3,6 +3,8 @@
 
 #include "hostdesign/HintwiseLoop.h"
 
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
 
@@ -28,9 +30,15 @@ private:
 } // namespace
 
 TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent)
-    : QPlainTextEdit(Parent), FView(View),
-      FControl(std::make_unique<TEditControl>(nullptr, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(View.get()))))
+    : TEditorWidget(View,
+                    std::make_unique<TEditControl>(nullptr, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(View.get()))),
+                    Parent)
+{ }
+
+TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, std::unique_ptr<TEditControl> Control, QWidget* Parent)
+    : QPlainTextEdit(Parent), FView(View), FControl(std::move(Control))
 {
+    FControl->OnRefresh = [this] { Refresh(); };
     setObjectName(QStringLiteral("Editor"));
     FControl->Widget = this;
     setReadOnly(true); // the view changes the text; the widget shows it
@@ -41,7 +49,28 @@ TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent)
     Refresh();
 }
 
-TEditorWidget::~TEditorWidget() = default;
+TEditorWidget::~TEditorWidget()
+{
+    if (FControl) FControl->OnRefresh = nullptr;
+}
+
+void TEditorWidget::focusInEvent(QFocusEvent* Event)
+{
+    QPlainTextEdit::focusInEvent(Event);
+    FControl->DoEnter();
+}
+
+void TEditorWidget::focusOutEvent(QFocusEvent* Event)
+{
+    QPlainTextEdit::focusOutEvent(Event);
+    FControl->DoExit();
+}
+
+void TEditorWidget::contextMenuEvent(QContextMenuEvent* Event)
+{
+    if (FControl->PopupMenu) FControl->ContextMenu(Event->globalPos());
+    else QPlainTextEdit::contextMenuEvent(Event);
+}
 
 void TEditorWidget::Refresh()
 {
@@ -78,14 +107,17 @@ namespace {
 // completion; while its list shows, Up and Down choose, Enter, Tab, Escape
 // and Backspace go to it; typed characters go through it when a completion
 // manager handles the file.  False: not taken.
-bool completionKey(TEditView* FView, QKeyEvent* Event)
+bool completionKey(TEditControl* Control, QKeyEvent* Event)
 {
     const int key = Event->key();
     const QString text = Event->text();
     if (key == Qt::Key_Space && (Event->modifiers() & Qt::ControlModifier)) {
-        kx::hintwiseRequest(FView);
+        Control->InvokeCodeCompletion(QChar(), 0);
         return true;
     }
+    const auto object = Supports<INTAEditViewObject>(Control->EditView());
+    TEditView* FView = object ? object->GetEditorObject() : nullptr;
+    if (!FView) return false;
     if (kx::hintwiseListVisible()) {
         switch (key) {
         case Qt::Key_Up: kx::hintwiseSelect(kx::hintwiseSelectedIndex() - 1); return true;
@@ -100,7 +132,7 @@ bool completionKey(TEditView* FView, QKeyEvent* Event)
     }
     if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     if (text.isEmpty() || !text.at(0).isPrint()) return false;
-    return kx::hintwiseKey(FView, text.at(0));
+    return Control->InvokeCodeCompletion(text.at(0), 0);
 }
 } // namespace
 
@@ -122,12 +154,17 @@ void TEditorWidget::keyPressEvent(QKeyEvent* Event)
             return;
         }
     }
-    if (completionKey(FView.get(), Event)) {
+    if (!text.isEmpty() && text.at(0).isPrint() && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QChar typed = text.at(0);
+        FControl->DoKeyPress(typed);
+        if (typed.isNull()) return;
+    }
+    if (completionKey(FControl.get(), Event)) {
         Refresh();
         return;
     }
     if (key == Qt::Key_J && (Event->modifiers() & Qt::ControlModifier)) {
-        if (kx::InvokeCodeTemplate()) kx::InvokeCodeTemplate()(FControl.get());
+        FControl->InvokeCodeTemplate();
         Refresh();
         return;
     }

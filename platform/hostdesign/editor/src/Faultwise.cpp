@@ -26,7 +26,7 @@ MarkState& fwState()
 // when Make), or null.
 QMap<int, TOTAErrors>* fwEntry(MarkState& s, TEditBuffer* Buffer, bool Make)
 {
-    const QList<IPtr<TEditBuffer>> open = kx::openEditors();
+    const QList<IPtr<TEditBuffer>> open = kx::openEditors() + kx::privateBuffers();
     s.Marks.removeIf([&](const auto& m) { return !open.contains(m.first); });
     for (auto& m : s.Marks)
         if (m.first.get() == Buffer) return &m.second;

@@ -1,6 +1,7 @@
 // The editor's completion services, popup list box, list size, hooks and
 // line painter (see Hintwise.h).
 #include "hostdesign/Hintwise.h"
+#include "hostdesign/HintwiseLoop.h"
 
 #include "hostdesign/EditorWidget.h"
 
@@ -198,7 +199,120 @@ void TIDEPopupListBox::EditorKey(QChar Key)
 
 // ---- the edit control and the editor token -------------------------------------------------------
 
-TEditControl::TEditControl(TComponent* Owner, const IPtr<IOTAEditView>& View) : TCustomEditControl(Owner), View(View) {}
+namespace {
+TEditBuffer* bufferOf(const IPtr<IOTAEditView>& View)
+{
+    const auto object = Supports<INTAEditViewObject>(View);
+    TEditView* editor = object ? object->GetEditorObject() : nullptr;
+    return editor ? editor->Buffer() : nullptr;
+}
+} // namespace
+
+TEditControl::TEditControl(TComponent* Owner, const IPtr<IOTAEditView>& View) : TCustomEditControl(Owner), View(View)
+{
+    if (TEditBuffer* buffer = bufferOf(View)) {
+        FWatched = IPtr<IOTAEditBuffer>(buffer);
+        FChangedCookie = buffer->Changed.Add([this](int) {
+            if (OnChange) OnChange(this);
+        });
+    }
+}
+
+TEditControl::~TEditControl()
+{
+    if (auto* buffer = dynamic_cast<TEditBuffer*>(FWatched.get())) buffer->Changed.Remove(FChangedCookie);
+}
+
+void TEditControl::ContextMenu(const QPoint& Screen)
+{
+    if (!PopupMenu) return;
+    LastPopupPoint = Screen;
+    ++PopupCount;
+}
+
+bool TEditControl::ReadOnly()
+{
+    const auto buffer = Supports<IOTAEditBuffer140>(View ? View->GetBuffer() : IPtr<IOTAEditBuffer>());
+    return !buffer || buffer->GetIsReadOnly();
+}
+
+void TEditControl::SetReadOnly(bool Value)
+{
+    if (const auto buffer = Supports<IOTAEditBuffer140>(View ? View->GetBuffer() : IPtr<IOTAEditBuffer>()))
+        buffer->SetIsReadOnly(Value);
+}
+
+bool TEditControl::GetModified()
+{
+    const IPtr<IOTAEditBuffer> buffer = View ? View->GetBuffer() : IPtr<IOTAEditBuffer>();
+    return buffer && buffer->IsModified();
+}
+
+int TEditControl::GetInsertState()
+{
+    if (!Focused()) return 2;
+    return kx::editorEnvironmentOptions().InsertMode ? 1 : 0;
+}
+
+void TEditControl::InvokeCodeTemplate()
+{
+    if (OnCodeTemplate) OnCodeTemplate(this);
+    else if (kx::InvokeCodeTemplate()) kx::InvokeCodeTemplate()(this);
+}
+
+bool TEditControl::InvokeCodeCompletion(QChar Key, int Flag)
+{
+    if (OnCodeCompletion) return OnCodeCompletion(this, Key, Flag);
+    return kx::InvokeCodeCompletion() ? kx::InvokeCodeCompletion()(this, Key, Flag) : false;
+}
+
+void TEditControl::DoEnter()
+{
+    if (OnEnter) OnEnter(this);
+}
+
+void TEditControl::DoExit()
+{
+    if (OnExit) OnExit(this);
+}
+
+void TEditControl::DoKeyPress(QChar& Key)
+{
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TEditControl::Navigate(bool Forward)
+{
+    if (OnNavigate) OnNavigate(this, Forward);
+}
+
+void TEditControl::Refresh()
+{
+    if (OnRefresh) OnRefresh();
+}
+
+namespace kx {
+
+TCodeCompletionHook& InvokeCodeCompletion()
+{
+    // The host's own answer: the completion loop on the sender's view.
+    static TCodeCompletionHook hook = [](QObject* Sender, QChar Key, int) {
+        auto* control = dynamic_cast<TCustomEditControl*>(Sender);
+        const IPtr<IOTAEditView> view = control ? control->EditView() : IPtr<IOTAEditView>();
+        const auto object = Supports<INTAEditViewObject>(view);
+        TEditView* editor = object ? object->GetEditorObject() : nullptr;
+        if (!editor) return false;
+        return Key.isNull() ? hintwiseRequest(editor) : hintwiseKey(editor, Key);
+    };
+    return hook;
+}
+
+QList<QPair<QChar, QChar>> editorBracketPairs()
+{
+    return {{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}, {u'<', u'>'}};
+}
+
+} // namespace kx
 
 QString GetEditorToken(const IPtr<IOTAEditView>& View, int Limit, const THintwiseCharSet& Chars)
 {

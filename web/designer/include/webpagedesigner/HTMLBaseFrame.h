@@ -52,6 +52,7 @@ struct IHTMLEditorDropCustomItem;
 class QPoint;
 class TWebBrowserEx;
 class THTMLElement;
+class TTagEditorPanel;
 class THTMLDocument;
 class TMLParser;
 class TWinControl;
@@ -134,6 +135,12 @@ public:
     // The inner form: the source from Offset parsed, encoded and written.
     QString PrepareHTML(const IPtr<IOTASourceEditor>& SourceEditor, int Offset, bool& IsValid,
                         const THTMLErrorCallback& OnError);
+    // The inner PrepareHTML with the builder's warnings on (the tag editor's
+    // check), and the builder's error codes of the last PrepareHTML.
+    void SetPrepareWarnings(bool Value);
+    int LastPrepareErrors() const;
+    // The frame's tag-editor panel (owned by the frame).
+    TTagEditorPanel* TagEditorPanel() const { return FTagEditorPanel; }
     QByteArray ReadHTMLFromCodeEditor(const IPtr<IInterface>& Context, int Offset, bool ReadOffsetText);
     // Answers the whole new text of the buffer (Prefix and the formatted
     // page) and the caret's byte offset in it; raises what formatting
@@ -309,6 +316,7 @@ private:
     bool parseForTags(const IPtr<IOTASourceEditor>& SourceEditor);
     void loadStream(const QString& Markup);
     std::unique_ptr<Markup, MarkupDeleter> FMarkup;
+    TTagEditorPanel* FTagEditorPanel = nullptr; // owned (a child component)
 };
 
 // The frame the module handler makes: its Help does nothing.

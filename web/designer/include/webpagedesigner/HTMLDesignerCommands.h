@@ -170,6 +170,9 @@ public:
     void UpdateHTMLPalette();
     void SelectDocument();
     bool AllowTagEditing() const { return FAllowTagEditing; }
+    // A tag editor's text waits to be applied.
+    bool TagEditorUpdateNeeded() const { return FTagEditorUpdateNeeded; }
+    void SetTagEditorUpdateNeeded(bool Value) { FTagEditorUpdateNeeded = Value; }
     void SetAllowTagEditing(bool Value);
     // The element at the designer's selection or caret (null without a
     // complete document).
@@ -225,6 +228,7 @@ private:
     QTimer* FCaretTimer;
     bool FShowingHTMLEditView = false;
     bool FAllowTagEditing = true;
+    bool FTagEditorUpdateNeeded = false;
     bool FCombosRefreshing = false;
     IPtr<IHTMLSelectionManager> FSelectionManager;
 };

@@ -32,7 +32,8 @@ struct IHTMLSelection : IInterface {
 };
 
 // The element the tag editor works on while its edit control has the
-// focus (null otherwise); the tag editor sets it, nothing by default.
+// focus (null otherwise).  Without a source set, the tag editor window's
+// active panel answers (TagEditorActiveElement); tests set their own.
 using TTagEditorElementSource = std::function<THTMLElement*()>;
 WEBPAGEDESIGNER_EXPORT void SetTagEditorElementSource(TTagEditorElementSource Source);
 

@@ -67,6 +67,16 @@ public:
     // What the local menu's popup does before it shows.
     void LocalMenuPopup();
     bool CanViewTagEditor() const;
+    // The tag editor window: made once (owned by the first view frame that
+    // shows), shown docked into the bottom dock panel with the active
+    // frame's panel; shown and followed by the selection timer; the active
+    // panel's text applied; the active element shown unless the tag editor
+    // has the focus.
+    void InitializeTagEditor();
+    void ShowTagEditor();
+    void ViewTagEditor();
+    void SaveTagEditor();
+    void UpdateAllowTagEditing();
     void InitializeParserDocType(const IPtr<IOTASourceEditor>& SourceEditor);
     // Only the first opening tag decides: whether its name holds ":".
     bool ContainsASPTag(const QString& Markup, const QString& FileName);
@@ -92,6 +102,7 @@ public:
     void PostFocus();
     int FocusPosts() const { return FFocusPosts; }
     bool TagEditorClosedByUser() const { return FTagEditorClosedByUser; }
+    void SetTagEditorClosedByUser(bool Value) { FTagEditorClosedByUser = Value; }
     TMenuItem* SelectAllControlsItem() const { return FSelectAllControls; }
     bool ModuleModified() const { return FModuleModified; }
     // The tag editor's panel takes no edits while the page is invalid.

@@ -71,6 +71,10 @@ protected:
     // Parses the view's whole text from its start: with the region parser
     // as the parser's callback for regions, through the builder for errors.
     void parse(const IPtr<IOTAEditView>& View);
+    // The same for errors only, the text parsed as if it stood inside
+    // StartTag (null: at the top of a document).
+    void parseErrors(const IPtr<IOTAEditView>& View, const IPtr<IOTAMLTag>& StartTag);
+    TMLDOMBuilder& DOMBuilder() { return *FMLDOMBuilder; }
     // The character position of a byte offset of the parsed text.
     TOTACharPos charPos(int Offset) const;
 

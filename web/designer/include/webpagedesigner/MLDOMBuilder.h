@@ -107,6 +107,10 @@ public:
     void SetPreserveFormatting(bool Value) { FPreserveFormatting = Value; }
     bool DetectOrphanedCloseTags() const { return FDetectOrphanedCloseTags; }
     void SetDetectOrphanedCloseTags(bool Value) { FDetectOrphanedCloseTags = Value; }
+    // The schema element the parse starts in (null: the top of a
+    // document): text parsed as if it stood inside that element.
+    IPtr<IOTAMLTag> StartingTag() const { return FStartingTag; }
+    void SetStartingTag(const IPtr<IOTAMLTag>& Value) { FStartingTag = Value; }
     bool AutoNameSpaceDiscovery() const { return FAutoNameSpaceDiscovery; }
     void SetAutoNameSpaceDiscovery(bool Value) { FAutoNameSpaceDiscovery = Value; }
     const TMLErrorEvent& OnError() const { return FOnError; }
@@ -206,6 +210,7 @@ private:
     int FErrors = 0;
     bool FDetectOrphanedCloseTags = false;
     bool FAutoNameSpaceDiscovery = false;
+    IPtr<IOTAMLTag> FStartingTag;
     IPtr<IOTAMLElementCallback> FSink;
     struct PendingReport {
         QString Msg;

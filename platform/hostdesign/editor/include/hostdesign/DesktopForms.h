@@ -46,6 +46,9 @@ public:
     // this for every form when it makes its main window, and for a form
     // made later).
     void DockIntoMainWindow(QMainWindow* Window);
+    // Takes the client area out of the main window's dock widget, hidden:
+    // a form that docks elsewhere (a view frame's dock panel) or floats.
+    void UndockFromMainWindow();
     // The stay-on-top style: while the form floats (or, without a main
     // window, is a window of its own) it stays above the other windows.
     bool StayOnTop() const { return FStayOnTop; }

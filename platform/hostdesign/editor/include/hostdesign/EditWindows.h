@@ -64,6 +64,9 @@ public:
     // EvEditorControlSetFocus.
     void SetFocus();
     bool Focused() const;
+    // The control lost the focus: no control has it, and
+    // EvEditorControlKillFocus is sent (nothing when it had not).
+    void KillFocus();
     // The line and column (1-based) under a screen point, within the view's
     // lines; the caret's position when the control has no widget.
     TOTAEditPos PosAtScreenPoint(const QPoint& Screen);
@@ -111,6 +114,22 @@ private:
     bool FFocused = false;
 };
 
+// A handler of an edit window's editor events that a package adds for an
+// edit control of its own; the base hides its control's widget when the
+// host asks the editors of the window to hide.
+class HOSTDESIGN_EXPORT TEditEventHandler : public TComponent {
+public:
+    explicit TEditEventHandler(TEditWindow* Window);
+    // Leaves its window's handlers.
+    ~TEditEventHandler() override;
+    TEditWindow* EditWindow() const { return FWindow; }
+    TCustomEditControl* EditControl = nullptr;
+    virtual void HideEditor();
+
+private:
+    QPointer<TEditWindow> FWindow;
+};
+
 // The native interface of an edit window.
 struct INTAEditWindow : IInterface {
     KX_INTERFACE(INTAEditWindow, IInterface, "{8CC6430B-E721-4A6B-B4A2-21BE2FC5B3E8}");
@@ -138,6 +157,14 @@ public:
     TActionList* WindowActions() const { return FActions; }
     IPtr<INTAEditWindow> NTAEditWindow();
     bool ViewLineHookActive = true;
+    // The custom editor event handlers of packages, in the order added
+    // (a handler is added once).
+    void AddCustomEditEventHandler(TEditEventHandler* Handler);
+    void RemoveCustomEditEventHandler(TEditEventHandler* Handler);
+    QList<TEditEventHandler*> CustomEditEventHandlers() const;
+    // The host asks the window's editors to hide: each custom handler's
+    // HideEditor.
+    void HideEditors();
 
 private:
     TCustomEditControl* FEditor;
@@ -177,6 +204,11 @@ namespace kx {
 // when none has).
 HOSTDESIGN_EXPORT QList<TCustomEditControl*> EditControlList();
 HOSTDESIGN_EXPORT TCustomEditControl* FocusedEditControl();
+// The edit control an edit window's status bar ("Status") serves: the one
+// it was lent to, else its window's editor control (null for a status bar
+// of no window).  Lending it to null gives it back to the window's editor.
+HOSTDESIGN_EXPORT TCustomEditControl* statusBarControl(TComponent* Status);
+HOSTDESIGN_EXPORT void setStatusBarControl(TComponent* Status, TCustomEditControl* Control);
 } // namespace kx
 // True while the host opens or closes several edit windows at once.
 HOSTDESIGN_EXPORT bool IsInBatchOpenClose();

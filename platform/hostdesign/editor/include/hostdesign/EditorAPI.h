@@ -292,6 +292,8 @@ public:
     ~TEditBuffer() override;
 
     QString GetFileName() override { return fileName_; }
+    // Renames the buffer (a private buffer takes its page's name).
+    void SetFileName(const QString& FileName) { fileName_ = FileName; }
     IPtr<IOTAEditReader> CreateReader() override;
     // One writer at a time: a second raises Exception while the first lives,
     // and so does a writer of a read-only buffer.
@@ -302,6 +304,9 @@ public:
     IPtr<IOTAEditView> GetTopView() override;
     bool Undo() override;
     bool IsModified() override { return modified_; }
+    void SetModified(bool Value) { modified_ = Value; }
+    // Forgets every edit: nothing to undo from here on.
+    void ClearUndo();
     bool GetIsReadOnly() override { return readOnly_; }
     void SetIsReadOnly(bool Value) override { readOnly_ = Value; }
 
@@ -475,6 +480,13 @@ HOSTDESIGN_EXPORT void closeAllEditors();
 // Brings an open buffer to the top.
 HOSTDESIGN_EXPORT void bringEditorToFront(const IPtr<TEditBuffer>& Buffer);
 HOSTDESIGN_EXPORT QList<IPtr<TEditBuffer>> openEditors();
+// A private buffer: an editor's text that is never saved and never listed
+// among the open files (openEditors, the top buffer), for an editor a
+// package shows itself.  The host knows it until it is closed (its error
+// marks live as long); EditorOpened and EditorClosing are not sent.
+HOSTDESIGN_EXPORT IPtr<TEditBuffer> newPrivateBuffer(const QString& FileName);
+HOSTDESIGN_EXPORT void closePrivateBuffer(const IPtr<TEditBuffer>& Buffer);
+HOSTDESIGN_EXPORT QList<IPtr<TEditBuffer>> privateBuffers();
 HOSTDESIGN_EXPORT TMulticastEvent<TEditBuffer*>& EditorOpened();
 HOSTDESIGN_EXPORT TMulticastEvent<TEditBuffer*>& EditorClosing();
 // Sent for each view made after its buffer was opened.

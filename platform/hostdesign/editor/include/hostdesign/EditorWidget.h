@@ -5,7 +5,9 @@
 // box is hooked to the view (TIDEPopupListBox), the keys go to the box
 // instead (Enter accepts, Escape closes, other characters narrow it);
 // Ctrl+J gives the editor's template command (kx::InvokeCodeTemplate) with
-// the widget's edit control as its sender.
+// the widget's edit control as its sender; keys that may ask for completion
+// go through the control's completion request (kx::InvokeCodeCompletion
+// unless the control has its own).
 //
 //     TEditorWidget w(buffer->View(0));
 //     QTest::keyClicks(&w, "forb");  // typed into the buffer
@@ -21,6 +23,9 @@
 class HOSTDESIGN_EXPORT TEditorWidget : public QPlainTextEdit {
 public:
     explicit TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent = nullptr);
+    // Shows the view through a control of the caller's (a designer's own
+    // edit control); the widget owns it.
+    TEditorWidget(const IPtr<TEditView>& View, std::unique_ptr<TEditControl> Control, QWidget* Parent = nullptr);
     ~TEditorWidget() override;
     IPtr<TEditView> View() const { return FView; }
     // The edit control the editor's commands get as their sender.
@@ -30,6 +35,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    // The control hears of the focus (OnEnter, OnExit) and of right clicks.
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
     IPtr<TEditView> FView;

@@ -41,8 +41,8 @@ struct IOTAHostModuleErrors : IInterface {
 namespace kx {
 // Keeps Errors as the marks of Buffer, grouped by their start line.
 // Replace: the buffer's earlier marks go first; otherwise Errors are added
-// to them.  A null buffer or one without an open editor is ignored; the
-// marks leave with the buffer's editor.
+// to them.  A null buffer or one without an open editor (an open file's or
+// a private buffer's) is ignored; the marks leave with the buffer's editor.
 HOSTDESIGN_EXPORT void UpdateErrorMarks(const TOTAErrors& Errors, TEditBuffer* Buffer, bool Replace);
 // The marks of Buffer by start line, in the order they were given.
 HOSTDESIGN_EXPORT QMap<int, TOTAErrors> errorMarks(TEditBuffer* Buffer);

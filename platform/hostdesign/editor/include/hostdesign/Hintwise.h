@@ -14,6 +14,8 @@
 #include "rtl/Interfaces.h"
 
 #include <QListWidget>
+#include <QPair>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -223,12 +225,79 @@ HOSTDESIGN_EXPORT void DrawHintwiseLine(const QRect& Rect, QPainter* Canvas, boo
                                         int ClassWidth = 0);
 } // namespace kx
 
+namespace kx {
+// The editor's completion command: a control's request for completion,
+// with the key that asks (#0 for an explicit request) and a flag of the
+// caller's.  The host's own answer runs the completion loop on the
+// control's view (an explicit request, or the typed key) and answers
+// whether the loop took the key.  A package may replace it and sets it
+// back.
+using TCodeCompletionHook = std::function<bool(QObject* Sender, QChar Key, int Flag)>;
+HOSTDESIGN_EXPORT TCodeCompletionHook& InvokeCodeCompletion();
+// The host's bracket-pair table of the editors (opening, closing).
+HOSTDESIGN_EXPORT QList<QPair<QChar, QChar>> editorBracketPairs();
+} // namespace kx
+
+class TPopupMenu;
+
 // An edit control over an edit view: the sender of the editor's commands.
+// Besides the code editor's, a designer's own control (a tag editor's over
+// a private buffer) is one: it takes its view's highlighter and bracket
+// pairs, may hide the modified-line marks, and carries the events its
+// owner hangs on it.
 class HOSTDESIGN_EXPORT TEditControl : public TCustomEditControl {
 public:
     TEditControl(TComponent* Owner, const IPtr<IOTAEditView>& View);
+    ~TEditControl() override;
     IPtr<IOTAEditView> EditView() override { return View; }
     IPtr<IOTAEditView> View;
+
+    // The view's settings: the highlighter (an edit-options set such as
+    // "HIGHLITE.HTML"), the bracket pairs, the modified-line marks.
+    QString Highlighter;
+    QList<QPair<QChar, QChar>> BracketPairs;
+    bool ShowModifiedLines = true;
+    // Shown on a right click at the click's screen position.
+    TPopupMenu* PopupMenu = nullptr;
+    void ContextMenu(const QPoint& Screen);
+    QPoint LastPopupPoint;
+    int PopupCount = 0;
+
+    // The view's buffer refuses edits while read-only.
+    bool ReadOnly();
+    void SetReadOnly(bool Value);
+    // The help tooltip over the text; the modified state shown; the insert
+    // state (0 overwrite, 1 insert, 2 neither: the control has not the
+    // focus).
+    virtual bool HelpTooltipAllowed() { return true; }
+    virtual bool GetModified();
+    virtual int GetInsertState();
+
+    // The events the owner hangs on the control.  Content changes come from
+    // the view's buffer; the others from the widget showing the control.
+    std::function<void(QObject* Sender)> OnCodeTemplate;
+    std::function<bool(QObject* Sender, QChar Key, int Flag)> OnCodeCompletion;
+    std::function<void(QObject* Sender)> OnChange;
+    std::function<void(QObject* Sender)> OnEnter;
+    std::function<void(QObject* Sender)> OnExit;
+    std::function<void(QObject* Sender, QChar& Key)> OnKeyPress;
+    std::function<void(QObject* Sender, bool Forward)> OnNavigate;
+    // The template command: OnCodeTemplate, else the host's hook.
+    void InvokeCodeTemplate();
+    // Completion: OnCodeCompletion, else the host's hook.
+    bool InvokeCodeCompletion(QChar Key, int Flag);
+    // The widget tells these.
+    void DoEnter();
+    void DoExit();
+    void DoKeyPress(QChar& Key);
+    void Navigate(bool Forward);
+    // Shows the view's text and caret again (in the widget).
+    std::function<void()> OnRefresh;
+    void Refresh();
+
+private:
+    int FChangedCookie = 0;
+    IPtr<IOTAEditBuffer> FWatched;
 };
 
 // The word at the view's caret made of the characters of Chars, at most
