@@ -64,3 +64,21 @@ struct IAddToRepositoryModule : IInterface {
     virtual bool CanAddToRepository() = 0;
     virtual void AddToRepository() = 0;
 };
+
+// Asked of the project that holds a page: viewing the file in a browser.
+// Implemented by project kinds outside the designer.
+struct IViewInBrowserProject : IInterface {
+    KX_INTERFACE(IViewInBrowserProject, IInterface, "{7F22F19D-4769-4470-A313-94FC8D31F598}");
+    virtual bool CanViewInBrowser(const QString& FileName, bool& Busy) = 0;
+    virtual void ViewInBrowser(const QString& FileName) = 0;
+    virtual bool CanViewWith(const QString& FileName, bool& Busy) = 0;
+    virtual void ViewWith(const QString& FileName) = 0;
+};
+
+// Asked of the project that holds a page: adding the module to the
+// repository.  Implemented outside the designer.
+struct IAddToRepositoryProject : IInterface {
+    KX_INTERFACE(IAddToRepositoryProject, IInterface, "{99E4DF19-7CD6-43FF-BB2E-3B65F96EF124}");
+    virtual bool CanAddToRepository(const IPtr<IInterface>& SourceModule) = 0;
+    virtual void AddToRepository(const IPtr<IInterface>& SourceModule) = 0;
+};
