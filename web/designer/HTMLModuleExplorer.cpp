@@ -67,6 +67,8 @@ THTMLModuleExplorer::THTMLModuleExplorer()
     FMLDOMBuilder = newBuilder();
     FDelivery->Owner = this;
     FDelivery->Context = new QObject;
+    // Deliveries run on the main thread, wherever the explorer was made.
+    if (const QCoreApplication* app = QCoreApplication::instance()) FDelivery->Context->moveToThread(app->thread());
 }
 
 THTMLModuleExplorer::~THTMLModuleExplorer()

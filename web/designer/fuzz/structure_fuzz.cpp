@@ -4,7 +4,8 @@
 // There is one root, "DOCUMENT", whose children are expanded; every node
 // with a place lies inside the text, elements start at their "<"; the
 // elements are those of a full build of the same text, in the same order;
-// and focusing an element selects exactly its name.
+// and focusing an element whose name follows its "<" selects exactly the
+// name.
 #include "webpagedesigner/HTMLModuleExplorer.h"
 #include "webpagedesigner/MLDOMBuilder.h"
 
@@ -104,7 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const IPtr<IOTAEditView140> view = Supports<IOTAEditView140>(module->Buffer()->GetTopView());
     for (qsizetype i = 0; view && i < std::min<qsizetype>(shown.size(), 16); ++i) {
         const IPtr<IDOMNode>& n = shown[i];
-        if (n->NameRef().contains(u'\n') || n->NameRef().contains(u'\t')) continue;
+        // Only a name that follows its "<" in the text: a declaration the
+        // parser takes as an element ("<!name") is selected from just past
+        // the "<" as well.
+        const QByteArray name = n->NameRef().toUtf8();
+        if (bytes.mid(n->Get_OffsetStart() + 1, name.size()) != name) continue;
         gExplorer->NodeFocused(IPtr<IOTAStructureNode>(n.get()));
         if (view->GetBlock()->GetText() != n->NameRef()) {
             qWarning("focus: [%s] vs [%s] at %d", qPrintable(view->GetBlock()->GetText()), qPrintable(n->NameRef()), n->Get_OffsetStart());
