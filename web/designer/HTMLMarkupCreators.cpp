@@ -153,7 +153,7 @@ void TMarkupTemplateItem::Selected()
     // The page belongs to the current document module's project.
     IPtr<IInterface> project;
     if (FDocModule) project = Supports<IOTAProject>(FDocModule) ? IPtr<IInterface>(Supports<IOTAProject>(FDocModule).get())
-                                                                 : IPtr<IInterface>(active.get());
+                                                                : IPtr<IInterface>(active.get());
     createSourceModule(GetCreator(FileName(), project));
 }
 
@@ -207,12 +207,14 @@ QList<std::shared_ptr<TIDEProjectManagerMenuObject>> THTMLContainer::GetMenuComm
     l << separator(position++);
     bool busy = false;
     if (browser->CanViewInBrowser(file, busy))
-        l << std::make_shared<TPageCommand>(QStringLiteral("View in &Browser"), position++,
-                                            [browser, file] { browser->ViewInBrowser(file); }, !busy);
+        l << std::make_shared<TPageCommand>(
+            QStringLiteral("View in &Browser"), position++,
+            [browser, file] { browser->ViewInBrowser(file); }, !busy);
     busy = false;
     if (browser->CanViewWith(file, busy))
-        l << std::make_shared<TPageCommand>(QStringLiteral("Browse With..."), position++,
-                                            [browser, file] { browser->ViewWith(file); }, !busy);
+        l << std::make_shared<TPageCommand>(
+            QStringLiteral("Browse With..."), position++,
+            [browser, file] { browser->ViewWith(file); }, !busy);
     return l;
 }
 

@@ -2,8 +2,8 @@
 // PascalUnitManager.h).
 #include "ornithhostcore/PascalUnitManager.h"
 
-#include "hostdesign/ExplorerController.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/ExplorerController.h"
 
 #include "OrnithHostCoreLog.h"
 #include "PascalUnitIncremental.h"

@@ -101,10 +101,14 @@ TEST_F(MarkupCreatorsTest, OtherHoldsWebWithTheEightItemsInOrderUntilTheUnitIsFi
     EXPECT_FALSE(web->GetParent()->GetParent());
 
     const QStringList expected{
-        "NewHTMLPage|TNewHTMLPage|HTML Page|NewHTMLPage",    "StyleSheet|TNewStyleSheet|CSS Stylesheet|NewCSS",
-        "XMLPage|TNewXML|XML File|NewXML",                   "XMLSchema|TNewSchema|XML Schema|NewSchema",
-        "XSLT|TNewXSLT|XSLT|NewXSLT",                        "JavaScript|TNewJavaScript|JavaScript|NewJS",
-        "XSLStylesheet|TNewXSL|XSL Stylesheet|NewXSL",       "NewWML|TNewWML|WML Document|NewWML",
+        "NewHTMLPage|TNewHTMLPage|HTML Page|NewHTMLPage",
+        "StyleSheet|TNewStyleSheet|CSS Stylesheet|NewCSS",
+        "XMLPage|TNewXML|XML File|NewXML",
+        "XMLSchema|TNewSchema|XML Schema|NewSchema",
+        "XSLT|TNewXSLT|XSLT|NewXSLT",
+        "JavaScript|TNewJavaScript|JavaScript|NewJS",
+        "XSLStylesheet|TNewXSL|XSL Stylesheet|NewXSL",
+        "NewWML|TNewWML|WML Document|NewWML",
     };
     QStringList items;
     for (const TNewItemInfo& i : RegisteredNewItems()) {
@@ -205,9 +209,7 @@ TEST_F(MarkupCreatorsTest, XmlXsltAndXslGetTheUtf8FilterAndTheOthersKeepTheDefau
 {
     RegisterMarkupGalleryItems();
     openProject();
-    const std::vector<std::pair<const char*, bool>> cases{{"XMLPage", true},     {"XSLT", true},        {"XSLStylesheet", true},
-                                                          {"StyleSheet", false}, {"JavaScript", false}, {"XMLSchema", false},
-                                                          {"NewWML", false},     {"NewHTMLPage", false}};
+    const std::vector<std::pair<const char*, bool>> cases{{"XMLPage", true}, {"XSLT", true}, {"XSLStylesheet", true}, {"StyleSheet", false}, {"JavaScript", false}, {"XMLSchema", false}, {"NewWML", false}, {"NewHTMLPage", false}};
     for (const auto& [id, utf8] : cases) {
         SCOPED_TRACE(id);
         const IPtr<TDocumentModule> m = run(QString::fromLatin1(id));

@@ -1,8 +1,9 @@
 // The host's helpers for source templates of new modules: a package's text
 // resources split once into template arrays (InitModuleSources), templates
 // filled with the class library's Format (FormatSource) or into a new
-// in-memory file (FormatFile, TStringFile of hostdesign/ModuleCreation.h), the identifier check of new
-// class and unit names (ValidateIdent) and Pascal string literals.
+// in-memory file (FormatFile, TStringFile of hostdesign/ModuleCreation.h),
+// the identifier check of new class and unit names (ValidateIdent) and
+// Pascal string literals.
 #pragma once
 
 #include "ornithhostcore/Export.h"

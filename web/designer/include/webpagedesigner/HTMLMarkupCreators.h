@@ -86,11 +86,11 @@ protected:
     void SetVariables(IExpertFilter& Filter) override;
 };
 
-#define KX_MARKUP_CREATOR(Name, Template)                                                \
-    class WEBPAGEDESIGNER_EXPORT Name : public TSimpleMarkupSourceCreator {              \
-    public:                                                                              \
-        using TSimpleMarkupSourceCreator::TSimpleMarkupSourceCreator;                    \
-        QString TemplateFile() const override { return QStringLiteral(Template); }        \
+#define KX_MARKUP_CREATOR(Name, Template)                                          \
+    class WEBPAGEDESIGNER_EXPORT Name : public TSimpleMarkupSourceCreator {        \
+    public:                                                                        \
+        using TSimpleMarkupSourceCreator::TSimpleMarkupSourceCreator;              \
+        QString TemplateFile() const override { return QStringLiteral(Template); } \
     };
 KX_MARKUP_CREATOR(TXHTMLPageSourceCreator, "XHTMLTemplate.htm")
 KX_MARKUP_CREATOR(TStyleSheetCreator, "CSSTemplate.css")
@@ -153,14 +153,14 @@ protected:
     void Prepare(TDocumentModule& Module) override;
 };
 
-#define KX_MARKUP_ITEM(Name, Base, Ext, Creator)                                                            \
-    class WEBPAGEDESIGNER_EXPORT Name : public Base {                                                       \
-    public:                                                                                                 \
-        QString Extension() const override { return QStringLiteral(Ext); }                                 \
+#define KX_MARKUP_ITEM(Name, Base, Ext, Creator)                                                                 \
+    class WEBPAGEDESIGNER_EXPORT Name : public Base {                                                            \
+    public:                                                                                                      \
+        QString Extension() const override { return QStringLiteral(Ext); }                                       \
         IPtr<TMarkupSourceCreator> GetCreator(const QString& FileName, const IPtr<IInterface>& Project) override \
-        {                                                                                                   \
-            return IPtr<TMarkupSourceCreator>(new Creator(FileName, Project));                              \
-        }                                                                                                   \
+        {                                                                                                        \
+            return IPtr<TMarkupSourceCreator>(new Creator(FileName, Project));                                   \
+        }                                                                                                        \
     };
 KX_MARKUP_ITEM(TNewStyleSheet, TNewSimpleMarkupPage, ".css", TStyleSheetCreator)
 KX_MARKUP_ITEM(TNewJavaScript, TNewSimpleMarkupPage, ".js", TJavaScriptCreator)
