@@ -7,13 +7,18 @@
 #include "data/Fields.h"
 #include "hostcore/Settings.h"
 #include "loom/DBGrids.h"
+#include "loom/ExceptionHandler.h"
 #include "loom/Menus.h"
 #include "loom/QtMenus.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -44,12 +49,50 @@ protected:
     }
     void closeEvent(QCloseEvent* event) override
     {
+        form_->WindowClosing();
         QWidget::closeEvent(event);
         // Closing frees the viewer once the event is over.
         TBlobForm* form = form_;
         QMetaObject::invokeMethod(this, [form] { delete form; }, Qt::QueuedConnection);
     }
 };
+
+// The picture: it takes the standard paste, copy, cut and delete keys.
+class TBlobPicture : public QLabel {
+public:
+    TBlobPicture(TBlobForm* form, QWidget* parent) : QLabel(parent), form_(form) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool copy = event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut);
+        const bool clear = event->matches(QKeySequence::Delete) || event->matches(QKeySequence::Cut);
+        if (event->matches(QKeySequence::Paste)) {
+            const QImage picture = QApplication::clipboard()->image();
+            if (!picture.isNull()) form_->LoadPicture(picture);
+        } else if (copy || clear) {
+            if (copy && !pixmap().isNull()) QApplication::clipboard()->setImage(pixmap().toImage());
+            if (clear) form_->LoadPicture(QImage());
+        } else {
+            QLabel::keyPressEvent(event);
+        }
+    }
+
+private:
+    TBlobForm* form_;
+};
+
+// Sets a flag for the time of a scope.
+struct TFlagScope {
+    bool& flag;
+    explicit TFlagScope(bool& f) : flag(f) { flag = true; }
+    ~TFlagScope() { flag = false; }
+};
+
+bool editing(const TDataSet* data)
+{
+    return data && (data->State() == dsEdit || data->State() == dsInsert);
+}
 
 } // namespace
 
@@ -62,7 +105,11 @@ TBlobForm::TBlobForm(TComponent* owner) : TComponent(owner)
     memo_ = new QPlainTextEdit(stack_);
     memo_->setObjectName(QStringLiteral("BlobMemo"));
     memo_->setReadOnly(true);
-    graphic_ = new QLabel(stack_);
+    // Typing in the memo starts the data set's edit.
+    QObject::connect(memo_, &QPlainTextEdit::textChanged, window_, [this] {
+        if (!loading_) startEdit();
+    });
+    graphic_ = new TBlobPicture(this, stack_);
     graphic_->setObjectName(QStringLiteral("BlobGraphic"));
     graphic_->setScaledContents(true);
     blank_ = new QFrame(stack_);
@@ -82,7 +129,13 @@ TBlobForm::TBlobForm(TComponent* owner) : TComponent(owner)
 
 TBlobForm::~TBlobForm()
 {
-    ShowBlob(nullptr);
+    // What is pending goes into the record; nothing here may raise.
+    try {
+        ShowBlob(nullptr);
+    } catch (const std::exception& e) {
+        kx::HandleException(e);
+    }
+    bind(nullptr);
     saveState();
     if (OnCloseNotify) OnCloseNotify(this);
     delete window_;
@@ -132,22 +185,68 @@ void TBlobForm::makeMenu()
 
 void TBlobForm::ShowBlob(TDBGrid* grid)
 {
+    // The grid followed so far gets its handler back, with what is pending
+    // written.
     if (follow_) QObject::disconnect(follow_);
     follow_ = {};
-    memo_->clear();
-    graphic_->clear();
+    WritePending();
+    {
+        TFlagScope loading(loading_);
+        memo_->clear();
+        graphic_->clear();
+    }
+    fieldName_.clear();
     grid_ = grid;
-    if (grid && grid->selectionModel())
-        follow_ = QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, window_,
-                                   [this] { ShowField(); });
+    if (grid) {
+        if (grid->selectionModel())
+            follow_ = QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, window_,
+                                       [this] { ShowField(); });
+        // Its columns become persistent while they are followed.
+        grid->SetColumnsState(csDefault);
+        grid->SetColumnsState(csCustomized);
+    }
+    bind(grid ? grid->DataSet() : nullptr);
     ShowField();
+}
+
+void TBlobForm::WindowClosing()
+{
+    if (!grid_) return;
+    WritePending();
+    grid_->SetColumnsState(csDefault);
+}
+
+void TBlobForm::bind(TDataSet* data)
+{
+    if (data == data_) return;
+    if (data_) data_->RemoveDataListener(this);
+    data_ = data;
+    if (data_) data_->AddDataListener(this, [this](TDataEvent event, int) { hear(event); });
+}
+
+void TBlobForm::hear(int event)
+{
+    switch (event) {
+    case deUpdateRecord: WritePending(); break;
+    case deDestroyed:
+        data_ = nullptr;
+        break;
+    case deRecordChange:
+    case deStateChange:
+        // The record's own value again: after a post or cancel, or a
+        // change made elsewhere while nothing here is pending.
+        if (!loading_ && (!editing(data_) || (!memo_->document()->isModified() && !pictureModified_))) loadField();
+        break;
+    default: break;
+    }
 }
 
 void TBlobForm::ShowField()
 {
+    WritePending();
     TDataSet* data = grid_ ? grid_->DataSet() : nullptr;
-    const QModelIndex at = grid_ ? grid_->currentIndex() : QModelIndex();
-    TDataSetField* field = data && at.isValid() && at.column() < data->FieldCount() ? data->Fields(at.column()) : nullptr;
+    bind(data);
+    TDataSetField* field = grid_ ? grid_->SelectedField() : nullptr;
     window_->setWindowTitle(QStringLiteral("%1 %2").arg(QStringLiteral("Column:"),
                                                         field ? field->FieldName() : QStringLiteral("<none>")));
     TFieldType type = showType_;
@@ -156,20 +255,87 @@ void TBlobForm::ShowField()
         if (own == ftBlob || own == ftMemo || own == ftGraphic || own == ftFmtMemo || own == ftWideMemo)
             type = own == ftGraphic ? ftGraphic : (own == ftMemo || own == ftFmtMemo || own == ftWideMemo) ? ftMemo : ftBlob;
     }
-    const Variant value = field ? data->ValueAt(at.row(), at.column()) : Variant::null();
-    if (field && type == ftMemo) {
-        memo_->setPlainText(value.isNull() ? QString() : value.toString());
+    fieldName_ = field ? field->FieldName() : QString();
+    if (!field)
+        shownType_ = ftUnknown;
+    else
+        shownType_ = type == ftMemo || type == ftGraphic ? type : ftBlob;
+    loadField();
+    if (shownType_ == ftMemo)
         stack_->setCurrentWidget(memo_);
-    } else if (field && type == ftGraphic) {
+    else if (shownType_ == ftGraphic)
+        stack_->setCurrentWidget(graphic_);
+    else {
+        blank_->setToolTip(QString());
+        stack_->setCurrentWidget(blank_);
+    }
+}
+
+void TBlobForm::loadField()
+{
+    TFlagScope loading(loading_);
+    TDataSetField* field = data_ && data_->Active() && !fieldName_.isEmpty() ? data_->FindField(fieldName_) : nullptr;
+    const Variant value = field ? data_->CurrentValue(field->Index()) : Variant::null();
+    const bool writable = field && data_->CanModify();
+    if (shownType_ == ftMemo) {
+        memo_->setPlainText(value.isNull() || value.isEmpty() ? QString() : value.toString());
+        memo_->document()->setModified(false);
+        memo_->setReadOnly(!writable);
+    } else if (shownType_ == ftGraphic) {
         // BLOB values travel as one character per byte; what is not a
         // picture shows an empty one.
         QImage picture;
-        if (!value.isNull()) picture.loadFromData(value.toString().toLatin1());
+        if (!value.isNull() && !value.isEmpty()) picture.loadFromData(value.toString().toLatin1());
         graphic_->setPixmap(QPixmap::fromImage(picture));
-        stack_->setCurrentWidget(graphic_);
-    } else {
-        blank_->setToolTip(QString());
-        stack_->setCurrentWidget(blank_);
+        pictureModified_ = false;
+    }
+}
+
+void TBlobForm::startEdit()
+{
+    if (!data_ || editing(data_)) return;
+    try {
+        TFlagScope starting(loading_);
+        data_->Edit();
+    } catch (const std::exception& e) {
+        // A record that cannot be edited shows its value again.
+        memo_->document()->setModified(false);
+        pictureModified_ = false;
+        loadField();
+        kx::HandleException(e);
+    }
+}
+
+void TBlobForm::LoadPicture(const QImage& picture)
+{
+    if (shownType_ != ftGraphic || !data_ || !data_->CanModify()) return;
+    startEdit();
+    if (!editing(data_)) return;
+    graphic_->setPixmap(QPixmap::fromImage(picture));
+    pictureModified_ = true;
+}
+
+void TBlobForm::WritePending()
+{
+    if (!editing(data_) || fieldName_.isEmpty()) return;
+    TDataSetField* field = data_->FindField(fieldName_);
+    if (!field) return;
+    if (shownType_ == ftMemo && memo_->document()->isModified()) {
+        TFlagScope loading(loading_);
+        const QString text = memo_->toPlainText();
+        data_->SetFieldValue(field->Index(), text.isEmpty() ? Variant::null() : Variant(text));
+        memo_->document()->setModified(false);
+    } else if (shownType_ == ftGraphic && pictureModified_) {
+        TFlagScope loading(loading_);
+        QByteArray png;
+        const QPixmap shown = graphic_->pixmap();
+        if (!shown.isNull()) {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            shown.toImage().save(&buffer, "PNG");
+        }
+        data_->SetFieldValue(field->Index(), png.isEmpty() ? Variant::null() : Variant(QString::fromLatin1(png)));
+        pictureModified_ = false;
     }
 }
 

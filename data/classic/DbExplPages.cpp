@@ -1,6 +1,8 @@
 // The main window's pages: the caption line, the page show handlers, the
 // Enter SQL page with its query history and the data views.
+#include "classicdbbrowser/DbBlobFm.h"
 #include "classicdbbrowser/DbExplFm.h"
+#include "classicdbbrowser/DbExplMenus.h"
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDx.h"
@@ -430,6 +432,9 @@ void TDbExplorerForm::setDataView(TDBGrid* grid)
         grid->Refresh();
     }
     navigator_->SetDataSet(data);
+    // An open BLOB viewer follows the grid (not while the window goes).
+    if (auto* commands = closing_ ? nullptr : DbExplMenus::TExplorerCommands::Of(this))
+        if (DbBlobFm::TBlobForm* viewer = commands->BlobViewer()) viewer->ShowBlob(grid);
 }
 
 void TDbExplorerForm::releaseDataViews()
@@ -441,10 +446,13 @@ void TDbExplorerForm::releaseDataViews()
 
 void TDbExplorerForm::ResetDataset(TDataSet* dataSet, TExploreObject* object)
 {
+    // An edit in progress is posted first.
+    dataSet->CheckBrowseMode();
     if (dataSet == dbQuery_.get()) queryGrid_->hide();
     dataSet->Close();
     if (currentGrid_) {
         currentGrid_->SetDataSet(nullptr);
+        currentGrid_->SetColumnsState(csDefault);
         currentGrid_->horizontalHeader()->reset();
     }
     setDataView(nullptr);

@@ -25,42 +25,6 @@ std::unique_ptr<TExceptionWatcher>& watcher()
     return w;
 }
 
-// Hands the design notifications to the window while it lives.
-class TWindowNotifications : public TInterfacedObject, public IDesignNotification {
-public:
-    KX_INTERFACES(IDesignNotification)
-    explicit TWindowNotifications(TZuvDesignWindow* window) : window_(window) {}
-    void ItemDeleted(const IPtr<IDesigner>& d, TPersistent* item) override
-    {
-        if (window_) window_->ItemDeleted(d, item);
-    }
-    void ItemInserted(const IPtr<IDesigner>& d, TPersistent* item) override
-    {
-        if (window_) window_->ItemInserted(d, item);
-    }
-    void ItemsModified(const IPtr<IDesigner>& d) override
-    {
-        if (window_) window_->ItemsModified(d);
-    }
-    void SelectionChanged(const IPtr<IDesigner>& d, const IPtr<IDesignerSelections>& s) override
-    {
-        // A change the window made itself is not news to it.
-        if (window_ && kx::selectionChangeSource() != static_cast<IDesignWindow*>(window_.data()))
-            window_->SelectionChanged(d, s);
-    }
-    void DesignerOpened(const IPtr<IDesigner>& d, bool resurrecting) override
-    {
-        if (window_) window_->DesignerOpened(d, resurrecting);
-    }
-    void DesignerClosed(const IPtr<IDesigner>& d, bool goingDormant) override
-    {
-        if (window_) window_->DesignerClosed(d, goingDormant);
-    }
-
-private:
-    QPointer<TZuvDesignWindow> window_;
-};
-
 } // namespace
 
 IPtr<IComponentDesigner> ActiveComponentDesigner()
@@ -74,7 +38,9 @@ IPtr<IComponentDesigner> ActiveComponentDesigner()
 TZuvDesignWindow::TZuvDesignWindow(TComponent* owner) : Zuv::TForm(owner)
 {
     FComponentDesigner = ActiveComponentDesigner();
-    notifications_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TWindowNotifications(this)));
+    // A selection change the window made itself is not news to it.
+    notifications_ = kx::addDesignNotification(IPtr<IDesignNotification>(new kx::TWindowDesignNotifications<TZuvDesignWindow>(
+        this, [this] { return kx::selectionChangeSource() == static_cast<IDesignWindow*>(this); })));
     place();
     windows().append(this);
     if (!watcher()) watcher() = std::make_unique<TExceptionWatcher>();

@@ -6,11 +6,17 @@
 // html start tag stays as it was.
 #include "JourneyHost.h"
 
+#include "hostcore/HostEvents.h"
+#include "hostcore/PackageLoader.h"
+#include "hostcore/Registrations.h"
+#include "hostcore/Settings.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
+#include "hostdesign/Faultwise.h"
+#include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/IDEToolbarForm.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ToolBars.h"
@@ -22,10 +28,11 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMimeData>
-#include <QMouseEvent>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -349,4 +356,110 @@ TEST(Journey, FormatDocumentFormatsTheCodeButLeavesAPageWithAnOpenCommentAlone)
 }
 
 } // namespace
+} // namespace journeys
+
+namespace journeys {
+
+// The designer's module handlers in the running host: the open dialog's
+// "Web Files" filter opens a page through the designer's open handler, the
+// gauntlet gives the page its handlers (the code and Design tabs, folding
+// regions while the folding option is on, error marks), and the host's
+// report lists what the package registered.  Unloaded alone while the host
+// runs, the package runs its tear-down first: the loader takes nothing
+// away, a page still open keeps no handler of it, and loaded again it
+// serves pages as before.  At shutdown the tear-down runs when the main
+// form goes, before the package is finalized.
+TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString optionsKey = rkBaseRegKey + QStringLiteral("\\HTMLDesigner\\General");
+    kx::SettingsStore::instance().setValue(optionsKey, QStringLiteral("HTMLCodeFolding"), kx::SettingsValue::integerValue(1));
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const QString package = QStringLiteral("webpagedesigner");
+    const auto registered = [&] {
+        QStringList l;
+        for (const kx::Registration& r : kx::registrationsOf(package)) l << r.kind + QLatin1Char(' ') + r.name;
+        return l;
+    };
+    const QStringList handlers{QStringLiteral("module handler THtmGauntletHandler"),
+                               QStringLiteral("module handler TBaseHtmGauntletHandler"),
+                               QStringLiteral("file open handler TWebFilesOpenHandler")};
+    for (const QString& h : handlers) EXPECT_TRUE(registered().contains(h)) << qPrintable(h);
+    const QString report = host.app().report(false);
+    EXPECT_TRUE(report.contains(QStringLiteral("THtmGauntletHandler"))) << "the report lists the package's handlers";
+    EXPECT_TRUE(report.contains(QStringLiteral("TWebFilesOpenHandler")));
+    const QString webFilter =
+        QStringLiteral("Web Files (*.html;*.htm;*.css;*.js;*.xml;*.xslt)|*.html;*.htm;*.js;*.css;*.xml;*.xslt");
+    EXPECT_TRUE(kx::fileOpenFilters(false).contains(webFilter));
+
+    const auto writeFile = [&](const QString& Name, const QByteArray& Text) {
+        const QString file = work.filePath(Name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text);
+        return file;
+    };
+    const QString page = writeFile(QStringLiteral("Index.HTM"),
+                                   "<html>\n<body>\n<p>\n  <foo>x</foo>\n</p>\n</body>\n</html>\n");
+    {
+        const IPtr<TDocumentModule> module(dynamic_cast<TDocumentModule*>(kx::openFileWithHandlers(page, true).get()));
+        ASSERT_TRUE(module) << "the designer's open handler opened the page";
+        auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+        ASSERT_TRUE(tabs);
+        ASSERT_EQ(tabs->count(), 2);
+        EXPECT_EQ(tabs->tabText(1), QStringLiteral("Design"));
+        const TOTARegions folds = kx::moduleRegions(module.get());
+        ASSERT_EQ(folds.size(), 4) << "html, body, p and foo";
+        EXPECT_EQ(folds.first().Start.Line, 1);
+        kx::refreshModuleErrorMarks(module.get());
+        const QMap<int, TOTAErrors> marks = kx::errorMarks(module->Buffer().get());
+        ASSERT_EQ(marks.keys(), QList<int>{4});
+        EXPECT_EQ(marks[4].first().Text, QStringLiteral("The element <foo> is not supported within the active schema"));
+    }
+    kx::closeAllModules();
+
+    // Another markup file stays open (without the Design tab) while the
+    // package goes.
+    const IPtr<TDocumentModule> kept = kx::openModule(writeFile(QStringLiteral("t.xsl"), "<a>\n<b>x</b>\n</a>\n"));
+    ASSERT_EQ(kx::moduleRegions(kept.get()).size(), 2);
+    kx::PackageLoader* loader = kx::PackageLoader::host();
+    ASSERT_TRUE(loader);
+    QString error;
+    ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(package), &error)) << qPrintable(error);
+    for (const QString& w : loader->warnings()) EXPECT_FALSE(w.contains(package)) << qPrintable(w);
+    EXPECT_EQ(registered(), QStringList());
+    EXPECT_FALSE(kx::fileOpenFilters(false).contains(webFilter));
+    EXPECT_TRUE(kept->ModuleHandlers().isEmpty()) << "the open file keeps no handler of the package";
+    EXPECT_TRUE(kx::moduleRegions(kept.get()).isEmpty());
+    kx::closeAllModules();
+    kx::showModule(page);
+    EXPECT_FALSE(dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget())) << "no Design tab without the package";
+    kx::closeAllModules();
+
+    // Loaded again, it serves pages as before.
+    ASSERT_NE(kx::LoadPackage(QDir(JourneyHost::packageFolder()).filePath(package + QStringLiteral(".so")), &error),
+              kx::PackageHandle(0))
+        << qPrintable(error);
+    for (const QString& h : handlers) EXPECT_TRUE(registered().contains(h)) << qPrintable(h);
+    {
+        const IPtr<TDocumentModule> module = kx::showModule(page);
+        EXPECT_EQ(kx::moduleErrorProviders(module.get()).size(), 1);
+        auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+        ASSERT_TRUE(tabs);
+        EXPECT_EQ(tabs->count(), 2);
+    }
+    kx::closeAllModules();
+
+    // Shutdown: the main form goes first, and with it what the package
+    // registered; its finalization then leaves the loader nothing.
+    kx::mainFormDestroyed();
+    EXPECT_EQ(registered(), QStringList());
+    host.app().stop();
+    for (const QString& w : host.app().warnings()) EXPECT_FALSE(w.contains(package)) << qPrintable(w);
+    kx::SettingsStore::instance().deleteValue(optionsKey, QStringLiteral("HTMLCodeFolding"));
+}
+
 } // namespace journeys

@@ -9,6 +9,7 @@
 #include "webpagedesigner/HTMLUtil.h"
 #include "webpagedesigner/HTMLViewFrm.h"
 
+#include "hostdesign/IDERegistry.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/ProjectServer.h"
@@ -153,6 +154,17 @@ THTMLBaseFrameWindow::~THTMLBaseFrameWindow()
     FWebBrowserEx1->OnPreprocessMessage = nullptr;
     releaseDesignCommands();
     unregisterToolbarNotifier();
+    listenToEditorOptions(false);
+}
+
+void THTMLBaseFrameWindow::listenToEditorOptions(bool Listen)
+{
+    if (Listen && !FOptionsChangedCookie)
+        FOptionsChangedCookie = TEnvironmentOptions::ChangeEvent().Add([this](TComponent* Sender) { EditorOptionsChanged(Sender); });
+    else if (!Listen && FOptionsChangedCookie) {
+        TEnvironmentOptions::ChangeEvent().Remove(FOptionsChangedCookie);
+        FOptionsChangedCookie = 0;
+    }
 }
 
 // ---- the virtual operations' base behaviour ----
@@ -253,6 +265,7 @@ void THTMLBaseFrameWindow::Display(TComponent* Sender, const IPtr<IInterface>& C
 {
     FViewDisplayed = true;
     const IPtr<IHTMLDesignerModule> module = Supports<IHTMLDesignerModule>(Context);
+    listenToEditorOptions(bool(module));
     if (!module) return;
     for (TComponent* c = Sender; c; c = c->Owner())
         if (auto* window = dynamic_cast<TEditWindow*>(c)) {

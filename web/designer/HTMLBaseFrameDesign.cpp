@@ -16,6 +16,7 @@
 #include "DesignerOleErrors.h"
 #include "DesignerUndoUnit.h"
 
+#include "hostdesign/IDERegistry.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/ToolPalette.h"
@@ -475,6 +476,9 @@ void THTMLBaseFrameWindow::OnKeyDown(QKeyEvent* Key, bool& Handled)
         try {
             bool& insert = kx::editorEnvironmentOptions().InsertMode;
             insert = !insert;
+            // The other editors hear of it; this frame ignores it while the
+            // flag is set.
+            TEnvironmentOptions::Changed(nullptr);
             // The control's overwrite state before the key; its own handling
             // of the key then turns it to what the option says.
             FWebBrowserEx1->Exec(IDM_OVERWRITE, insert);

@@ -674,6 +674,8 @@ THTMLDesignerCommands* HTMLDesignerCommands()
     return gCommands.data();
 }
 
+THTMLDesignerCommands* HTMLDesignerCommandsMade() { return gCommands.data(); }
+
 void BrowserModified(bool Value)
 {
     TWebBrowserEx* b = gCommands ? gCommands->WebBrowser() : nullptr;
@@ -682,7 +684,6 @@ void BrowserModified(bool Value)
 }
 
 namespace HTMLDesignCommands {
-void IDERegister() { RegisterHTMLDesignerCommands(); }
 
 void finalization()
 {

@@ -190,29 +190,46 @@ THTMLFormatterAddInOptions& formatterOptions()
     return *gFreshFormatter;
 }
 
-void RegisterHTMLOptions()
+void RegisterHTMLDesignerAddInOptions() { TEnvironmentOptions::RegisterAddInOptions(kDesignerClass, &HTMLDesignerAddInOptions); }
+void RegisterHTMLFormatterAddInOptions()
 {
-    TEnvironmentOptions::RegisterAddInOptions(kDesignerClass, &HTMLDesignerAddInOptions);
     TEnvironmentOptions::RegisterAddInOptions(kFormatterClass, &HTMLFormatterAddInOptions);
+}
+void RegisterHTMLDesignerOptionsPage()
+{
     RegisterPropertySheetFactory(sHTMLDesignerOptionsPage, sHTMLDesignerOptionsPath,
                                  [](TComponent* Owner) { return newHTMLDesignerOptionsPage(Owner); });
+}
+void RegisterHTMLFormatterOptionsPage()
+{
     RegisterPropertySheetFactory(sHTMLFormatterOptionsPage, sHTMLFormatterOptionsPath,
                                  [](TComponent* Owner) { return newHTMLFormatterOptionsPage(Owner); });
+}
+void UnRegisterHTMLDesignerAddInOptions() { TEnvironmentOptions::UnregisterAddInOptions(kDesignerClass); }
+void UnRegisterHTMLFormatterAddInOptions() { TEnvironmentOptions::UnregisterAddInOptions(kFormatterClass); }
+void UnRegisterHTMLDesignerOptionsPage() { UnregisterPropertySheetFactory(sHTMLDesignerOptionsPage); }
+void UnRegisterHTMLFormatterOptionsPage() { UnregisterPropertySheetFactory(sHTMLFormatterOptionsPage); }
+
+void RegisterHTMLOptions()
+{
+    RegisterHTMLDesignerAddInOptions();
+    RegisterHTMLFormatterAddInOptions();
+    RegisterHTMLDesignerOptionsPage();
+    RegisterHTMLFormatterOptionsPage();
 }
 
 void UnRegisterHTMLOptions()
 {
-    UnregisterPropertySheetFactory(sHTMLFormatterOptionsPage);
-    UnregisterPropertySheetFactory(sHTMLDesignerOptionsPage);
-    TEnvironmentOptions::UnregisterAddInOptions(kFormatterClass);
-    TEnvironmentOptions::UnregisterAddInOptions(kDesignerClass);
+    UnRegisterHTMLFormatterOptionsPage();
+    UnRegisterHTMLDesignerOptionsPage();
+    UnRegisterHTMLFormatterAddInOptions();
+    UnRegisterHTMLDesignerAddInOptions();
 }
 
 namespace HTMLDesignerOptions {
-void IDERegister() { RegisterHTMLOptions(); }
+// The add-ins and pages are withdrawn by the package's tear-down.
 void finalization()
 {
-    UnRegisterHTMLOptions();
     delete std::exchange(gFreshDesigner, nullptr);
     delete std::exchange(gFreshFormatter, nullptr);
 }

@@ -500,6 +500,7 @@ void UnRegisterHTMLEditorView()
 }
 
 namespace HTMLViewFrm {
-void IDERegister() { RegisterHTMLEditorView(); }
-void finalization() { UnRegisterHTMLEditorView(); }
+// The sub-view is withdrawn by the package's tear-down; the unit frees the
+// formatting writer it made.
+void finalization() { kx::designer::freeFormatMarkup(); }
 } // namespace HTMLViewFrm

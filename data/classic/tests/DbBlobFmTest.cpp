@@ -17,7 +17,13 @@
 #include "vqe/DBTables.h"
 #include "vqe/Session.h"
 
+#include "loom/ExceptionHandler.h"
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 
 #include <QBuffer>
 #include <QImage>
@@ -44,7 +50,11 @@ protected:
         picture.save(&buffer, "PNG");
         const QString file = dir.filePath(QStringLiteral("blobs.sqlite"));
         kxtest::RunSqliteShell(file, "CREATE TABLE item (id INTEGER, note TEXT, photo BLOB, raw BLOB);\n"
-                                     "INSERT INTO item VALUES (1, 'first line', X'" + png.toHex() + "', X'00FF10');\n");
+                                     "INSERT INTO item VALUES (1, 'first line', X'" + png.toHex() + "', X'00FF10');\n"
+                                     "INSERT INTO item VALUES (2, 'second', NULL, NULL);\n"
+                                     "CREATE TRIGGER guard BEFORE UPDATE ON item WHEN NEW.note LIKE '%forbidden%'"
+                                     " BEGIN SELECT RAISE(ABORT, 'notes may not say forbidden'); END;\n");
+        dbFile = file;
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
         Session().SetConfigMode(cmAll);
@@ -55,19 +65,31 @@ protected:
     }
     void TearDown() override
     {
+        kx::applicationExceptionHandler() = nullptr;
         grid.SetDataSet(nullptr);
         table.Close();
         DbFmMisc::finalization();
         kx::SettingsStore::instance().reset();
         ResetSession();
     }
-    void column(int c) { grid.setCurrentIndex(grid.model()->index(0, c)); }
+    void column(int c, int row = 0) { grid.setCurrentIndex(grid.model()->index(row, c)); }
+    QString shell(const char* sql) { return kxtest::RunSqliteShell(dbFile, sql); }
+    // Types as a person does: the text goes in at the end of the memo.
+    static void type(QPlainTextEdit* memo, const QString& text)
+    {
+        memo->moveCursor(QTextCursor::End);
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(memo, &press);
+        }
+    }
     bool checked(DbBlobFm::TBlobForm& v, const char* name)
     {
         return dynamic_cast<TMenuItem*>(v.FindComponent(QString::fromLatin1(name)))->Checked();
     }
 
     QTemporaryDir dir;
+    QString dbFile;
     TTable table;
     TDBGrid grid;
 };
@@ -170,6 +192,121 @@ TEST_F(DbBlobFmTest, TheWindowsOptionMakesTheViewerAndItsClosingSwitchesTheOptio
     form->MenuItem(QStringLiteral("MBlobExplorer"))->Click();
     EXPECT_NE(commands->BlobViewer(), nullptr);
     root->Release();
+}
+
+TEST_F(DbBlobFmTest, EditedTextIsKeptAcrossColumnsAndWrittenWhenTheRowChanges)
+{
+    DbBlobFm::TBlobForm viewer;
+    column(1);
+    viewer.ShowBlob(&grid);
+    // Followed, the grid's columns are persistent.
+    EXPECT_EQ(grid.ColumnsState(), csCustomized);
+    EXPECT_EQ(grid.ColumnCount(), 4);
+    ASSERT_EQ(viewer.ShownControl(), QStringLiteral("BlobMemo"));
+    EXPECT_FALSE(viewer.Memo()->isReadOnly());
+    type(viewer.Memo(), QStringLiteral(", edited"));
+    EXPECT_EQ(table.State(), dsEdit);
+    // Another column: the text goes into the record, nothing is written yet.
+    column(0);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("note"))->AsString(), QStringLiteral("first line, edited"));
+    EXPECT_EQ(shell("SELECT note FROM item WHERE id = 1;"), QStringLiteral("first line\n"));
+    column(1);
+    EXPECT_EQ(viewer.Memo()->toPlainText(), QStringLiteral("first line, edited"));
+    type(viewer.Memo(), QStringLiteral(" twice"));
+    // Another row: what the memo holds is posted.
+    column(1, 1);
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(shell("SELECT note FROM item WHERE id = 1;"), QStringLiteral("first line, edited twice\n"));
+    EXPECT_EQ(viewer.Memo()->toPlainText(), QStringLiteral("second"));
+    EXPECT_EQ(viewer.Caption(), QStringLiteral("Column: note"));
+}
+
+TEST_F(DbBlobFmTest, AFailedPostReportsTheEnginesErrorAndKeepsTheEditUntilCancelled)
+{
+    std::vector<QString> errors;
+    kx::applicationExceptionHandler() = [&errors](const std::exception& e) { errors.push_back(QString::fromUtf8(e.what())); };
+    TDBNavigator navigator;
+    navigator.SetDataSet(&table);
+    DbBlobFm::TBlobForm viewer;
+    viewer.ShowBlob(&grid);
+    column(1);
+    type(viewer.Memo(), QStringLiteral(" forbidden"));
+    column(1, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("notes may not say forbidden"))) << errors[0].toStdString();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_EQ(viewer.Memo()->toPlainText(), QStringLiteral("first line forbidden"));
+    EXPECT_EQ(shell("SELECT note FROM item WHERE id = 1;"), QStringLiteral("first line\n"));
+    // The navigator's Cancel: the old text again.
+    navigator.Button(nbCancel)->click();
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(viewer.Memo()->toPlainText(), QStringLiteral("first line"));
+    // Mended, the navigator's Post writes it.
+    type(viewer.Memo(), QStringLiteral(" allowed"));
+    navigator.Button(nbPost)->click();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(shell("SELECT note FROM item WHERE id = 1;"), QStringLiteral("first line allowed\n"));
+}
+
+TEST_F(DbBlobFmTest, APastedPictureIsWrittenAsPngAndShowsAgainAfterReading)
+{
+    DbBlobFm::TBlobForm viewer;
+    viewer.ShowBlob(&grid);
+    viewer.SetShowType(ftGraphic);
+    column(2, 1);
+    EXPECT_TRUE(viewer.Graphic()->pixmap().isNull());
+    QImage picture(5, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QApplication::clipboard()->setImage(picture);
+    const QKeyCombination paste = QKeySequence::keyBindings(QKeySequence::Paste).first()[0];
+    QKeyEvent press(QEvent::KeyPress, paste.key(), paste.keyboardModifiers());
+    QApplication::sendEvent(viewer.Graphic(), &press);
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_EQ(viewer.Graphic()->pixmap().size(), QSize(5, 2));
+    table.Post();
+    EXPECT_EQ(shell("SELECT hex(substr(photo, 1, 8)), typeof(photo) FROM item WHERE id = 2;"),
+              QStringLiteral("89504E470D0A1A0A|blob\n"));
+    table.Close();
+    table.Open();
+    grid.Refresh();
+    column(2, 1);
+    EXPECT_EQ(viewer.Graphic()->pixmap().size(), QSize(5, 2));
+}
+
+TEST_F(DbBlobFmTest, ClosingTheWindowWritesWhatIsPendingAndGivesTheGridItsDefaultColumns)
+{
+    QPointer<QWidget> window;
+    {
+        auto* viewer = new DbBlobFm::TBlobForm();
+        window = viewer->Window();
+        viewer->ShowBlob(&grid);
+        column(1);
+        type(viewer->Memo(), QStringLiteral("!"));
+        viewer->Window()->close();
+        EXPECT_EQ(grid.ColumnsState(), csDefault);
+        EXPECT_EQ(table.FieldByName(QStringLiteral("note"))->AsString(), QStringLiteral("first line!"));
+        EXPECT_EQ(table.State(), dsEdit);
+    }
+    // The viewer goes once the close is over.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(window.isNull());
+    table.Post();
+    EXPECT_EQ(shell("SELECT note FROM item WHERE id = 1;"), QStringLiteral("first line!\n"));
+    // Over a data set that cannot be modified the memo is read-only.
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Lite"));
+    query.SetSQL(QStringLiteral("SELECT note FROM item"));
+    query.Open();
+    TDBGrid queryGrid;
+    queryGrid.SetDataSet(&query);
+    DbBlobFm::TBlobForm viewer;
+    queryGrid.setCurrentIndex(queryGrid.model()->index(0, 0));
+    viewer.ShowBlob(&queryGrid);
+    EXPECT_EQ(viewer.ShownControl(), QStringLiteral("BlobMemo"));
+    EXPECT_TRUE(viewer.Memo()->isReadOnly());
+    viewer.ShowBlob(nullptr);
+    queryGrid.SetDataSet(nullptr);
 }
 
 } // namespace dbblobfmtest

@@ -42,8 +42,6 @@ void TStyleWindow::FrameCreated(QWidget* frame)
     frame_ = frame;
     if (!controller_) return;
     controller_->SetFrame(frame);
-    // The view is in front once its frame is made: it is selected.
-    controller_->Activate();
 }
 
 void TStyleWindow::SelectView()

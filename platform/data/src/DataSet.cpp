@@ -44,7 +44,11 @@ bool TDataSetField::AsBoolean() const
 }
 
 TDataSet::TDataSet() = default;
-TDataSet::~TDataSet() = default;
+
+TDataSet::~TDataSet()
+{
+    notify(deDestroyed, -1);
+}
 
 void TDataSet::SetActive(bool active)
 {
@@ -69,6 +73,9 @@ void TDataSet::SetActive(bool active)
         }
         First();
     } else {
+        editState_ = dsBrowse;
+        modified_ = false;
+        oldRow_.clear();
         InternalClose();
         ClearData();
         active_ = false;
@@ -136,6 +143,7 @@ void TDataSet::checkActive() const
 void TDataSet::First()
 {
     checkActive();
+    CheckBrowseMode();
     if (rows_.empty())
         FetchMore();
     cursor_ = 0;
@@ -146,6 +154,7 @@ void TDataSet::First()
 void TDataSet::Next()
 {
     checkActive();
+    CheckBrowseMode();
     bof_ = false;
     if (cursor_ + 1 >= RecordCount())
         FetchMore();
@@ -158,6 +167,7 @@ void TDataSet::Next()
 void TDataSet::Prior()
 {
     checkActive();
+    CheckBrowseMode();
     eof_ = false;
     if (cursor_ > 0)
         --cursor_;
@@ -168,6 +178,7 @@ void TDataSet::Prior()
 void TDataSet::Last()
 {
     checkActive();
+    CheckBrowseMode();
     while (FetchMore() > 0) {
     }
     cursor_ = rows_.empty() ? 0 : RecordCount() - 1;
@@ -204,6 +215,7 @@ Variant TDataSet::CurrentValue(int index) const
 bool TDataSet::SetRecNo(int recNo)
 {
     checkActive();
+    CheckBrowseMode();
     if (recNo < 1 || recNo > RecordCount())
         return false;
     cursor_ = recNo - 1;
@@ -223,8 +235,10 @@ std::vector<int> TDataSet::sortFields(const QString& names) const
 
 void TDataSet::SetIndexFieldNames(const QString& names)
 {
-    if (active_)
+    if (active_) {
         sortFields(names); // raises on an unknown field before anything changes
+        CheckBrowseMode();
+    }
     const QString before = indexFieldNames_;
     indexFieldNames_ = names;
     if (!active_ || (names.isEmpty() && natural_.empty()))
@@ -295,4 +309,127 @@ void TDataSet::sortRows()
     }
     rows_ = std::move(rows);
     natural_ = std::move(natural);
+}
+
+// ---- editing
+
+TDataSetState TDataSet::State() const
+{
+    return active_ ? editState_ : dsInactive;
+}
+
+void TDataSet::notify(TDataEvent event, int row) const
+{
+    // A listener may remove itself while it hears.
+    const auto listeners = listeners_;
+    for (const auto& l : listeners)
+        l.second(event, row);
+}
+
+void TDataSet::AddDataListener(const void* key, TDataListener listener)
+{
+    RemoveDataListener(key);
+    listeners_.emplace_back(key, std::move(listener));
+}
+
+void TDataSet::RemoveDataListener(const void* key)
+{
+    std::erase_if(listeners_, [key](const auto& l) { return l.first == key; });
+}
+
+void TDataSet::Edit()
+{
+    checkActive();
+    if (editState_ != dsBrowse)
+        return;
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (rows_.empty())
+        throw EDatabaseError(QStringLiteral("Cannot edit an empty dataset"));
+    oldRow_ = rows_[std::size_t(cursor_)];
+    modified_ = false;
+    editState_ = dsEdit;
+    notify(deStateChange, cursor_);
+}
+
+void TDataSet::Insert()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    while (FetchMore() > 0) {
+    }
+    const int row = RecordCount();
+    notify(deRowAboutToInsert, row);
+    rows_.emplace_back(fields_.size(), Variant::null());
+    if (!natural_.empty())
+        natural_.push_back(int(natural_.size()));
+    cursor_ = row;
+    bof_ = eof_ = false;
+    oldRow_.clear();
+    modified_ = false;
+    editState_ = dsInsert;
+    notify(deRowInserted, row);
+    notify(deStateChange, row);
+}
+
+void TDataSet::SetFieldValue(int field, const Variant& value)
+{
+    checkActive();
+    if (editState_ != dsEdit && editState_ != dsInsert)
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    Fields(field); // raises outside the fields
+    rows_[std::size_t(cursor_)][std::size_t(field)] = value;
+    modified_ = true;
+    notify(deRecordChange, cursor_);
+}
+
+void TDataSet::InternalPost(const std::vector<Variant>&, const std::vector<Variant>&)
+{
+    throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void TDataSet::Post()
+{
+    if (!active_ || editState_ == dsBrowse)
+        return;
+    notify(deUpdateRecord, cursor_);
+    // Nothing changed in an edited record: nothing to write.
+    if (editState_ == dsInsert || modified_)
+        InternalPost(oldRow_, rows_[std::size_t(cursor_)]);
+    oldRow_.clear();
+    modified_ = false;
+    editState_ = dsBrowse;
+    notify(deStateChange, cursor_);
+}
+
+void TDataSet::Cancel()
+{
+    if (!active_ || editState_ == dsBrowse)
+        return;
+    const int row = cursor_;
+    if (editState_ == dsInsert) {
+        notify(deRowAboutToRemove, row);
+        rows_.erase(rows_.begin() + row);
+        if (!natural_.empty())
+            natural_.pop_back();
+        cursor_ = rows_.empty() ? 0 : std::min(row, RecordCount() - 1);
+        eof_ = bof_ = rows_.empty();
+        editState_ = dsBrowse;
+        notify(deRowRemoved, row);
+    } else {
+        rows_[std::size_t(row)] = oldRow_;
+        editState_ = dsBrowse;
+        notify(deRecordChange, row);
+    }
+    oldRow_.clear();
+    modified_ = false;
+    notify(deStateChange, cursor_);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    if (active_ && editState_ != dsBrowse)
+        Post();
 }

@@ -51,7 +51,7 @@ public:
         Allowed = allowClose;
     }
     void SelectView() override { calls << QStringLiteral("select"); }
-    void DeselectView() override { }
+    void DeselectView() override { calls << QStringLiteral("deselect"); }
     int GetImageIndex() override { return -1; }
     QString GetTabHintText() override { return caption_; }
     void CloseAllCalled(bool& ShouldClose) override { ShouldClose = true; }
@@ -134,7 +134,7 @@ TEST_F(EditorViewsTest, ShowOncePerViewCloseFreesFrameThenView)
     auto* raw = new TRecordingView(QStringLiteral("One"), &destroyed);
     IPtr<INTACustomEditorView> view(raw);
     views->ShowEditorView(view);
-    EXPECT_EQ(raw->calls, (QStringList{"create", "created"}));
+    EXPECT_EQ(raw->calls, (QStringList{"create", "created", "select"}));
     ASSERT_TRUE(raw->frame);
     EXPECT_EQ(kx::editorViewFrame(view), raw->frame.data());
 
@@ -144,7 +144,7 @@ TEST_F(EditorViewsTest, ShowOncePerViewCloseFreesFrameThenView)
     // Shown again: the same page, brought forward, caption taken again.
     raw->caption_ = QStringLiteral("One renamed");
     views->ShowEditorView(view);
-    EXPECT_EQ(raw->calls, (QStringList{"create", "created", "select"}));
+    EXPECT_EQ(raw->calls, (QStringList{"create", "created", "select", "deselect", "select"}));
     EXPECT_EQ(tabTexts(), (QStringList{"One renamed", "Two"}));
     EXPECT_EQ(kx::editorArea()->currentIndex(), 0);
 
@@ -171,6 +171,39 @@ TEST_F(EditorViewsTest, APersonClosingAPageAsksTheView)
     EXPECT_TRUE(kx::closeEditorViewAsked(view));
     EXPECT_EQ(raw->calls.count(QStringLiteral("close")), 2);
     EXPECT_TRUE(kx::shownEditorViews().isEmpty());
+}
+
+TEST_F(EditorViewsTest, TheViewInFrontIsSelectedAndTheOneBehindDeselected)
+{
+    const IPtr<IOTAEditorViewServices> views = kx::hostEditorViewServices();
+    auto* one = new TRecordingView(QStringLiteral("One"));
+    auto* two = new TRecordingView(QStringLiteral("Two"));
+    IPtr<INTACustomEditorView> first(one), second(two);
+    views->ShowEditorView(first);
+    views->ShowEditorView(second);
+    EXPECT_EQ(one->calls, (QStringList{"create", "created", "select", "deselect"}));
+    EXPECT_EQ(two->calls, (QStringList{"create", "created", "select"}));
+
+    // A person picks the first page's tab, then the same tab again.
+    kx::editorArea()->tabBar()->setCurrentIndex(0);
+    kx::editorArea()->tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(one->calls.mid(4), QStringList{"select"});
+    EXPECT_EQ(two->calls.mid(3), QStringList{"deselect"});
+
+    // The page in front closes: the one left comes forward and is selected;
+    // the closed view hears no deselection.
+    one->calls.clear();
+    two->calls.clear();
+    EXPECT_TRUE(kx::closeEditorViewAsked(first));
+    EXPECT_EQ(one->calls, QStringList{"close"});
+    EXPECT_EQ(two->calls, QStringList{"select"});
+
+    // Closing all selects none of the views on the way.
+    auto* three = new TRecordingView(QStringLiteral("Three"));
+    views->ShowEditorView(IPtr<INTACustomEditorView>(three));
+    two->calls.clear();
+    kx::closeAllEditorViews();
+    EXPECT_EQ(two->calls, QStringList{});
 }
 
 TEST_F(EditorViewsTest, AnEditorAreaThatWentIsMadeAnew)

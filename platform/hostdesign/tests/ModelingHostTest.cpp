@@ -93,6 +93,22 @@ public:
     bool MakesPagesWithDialog() const override { return true; }
 };
 
+TEST(ModelingHost, TheOptionsChangeEventIsSentWhenTheDialogClosesWithOkOnly)
+{
+    int changes = 0;
+    const int cookie = TEnvironmentOptions::ChangeEvent().Add([&](TComponent* sender) {
+        EXPECT_EQ(sender, nullptr);
+        ++changes;
+    });
+    for (const TModalResult answer : {mrCancel, mrOk}) {
+        kx::setOptionsDialogRunner([answer](kx::OptionsDialogState&) { return answer; });
+        EXPECT_EQ(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QString()), answer == mrOk);
+    }
+    kx::setOptionsDialogRunner(nullptr);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(TEnvironmentOptions::ChangeEvent().Remove(cookie));
+}
+
 TEST(ModelingHost, AnAddInsPagesAreMadeWithTheDialogAndPlacedByTheirPaths)
 {
     RegisterPropertySheetFactory("TNumbered", "Numbered", [](TComponent* o) { return new TNumbered(o); });

@@ -1,6 +1,8 @@
 // The backends over a Qt SQL driver (see QtSqlBackend.h).
 #include "QtSqlBackend.h"
 
+#include "data/QtValues.h"
+
 #include "vqe/Errors.h"
 
 #include <QAtomicInt>
@@ -78,6 +80,35 @@ TVqeResult QtSqlBackend::Execute(const QString& sql)
     q.setForwardOnly(true);
     if (!q.exec(sql))
         fail(q.lastError(), QStringLiteral("The statement failed: %1").arg(sql.left(200)));
+    return readResult(q);
+}
+
+QString QtSqlBackend::TableRef(const QString& table)
+{
+    return db().driver()->escapeIdentifier(table, QSqlDriver::TableName);
+}
+
+TVqeResult QtSqlBackend::ExecuteBound(const QString& sql, const QList<TVqeParam>& params)
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q.lastError(), QStringLiteral("Invalid statement: %1").arg(sql.left(200)));
+    for (const TVqeParam& p : params) {
+        if (p.Value.isNull() || p.Value.isEmpty())
+            q.addBindValue(QVariant());
+        else if (p.Type == ftBlob || p.Type == ftGraphic || p.Type == ftBytes || p.Type == ftVarBytes)
+            q.addBindValue(p.Value.toString().toLatin1());
+        else
+            q.addBindValue(QVariantOfValue(p.Value));
+    }
+    if (!q.exec())
+        fail(q.lastError(), QStringLiteral("The statement failed: %1").arg(sql.left(200)));
+    return readResult(q);
+}
+
+TVqeResult QtSqlBackend::readResult(QSqlQuery& q)
+{
     TVqeResult r;
     r.HasRows = q.isSelect();
     if (!r.HasRows) {

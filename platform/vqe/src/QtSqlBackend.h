@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -24,12 +25,16 @@ public:
     void Rollback() override;
     bool InTransaction() const override { return inTransaction_; }
     TVqeResult OpenTable(const QString& table) override;
+    QString TableRef(const QString& table) override;
+    TVqeResult ExecuteBound(const QString& sql, const QList<TVqeParam>& params) override;
 
 protected:
     // A new connection of the Qt driver, named uniquely after the kind.
     QSqlDatabase AddConnection(const QString& qtDriver, const QString& kind);
     QSqlDatabase db() const { return QSqlDatabase::database(connection_, false); }
     [[noreturn]] void fail(const QSqlError& e, const QString& what) const;
+    // The columns and rows of a statement run, or its rows affected.
+    static TVqeResult readResult(QSqlQuery& q);
     // Statements outside a transaction of the engine's commit at once.
     bool inTransaction_ = false;
 

@@ -2,6 +2,8 @@
 
 #include "vqe/Errors.h"
 
+#include "data/QtValues.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +70,16 @@ TVqeBackend::~TVqeBackend() = default;
 QString TVqeBackend::QuoteName(const QString& name) const
 {
     return quoted(name);
+}
+
+QString TVqeBackend::TableRef(const QString& table)
+{
+    return QuoteName(table);
+}
+
+TVqeResult TVqeBackend::ExecuteBound(const QString&, const QList<TVqeParam>&)
+{
+    throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Writing rows is not supported by this driver"));
 }
 
 TVqeResult TVqeBackend::OpenTableWhere(const QString&, const QString&)
@@ -144,7 +156,48 @@ QString SqliteBackend::schemaOf(const QString&)
     return QStringLiteral("main");
 }
 
-TVqeResult SqliteBackend::run(const QString& sql, bool prepareOnly)
+namespace {
+
+int bindParam(sqlite3_stmt* stmt, int at, const TVqeParam& p)
+{
+    const Variant& v = p.Value;
+    if (v.isNull() || v.isEmpty())
+        return sqlite3_bind_null(stmt, at);
+    if (p.Type == ftBlob || p.Type == ftGraphic || p.Type == ftBytes || p.Type == ftVarBytes) {
+        const QByteArray bytes = v.toString().toLatin1();
+        return sqlite3_bind_blob64(stmt, at, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    }
+    const QVariant q = QVariantOfValue(v);
+    switch (q.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return sqlite3_bind_int64(stmt, at, q.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(stmt, at, q.toDouble());
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    }
+}
+
+} // namespace
+
+QString SqliteBackend::TableRef(const QString& table)
+{
+    return quoted(schemaOf(table)) + QLatin1Char('.') + quoted(innerName(table));
+}
+
+TVqeResult SqliteBackend::ExecuteBound(const QString& sql, const QList<TVqeParam>& params)
+{
+    return run(sql, false, &params);
+}
+
+TVqeResult SqliteBackend::run(const QString& sql, bool prepareOnly, const QList<TVqeParam>* params)
 {
     beforeStatement(sql);
     const QByteArray utf8 = sql.toUtf8();
@@ -160,6 +213,15 @@ TVqeResult SqliteBackend::run(const QString& sql, bool prepareOnly)
     TVqeResult result;
     if (!stmt || prepareOnly)
         return result;
+    if (params) {
+        if (sqlite3_bind_parameter_count(stmt) != params->size())
+            throw EDBEngineError(VqeErr::SqlError, QStringLiteral("The statement takes %1 values, %2 were given")
+                                                       .arg(sqlite3_bind_parameter_count(stmt))
+                                                       .arg(params->size()));
+        for (int i = 0; i < params->size(); ++i)
+            if (const int bound = bindParam(stmt, i + 1, params->at(i)); bound != SQLITE_OK)
+                fail(bound, QStringLiteral("Cannot bind value %1").arg(i + 1));
+    }
     const int columns = sqlite3_column_count(stmt);
     result.HasRows = columns > 0;
     std::vector<int> firstTypes(columns, SQLITE_NULL);

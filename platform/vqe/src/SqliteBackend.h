@@ -28,6 +28,8 @@ public:
     TVqeResult OpenTableWhere(const QString& table, const QString& condition) override;
     void AddIndex(const QString& table, const TVqeIndexDesc& index) override;
     void DeleteIndex(const QString& table, const QString& name) override;
+    QString TableRef(const QString& table) override;
+    TVqeResult ExecuteBound(const QString& sql, const QList<TVqeParam>& params) override;
 
 protected:
     // Opens the file (it must exist unless `create`).
@@ -42,7 +44,7 @@ protected:
     void readBounds(const QString& schema, const QString& table, QList<TVqeColumn>& columns);
     // Called before each statement (the standard backend attaches tables).
     virtual void beforeStatement(const QString& /*sql*/) {}
-    TVqeResult run(const QString& sql, bool prepareOnly);
+    TVqeResult run(const QString& sql, bool prepareOnly, const QList<TVqeParam>* params = nullptr);
 
     sqlite3* db_ = nullptr;
     QString file_;

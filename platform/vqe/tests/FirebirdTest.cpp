@@ -136,4 +136,40 @@ TEST_F(FirebirdEngineTest, AServerDatabaseOpensInTheRemoteFormAndARefusedPasswor
     }
 }
 
+TEST_F(FirebirdEngineTest, ATablesEditedAndNewRecordsAreWrittenWithTheirTextAndBlobsBound)
+{
+    {
+        TDatabase db;
+        db.SetDatabaseName(QStringLiteral("Fb"));
+        db.Open();
+        db.Execute(QStringLiteral("CREATE TABLE DOCS (ID INTEGER NOT NULL PRIMARY KEY, BODY BLOB SUB_TYPE TEXT, RAW BLOB)"));
+        db.Execute(QStringLiteral("INSERT INTO DOCS (ID, BODY) VALUES (1, 'draft')"));
+    }
+    {
+        TTable table;
+        table.SetDatabaseName(QStringLiteral("Fb"));
+        table.SetTableName(QStringLiteral("DOCS"));
+        table.Open();
+        table.Edit();
+        table.SetFieldValue(table.FieldByName(QStringLiteral("BODY"))->Index(), QStringLiteral("it's final'; --"));
+        table.SetFieldValue(table.FieldByName(QStringLiteral("RAW"))->Index(), QString::fromLatin1(QByteArray("\0AB", 3)));
+        table.Post();
+        table.Insert();
+        table.SetFieldValue(table.FieldByName(QStringLiteral("ID"))->Index(), 2LL);
+        table.SetFieldValue(table.FieldByName(QStringLiteral("BODY"))->Index(), QStringLiteral("second"));
+        table.Post();
+        // A key the table already holds: the engine's error, the record
+        // still being inserted.
+        table.Insert();
+        table.SetFieldValue(table.FieldByName(QStringLiteral("ID"))->Index(), 2LL);
+        EXPECT_THROW(table.Post(), EDBEngineError);
+        EXPECT_EQ(table.State(), dsInsert);
+        table.Cancel();
+        table.Close();
+    }
+    EXPECT_EQ(isqlRows(QStringLiteral("SELECT ID || ':' || CAST(BODY AS VARCHAR(40)) || ':' || COALESCE(OCTET_LENGTH(RAW), -1) "
+                                      "FROM DOCS ORDER BY ID")),
+              (QStringList{"1:it's final'; --:3", "2:second:-1"}));
+}
+
 } // namespace

@@ -4,20 +4,28 @@
 // table's attributes and the View menu's Refresh finds a table dropped
 // behind the explorer's back gone; a dictionary is made through the
 // Dictionary menu's dialog; an alias's Object menu offers the version list,
-// whose Help, like the Help menu's Contents, asks the host's help.
+// whose Help, like the Help menu's Contents, asks the host's help; a person
+// edits a table's text in the Blob Explorer, posts it with the navigator and
+// finds it in the table after a refresh.
 #include "JourneyHost.h"
 
+#include "classicdbbrowser/DbBlobFm.h"
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbExplMenus.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "hostdesign/HelpAPI.h"
 #include "kxtest/SqliteShell.h"
+#include "loom/DBGrids.h"
 #include "loom/Dialogs.h"
 #include "vqe/Session.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -32,7 +40,8 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     ASSERT_TRUE(dir.isValid());
     qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString lite = dir.filePath(QStringLiteral("shop.sqlite"));
-    kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY);\nCREATE TABLE stock (id INTEGER);\n");
+    kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY, memo TEXT);\n"
+                                 "INSERT INTO orders VALUES (1, 'call back');\nCREATE TABLE stock (id INTEGER);\n");
     kx::DialogScript::clear();
     JourneyHost host;
     for (const QString& e : host.errors())
@@ -84,6 +93,36 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     EXPECT_EQ(databases->Find(QStringLiteral("Lite/Tables/stock")), nullptr);
     EXPECT_NE(databases->Find(QStringLiteral("Lite/Tables/orders")), nullptr);
     EXPECT_EQ(form->UpdateCount(), 0);
+
+    // The order's memo edited in the Blob Explorer, posted with the
+    // navigator, is in the table after a refresh.
+    form->Select(databases->Find(QStringLiteral("Lite/Tables/orders")));
+    form->ShowPage(QStringLiteral("Data"));
+    TDBGrid* grid = form->TableGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    form->MenuItem(QStringLiteral("MBlobExplorer"))->Click();
+    DbBlobFm::TBlobForm* viewer = commands->BlobViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Caption(), QStringLiteral("Column: memo"));
+    ASSERT_EQ(viewer->Memo()->toPlainText(), QStringLiteral("call back"));
+    viewer->Memo()->moveCursor(QTextCursor::End);
+    for (const QChar c : QStringLiteral(" on Monday")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(viewer->Memo(), &press);
+    }
+    QToolButton* post = form->Navigator()->Button(nbPost);
+    ASSERT_TRUE(post->isEnabled());
+    post->click();
+    EXPECT_FALSE(post->isEnabled());
+    form->MenuItem(QStringLiteral("MBlobExplorer"))->Click();
+    EXPECT_EQ(commands->BlobViewer(), nullptr);
+    form->MenuItem(QStringLiteral("MView"))->OnPopup(nullptr);
+    form->MenuItem(QStringLiteral("MRefresh"))->Click();
+    form->ShowPage(QStringLiteral("Data"));
+    ASSERT_EQ(form->TableGrid()->model()->rowCount(), 1);
+    EXPECT_EQ(form->TableGrid()->model()->index(0, 1).data().toString(), QStringLiteral("call back on Monday"));
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT memo FROM orders;"), QStringLiteral("call back on Monday\n"));
 
     // An alias offers the version list among its object actions.
     form->Select(databases->Find(QStringLiteral("Lite")));

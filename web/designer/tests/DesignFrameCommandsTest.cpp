@@ -10,6 +10,7 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/HtmlPalette.h"
 
+#include "hostdesign/IDERegistry.h"
 #include "hostdesign/DragDrop.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/IDEToolbarForm.h"
@@ -271,8 +272,14 @@ TEST_F(DesignFrameCommands, InsertTogglesTheHostsOptionOnceAndTheControlFollowsI
     EXPECT_FALSE(b->Overwrite());
     // The options changed elsewhere: the control follows.
     insert = false;
-    frame->EditorOptionsChanged(nullptr);
+    TEnvironmentOptions::Changed();
     EXPECT_TRUE(b->Overwrite());
+    // A frame that went no longer listens (ASan sees a call into it).
+    const int listening = TEnvironmentOptions::ChangeEvent().Count();
+    ctx->frame.reset();
+    frame = nullptr;
+    EXPECT_EQ(TEnvironmentOptions::ChangeEvent().Count(), listening - 1);
+    TEnvironmentOptions::Changed();
 }
 
 TEST_F(DesignFrameCommands, AnInvalidPageShowsTheRedBoldMessageAndAReadOnlyTagEditor)

@@ -3,8 +3,14 @@
 // its popup menu of show types and "Always On Top".  Its place, size and
 // settings are kept in section "RuDForm" under the window state key.
 //
-// The grids of this explorer show their data sets read-only, so the viewer
-// has no pending edits to write back.
+// Over a data set that can be modified the text and the picture are
+// edited: typing in the memo, or pasting a picture, puts the data set into
+// edit state, and the change is written into the record before the viewer
+// shows another field, before the data set posts and when the window
+// closes.  The post itself is the grid's (another row) or the navigator's;
+// Cancel there gives the old value back.  While it follows a grid, the
+// grid's columns are persistent (customized), and default again when the
+// viewer lets go of it.
 #pragma once
 
 #include "classicdbbrowser/Export.h"
@@ -14,11 +20,15 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
+class QImage;
 class QLabel;
 class QPlainTextEdit;
+class TDataSet;
+class TDataSetField;
 class QFrame;
 class QStackedWidget;
 class QWidget;
@@ -39,8 +49,13 @@ public:
     // Follows the grid (none: no grid).
     void ShowBlob(TDBGrid* grid);
     TDBGrid* Grid() const { return grid_; }
-    // Shows the grid's selected field.
+    // Shows the grid's selected field (pending edits are written first).
     void ShowField();
+    // Writes a changed text or picture into the record being edited.
+    void WritePending();
+    // Puts a picture into the shown field (as PNG), as pasting does; the
+    // data set goes into edit state.
+    void LoadPicture(const QImage& picture);
 
     bool OnTop() const { return onTop_; }
     void SetOnTop(bool on);
@@ -57,8 +72,16 @@ public:
 
     std::function<void(TBlobForm*)> OnCloseNotify;
 
+    // Closing the window: pending edits are written and the grid's columns
+    // go back to their default state.
+    void WindowClosing();
+
 private:
     void makeMenu();
+    void bind(TDataSet* data);
+    void hear(int event);
+    void loadField();
+    void startEdit();
     void restoreState();
     void saveState();
     void checkShowType();
@@ -71,6 +94,11 @@ private:
     TPopupMenu* popup_ = nullptr;
     QPointer<TDBGrid> grid_;
     QMetaObject::Connection follow_;
+    TDataSet* data_ = nullptr;
+    QString fieldName_;
+    TFieldType shownType_ = ftUnknown;
+    bool loading_ = false;
+    bool pictureModified_ = false;
     bool onTop_ = false;
     TFieldType showType_ = ftBlob;
 };

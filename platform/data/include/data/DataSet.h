@@ -5,6 +5,12 @@
 // the field definitions and the rows; the rows are then held in memory and
 // the cursor walks them (First, Next, Eof).  Fields give the current row's
 // values.
+//
+// A data set that can write its rows (CanModify) edits the current record
+// in place: Edit or Insert starts, SetFieldValue changes the record, Post
+// writes it through InternalPost and Cancel gives the old values back.
+// Moving the cursor posts first; a post that fails raises and keeps the
+// edit.  Closing drops an unposted edit.
 #pragma once
 
 #include "data/Export.h"
@@ -16,10 +22,29 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TDataSet;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// What a data set tells those who show it: the current record's values
+// or state changed, or a row is about to come or came (its 0-based index),
+// or is about to go or went.  deUpdateRecord comes first in Post: a
+// control holding a change of the record writes it now (SetFieldValue).
+// deDestroyed: the data set is going away.
+enum TDataEvent {
+    deUpdateRecord,
+    deRecordChange,
+    deStateChange,
+    deRowAboutToInsert,
+    deRowInserted,
+    deRowAboutToRemove,
+    deRowRemoved,
+    deDestroyed
+};
 
 // A field of a data set: the column's value in the data set's current row.
 class DATA_EXPORT TDataSetField : public TField {
@@ -93,7 +118,43 @@ public:
     // Fetches further rows on demand; how many came.
     int FetchMore();
 
+    // ---- editing
+    TDataSetState State() const;
+    // Whether the rows may be written (the base: never).
+    virtual bool CanModify() const { return false; }
+    // Starts editing the current record (nothing when already editing);
+    // raises on a read-only or empty data set.
+    void Edit();
+    // Adds an empty record after the last row (every row fetched) and
+    // edits it.
+    void Insert();
+    // Writes the record being edited (InternalPost) and browses again; a
+    // failure raises and leaves the edit as it was.  Nothing in browse
+    // state.
+    void Post();
+    // Drops the edit: the record's old values again, an inserted record
+    // gone.  Nothing in browse state.
+    void Cancel();
+    // Posts a pending edit (before the cursor moves).
+    void CheckBrowseMode();
+    // Sets a field of the record being edited; raises outside edit or
+    // insert state.
+    void SetFieldValue(int field, const Variant& value);
+    // Whether a field of the record being edited was set.
+    bool Modified() const { return modified_; }
+    // The record's values as they were before the edit (empty when
+    // inserting or browsing).
+    const std::vector<Variant>& OldValues() const { return oldRow_; }
+
+    // Those who show the data set hear its changes; a key removes them.
+    using TDataListener = std::function<void(TDataEvent event, int row)>;
+    void AddDataListener(const void* key, TDataListener listener);
+    void RemoveDataListener(const void* key);
+
 protected:
+    // Writes the record: `old` holds its values before the edit (empty for
+    // a new record), `values` its values now.  The base raises.
+    virtual void InternalPost(const std::vector<Variant>& old, const std::vector<Variant>& values);
     // Fills the definitions and rows (AddFieldDef, AppendRow); raises on
     // failure, leaving the data set closed.
     virtual void InternalOpen() = 0;
@@ -110,6 +171,7 @@ protected:
 
 private:
     void checkActive() const;
+    void notify(TDataEvent event, int row) const;
     // Fetches every row and orders them by indexFieldNames_ (the source's
     // order when empty).
     void sortRows();
@@ -125,4 +187,8 @@ private:
     int cursor_ = 0;
     bool eof_ = true;
     bool bof_ = true;
+    TDataSetState editState_ = dsBrowse;
+    bool modified_ = false;
+    std::vector<Variant> oldRow_;
+    std::vector<std::pair<const void*, TDataListener>> listeners_;
 };

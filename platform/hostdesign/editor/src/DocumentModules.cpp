@@ -181,8 +181,20 @@ void TDocumentModule::ReloadFile()
 
 void TDocumentModule::Save() { Save(false, true); }
 
+namespace {
+// Tells the module's handlers that answer IOTANotifier of a save.
+void tellHandlers(TDocumentModule* Module, void (IOTANotifier::*Event)())
+{
+    for (const IPtr<IInterface>& h : Module->ModuleHandlers())
+        if (const auto n = Supports<IOTANotifier>(h)) (n.get()->*Event)();
+}
+} // namespace
+
 void TDocumentModule::Save(bool, bool Force)
 {
+    // A handler may still put what it holds into the buffer (a designer's
+    // page), so the modified test follows BeforeSave.
+    tellHandlers(this, &IOTANotifier::BeforeSave);
     if (!Force && !Modified()) return;
     QSaveFile f(fileName_);
     const QByteArray bytes = buffer_->Text().toUtf8();
@@ -190,6 +202,7 @@ void TDocumentModule::Save(bool, bool Force)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName_, f.errorString()));
     savedText_ = buffer_->Text();
     fileDate_ = QFileInfo(fileName_).lastModified();
+    tellHandlers(this, &IOTANotifier::AfterSave);
 }
 
 namespace kx {

@@ -47,6 +47,41 @@ qsizetype indexOfPage(const QWidget* page)
     return -1;
 }
 
+// The view in front: told SelectView when its page came to the front and
+// DeselectView when another page does.  While a page is made or closed
+// the tab widget's own current-page changes are not passed on; the page
+// that ends up in front is selected once that is done.
+IPtr<INTACustomEditorView>& selectedView()
+{
+    static auto* v = new IPtr<INTACustomEditorView>;
+    return *v;
+}
+
+int& selectionHeld()
+{
+    static int held = 0;
+    return held;
+}
+
+struct THoldSelection {
+    THoldSelection() { ++selectionHeld(); }
+    ~THoldSelection() { --selectionHeld(); }
+    THoldSelection(const THoldSelection&) = delete;
+    THoldSelection& operator=(const THoldSelection&) = delete;
+};
+
+// Brings View's selection about: the view in front before it is
+// deselected, then View selected.  A view already in front is selected
+// again only when Again is set (shown again by ShowEditorView).
+void selectView(const IPtr<INTACustomEditorView>& View, bool Again)
+{
+    if (View.get() == selectedView().get() && !Again) return;
+    const IPtr<INTACustomEditorView> old = selectedView();
+    selectedView() = View;
+    if (old && old.get() != View.get()) old->DeselectView();
+    if (View) View->SelectView();
+}
+
 const QString kViewTabs = QStringLiteral("ViewTabs");
 const QString kStatusBar = QStringLiteral("EditorStatusBar");
 // The page tab's data: the overlay image the host draws over its image.
@@ -92,6 +127,16 @@ const TEditorPage* entryOf(const IPtr<INTACustomEditorView>& view)
     return at >= 0 && pages()[at].page ? &pages()[at] : nullptr;
 }
 
+// The view whose page is in front of the editor area now (none when the
+// area shows a page of no view, or nothing).
+void selectCurrentPage()
+{
+    if (selectionHeld() > 0) return;
+    QTabWidget* tabs = area();
+    const qsizetype at = tabs ? indexOfPage(tabs->currentWidget()) : -1;
+    selectView(at >= 0 ? pages()[at].view : IPtr<INTACustomEditorView>(), false);
+}
+
 class TEditorViewServices : public TInterfacedObject, public IOTAEditorViewServices {
 public:
     KX_INTERFACES(IOTAEditorViewServices)
@@ -107,10 +152,14 @@ public:
         } else if (at >= 0) {
             QWidget* page = pages()[at].page;
             applyDisplay(pages()[at]);
-            tabs->setCurrentIndex(tabs->indexOf(page));
-            View->SelectView();
+            {
+                THoldSelection hold;
+                tabs->setCurrentIndex(tabs->indexOf(page));
+            }
+            selectView(View, true);
             return;
         }
+        THoldSelection hold;
         auto* page = new QWidget;
         page->setObjectName(View->GetViewIdentifier());
         auto* layout = new QVBoxLayout(page);
@@ -137,6 +186,8 @@ public:
         applyDisplay(pages().last());
         tabs->setCurrentIndex(tab);
         View->FrameCreated(frame);
+        // Selected once it has its frame, if its page is still in front.
+        if (tabs->currentWidget() == page) selectView(View, true);
     }
 
     void CloseEditorView(const IPtr<INTACustomEditorView>& View) override
@@ -146,8 +197,14 @@ public:
         // The entry goes first: the view's own handlers may close or show
         // other views while its frame is freed.
         TEditorPage entry = pages().takeAt(at);
-        delete entry.page.data();
+        // A closed view is not told DeselectView: Close has ended it.
+        if (selectedView().get() == entry.view.get()) selectedView().reset();
+        {
+            THoldSelection hold;
+            delete entry.page.data();
+        }
         entry.view.reset();
+        selectCurrentPage();
     }
 };
 
@@ -167,6 +224,8 @@ QTabWidget* editorArea()
             const qsizetype at = indexOfPage(area()->widget(tab));
             if (at >= 0) closeEditorViewAsked(pages()[at].view);
         });
+        // A person's tab choice moves the selection.
+        QObject::connect(a.data(), &QTabWidget::currentChanged, a.data(), [](int) { selectCurrentPage(); });
     }
     return a;
 }
@@ -245,6 +304,8 @@ bool closeEditorViewAsked(const IPtr<INTACustomEditorView>& View)
 
 void closeAllEditorViews()
 {
+    // No page brought forward on the way is selected: each is closed next.
+    THoldSelection hold;
     while (!pages().isEmpty()) {
         const IPtr<INTACustomEditorView> view = pages().first().view;
         hostEditorViewServices()->CloseEditorView(view);

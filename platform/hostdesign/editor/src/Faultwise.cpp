@@ -83,4 +83,13 @@ void refreshModuleErrorMarks(TDocumentModule* Module)
     refreshErrorMarks(moduleErrorProviders(Module), Module->FileName(), Module->Buffer().get());
 }
 
+TOTARegions moduleRegions(TDocumentModule* Module)
+{
+    TOTARegions r;
+    if (!Module) return r;
+    for (const IPtr<IInterface>& h : Module->ModuleHandlers())
+        if (const auto p = Supports<IOTAModuleRegions>(h)) r += p->GetRegions(Module->FileName());
+    return r;
+}
+
 } // namespace kx

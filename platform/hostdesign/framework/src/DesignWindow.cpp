@@ -12,47 +12,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-
-// Hands the notifications to the window while it lives.
-class TDesignWindowListener : public TInterfacedObject, public IDesignNotification {
-public:
-    KX_INTERFACES(IDesignNotification)
-    explicit TDesignWindowListener(TDesignWindow* window) : window_(window) {}
-    void ItemDeleted(const IPtr<IDesigner>& d, TPersistent* item) override
-    {
-        if (window_) window_->ItemDeleted(d, item);
-    }
-    void ItemInserted(const IPtr<IDesigner>& d, TPersistent* item) override
-    {
-        if (window_) window_->ItemInserted(d, item);
-    }
-    void ItemsModified(const IPtr<IDesigner>& d) override
-    {
-        if (window_) window_->ItemsModified(d);
-    }
-    void SelectionChanged(const IPtr<IDesigner>& d, const IPtr<IDesignerSelections>& s) override
-    {
-        if (window_) window_->SelectionChanged(d, s);
-    }
-    void DesignerOpened(const IPtr<IDesigner>& d, bool r) override
-    {
-        if (window_) window_->DesignerOpened(d, r);
-    }
-    void DesignerClosed(const IPtr<IDesigner>& d, bool g) override
-    {
-        if (window_) window_->DesignerClosed(d, g);
-    }
-
-private:
-    QPointer<TDesignWindow> window_;
-};
-
-} // namespace
-
 TDesignWindow::TDesignWindow(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
-    listener_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TDesignWindowListener(this)));
+    listener_ = kx::addDesignNotification(IPtr<IDesignNotification>(new kx::TWindowDesignNotifications<TDesignWindow>(this)));
 }
 
 TDesignWindow::~TDesignWindow() = default;

@@ -5,6 +5,7 @@
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/NotifierList.h"
+#include "hostdesign/ToolsAPI.h"
 
 #include <QCursor>
 #include <QMimeData>
@@ -111,7 +112,9 @@ public:
     {
         const int index = notifiers_.Add(notifier);
         if (index < 0) return index;
-        records_[index] = kx::recordRegistration(QStringLiteral("palette notifier"), QString::number(index),
+        // Named by the notifier's class: the index grows from session to
+        // session of one process, and the host's report names the same.
+        records_[index] = kx::recordRegistration(QStringLiteral("palette notifier"), kx::dynamicClassName(notifier.get()),
                                                  [index] { paletteServices()->RemoveNotifier(index); });
         return index;
     }

@@ -276,6 +276,12 @@ void UnregisterDefaultForm(const QString& className)
 
 TAddInOptions::~TAddInOptions() { TEnvironmentOptions::AddInDestroyed(this); }
 
+TMulticastEvent<TComponent*>& TEnvironmentOptions::ChangeEvent()
+{
+    static auto* e = new TMulticastEvent<TComponent*>;
+    return *e;
+}
+
 void TEnvironmentOptions::registerAddIn(const QString& className, const std::function<TAddInOptions*()>& create,
                                         const std::function<void(TAddInOptions*)>& setVariable)
 {

@@ -1,6 +1,9 @@
 // The module-handler gauntlet (ModuleHandlers.h).
 #include "hostdesign/ModuleHandlers.h"
 
+#include "hostcore/Registrations.h"
+#include "hostdesign/ToolsAPI.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -12,6 +15,7 @@ struct GauntletEntry {
     int index;
     int priority;
     IPtr<TModuleHandlerGauntletMember> member;
+    kx::RegistrationId record = 0;
 };
 std::mutex gGauntletLock;
 QList<GauntletEntry>& gauntlet()
@@ -32,14 +36,28 @@ int addModuleHandlerGauntletMember(const IPtr<TModuleHandlerGauntletMember>& Mem
     auto& all = gauntlet();
     const int index = gNextGauntletIndex++;
     auto at = std::find_if(all.begin(), all.end(), [&](const GauntletEntry& e) { return e.priority < Priority; });
-    all.insert(at, GauntletEntry{index, Priority, Member});
+    // Recorded for the host's report, and so that a package going without
+    // taking its member away leaves no member whose code is gone.
+    const RegistrationId record = recordRegistration(QStringLiteral("module handler"), dynamicClassName(Member.get()),
+                                                     [index] { removeModuleHandlerGauntletMember(index); });
+    all.insert(at, GauntletEntry{index, Priority, Member, record});
     return index;
 }
 
 void removeModuleHandlerGauntletMember(int Index)
 {
-    std::lock_guard g(gGauntletLock);
-    gauntlet().removeIf([&](const GauntletEntry& e) { return e.index == Index; });
+    RegistrationId record = 0;
+    IPtr<TModuleHandlerGauntletMember> member; // let go outside the lock
+    {
+        std::lock_guard g(gGauntletLock);
+        auto& all = gauntlet();
+        const auto at = std::find_if(all.begin(), all.end(), [&](const GauntletEntry& e) { return e.index == Index; });
+        if (at == all.end()) return;
+        record = at->record;
+        member = at->member;
+        all.erase(at);
+    }
+    forgetRegistration(record);
 }
 
 void runModuleHandlerGauntlet(const IPtr<IInterface>& Module)

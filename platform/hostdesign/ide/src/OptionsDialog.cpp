@@ -186,7 +186,9 @@ bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
 
 bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
 {
-    return RunPropertySheetDialog(dialogName, pagePath, {}, {});
+    const bool ok = RunPropertySheetDialog(dialogName, pagePath, {}, {});
+    if (ok) TEnvironmentOptions::Changed();
+    return ok;
 }
 
 bool EditProjectOptions(const IPtr<IInterface>& project, const QString& pagePath)

@@ -10,6 +10,19 @@
 // check boxes; ticking one calls OnToggle, whose answer says whether the
 // change took (the grid then shows the data set's value again).  A click on
 // a column title calls OnTitleClick.  Row headers show record numbers.
+//
+// Over a data set that can be modified, text cells are edited in place
+// (the data set goes into edit state); moving to another row posts the
+// edit, and a post that fails keeps the row current and hands the error to
+// the application's handler.  The row header marks a record being edited
+// ("✎") or inserted ("*").  The grid hears the data set's changes.
+//
+// Columns: by default one per field of the data set, following it.  In the
+// customized state the grid keeps its own persistent columns (field name,
+// title, width), made from the fields when it switched (a grid without an
+// open data set has none and stays in the default state); they stay as they
+// are when the data set is reopened, a column whose field is gone shows
+// nothing, and back in the default state they are dropped.
 #pragma once
 
 #include "data/DataSet.h"
@@ -22,12 +35,29 @@
 
 #include <functional>
 
+enum TDBGridColumnsState { csDefault, csCustomized };
+
+// A persistent column of a grid.
+struct LOOM_EXPORT TColumn {
+    QString FieldName;
+    QString Title;
+    int Width = -1;  // -1: the view's choice
+};
+
 class LOOM_EXPORT TDataSetModel : public QAbstractTableModel {
 public:
     explicit TDataSetModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     ~TDataSetModel() override;
     TDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(TDataSet* dataSet);
+    // The field a column shows (none: no data set, or a persistent
+    // column whose field the data set lacks).
+    TDataSetField* ColumnField(int column) const;
+    TDBGridColumnsState ColumnsState() const { return columnsState_; }
+    void SetColumnsState(TDBGridColumnsState state);
+    // The persistent columns (empty in the default state).
+    std::vector<TColumn>& Columns() { return columns_; }
+    const std::vector<TColumn>& Columns() const { return columns_; }
     // The data set was opened, closed or changed: show it anew.
     void Refresh();
     // Text longer than this is cut in the cells (a very large value).
@@ -46,8 +76,11 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
-    bool isBoolean(int field) const;
+    bool isBoolean(int column) const;
+    void hear(TDataEvent event, int row);
     TDataSet* dataSet_ = nullptr;
+    TDBGridColumnsState columnsState_ = csDefault;
+    std::vector<TColumn> columns_;
 };
 
 class LOOM_EXPORT TDBGrid : public QTableView {
@@ -62,14 +95,30 @@ public:
     // A click on the title of a column (the field's index).
     std::function<void(int field)> OnTitleClick;
 
+    // The field of the current column (none without one).
+    TDataSetField* SelectedField() const;
+    // Default or customized columns (see above).
+    TDBGridColumnsState ColumnsState() const { return model_.ColumnsState(); }
+    void SetColumnsState(TDBGridColumnsState state);
+    int ColumnCount() const { return int(model_.Columns().size()); }
+    const TColumn& Column(int index) const { return model_.Columns().at(std::size_t(index)); }
+    void SetColumnWidth(int index, int width);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
 private:
+    void applyWidths();
     TDataSetModel model_;
+    bool reverting_ = false;
 };
 
-enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbRefresh };
+enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbRefresh, nbPost, nbCancel };
 
-// Buttons that move a data set's cursor; OnClick hears each (after the
-// move), and a refresh is only told.
+// Buttons that move a data set's cursor and post or cancel its edit;
+// OnClick hears each (after the move), and a refresh is only told.  Post
+// and Cancel are enabled while the data set is in edit or insert state; a
+// failing post or move raises (the edit stays).
 class LOOM_EXPORT TDBNavigator : public QWidget {
 public:
     explicit TDBNavigator(QWidget* parent = nullptr);
@@ -85,5 +134,5 @@ public:
 
 private:
     TDataSet* dataSet_ = nullptr;
-    QToolButton* buttons_[nbRefresh + 1] = {};
+    QToolButton* buttons_[nbCancel + 1] = {};
 };

@@ -117,6 +117,13 @@ struct VQE_EXPORT TVqeTableInfo {
     bool System = false;
 };
 
+// A value bound to a statement's "?" mark: BLOB and graphic types go as
+// bytes (one per character), the rest as the value is.
+struct VQE_EXPORT TVqeParam {
+    Variant Value;
+    TFieldType Type = ftUnknown;
+};
+
 class VQE_EXPORT TVqeBackend {
 public:
     virtual ~TVqeBackend();
@@ -154,6 +161,12 @@ public:
     virtual void DeleteTable(const QString& table);
     // Quotes one name as the backend's SQL takes it.
     virtual QString QuoteName(const QString& name) const;
+    // A table as the backend's statements name it (quoted).
+    virtual QString TableRef(const QString& table);
+    // Runs one statement with values bound to its "?" marks (the values
+    // never become SQL text); rows are returned when it gives any.  The
+    // base: the driver cannot ("not supported").
+    virtual TVqeResult ExecuteBound(const QString& sql, const QList<TVqeParam>& params);
 };
 
 using TVqeBackendFactory = std::function<std::unique_ptr<TVqeBackend>()>;

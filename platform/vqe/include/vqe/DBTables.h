@@ -147,11 +147,11 @@ public:
     // Runs a statement without rows.
     void ExecSQL();
     qint64 RowsAffected() const { return rowsAffected_; }
-    // A live result: its rows may be edited (kept as asked; edits go
-    // through SQL).
+    // A live result is asked for (kept as asked); a query's rows are not
+    // written back here, so it cannot be modified.
     bool RequestLive() const { return requestLive_; }
     void SetRequestLive(bool live) { requestLive_ = live; }
-    bool CanModify() const { return requestLive_ && Active(); }
+    bool CanModify() const override { return false; }
 
     // The execute flag: statements without rows do not fail.
     bool ExecMode() const { return execMode_; }
@@ -229,8 +229,16 @@ public:
     const QStringList& IndexFiles() const { return indexFiles_; }
     void SetIndexFiles(const QStringList& files) { indexFiles_ = files; }
 
+    // An open table's rows are written back: an edited record by its
+    // primary or first unique index (by its columns other than BLOBs
+    // without one), a new one as inserted.  Values are bound, never SQL
+    // text.  A record that no longer matches exactly one row raises and
+    // writes nothing.
+    bool CanModify() const override { return Active(); }
+
 protected:
     void InternalOpen() override;
+    void InternalPost(const std::vector<Variant>& old, const std::vector<Variant>& values) override;
 
 private:
     void keepRange(TVqeResult& result) const;

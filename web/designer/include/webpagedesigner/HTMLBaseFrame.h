@@ -269,6 +269,10 @@ protected:
     bool FInFontUpdate = false;
     bool FInBlockFmtsUpdate = false;
     bool FUpdatingOverwrite = false;
+    // The cookie of EditorOptionsChanged on the environment options' change
+    // event, 0 while it is not there.
+    int FOptionsChangedCookie = 0;
+    void listenToEditorOptions(bool Listen);
     int FHighZIndex = 100;
     int FLowZIndex = 99;
     bool FHaveAbsolutePositionEnabled = false;

@@ -158,6 +158,8 @@ public:
     void SwitchViews(const IPtr<IOTAEditView>& Sender);
     bool ShowingHTMLEditView() const { return FShowingHTMLEditView; }
     IPtr<IHTMLSelectionManager> HTMLSelectionManager();
+    // Whether a selection manager is set (HTMLSelectionManager makes one).
+    bool HasHTMLSelectionManager() const { return bool(FSelectionManager); }
     void SetHTMLSelectionManager(const IPtr<IHTMLSelectionManager>& Value) { FSelectionManager = Value; }
 
     // Format Document, the write to the editor, Show Markup, the palette.
@@ -229,6 +231,8 @@ private:
 // The one object, made on first use (owned by the application; freed when
 // the package goes before the application does).
 WEBPAGEDESIGNER_EXPORT THTMLDesignerCommands* HTMLDesignerCommands();
+// The design commands when they were made; null otherwise (makes none).
+WEBPAGEDESIGNER_EXPORT THTMLDesignerCommands* HTMLDesignerCommandsMade();
 // Makes the object, names it and puts "Format Document" after the last
 // item of the host's "EditMenu"; a failure frees it and raises.
 WEBPAGEDESIGNER_EXPORT void RegisterHTMLDesignerCommands();
@@ -238,7 +242,5 @@ WEBPAGEDESIGNER_EXPORT void BrowserModified(bool Value);
 WEBPAGEDESIGNER_EXPORT bool IsTrueType(const QString& FontName);
 
 namespace HTMLDesignCommands {
-// The host's main form exists: the design commands are made.
-void IDERegister();
 void finalization();
 } // namespace HTMLDesignCommands

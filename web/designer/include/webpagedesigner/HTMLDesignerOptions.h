@@ -101,6 +101,15 @@ WEBPAGEDESIGNER_EXPORT THTMLFormatterAddInOptions& formatterOptions();
 // dialog; unregistering takes the formatter set first.
 WEBPAGEDESIGNER_EXPORT void RegisterHTMLOptions();
 WEBPAGEDESIGNER_EXPORT void UnRegisterHTMLOptions();
+// The same one by one, in the package's registration order.
+WEBPAGEDESIGNER_EXPORT void RegisterHTMLDesignerAddInOptions();
+WEBPAGEDESIGNER_EXPORT void RegisterHTMLFormatterAddInOptions();
+WEBPAGEDESIGNER_EXPORT void RegisterHTMLDesignerOptionsPage();
+WEBPAGEDESIGNER_EXPORT void RegisterHTMLFormatterOptionsPage();
+WEBPAGEDESIGNER_EXPORT void UnRegisterHTMLDesignerAddInOptions();
+WEBPAGEDESIGNER_EXPORT void UnRegisterHTMLFormatterAddInOptions();
+WEBPAGEDESIGNER_EXPORT void UnRegisterHTMLDesignerOptionsPage();
+WEBPAGEDESIGNER_EXPORT void UnRegisterHTMLFormatterOptionsPage();
 
 // The pages' class names and places in the dialog.
 inline const QString sHTMLDesignerOptionsPage = QStringLiteral("THTMLDesignerOptions");
@@ -109,6 +118,5 @@ inline const QString sHTMLDesignerOptionsPath = QStringLiteral("Language.HTML Op
 inline const QString sHTMLFormatterOptionsPath = QStringLiteral("Language.HTML Options.HTML Formatting");
 
 namespace HTMLDesignerOptions {
-void IDERegister();
 void finalization();
 } // namespace HTMLDesignerOptions

@@ -143,6 +143,5 @@ WEBPAGEDESIGNER_EXPORT void RegisterHTMLEditorView();
 WEBPAGEDESIGNER_EXPORT void UnRegisterHTMLEditorView();
 
 namespace HTMLViewFrm {
-void IDERegister();
 void finalization();
 } // namespace HTMLViewFrm

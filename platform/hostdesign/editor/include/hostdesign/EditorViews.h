@@ -46,6 +46,9 @@ struct INTACustomEditorView : IInterface {
     virtual IPtr<INTACustomEditorView> CloneEditorView() = 0;
     // A person closes the page: Allowed false keeps it.
     virtual void Close(bool& Allowed) = 0;
+    // The view's page came to the front (after FrameCreated for a new page,
+    // on a person's tab choice, or shown again), and went behind another
+    // page.  A closed view is not deselected.
     virtual void SelectView() = 0;
     virtual void DeselectView() = 0;
 };

@@ -56,4 +56,8 @@ HOSTDESIGN_EXPORT QList<IPtr<IOTAModuleErrors>> moduleErrorProviders(TDocumentMo
 // The refresh of a document module: its providers' errors of its file
 // become the marks of its buffer.
 HOSTDESIGN_EXPORT void refreshModuleErrorMarks(TDocumentModule* Module);
+// The folding regions the code editor gets for a document module: the
+// regions of its file from each module handler that answers
+// IOTAModuleRegions, in the handlers' order.
+HOSTDESIGN_EXPORT TOTARegions moduleRegions(TDocumentModule* Module);
 } // namespace kx

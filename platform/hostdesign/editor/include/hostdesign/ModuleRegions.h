@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hostdesign/SyncEdit.h"
+#include "rtl/Interfaces.h"
 
 #include <QList>
 #include <QString>
@@ -27,3 +28,10 @@ struct TOTAError {
     bool operator==(const TOTAError&) const = default;
 };
 using TOTAErrors = QList<TOTAError>;
+
+// A module handler that supplies the folding regions of its module's file.
+struct IOTAModuleRegions : IInterface {
+    KX_INTERFACE(IOTAModuleRegions, IInterface, "{5E0B7C21-94A6-4D3F-8B12-6A9C3E7F0D45}");
+    // The regions of the file (empty: none).
+    virtual TOTARegions GetRegions(const QString& FileName) = 0;
+};

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -221,6 +222,48 @@ namespace kx {
 // A listener of the design notifications while the handle lives (credited
 // to the current package).
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDesignNotification(const IPtr<IDesignNotification>& Listener);
+
+// A listener that hands the design notifications to a window (a QObject
+// with IDesignNotification's six operations) while it lives.  SkipSelection,
+// when given, leaves out the selection changes it answers true for (the
+// changes the window made itself, say).
+template <class W>
+class TWindowDesignNotifications : public TInterfacedObject, public IDesignNotification {
+public:
+    KX_INTERFACES(IDesignNotification)
+    explicit TWindowDesignNotifications(W* Window, std::function<bool()> SkipSelection = {})
+        : window_(Window), skipSelection_(std::move(SkipSelection))
+    {
+    }
+    void ItemDeleted(const IPtr<IDesigner>& D, TPersistent* Item) override
+    {
+        if (window_) window_->ItemDeleted(D, Item);
+    }
+    void ItemInserted(const IPtr<IDesigner>& D, TPersistent* Item) override
+    {
+        if (window_) window_->ItemInserted(D, Item);
+    }
+    void ItemsModified(const IPtr<IDesigner>& D) override
+    {
+        if (window_) window_->ItemsModified(D);
+    }
+    void SelectionChanged(const IPtr<IDesigner>& D, const IPtr<IDesignerSelections>& S) override
+    {
+        if (window_ && !(skipSelection_ && skipSelection_())) window_->SelectionChanged(D, S);
+    }
+    void DesignerOpened(const IPtr<IDesigner>& D, bool Resurrecting) override
+    {
+        if (window_) window_->DesignerOpened(D, Resurrecting);
+    }
+    void DesignerClosed(const IPtr<IDesigner>& D, bool GoingDormant) override
+    {
+        if (window_) window_->DesignerClosed(D, GoingDormant);
+    }
+
+private:
+    QPointer<W> window_;
+    std::function<bool()> skipSelection_;
+};
 } // namespace kx
 
 // The root designer: the designer of one root.  A root is the root of its

@@ -6,6 +6,7 @@
 // registered, by whom.
 #pragma once
 
+#include "hostcore/Events.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Component.h"
 
@@ -85,6 +86,11 @@ public:
     static QStringList AddInClassNames();
     // Opens the options dialog at a page path (OptionsDialog.h).
     static bool Edit(const QString& dialogName, const QString& pagePath);
+    // The options' change event: sent when the options dialog closes with
+    // OK, and by whoever changes an option of its own accord (the editors'
+    // insert state, say).  The parameter is the changer, or null.
+    static TMulticastEvent<TComponent*>& ChangeEvent();
+    static void Changed(TComponent* sender = nullptr) { ChangeEvent().Send(sender); }
 
 private:
     static void registerAddIn(const QString& className, const std::function<TAddInOptions*()>& create,

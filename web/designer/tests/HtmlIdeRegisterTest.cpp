@@ -1,0 +1,150 @@
+// The package's registration: IDERegister's steps in their order, what the
+// main form's creation adds, the tear-down at its destruction (once), and a
+// package going without the tear-down, which runs it first.
+#include "webpagedesigner/HtmlIdeRegister.h"
+#include "webpagedesigner/HTMLDesignerCommands.h"
+#include "webpagedesigner/HTMLDesignerOptions.h"
+#include "webpagedesigner/HTMLModule.h"
+#include "webpagedesigner/HtmlPalette.h"
+
+#include "hostcore/Registrations.h"
+#include "hostdesign/EditorSubViews.h"
+#include "loom/Classes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kPackage = u"webpagedesigner.registration"_s;
+
+const QStringList kRegistration{u"RegisterClasses"_s,
+                                u"MainFormCreated.Add"_s,
+                                u"MainFormDestroyed.Add"_s,
+                                u"RegisterHtmlModuleHandlers"_s,
+                                u"RegisterHTMLEditorView"_s,
+                                u"RegisterHTMLDesignerAddInOptions"_s,
+                                u"RegisterHTMLFormatterAddInOptions"_s,
+                                u"RegisterHTMLDesignerOptionsPage"_s,
+                                u"RegisterHTMLFormatterOptionsPage"_s};
+const QStringList kTearDown{u"UnRegisterHTMLFormatterAddInOptions"_s, u"UnRegisterHTMLDesignerAddInOptions"_s,
+                            u"UnRegisterHTMLFormatterOptionsPage"_s, u"UnRegisterHTMLDesignerOptionsPage"_s,
+                            u"UnRegisterHTMLEditorView"_s, u"UnRegisterHtmlModuleHandlers"_s};
+
+bool designViewRegistered()
+{
+    for (const IPtr<INTACustomEditorSubView>& v : kx::editorSubViews())
+        if (v->GetViewIdentifier() == sHTMLDesignerViewId) return true;
+    return false;
+}
+
+QStringList recorded()
+{
+    QStringList l;
+    for (const kx::Registration& r : kx::registrationsOf(kPackage)) l << r.kind + u' ' + r.name;
+    return l;
+}
+
+class HtmlIdeRegisterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("KPX_TEMPLATE_DIR", QByteArray(KX_SCHEMAS_DIR "/../ObjRepos/Templates"));
+        HtmlPalette::initialization();
+        HtmlIdeRegister::ClearStepLog();
+    }
+    void TearDown() override
+    {
+        HtmlIdeRegister::finalization();
+        HtmlPalette::finalization();
+        kx::closeAllModules();
+        qunsetenv("KPX_TEMPLATE_DIR");
+    }
+    void registerAsThePackage()
+    {
+        kx::PackageScope scope(kPackage);
+        HtmlIdeRegister::IDERegister();
+    }
+};
+
+} // namespace
+
+TEST_F(HtmlIdeRegisterTest, RegistrationRunsItsStepsInOrderAndTheTearDownRunsOnceAtMainFormDestruction)
+{
+    registerAsThePackage();
+    EXPECT_EQ(HtmlIdeRegister::StepLog(), kRegistration);
+    for (const char* cls : {"TToolBar", "TToolButton", "TComboBoxEx", "TSpeedButton"})
+        EXPECT_TRUE(GetClass(QString::fromLatin1(cls))) << cls;
+    EXPECT_TRUE(HtmlModuleHandlersRegistered());
+    EXPECT_TRUE(designViewRegistered());
+    EXPECT_TRUE(HTMLDesignerAddInOptions);
+    EXPECT_TRUE(HTMLFormatterAddInOptions);
+    const QStringList made = recorded();
+    for (const QString& r : {u"module handler THtmGauntletHandler"_s, u"module handler TBaseHtmGauntletHandler"_s,
+                             u"file open handler TWebFilesOpenHandler"_s})
+        EXPECT_TRUE(made.contains(r)) << qPrintable(r) << " in " << qPrintable(made.join(u", "));
+    EXPECT_FALSE(HtmlElementImages()) << "the snippets wait for the main form";
+
+    // A second registration registers nothing more.
+    registerAsThePackage();
+    EXPECT_EQ(HtmlIdeRegister::StepLog(), kRegistration);
+
+    HtmlIdeRegister::ClearStepLog();
+    TProductStartup::MainFormCreated();
+    EXPECT_EQ(HtmlIdeRegister::StepLog(), (QStringList{u"RegisterHTMLDesignerCommands"_s, u"RegisterHTMLCodeSnipplets"_s}));
+    EXPECT_TRUE(HtmlElementImages());
+
+    HtmlIdeRegister::ClearStepLog();
+    TProductStartup::MainFormDestroyed();
+    EXPECT_EQ(HtmlIdeRegister::StepLog(), QStringList{u"UnRegisterHTMLCodeSnipplets"_s} + kTearDown);
+    EXPECT_TRUE(TProductStartup::TornDown());
+    EXPECT_FALSE(HtmlElementImages());
+    EXPECT_FALSE(HtmlModuleHandlersRegistered());
+    EXPECT_FALSE(designViewRegistered());
+    EXPECT_FALSE(HTMLDesignerAddInOptions);
+    EXPECT_FALSE(HTMLFormatterAddInOptions);
+    EXPECT_EQ(recorded(), QStringList()) << "nothing of the package stays registered";
+    EXPECT_TRUE(GetClass(u"TComboBoxEx"_s)) << "the control classes stay with the class library";
+
+    // A second tear-down finds nothing to withdraw.
+    HtmlIdeRegister::ClearStepLog();
+    TProductStartup::IDEUnregister();
+    TProductStartup::MainFormDestroyed();
+    EXPECT_EQ(HtmlIdeRegister::StepLog(), QStringList{u"UnRegisterHTMLCodeSnipplets"_s});
+
+    // The package's going after the tear-down runs no second one.
+    HtmlIdeRegister::ClearStepLog();
+    HtmlIdeRegister::finalization();
+    EXPECT_EQ(HtmlIdeRegister::StepLog(), QStringList());
+}
+
+TEST_F(HtmlIdeRegisterTest, APackageGoingWhileTheHostRunsRunsTheTearDownFirstAndLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(u"index.html"_s);
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>x</p>");
+    }
+    registerAsThePackage();
+    const IPtr<TDocumentModule> module = kx::openModule(page);
+    ASSERT_TRUE(Supports<IHTMLDesignerModule>(module));
+    HtmlIdeRegister::ClearStepLog();
+
+    HtmlIdeRegister::finalization();
+    EXPECT_EQ(HtmlIdeRegister::StepLog(), kTearDown);
+    EXPECT_EQ(recorded(), QStringList()) << "the loader finds nothing to take away";
+    EXPECT_FALSE(designViewRegistered());
+    EXPECT_TRUE(module->ModuleHandlers().isEmpty()) << "the open page keeps no handler of the package";
+    EXPECT_FALSE(Supports<IHTMLDesignerModule>(module));
+
+    // Loaded again, the package registers afresh.
+    HtmlIdeRegister::ClearStepLog();
+    registerAsThePackage();
+    EXPECT_EQ(HtmlIdeRegister::StepLog(), kRegistration);
+}
