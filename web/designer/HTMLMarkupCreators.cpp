@@ -21,7 +21,8 @@
 
 #include <vector>
 
-namespace {
+// Named: the package's sources are compiled together.
+namespace markup_creators {
 
 const QString sUTF8FileFilter = QStringLiteral("Kestrix.FileFilter.UTF8ToUTF8");
 const QString sWebFilesFilter =
@@ -29,16 +30,16 @@ const QString sWebFilesFilter =
 
 // The template filter, made on first use with the template folder of that
 // moment, and the registrations the unit holds until it is finalized.
-struct TUnitState {
+struct TCreatorsState {
     IPtr<IExpertFilter> Filter;
     QString TemplateFolder;
     IPtr<IItemContainerCreator> HTMLTool, WebFilesTool;
     int HTMLToolCookie = 0, WebFilesToolCookie = 0;
     std::vector<kx::RegistrationHandle> Gallery;
 };
-TUnitState& state()
+TCreatorsState& creatorsState()
 {
-    static TUnitState s;
+    static TCreatorsState s;
     return s;
 }
 
@@ -105,13 +106,15 @@ bool isPageFile(const QString& FileName)
     return ext.compare(u"htm", Qt::CaseInsensitive) == 0 || ext.compare(u"html", Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+} // namespace markup_creators
+
+using namespace markup_creators;
 
 // ---- source creators ------------------------------------------------------------------
 
 IPtr<IOTAFile> TMarkupSourceCreator::Source()
 {
-    TUnitState& s = state();
+    TCreatorsState& s = creatorsState();
     if (!s.Filter) {
         s.Filter = CoExpertFilter::Create();
         const IPtr<IOTAServices> services = Supports<IOTAServices>(KestrixIDEServices());
@@ -265,7 +268,7 @@ QString TWebFilesTool::GetFilters() { return sWebFilesFilter; }
 
 void RegisterMarkupGalleryItems()
 {
-    TUnitState& s = state();
+    TCreatorsState& s = creatorsState();
     IPtr<IOTAGalleryCategory> other, web;
     s.Gallery.push_back(kx::addGalleryCategory(nullptr, QStringLiteral("Kestrix.Sextant.Other"), QStringLiteral("Other"), &other));
     s.Gallery.push_back(kx::addGalleryCategory(other, QStringLiteral("Kestrix.Markup.New"), QStringLiteral("Web"), &web));
@@ -295,7 +298,7 @@ void RegisterMarkupGalleryItems()
 
 void RegisterMarkupContainers()
 {
-    TUnitState& s = state();
+    TCreatorsState& s = creatorsState();
     if (!s.HTMLTool) s.HTMLTool = IPtr<IItemContainerCreator>(new THTMLTool);
     if (!s.WebFilesTool) s.WebFilesTool = IPtr<IItemContainerCreator>(new TWebFilesTool);
     if (!s.HTMLToolCookie) s.HTMLToolCookie = RegisterItemContainerCreator(s.HTMLTool);
@@ -304,7 +307,7 @@ void RegisterMarkupContainers()
 
 void UnRegisterMarkupContainers()
 {
-    TUnitState& s = state();
+    TCreatorsState& s = creatorsState();
     if (s.HTMLToolCookie) UnregisterItemContainerCreator(std::exchange(s.HTMLToolCookie, 0));
     if (s.WebFilesToolCookie) UnregisterItemContainerCreator(std::exchange(s.WebFilesToolCookie, 0));
 }
@@ -314,7 +317,7 @@ namespace HTMLMarkupCreators {
 void finalization()
 {
     UnRegisterMarkupContainers();
-    TUnitState& s = state();
+    TCreatorsState& s = creatorsState();
     // Items first, then the categories they stand in.
     while (!s.Gallery.empty()) s.Gallery.pop_back();
     s.HTMLTool = nullptr;

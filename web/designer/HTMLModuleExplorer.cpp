@@ -16,7 +16,8 @@
 #include <QFileInfo>
 #include <QThread>
 
-namespace {
+// Named: the package's sources are compiled together.
+namespace module_explorer {
 
 IPtr<IExplorerController> gExplorer;
 
@@ -50,7 +51,9 @@ IPtr<IOTAEditView140> firstView(const IPtr<IOTASourceEditor>& Editor)
     return Supports<IOTAEditView140>(Editor->GetEditView(0));
 }
 
-} // namespace
+} // namespace module_explorer
+
+using namespace module_explorer;
 
 // What the parse thread hands the main thread; Owner is cleared when the
 // explorer goes, so a late delivery finds nothing to deliver to.  Context
