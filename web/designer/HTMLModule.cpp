@@ -7,6 +7,7 @@
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
 #include "webpagedesigner/HTMLErrorManager.h"
+#include "webpagedesigner/HTMLModuleExplorer.h"
 #include "webpagedesigner/HtmlPalette.h"
 
 #include "hostcore/RegistrationList.h"
@@ -274,8 +275,7 @@ void THtmModuleHandler::ReloadFile()
 
 IPtr<IExplorerController> THtmModuleHandler::GetExplorerController()
 {
-    // wired at merge: the Structure view's explorer of markup files.
-    return nullptr;
+    return HTMLModuleExplor();
 }
 
 IPtr<IOTAEditBuffer> THtmModuleHandler::GetEditBuffer()

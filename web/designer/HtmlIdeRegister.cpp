@@ -5,6 +5,8 @@
 #include "webpagedesigner/HTMLDesignerOptions.h"
 #include "webpagedesigner/HTMLModule.h"
 #include "webpagedesigner/HTMLViewFrm.h"
+#include "webpagedesigner/HTMLMarkupCreators.h"
+#include "webpagedesigner/HTMLModuleExplorer.h"
 #include "webpagedesigner/HtmlPalette.h"
 #include "webpagedesigner/TagEditorForm.h"
 
@@ -75,13 +77,13 @@ void TProductStartup::IDEUnregister()
     s.TornDown = true;
     step("UnRegisterHTMLFormatterAddInOptions", [] { UnRegisterHTMLFormatterAddInOptions(); });
     step("UnRegisterHTMLDesignerAddInOptions", [] { UnRegisterHTMLDesignerAddInOptions(); });
-    // wired at merge: UnRegisterMarkupContainers (the gallery's containers)
+    step("UnRegisterMarkupContainers", [] { UnRegisterMarkupContainers(); });
     step("UnRegisterHTMLFormatterOptionsPage", [] { UnRegisterHTMLFormatterOptionsPage(); });
     step("UnRegisterHTMLDesignerOptionsPage", [] { UnRegisterHTMLDesignerOptionsPage(); });
     step("UnRegisterHTMLEditorView", [] { UnRegisterHTMLEditorView(); });
     step("UnRegisterHtmlModuleHandlers", [] { UnRegisterHtmlModuleHandlers(); });
     step("FreeTagEditorFrm", [] { FreeTagEditorFrm(); });
-    // wired at merge: FreeHTMLModuleExplor (the Structure view's explorer)
+    step("FreeHTMLModuleExplor", [] { FreeHTMLModuleExplor(); });
 }
 
 bool TProductStartup::TornDown() { return state().TornDown; }
@@ -102,8 +104,8 @@ void IDERegister()
         s.Destroyed = kx::addHandler(::MainFormDestroyed(), [] { TProductStartup::MainFormDestroyed(); });
     });
     step("RegisterHtmlModuleHandlers", [] { RegisterHtmlModuleHandlers(); });
-    // wired at merge: RegisterMarkupGalleryItems (the gallery's Web items)
-    // wired at merge: RegisterMarkupContainers (the gallery's containers)
+    step("RegisterMarkupGalleryItems", [] { RegisterMarkupGalleryItems(); });
+    step("RegisterMarkupContainers", [] { RegisterMarkupContainers(); });
     step("RegisterHTMLEditorView", [] { RegisterHTMLEditorView(); });
     step("RegisterHTMLDesignerAddInOptions", [] { RegisterHTMLDesignerAddInOptions(); });
     step("RegisterHTMLFormatterAddInOptions", [] { RegisterHTMLFormatterAddInOptions(); });

@@ -3,6 +3,7 @@
 #include "ornithhostcore/PascalUnitManager.h"
 
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/ExplorerController.h"
 
 #include "OrnithHostCoreLog.h"
 #include "PascalUnitIncremental.h"
@@ -578,6 +579,12 @@ void TParseThread::Dispose(IPtr<IInterface> Object)
 TParseThread& ParseThread()
 {
     static TParseThread thread;
+    // The host's explorers wake it through the parse scheduler.
+    static const bool woken = [] {
+        kx::setParseThreadWake([] { ParseThread().Modified(); });
+        return true;
+    }();
+    Q_UNUSED(woken);
     return thread;
 }
 

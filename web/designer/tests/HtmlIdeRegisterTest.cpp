@@ -26,6 +26,8 @@ const QStringList kRegistration{u"RegisterClasses"_s,
                                 u"MainFormCreated.Add"_s,
                                 u"MainFormDestroyed.Add"_s,
                                 u"RegisterHtmlModuleHandlers"_s,
+                                u"RegisterMarkupGalleryItems"_s,
+                                u"RegisterMarkupContainers"_s,
                                 u"RegisterHTMLEditorView"_s,
                                 u"RegisterHTMLDesignerAddInOptions"_s,
                                 u"RegisterHTMLFormatterAddInOptions"_s,
@@ -33,9 +35,10 @@ const QStringList kRegistration{u"RegisterClasses"_s,
                                 u"RegisterHTMLDesignerOptionsPage"_s,
                                 u"RegisterHTMLFormatterOptionsPage"_s};
 const QStringList kTearDown{u"UnRegisterHTMLFormatterAddInOptions"_s, u"UnRegisterHTMLDesignerAddInOptions"_s,
+                            u"UnRegisterMarkupContainers"_s,
                             u"UnRegisterHTMLFormatterOptionsPage"_s, u"UnRegisterHTMLDesignerOptionsPage"_s,
                             u"UnRegisterHTMLEditorView"_s, u"UnRegisterHtmlModuleHandlers"_s,
-                            u"FreeTagEditorFrm"_s};
+                            u"FreeTagEditorFrm"_s, u"FreeHTMLModuleExplor"_s};
 
 bool designViewRegistered()
 {

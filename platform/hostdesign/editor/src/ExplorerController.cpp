@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <atomic>
+#include <mutex>
+
 namespace {
 
 QHash<QString, IPtr<IInterface>>& sourceModules()
@@ -37,6 +40,40 @@ IPtr<IInterface> SourceModuleOf(const QString& FileName)
 
 namespace kx {
 void clearSourceModules() { sourceModules().clear(); }
+} // namespace kx
+
+namespace {
+struct ParseWake {
+    std::mutex lock;
+    std::function<void()> wake;
+    std::atomic<int> count{0};
+};
+ParseWake& parseWake()
+{
+    static ParseWake w;
+    return w;
+}
+} // namespace
+
+void ParseThreadModified()
+{
+    ParseWake& w = parseWake();
+    ++w.count;
+    std::function<void()> wake;
+    {
+        std::lock_guard guard(w.lock);
+        wake = w.wake;
+    }
+    if (wake) wake();
+}
+
+namespace kx {
+void setParseThreadWake(std::function<void()> Wake)
+{
+    std::lock_guard guard(parseWake().lock);
+    parseWake().wake = std::move(Wake);
+}
+int parseThreadModifiedCount() { return parseWake().count.load(); }
 } // namespace kx
 
 TModuleExplorer::~TModuleExplorer() = default;

@@ -107,6 +107,27 @@ private:
 
 } // namespace
 
+namespace {
+std::function<bool(const QString&, const IPtr<IInterface>&)>& welcomePageOpener()
+{
+    static std::function<bool(const QString&, const IPtr<IInterface>&)> f;
+    return f;
+}
+} // namespace
+
+bool OpenAsWelcomePage(const QString& FileName, const IPtr<IInterface>& Project)
+{
+    const auto opener = welcomePageOpener();
+    return opener && opener(FileName, Project);
+}
+
+namespace kx {
+void setWelcomePageOpener(std::function<bool(const QString&, const IPtr<IInterface>&)> Opener)
+{
+    welcomePageOpener() = std::move(Opener);
+}
+} // namespace kx
+
 std::shared_ptr<TIDEProjectManagerMenuObject> PMMOpen()
 {
     static const auto command = std::make_shared<TFileNodeCommand>(QStringLiteral("Open"), 100,

@@ -1,8 +1,9 @@
 // The host's helpers for source templates of new modules: a package's text
 // resources split once into template arrays (InitModuleSources), templates
 // filled with the class library's Format (FormatSource) or into a new
-// in-memory file (FormatFile, TStringFile), the identifier check of new
-// class and unit names (ValidateIdent) and Pascal string literals.
+// in-memory file (FormatFile, TStringFile of hostdesign/ModuleCreation.h),
+// the identifier check of new class and unit names (ValidateIdent) and
+// Pascal string literals.
 #pragma once
 
 #include "ornithhostcore/Export.h"
@@ -19,23 +20,8 @@
 
 #include <span>
 
-// A file held as text (the host's TStringFile): FileName is where the host
-// will write it; Age is invalid unless one is given.
-class ORNITHHOSTCORE_EXPORT TStringFile : public TInterfacedObject, public IOTAFile {
-public:
-    KX_INTERFACES(IOTAFile)
-    explicit TStringFile(QString Source, QString FileName = QString(), QDateTime Age = QDateTime())
-        : source_(std::move(Source)), fileName_(std::move(FileName)), age_(std::move(Age))
-    {
-    }
-    QString GetSource() override { return source_; }
-    QDateTime GetAge() override { return age_; }
-    QString FileName() const { return fileName_; }
-
-private:
-    QString source_, fileName_;
-    QDateTime age_;
-};
+// TStringFile, the host's file held as text, is declared beside the
+// creators (hostdesign/ModuleCreation.h, included above).
 
 // A file whose age is now (the host's TStringFileAge): form files.
 ORNITHHOSTCORE_EXPORT IPtr<IOTAFile> StringFileAge(const QString& Source);

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 class TEditWindow;
 
 struct IExplorerEditor : IInterface {
@@ -95,4 +97,15 @@ HOSTDESIGN_EXPORT void RegisterSourceModule(const QString& FileName, const IPtr<
 HOSTDESIGN_EXPORT IPtr<IInterface> SourceModuleOf(const QString& FileName);
 namespace kx {
 HOSTDESIGN_EXPORT void clearSourceModules();
+} // namespace kx
+
+// The host's parse scheduler: an explorer whose module changed tells it,
+// and the host's parse thread then parses what changed.  The parse thread
+// sets what the call wakes (nothing until it does); callable from any
+// thread.
+HOSTDESIGN_EXPORT void ParseThreadModified();
+namespace kx {
+HOSTDESIGN_EXPORT void setParseThreadWake(std::function<void()> Wake);
+// How often ParseThreadModified was called.
+HOSTDESIGN_EXPORT int parseThreadModifiedCount();
 } // namespace kx

@@ -54,6 +54,24 @@ private:
 
 HOSTDESIGN_EXPORT IPtr<IOTAFile> StringToIOTAFile(const QString& source);
 
+// A file held as text (the host's TStringFile): FileName is where the host
+// will write it; Age is invalid unless one is given.
+class HOSTDESIGN_EXPORT TStringFile : public TInterfacedObject, public IOTAFile {
+public:
+    KX_INTERFACES(IOTAFile)
+    explicit TStringFile(QString Source, QString FileName = QString(), QDateTime Age = QDateTime())
+        : source_(std::move(Source)), fileName_(std::move(FileName)), age_(std::move(Age))
+    {
+    }
+    QString GetSource() override { return source_; }
+    QDateTime GetAge() override { return age_; }
+    QString FileName() const { return fileName_; }
+
+private:
+    QString source_, fileName_;
+    QDateTime age_;
+};
+
 // A module creator's further queries: a creator that answers this gives
 // its texts as files, each null when the module has no such file.
 struct IOTAModuleCreatorFiles : IOTAModuleCreator {

@@ -246,6 +246,14 @@ struct IProjectItemRenamer : IInterface {
     virtual bool Rename(TCustomFileEntry& Entry, const QString& NewProjectName) = 0;
 };
 
+// The host's welcome page: opens a project's file as the project's welcome
+// page; false when the host does not take it (it takes none until the
+// welcome page's opener is set).
+HOSTDESIGN_EXPORT bool OpenAsWelcomePage(const QString& FileName, const IPtr<IInterface>& Project);
+namespace kx {
+HOSTDESIGN_EXPORT void setWelcomePageOpener(std::function<bool(const QString& FileName, const IPtr<IInterface>& Project)> Opener);
+} // namespace kx
+
 // Answers a cookie for UnregisterItemContainerCreator.
 HOSTDESIGN_EXPORT int RegisterItemContainerCreator(const IPtr<IItemContainerCreator>& creator);
 HOSTDESIGN_EXPORT void UnregisterItemContainerCreator(int cookie);

@@ -1,0 +1,7 @@
+<%@ Page Language="C#" %>
+<html>
+<body>
+<asp:Label runat="server" id=a>
+<% x = "y" %>
+</body>
+</html>
