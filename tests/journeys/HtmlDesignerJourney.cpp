@@ -19,9 +19,11 @@
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/Faultwise.h"
 #include "hostdesign/FileOpenHandlers.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/IDEToolbarForm.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ObjectInspector.h"
+#include "hostdesign/ProjectAPI.h"
 #include "hostdesign/PropInspPages.h"
 #include "hostdesign/ToolBars.h"
 #include "loom/Actions.h"
@@ -38,6 +40,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -592,3 +595,39 @@ TEST(Journey, TheTagEditorShowsTheClickedCellAndWhatIsTypedThereReachesThePage)
 
 } // namespace
 } // namespace journeys
+
+// File > New > Other > Web in the running host: the gallery lists the
+// package's eight web items in order, and "HTML Page" makes the next free
+// "Untitled<n>.htm" in the active project's folder, joined to the project
+// and shown with its Design tab; nothing is written until it is saved.
+TEST(Journey, TheWebGalleryMakesTheNextUntitledPageInTheProjectsFolder)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    EXPECT_EQ(VisibleNewItems(QStringLiteral("Kestrix.Markup.New")),
+              (QStringList{"NewHTMLPage", "StyleSheet", "XMLPage", "XMLSchema", "XSLT", "JavaScript", "XSLStylesheet",
+                           "NewWML"}));
+    const IPtr<IOTAProject> project = kx::newProject(work.filePath(QStringLiteral("Site.kproj")));
+    kx::openProject(project);
+    {
+        QFile first(work.filePath(QStringLiteral("Untitled1.htm")));
+        ASSERT_TRUE(first.open(QIODevice::WriteOnly));
+        first.write("<p>there</p>");
+    }
+    const std::unique_ptr<TGalleryItem> item = CreateNewItem(QStringLiteral("NewHTMLPage"));
+    ASSERT_TRUE(item);
+    item->Execute();
+    const IPtr<TDocumentModule> page = kx::currentModule();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->FileName(), work.filePath(QStringLiteral("Untitled2.htm")));
+    EXPECT_TRUE(page->Buffer()->Text().contains(QStringLiteral("<html"))) << qPrintable(page->Buffer()->Text());
+    EXPECT_FALSE(QFileInfo::exists(page->FileName())) << "nothing written before the save";
+    auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(tabs);
+    EXPECT_GE(tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")), 1);
+    kx::closeAllModules();
+    kx::closeAllProjects();
+}

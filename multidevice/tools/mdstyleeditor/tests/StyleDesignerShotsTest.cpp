@@ -2,7 +2,8 @@
 // style: the tool bar over the design form (the button style selected,
 // its text part sized by a person), the preview beside it and the style's
 // tree in the Structure view.  The picture stays in KX_STYLE_SHOTS_DIR
-// (the build tree) for a person to look at.
+// (the build tree) for a person to look at, and the same under a private
+// X server.
 #include "mdstyleeditor/ZuvStyleDesignerFrm.h"
 #include "mdstyleeditor/ZuvStyleDesignerToolbar.h"
 #include "mdstyleeditor/ZuvStylePreviewFrm.h"
@@ -10,6 +11,7 @@
 #include "mdstyleeditor/ZuvStyleTree.h"
 
 #include "hostdesign/EditWindows.h"
+#include "kxtest/PrivateDisplay.h"
 #include "mdformdesigner/ZuvIcons.h"
 #include "zuv/Registration.h"
 #include "zuv/Styles.h"
@@ -17,9 +19,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -148,4 +154,35 @@ TEST(StyleDesignerShots, TheAndroidButtonStyleIsEditedBesideItsPreviewUnderTheTo
     ZuvStyleStdPreviews::finalization();
     ZuvStylePreviewFrm::finalization();
     ZuvStyleDesignerFrm::finalization();
+}
+
+// The same designer on a real X server (a private Xvfb display): the test
+// above runs again in a child process over the xcb platform, and its
+// picture stays beside the off-screen one ("xvfb" folder).
+TEST(StyleDesignerShots, TheSameDesignerDrawsOnAPrivateXDisplay)
+{
+    std::optional<kxtest::PrivateDisplay> display(std::in_place, QStringLiteral("1024x600x24"));
+    ASSERT_FALSE(display->name().isEmpty()) << "Xvfb gave no display (Debian package xvfb)";
+    QTemporaryDir scratch;
+    const QString base = qEnvironmentVariable("KX_STYLE_SHOTS_DIR", scratch.path());
+    const QString folder = base + QStringLiteral("/xvfb");
+    QFile::remove(folder + QStringLiteral("/styledesigner.png"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display->name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("KX_STYLE_SHOTS_DIR"), folder);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StyleDesignerShots.TheAndroidButtonStyleIsEditedBesideItsPreviewUnderTheToolBar")});
+    const bool finished = child.waitForFinished(120000);
+    const QByteArray output = child.readAll();
+    display.reset();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    const QImage image(folder + QStringLiteral("/styledesigner.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(900, 420));
 }
