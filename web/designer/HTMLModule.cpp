@@ -7,7 +7,7 @@
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
 #include "webpagedesigner/HTMLErrorManager.h"
-#include "webpagedesigner/HTMLModuleExplorer.h"
+#include "webpagedesigner/HTMLModuleExplorerEntry.h"
 #include "webpagedesigner/HtmlPalette.h"
 
 #include "hostcore/RegistrationList.h"

@@ -6,7 +6,7 @@
 #include "webpagedesigner/HTMLModule.h"
 #include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/HTMLMarkupCreators.h"
-#include "webpagedesigner/HTMLModuleExplorer.h"
+#include "webpagedesigner/HTMLModuleExplorerEntry.h"
 #include "webpagedesigner/HtmlPalette.h"
 #include "webpagedesigner/TagEditorForm.h"
 

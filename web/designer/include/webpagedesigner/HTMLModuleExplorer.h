@@ -15,6 +15,7 @@
 #pragma once
 
 #include "webpagedesigner/Export.h"
+#include "webpagedesigner/HTMLModuleExplorerEntry.h"
 #include "webpagedesigner/MLDOMBuilder.h"
 
 #include "hostdesign/ExplorerController.h"
@@ -109,11 +110,6 @@ private:
     TSnapshot FSnapshot;
     std::shared_ptr<TDelivery> FDelivery;
 };
-
-// The process-wide explorer, made on the first call.
-WEBPAGEDESIGNER_EXPORT IPtr<IExplorerController> HTMLModuleExplor();
-// Releases it (unregistration).
-WEBPAGEDESIGNER_EXPORT void FreeHTMLModuleExplor();
 
 namespace HTMLModuleExplorer {
 WEBPAGEDESIGNER_EXPORT void finalization();
