@@ -479,6 +479,10 @@ TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
         // A blank goes between an attribute value and the name glued to it.
         {"x<b title=\"c\" href=\"s\"1.0\"?t<i match=\"/\">y</b>t", "x<b title=\"c\" href=\"s\" 1.0\"?t<i match=\"/\">y</b>t"},
         {"x<b a\"b,c'%d+ e=\"f\">y</b>t", nullptr},
+        // So does a quote that starts a name: the text after the tag up to
+        // the next quote is not read as its value.
+        {"x<b \"c d>y \"z\" w</b>t", nullptr},
+        {"x<b 'c>y<textarea>'z'</textarea></b>t", nullptr},
     };
     for (const auto& c : cases) {
         const char* block = c.block;
