@@ -119,6 +119,12 @@ TEST_F(DesignFrameTest, WhatTheLoadRoadAcceptsAndWhatItShowsReadOnly)
         {"<html><body><p title=\"open>x</p></body></html>", "page.html", false, false},
         {"<html><body><p", "page.html", false, false},
         {"<html><body><asp:Label runat=\"server\" id=\"l\"><p>x</p></body></html>", "page.aspx", false, false},
+        // A page writing the designer's own marker names would lose its
+        // text to them: it is shown read-only.  Text naming them is text.
+        {"<html><body><p kest_wsp=\"%0A%ZZ+\" kest_tagcase>x<KEST_ENCODED42 KEST_ENCODEDNAME42=*%\">y</p></body></html>",
+         "page.html", false, false},
+        {"<html><body><p id=\"a\">x<kest_whitespace kest_wsp='%'>y</p></body></html>", "page.html", false, false},
+        {"<html><body><p id=\"a\" title=\"kest_wsp\">kest_tagcase</p></body></html>", "page.html", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
