@@ -50,6 +50,7 @@ void TMLDOMBuilder::Reset()
     FPrevTag = FTag = nullptr;
     FTagName.clear();
     FEncodeCount = FErrors = 0;
+    FPageMarker.clear();
     FCurrentNode = FDOM->Root();
     FPrevNode = nullptr;
     FPrefixed.clear();
@@ -111,6 +112,7 @@ TParserContext TMLDOMBuilder::build(const std::function<IPtr<IMLBufferProducer>(
     const QList<PendingReport> pending = std::exchange(FPending, {});
     if (!FReparse)
         for (const PendingReport& r : pending) DoError(FOnError, r.Msg, r.Code, r.Node);
+    if (!FPageMarker.isEmpty()) return parser->FParserContext | kPageWritesDesignerMarkers;
     return parser->FParserContext;
 }
 
@@ -265,6 +267,9 @@ void TMLDOMBuilder::ReportErrors(const TMLErrorEvent& AOnErrors)
         DoError(AOnErrors, QStringLiteral("Unclosed server script found"), meUnclosedServerScript, FCurrentNode);
     if (in(pcHTMLComment)) DoError(AOnErrors, QStringLiteral("Unclosed comment found"), meUnclosedComment, FCurrentNode);
     if (in(pcElement)) DoError(AOnErrors, missing, meMissingCloseTag, FCurrentNode);
+    if (!FPageMarker.isEmpty())
+        DoError(AOnErrors, QStringLiteral("The page writes '%1', a name the designer keeps for its own use").arg(FPageMarker),
+                meDesignerMarkerInPage, FCurrentNode);
 }
 
 // ---- the callback -------------------------------------------------------------------
@@ -282,6 +287,7 @@ void TMLDOMBuilder::OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& ML
     if (TagType != ttAttribute) {
         FTag = Supports<IOTAMLTag>(MLElement);
         FTagName = FTag ? Sender->FTagBuffer : QString();
+        if (TagType == ttOpen || TagType == ttClose || TagType == ttSingleLine) notePageMarker(FTagName);
     }
     switch (TagType) {
     case ttComment: processCommentTag(MLElement, OffsetStart, OffsetEnd); break;
@@ -303,6 +309,12 @@ void TMLDOMBuilder::OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& ML
 }
 
 // ---- helpers ------------------------------------------------------------------------
+
+void TMLDOMBuilder::notePageMarker(const QString& Name)
+{
+    if (FDOMEncoding == deEncode && FPageMarker.isEmpty() && Name.contains(u"kest_", Qt::CaseInsensitive))
+        FPageMarker = Name;
+}
 
 IPtr<IOTAMLTag> TMLDOMBuilder::schemaTag(const QString& Name) const
 {

@@ -26,6 +26,7 @@ void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int 
     }
     // The name as the author wrote it, where the source is at hand.
     if (FHasData && S >= 0) name = writtenName(name, S);
+    notePageMarker(name);
     const bool proprietary = name.contains(u"designer:", Qt::CaseInsensitive) || name.contains(u"kest_", Qt::CaseInsensitive);
     const IPtr<IDOMNode> a = FDOM->AddAttribute(FAttributeHolder, nullptr, name, value, proprietary ? -1 : S,
                                                 proprietary ? -1 : End);

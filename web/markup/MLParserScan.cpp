@@ -76,7 +76,12 @@ void TMLParser::Scan::Run()
             break;
         case '"':
         case '\'':
-            if (P_.FInTag || P_.FInDocType || P_.FInXSLTemplate) String(I);
+            // Where a browser reads an attribute name, a quote starts one
+            // (a value's quotes are read with its name, after its "=").
+            if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FDirective && !FPastCaret
+                && NameStartsWithOdd(I))
+                Attribute(I);
+            else if (P_.FInTag || P_.FInDocType || P_.FInXSLTemplate) String(I);
             else ++I;
             if (Before(I)) P_.FCurrentAttribute = nullptr;
             break;

@@ -119,6 +119,12 @@ TEST_F(DesignFrameTest, WhatTheLoadRoadAcceptsAndWhatItShowsReadOnly)
         {"<html><body><p title=\"open>x</p></body></html>", "page.html", false, false},
         {"<html><body><p", "page.html", false, false},
         {"<html><body><asp:Label runat=\"server\" id=\"l\"><p>x</p></body></html>", "page.aspx", false, false},
+        // A page writing the designer's own marker names would lose its
+        // text to them: it is shown read-only.  Text naming them is text.
+        {"<html><body><p kest_wsp=\"%0A%ZZ+\" kest_tagcase>x<KEST_ENCODED42 KEST_ENCODEDNAME42=*%\">y</p></body></html>",
+         "page.html", false, false},
+        {"<html><body><p id=\"a\">x<kest_whitespace kest_wsp='%'>y</p></body></html>", "page.html", false, false},
+        {"<html><body><p id=\"a\" title=\"kest_wsp\">kest_tagcase</p></body></html>", "page.html", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -479,6 +485,10 @@ TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
         // A blank goes between an attribute value and the name glued to it.
         {"x<b title=\"c\" href=\"s\"1.0\"?t<i match=\"/\">y</b>t", "x<b title=\"c\" href=\"s\" 1.0\"?t<i match=\"/\">y</b>t"},
         {"x<b a\"b,c'%d+ e=\"f\">y</b>t", nullptr},
+        // So does a quote that starts a name: the text after the tag up to
+        // the next quote is not read as its value.
+        {"x<b \"c d>y \"z\" w</b>t", nullptr},
+        {"x<b 'c>y<textarea>'z'</textarea></b>t", nullptr},
     };
     for (const auto& c : cases) {
         const char* block = c.block;

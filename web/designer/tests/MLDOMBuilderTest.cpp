@@ -185,12 +185,54 @@ TEST_F(BuilderTest, WhiteSpaceBecomesMarkersWithPreservedFormatting)
     EXPECT_EQ(value(p, "kest_closetagfmt"), QStringLiteral(".")) << "its last child is text";
     EXPECT_EQ(value(at({2}), "kest_singleline"), QStringLiteral("true"));
     // A tbody of the author's, and attributes whose whitespace is recorded
-    // in order (names with kest_ are left out).
-    build(QStringLiteral("<table><TBODY\n  id=a\tclass=\"b\" kest_x=1 title='t'></table>"));
+    // in order.
+    build(QStringLiteral("<table><TBODY\n  id=a\tclass=\"b\"  title='t'></table>"));
     const IPtr<IDOMNode> tbody = at({0, 0});
     EXPECT_EQ(value(tbody, "kest_preservetbody"), QStringLiteral("true"));
-    EXPECT_EQ(value(tbody, "kest_attrinfo"), QStringLiteral("\"'%0A++id','%09class','+title'\""));
-    EXPECT_EQ(value(tbody, "kest_x"), QStringLiteral("1"));
+    EXPECT_EQ(value(tbody, "kest_attrinfo"), QStringLiteral("\"'%0A++id','%09class','++title'\""));
+}
+
+// A page that itself writes a name of the designer's markers would have it
+// taken for the designer's own on the load road (its text dropped,
+// whitespace made up, elements renamed): the build says so and reports the
+// name.  Text that only mentions one, and the markup that comes back
+// holding them, are built as always.
+TEST_F(BuilderTest, APageWritingTheDesignersMarkerNamesIsNotEncoded)
+{
+    builder.SetPreserveFormatting(true);
+    builder.SetDOMEncoding(deEncode);
+    const struct {
+        const char* markup;
+        const char* name;
+    } cases[] = {
+        {"<p kest_wsp=\"%0A%ZZ+\">x</p>", "kest_wsp"},
+        {"<p Kest_TagCase>x</p>", "Kest_TagCase"},
+        {"<p>x<KEST_ENCODED42 KEST_ENCODEDNAME42=\"*%\">y</KEST_ENCODED42></p>", "KEST_ENCODEDNAME42"},
+        {"<p>x<KEST_ENCODED42>y</p>", "KEST_ENCODED42"},
+        {"<p><kest_directive/>x</p>", "kest_directive"},
+        {"<p>x</kest_whitespace></p>", "kest_whitespace"},
+        {"<p data-kest_x=1>x</p>", "data-kest_x"},
+        {"<p title=\"kest_wsp\">kest_wsp <!-- kest_tagcase --></p>", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup);
+        QStringList reported;
+        const TParserContext result = build(QString::fromUtf8(c.markup));
+        builder.ReportErrors([&reported](TMLDOMBuilder*, const QString& Msg, const IPtr<IDOMNode>&) { reported << Msg; });
+        if (!c.name) {
+            EXPECT_EQ(result, ParserContext(pcNone));
+            EXPECT_EQ(reported, QStringList());
+            continue;
+        }
+        EXPECT_EQ(result, TParserContext(ParserContext(pcNone) | kPageWritesDesignerMarkers));
+        EXPECT_EQ(reported, QStringList{QStringLiteral("The page writes '%1', a name the designer keeps for its own use")
+                                            .arg(QString::fromUtf8(c.name))});
+        EXPECT_TRUE(builder.Errors() & meDesignerMarkerInPage);
+    }
+    // The write-back's decoding reads the markers as the designer's.
+    builder.SetDOMEncoding(deDecode);
+    EXPECT_EQ(build(QStringLiteral("<p kest_wsp=\"%0A\" kest_tagcase=P>x</p>")), ParserContext(pcNone));
+    EXPECT_EQ(builder.Errors() & meDesignerMarkerInPage, 0);
 }
 
 TEST_F(BuilderTest, TheCaptureReadsTheSourceBytes)

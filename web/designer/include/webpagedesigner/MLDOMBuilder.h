@@ -56,7 +56,15 @@ enum TMLDOMError : int {
     meDuplicateID = 16384,
     meNoAttributeValue = 32768,
     meMissingRunat = 65536,
+    meDesignerMarkerInPage = 131072,
 };
+
+// Besides the parser's contexts, what BuildDOM returns for a page that
+// itself writes a name of the designer's own markers (one holding "kest_")
+// while the builder encodes: the load road would take it for one of its
+// own, and what the page shows would not come back.  Such a page is not
+// designed.
+inline constexpr TParserContext kPageWritesDesignerMarkers = TParserContext(1u << 15);
 
 class WEBPAGEDESIGNER_EXPORT TMLDOMBuilder : public TComponent {
 public:
@@ -171,6 +179,8 @@ private:
     void addPrefix(const QString& Prefix);
     IPtr<IOTAMLTag> schemaTag(const QString& Name) const;
     IPtr<IDOMNode> addMarker(const IPtr<IDOMNode>& Node, const QString& Name, const QString& Value);
+    // Notes a name of the designer's markers that the page itself writes.
+    void notePageMarker(const QString& Name);
 
     void processCommentTag(const IPtr<IOTAMLMarkupPos>& E, int S, int End);
     void processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int End);
@@ -208,6 +218,9 @@ private:
     QStringList FTagPrefixes;
     QStringList FUserControls;
     int FErrors = 0;
+    // The first name of the designer's markers the page itself writes
+    // (while encoding).
+    QString FPageMarker;
     bool FDetectOrphanedCloseTags = false;
     bool FAutoNameSpaceDiscovery = false;
     IPtr<IOTAMLTag> FStartingTag;
