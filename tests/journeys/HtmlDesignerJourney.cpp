@@ -593,9 +593,6 @@ TEST(Journey, TheTagEditorShowsTheClickedCellAndWhatIsTypedThereReachesThePage)
     kx::closeAllModules();
 }
 
-} // namespace
-} // namespace journeys
-
 // File > New > Other > Web in the running host: the gallery lists the
 // package's eight web items in order, and "HTML Page" makes the next free
 // "Untitled<n>.htm" in the active project's folder, joined to the project
@@ -631,3 +628,6 @@ TEST(Journey, TheWebGalleryMakesTheNextUntitledPageInTheProjectsFolder)
     kx::closeAllModules();
     kx::closeAllProjects();
 }
+
+} // namespace
+} // namespace journeys
