@@ -132,7 +132,10 @@ int main(int argc, char** argv)
     loadProgramEnvironment();
     setenv("TZ", "UTC", 1);
     tzset();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Off-screen unless a test runs itself again on another platform (a
+    // private X display, say) and says so.
+    const char* platform = getenv("KX_TEST_QPA_PLATFORM");
+    setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
     // A home for the process as well, for what runs outside the cases.
     QTemporaryDir home;
     if (!home.isValid()) return 2;

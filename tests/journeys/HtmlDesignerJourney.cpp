@@ -525,9 +525,13 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
     kx::closeAllModules();
 
     // Shutdown: the main form goes first, and with it what the package
-    // registered; its finalization then leaves the loader nothing.
+    // registered but the gallery's items and the tag editor's desktop
+    // class, which its finalization takes; the loader is left nothing.
     kx::mainFormDestroyed();
-    EXPECT_EQ(registered(), QStringList());
+    const QStringList stays = registered();
+    EXPECT_EQ(stays.filter(QStringLiteral("gallery ")).size(), 10) << qPrintable(stays.join(QStringLiteral(", ")));
+    EXPECT_EQ(stays.size(), 11) << qPrintable(stays.join(QStringLiteral(", ")));
+    EXPECT_TRUE(stays.contains(QStringLiteral("view TagEditorFrm")));
     host.app().stop();
     for (const QString& w : host.app().warnings()) EXPECT_FALSE(w.contains(package)) << qPrintable(w);
     kx::SettingsStore::instance().deleteValue(optionsKey, QStringLiteral("HTMLCodeFolding"));

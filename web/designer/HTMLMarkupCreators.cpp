@@ -63,11 +63,14 @@ IPtr<TDocumentModule> createSourceModule(const IPtr<TMarkupSourceCreator>& Creat
     const IPtr<IInterface> owner = Creator->GetOwner();
     Creator->GetUnnamed();
     const QString file = Creator->GetImplFileName();
-    Creator->GetShowSource();
+    const bool show = Creator->GetShowSource();
     const IPtr<IOTAFile> source = Creator->NewImplFile(QFileInfo(file).completeBaseName(), {}, {});
     const QString text = source ? source->GetSource() : QString();
     if (auto* project = dynamic_cast<TConfigurableProject*>(Supports<IOTAProject>(owner).get())) project->AddFile(file);
-    return kx::createModule(file, text);
+    const IPtr<TDocumentModule> module = kx::createModule(file, text);
+    // The host shows the source of a creator that asks for it.
+    if (module && show) kx::showModule(file);
+    return module;
 }
 
 // One command of a page node's menu.
@@ -177,7 +180,8 @@ void TNewSimpleMarkupPage::Selected()
         GetCreator(NewMarkupFileName(QStringLiteral("Untitled%d") + Extension()), IPtr<IInterface>(active.get())));
     if (!module) return;
     Prepare(*module);
-    kx::showModuleViews(module.get());
+    kx::showModule(module->FileName());
+    kx::showEditorDefaultView(module.get());
 }
 
 void TNewUTF8MarkupPage::Prepare(TDocumentModule& Module)

@@ -116,6 +116,15 @@ void TBaseHtmlModuleHandler::SwitchViews(TEditWindow* Window)
 {
     THTMLDesignerCommands* commands = HTMLDesignerCommandsMade();
     if (!commands || !Window) return;
+    // While a sub-view (the Design view) is in front of the window's page,
+    // no code view shows: the commands hear of no edit view.
+    QTabWidget* area = kx::editorArea();
+    for (int i = 0; i < area->count(); ++i)
+        if (auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(area->widget(i));
+            tabs && tabs->Window() == Window && area->currentIndex() == i && tabs->currentIndex() != 0) {
+            commands->SwitchViews({});
+            return;
+        }
     commands->SwitchViews(IPtr<IOTAEditView>(Window->CurrentView().get()));
 }
 

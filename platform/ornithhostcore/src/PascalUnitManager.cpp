@@ -484,7 +484,11 @@ std::atomic<bool> pumThreadGone{false};
 TParseThread::~TParseThread()
 {
     Shutdown();
-    if (this == &ParseThread()) pumThreadGone = true; // the address only
+    if (this == &ParseThread()) {
+        pumThreadGone = true; // the address only
+        // The host's scheduler no longer wakes a thread whose code goes.
+        kx::setParseThreadWake({});
+    }
     delete d;
 }
 

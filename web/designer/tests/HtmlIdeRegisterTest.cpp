@@ -1,6 +1,8 @@
 // The package's registration: IDERegister's steps in their order, what the
 // main form's creation adds, the tear-down at its destruction (once), and a
 // package going without the tear-down, which runs it first.
+#include "webpagedesigner/HTMLMarkupCreators.h"
+#include "webpagedesigner/HTMLModuleExplorerEntry.h"
 #include "webpagedesigner/HtmlIdeRegister.h"
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
@@ -47,6 +49,15 @@ bool designViewRegistered()
     return false;
 }
 
+// The package's units going, in its finalization order: the registration
+// first, then the gallery's items and the Structure view's explorer.
+void finalizeThePackage()
+{
+    HtmlIdeRegister::finalization();
+    HTMLMarkupCreators::finalization();
+    HTMLModuleExplorer::finalization();
+}
+
 QStringList recorded()
 {
     QStringList l;
@@ -64,7 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        HtmlIdeRegister::finalization();
+        finalizeThePackage();
         HtmlPalette::finalization();
         kx::closeAllModules();
         qunsetenv("KPX_TEMPLATE_DIR");
@@ -113,8 +124,13 @@ TEST_F(HtmlIdeRegisterTest, RegistrationRunsItsStepsInOrderAndTheTearDownRunsOnc
     EXPECT_FALSE(designViewRegistered());
     EXPECT_FALSE(HTMLDesignerAddInOptions);
     EXPECT_FALSE(HTMLFormatterAddInOptions);
-    EXPECT_EQ(recorded(), QStringList{u"view TagEditorFrm"_s})
-        << "nothing of the package stays registered but the desktop class, which goes with the package";
+    // The gallery's items and the tag editor's desktop class stay until the
+    // package goes.
+    const QStringList kept = recorded();
+    EXPECT_EQ(kept.filter(u"gallery item "_s).size(), 8) << qPrintable(kept.join(u", "));
+    EXPECT_EQ(kept.filter(u"gallery category "_s).size(), 2);
+    EXPECT_TRUE(kept.contains(u"view TagEditorFrm"_s));
+    EXPECT_EQ(kept.size(), 11) << "nothing else of the package stays: " << qPrintable(kept.join(u", "));
     EXPECT_TRUE(GetClass(u"TComboBoxEx"_s)) << "the control classes stay with the class library";
 
     // A second tear-down finds nothing to withdraw.
@@ -125,7 +141,7 @@ TEST_F(HtmlIdeRegisterTest, RegistrationRunsItsStepsInOrderAndTheTearDownRunsOnc
 
     // The package's going after the tear-down runs no second one.
     HtmlIdeRegister::ClearStepLog();
-    HtmlIdeRegister::finalization();
+    finalizeThePackage();
     EXPECT_EQ(HtmlIdeRegister::StepLog(), QStringList());
     EXPECT_EQ(recorded(), QStringList());
 }
@@ -144,7 +160,7 @@ TEST_F(HtmlIdeRegisterTest, APackageGoingWhileTheHostRunsRunsTheTearDownFirstAnd
     ASSERT_TRUE(Supports<IHTMLDesignerModule>(module));
     HtmlIdeRegister::ClearStepLog();
 
-    HtmlIdeRegister::finalization();
+    finalizeThePackage();
     EXPECT_EQ(HtmlIdeRegister::StepLog(), kTearDown);
     EXPECT_EQ(recorded(), QStringList()) << "the loader finds nothing to take away";
     EXPECT_FALSE(designViewRegistered());

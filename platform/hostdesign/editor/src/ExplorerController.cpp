@@ -48,10 +48,12 @@ struct ParseWake {
     std::function<void()> wake;
     std::atomic<int> count{0};
 };
+// Kept for the life of the process: what it holds may come from a library
+// unloaded before the host's statics go.
 ParseWake& parseWake()
 {
-    static ParseWake w;
-    return w;
+    static auto* w = new ParseWake;
+    return *w;
 }
 } // namespace
 

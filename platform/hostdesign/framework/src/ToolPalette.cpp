@@ -151,7 +151,9 @@ public:
     void SetPaletteState(const QString& name, bool active) override
     {
         const int i = indexOfState(name);
-        if (i < 0) states_.push_back({name, active});
+        // The palette keeps its own copy of the name: a package's literal
+        // goes with the package while the state may stay.
+        if (i < 0) states_.push_back({QString(name.constData(), name.size()), active});
         else if (states_[i].second == active) return;
         else states_[i].second = active;
         changed();

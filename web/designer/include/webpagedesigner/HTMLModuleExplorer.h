@@ -111,6 +111,3 @@ private:
     std::shared_ptr<TDelivery> FDelivery;
 };
 
-namespace HTMLModuleExplorer {
-WEBPAGEDESIGNER_EXPORT void finalization();
-} // namespace HTMLModuleExplorer

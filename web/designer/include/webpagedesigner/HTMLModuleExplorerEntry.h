@@ -11,3 +11,7 @@
 WEBPAGEDESIGNER_EXPORT IPtr<IExplorerController> HTMLModuleExplor();
 // Releases it (unregistration).
 WEBPAGEDESIGNER_EXPORT void FreeHTMLModuleExplor();
+
+namespace HTMLModuleExplorer {
+WEBPAGEDESIGNER_EXPORT void finalization();
+} // namespace HTMLModuleExplorer
