@@ -14,6 +14,7 @@
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostcontrols/WebColorDlg.h"
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/HintwiseLoop.h"
 #include "hostdesign/ToolsAPI.h"
 #include "hostdesign/ToolPalette.h"
@@ -408,6 +409,15 @@ void THTMLDesignerCommands::CaretPosChangeTimerTimer()
     if (!kx::hintwiseListVisible()) tag = kx::designer::parseToCaret(topEditView());
     if (tag) StartSelectionTimer();
     else HTMLSelectionManager()->ClearPropertyInspector();
+}
+
+void THTMLDesignerCommands::ModuleChanged(const QString&)
+{
+    if (!FShowingHTMLEditView) return;
+    const IPtr<IOTAEditView> top = topEditView();
+    TCustomEditControl* focused = kx::FocusedEditControl();
+    if (!top || !Supports<INTAEditViewObject>(top) || !focused) return;
+    if (focused->EditView().get() == top.get()) FCaretTimer->start();
 }
 
 void THTMLDesignerCommands::SwitchViews(const IPtr<IOTAEditView>& Sender)

@@ -67,7 +67,8 @@ IPtr<TDocumentModule> createSourceModule(const IPtr<TMarkupSourceCreator>& Creat
     const IPtr<IOTAFile> source = Creator->NewImplFile(QFileInfo(file).completeBaseName(), {}, {});
     const QString text = source ? source->GetSource() : QString();
     if (auto* project = dynamic_cast<TConfigurableProject*>(Supports<IOTAProject>(owner).get())) project->AddFile(file);
-    const IPtr<TDocumentModule> module = kx::createModule(file, text);
+    const IPtr<TDocumentModule> module =
+        kx::createModule(file, text, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(Creator.get())));
     // The host shows the source of a creator that asks for it.
     if (module && show) kx::showModule(file);
     return module;

@@ -11,9 +11,12 @@
 #include "webpagedesigner/HtmlPalette.h"
 
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ModuleProjects.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectFileOps.h"
@@ -63,6 +66,19 @@ Registered& registered()
     return r;
 }
 
+// A module made by a source creator that answers its fifth query (the
+// markup creators' GetShowSource) with true joins the active project of
+// the main project group, when that project takes files.
+void addToActiveProject(TDocumentModule* Module)
+{
+    const auto creator = Supports<IOTAModuleCreatorFiles>(Module->Creator());
+    if (!creator || !creator->GetShowSource()) return;
+    const IPtr<IOTAModuleServices> services = kx::hostModuleServices();
+    const IPtr<IOTAProjectGroup> group = services ? services->MainProjectGroup() : nullptr;
+    const IPtr<IOTAProject> project = group ? group->GetActiveProject() : nullptr;
+    if (const auto files = Supports<IOTAProjectFileOperations>(project)) files->AddFile(Module->FileName(), false);
+}
+
 } // namespace
 
 IPtr<IOTASourceEditor> GetMarkupOTAEditor(const QString& FileName)
@@ -86,9 +102,24 @@ bool IsHtmlPageFile(const QString& FileName) { return sameExt(FileName, u".htm"_
 
 TBaseHtmlModuleHandler::TBaseHtmlModuleHandler(TDocumentModule* Module) : FSourceModule(Module)
 {
+    // The design commands follow the module's changes and its buffer's caret.
+    FModuleChanged = kx::addHandler(kx::moduleModifiedEvent(), [](const QString& ModuleName) {
+        if (THTMLDesignerCommands* commands = HTMLDesignerCommandsMade()) commands->ModuleChanged(ModuleName);
+    });
+    if (const IPtr<TEditBuffer> buffer = Module->Buffer()) {
+        const auto caretMoved = [](TEditView* View) {
+            if (THTMLDesignerCommands* commands = HTMLDesignerCommandsMade())
+                commands->EditorCaretPosChange(IPtr<IOTAEditView>(View));
+        };
+        const int col = buffer->CaretColChanged.Add(caretMoved);
+        const int line = buffer->CaretLineChanged.Add(caretMoved);
+        FCaretPosChange = kx::RegistrationHandle([buffer, col, line] {
+            buffer->CaretColChanged.Remove(col);
+            buffer->CaretLineChanged.Remove(line);
+        });
+    }
     FSwitchViews = kx::addHandler(efEditorSwitchViewsEvent(), [this](TEditWindow* Window) { SwitchViews(Window); });
-    // wired at merge: a module made by a markup source creator joins the
-    // active project (the gallery's creators mark their modules).
+    addToActiveProject(Module);
     std::lock_guard g(gLiveLock);
     liveHandlers().append(this);
 }
@@ -132,6 +163,8 @@ void TBaseHtmlModuleHandler::Destroyed()
 {
     const IPtr<IOTAModuleNotifier> keep(this); // the module may let go of its last reference
     FSwitchViews.reset();
+    FModuleChanged.reset();
+    FCaretPosChange.reset();
     TDocumentModule* module = std::exchange(FSourceModule, nullptr);
     if (module) module->RemoveModuleHandler(IPtr<IInterface>(keep));
     if (THTMLDesignerCommands* commands = HTMLDesignerCommandsMade(); commands && commands->HasHTMLSelectionManager())
@@ -182,7 +215,8 @@ THTMLBaseFrameWindow* THtmModuleHandler::GetHTMLEditor()
 
 void THtmModuleHandler::DesignerActivating(const IPtr<IInterface>& Context)
 {
-    // wired at merge: the host's root-activated designer event (no root).
+    // The page's designer is the active one now: it has no root.
+    RootActivatedDesignerEvent().Send(static_cast<IOTAModuleNotifier*>(this), nullptr);
     // The module becomes the active one.
     if (FBuffer) {
         const QList<IPtr<TEditBuffer>> open = kx::openEditors();

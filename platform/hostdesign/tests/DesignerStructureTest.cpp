@@ -174,6 +174,29 @@ TEST_F(DesignerStructureTest, TheViewShowsTheRootOpenedOrActivatedLast)
     EXPECT_EQ(captions(rootNode()), (QStringList{"DataModule1", " Connection1: TDsItem"}));
 }
 
+// Activations are told with their sender and root; a designer without a
+// root (a page designer) leaves the host no active root.
+TEST_F(DesignerStructureTest, TheRootActivatedDesignerEventTellsEachActivationAndNoRootLeavesNoneActive)
+{
+    QList<QPair<IInterface*, IRoot*>> heard;
+    const int cookie = RootActivatedDesignerEvent().Add([&](IInterface* Sender, IRoot* Root) { heard.append({Sender, Root}); });
+    ActivateRoot(root.get());
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].second, static_cast<IRoot*>(root.get()));
+    EXPECT_EQ(heard[0].first, static_cast<IInterface*>(static_cast<IRoot*>(root.get())));
+    EXPECT_EQ(ActiveRoot(), static_cast<IRoot*>(root.get()));
+
+    IPtr<TDsRoot> pageDesigner(new TDsRoot(QStringLiteral("Page")));
+    IInterface* sender = static_cast<IRoot*>(pageDesigner.get());
+    RootActivatedDesignerEvent().Send(sender, nullptr);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[1].first, sender);
+    EXPECT_EQ(heard[1].second, nullptr);
+    EXPECT_EQ(ActiveRoot(), nullptr) << "no root is active";
+    EXPECT_EQ(captions(rootNode()), QStringList{"DataModule1"}) << "the Structure view keeps what it showed";
+    RootActivatedDesignerEvent().Remove(cookie);
+}
+
 TEST_F(DesignerStructureTest, ATreeThatChoosesNoParentOrAParentBelowItselfStaysAsItWas)
 {
     TDsItem* a = add("A");

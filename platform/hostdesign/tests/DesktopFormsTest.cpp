@@ -5,12 +5,14 @@
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/MainWindow.h"
+#include "hostdesign/ModuleCreation.h"
 #include "rtl/IniFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
@@ -143,6 +145,43 @@ TEST(DesktopFormsTest, ModuleServicesKnowTheCurrentModuleAndMakeModules)
     EXPECT_TRUE(kx::FindFileFilter(QStringLiteral("Kestrix.FileFilter.None")).isEmpty());
     kx::moduleActivatedEvent().Remove(cookie);
     kx::closeEditor(loose);
+    kx::closeAllModules();
+}
+
+// Every change of an open module's text is told by the module-modified
+// event with the module's file name; a module made by a creator keeps it.
+TEST(DesktopFormsTest, ModuleChangesAreToldAndAModuleKeepsItsCreator)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("page.htm"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<p>x</p>");
+    f.close();
+    QStringList heard;
+    const int cookie = kx::moduleModifiedEvent().Add([&](const QString& Name) { heard << QFileInfo(Name).fileName(); });
+
+    const auto read = kx::openModule(file);
+    EXPECT_TRUE(heard.isEmpty()) << "opening changes nothing";
+    EXPECT_FALSE(read->Creator()) << "read from its file";
+    read->Buffer()->SetText(QStringLiteral("<p>y</p>"));
+    read->Buffer()->View(0)->TypeText(QStringLiteral("z"));
+    EXPECT_EQ(heard, (QStringList{"page.htm", "page.htm"}));
+    read->ReloadFile();
+    heard.clear();
+    read->Buffer()->SetText(QStringLiteral("<p>w</p>"));
+    EXPECT_EQ(heard, QStringList{"page.htm"}) << "the reloaded buffer tells too";
+
+    const IPtr<IInterface> creator(new TOTAFile(QStringLiteral("made")));
+    const auto made = kx::createModule(dir.filePath(QStringLiteral("new1.xml")), QStringLiteral("<x/>"), creator);
+    EXPECT_EQ(made->Creator(), creator);
+    EXPECT_EQ(kx::createModule(made->FileName(), QString(), IPtr<IInterface>(new TOTAFile(QString())))->Creator(), creator)
+        << "an open module keeps the creator that made it";
+    heard.clear();
+    made->Buffer()->SetText(QStringLiteral("<y/>"));
+    EXPECT_EQ(heard, QStringList{"new1.xml"});
+    kx::moduleModifiedEvent().Remove(cookie);
     kx::closeAllModules();
 }
 

@@ -236,3 +236,44 @@ TEST_F(EditorTest, SourceEditorAnswersItsNameViewsAndReader)
     EXPECT_EQ(none->GetEditViewCount(), 0);
     EXPECT_FALSE(none->CreateReader());
 }
+
+TEST_F(EditorTest, TheBufferTellsWhenACaretOfItsViewsGoesToAnotherColumnOrLine)
+{
+    auto b = kx::openEditor(QStringLiteral("/src/caret.htm"), QStringLiteral("<p>one</p>\n<p>two</p>\n"));
+    QStringList heard;
+    const int col = b->CaretColChanged.Add([&](TEditView* v) {
+        heard << QStringLiteral("col %1:%2").arg(v->GetCursorPos().Line).arg(v->GetCursorPos().Col);
+    });
+    const int line = b->CaretLineChanged.Add([&](TEditView* v) {
+        heard << QStringLiteral("line %1:%2").arg(v->GetCursorPos().Line).arg(v->GetCursorPos().Col);
+    });
+    TEditView* view = b->View(0);
+    struct Case {
+        TOTAEditPos to;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {{4, 1}, {"col 1:4"}},
+        {{4, 2}, {"line 2:4"}},
+        {{1, 1}, {"col 1:1", "line 1:1"}},
+        {{1, 1}, {}},                      // no move, nothing told
+        {{0, 0}, {}},                      // clamped to where it is
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        view->SetCursorPos(c.to);
+        EXPECT_EQ(heard, c.expected) << c.to.Line << ':' << c.to.Col;
+    }
+    // Typing moves the caret along the line; a second view tells of itself.
+    heard.clear();
+    view->TypeText(QStringLiteral("x"));
+    EXPECT_EQ(heard, QStringList{"col 1:2"});
+    const IPtr<TEditView> second = b->AddView();
+    TEditView* told = nullptr;
+    const int who = b->CaretLineChanged.Add([&](TEditView* v) { told = v; });
+    second->SetCursorPos({1, 2});
+    EXPECT_EQ(told, second.get());
+    b->CaretColChanged.Remove(col);
+    b->CaretLineChanged.Remove(line);
+    b->CaretLineChanged.Remove(who);
+}

@@ -6,10 +6,13 @@
 
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
+#include "webpagedesigner/HTMLMarkupCreators.h"
 #include "webpagedesigner/HTMLModule.h"
 #include "webpagedesigner/HTMLViewFrm.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/ComponentRoot.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/ModuleProjects.h"
@@ -20,6 +23,7 @@
 #include "webbrowser/MarkupServices.h"
 
 #include <QPointer>
+#include <QTimer>
 
 // A using-directive of its own keeps this unit out of the parser tests'
 // unity batches: the browser control and the markup parser share names.
@@ -414,4 +418,134 @@ TEST_F(ModuleHandlersTest, ClosingAMarkupModuleClearsTheInspectorAndSwitchesReac
     kx::closeModule(page->FileName());
     EXPECT_EQ(counter->clears, 1) << "no selection manager, nothing cleared (and none made)";
     EXPECT_FALSE(commands->HasHTMLSelectionManager());
+}
+
+// The design commands hear of each markup module's changes and of its
+// buffer's caret through the module's handler: a caret moved in the code
+// view starts the caret timer (the inspector then shows the tag at the
+// caret), typing restarts it while the code view's control has the focus.
+// The hooks go with the module.
+TEST_F(ModuleHandlersTest, TheCommandsFollowTheCaretAndTheChangesOfAMarkupModule)
+{
+    THTMLDesignerCommands* commands = HTMLDesignerCommands();
+    QTimer* caretTimer = commands->CaretPosChangeTimer();
+    const int modifiedHandlers = kx::moduleModifiedEvent().Count();
+    const IPtr<TDocumentModule> page = openPage("<html>\n<body>\n<p id=\"a\">one</p>\n</body>\n</html>\n");
+    EXPECT_EQ(kx::moduleModifiedEvent().Count(), modifiedHandlers + 1);
+    kx::TEditorViewTabs tabs(page->Buffer());
+    efEditorSwitchViewsEvent().Send(tabs.Window());
+    ASSERT_TRUE(commands->ShowingHTMLEditView());
+    TEditView* view = page->Buffer()->View(0);
+
+    struct Case {
+        TOTAEditPos to;
+        bool starts;
+    };
+    const QList<Case> moves{{{2, 3}, true}, {{5, 3}, true}, {{5, 3}, false}, {{1, 1}, true}};
+    for (const Case& c : moves) {
+        caretTimer->stop();
+        view->SetCursorPos(c.to);
+        EXPECT_EQ(caretTimer->isActive(), c.starts) << c.to.Line << ':' << c.to.Col;
+    }
+    // The timer's run parses up to the caret: the inspector is handed the tag.
+    view->SetCursorPos({6, 3});
+    commands->CaretPosChangeTimerTimer();
+    EXPECT_TRUE(commands->SelectionTimer()->isActive()) << "a tag at the caret goes to the inspector";
+
+    // A change while no edit control has the focus starts nothing; with the
+    // code view's control focused it does.
+    caretTimer->stop();
+    page->Buffer()->Replace(0, 0, u" "_s);
+    EXPECT_FALSE(caretTimer->isActive());
+    TCustomEditControl* control = tabs.Window()->Editor();
+    ASSERT_TRUE(control);
+    control->SetFocus();
+    ASSERT_EQ(kx::FocusedEditControl(), control);
+    page->Buffer()->Replace(0, 1, QString());
+    EXPECT_TRUE(caretTimer->isActive());
+
+    // Another view than the code view's: the commands follow nothing.
+    commands->SwitchViews({});
+    EXPECT_FALSE(commands->ShowingHTMLEditView());
+    caretTimer->stop();
+    view->SetCursorPos({2, 2});
+    page->Buffer()->Replace(0, 0, u" "_s);
+    EXPECT_FALSE(caretTimer->isActive());
+    control->KillFocus();
+
+    const IPtr<TEditBuffer> buffer = page->Buffer();
+    kx::closeModule(page->FileName());
+    EXPECT_EQ(kx::moduleModifiedEvent().Count(), modifiedHandlers) << "the module's hooks went with it";
+    EXPECT_EQ(buffer->CaretColChanged.Count(), 0);
+    EXPECT_EQ(buffer->CaretLineChanged.Count(), 0);
+}
+
+namespace {
+// A markup creator that does not ask the host to show its source.
+class THiddenStyleSheetCreator : public TStyleSheetCreator {
+public:
+    using TStyleSheetCreator::TStyleSheetCreator;
+    bool GetShowSource() override { return false; }
+};
+} // namespace
+
+// A module made by a markup source creator joins the active project of the
+// main project group; a module read from its file, one of a creator that
+// does not show its source, and one made without an active project do not.
+TEST_F(ModuleHandlersTest, AModuleOfAMarkupCreatorJoinsTheActiveProject)
+{
+    const auto projectFiles = [](const IPtr<IOTAProject>& Project) {
+        QStringList names;
+        for (const QString& f : Supports<ICustomProject>(Project)->GetProjectFileList()) names << QFileInfo(f).fileName();
+        return names;
+    };
+    // Without a project a new page is made and joins nothing.
+    const QString loose = dir.filePath(u"Loose1.htm"_s);
+    kx::createModule(loose, u"<p>x</p>"_s, IPtr<IInterface>(new THTMLPageSourceCreator(loose, nullptr)));
+    ASSERT_TRUE(kx::findModule(loose));
+
+    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(u"Site.kproj"_s));
+    kx::openProject(project);
+    struct Case {
+        QString name;
+        IPtr<IInterface> creator;
+        bool joins;
+    };
+    const auto file = [&](const char* Name) { return dir.filePath(QString::fromLatin1(Name)); };
+    const QList<Case> cases{
+        {u"Untitled1.htm"_s, IPtr<IInterface>(new THTMLPageSourceCreator(file("Untitled1.htm"), nullptr)), true},
+        {u"Untitled1.css"_s, IPtr<IInterface>(new TStyleSheetCreator(file("Untitled1.css"), nullptr)), true},
+        {u"Untitled1.xml"_s, IPtr<IInterface>(new TXMLCreator(file("Untitled1.xml"), nullptr)), true},
+        {u"Hidden1.css"_s, IPtr<IInterface>(new THiddenStyleSheetCreator(file("Hidden1.css"), nullptr)), false},
+        {u"Plain1.htm"_s, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const IPtr<TDocumentModule> m = kx::createModule(dir.filePath(c.name), u"<p>x</p>"_s, c.creator);
+        ASSERT_TRUE(m) << qPrintable(c.name);
+        EXPECT_EQ(projectFiles(project).contains(c.name), c.joins) << qPrintable(c.name);
+    }
+    // A page read from its file joins nothing either.
+    openPage("<p>x</p>", u"read.html"_s);
+    EXPECT_EQ(projectFiles(project), (QStringList{u"Untitled1.htm"_s, u"Untitled1.css"_s, u"Untitled1.xml"_s}));
+    EXPECT_FALSE(projectFiles(project).contains(u"Loose1.htm"_s));
+}
+
+// The Design view's display makes the page's designer the active one: the
+// host hears the root-activated designer event from the handler, with no
+// root, and no component root stays active.
+TEST_F(ModuleHandlersTest, DisplayingTheDesignerTellsTheHostItsDesignerHasNoRoot)
+{
+    QList<QPair<IInterface*, IRoot*>> heard;
+    const int cookie =
+        RootActivatedDesignerEvent().Add([&](IInterface* Sender, IRoot* Root) { heard.append({Sender, Root}); });
+    const IPtr<TDocumentModule> m = openPage("<html><body><p>one</p></body></html>");
+    THtmModuleHandler* h = pageHandler(m.get());
+    ASSERT_TRUE(h);
+    activate(m);
+    activate(m);
+    ASSERT_EQ(heard.size(), 2) << "told at each display";
+    EXPECT_EQ(heard[0].first, static_cast<IInterface*>(static_cast<IOTAModuleNotifier*>(h)));
+    EXPECT_EQ(heard[0].second, nullptr);
+    EXPECT_EQ(ActiveRoot(), nullptr);
+    RootActivatedDesignerEvent().Remove(cookie);
 }

@@ -75,9 +75,13 @@ HResult TDocumentModule::QueryInterface(const TGUID& iid, void** obj)
 
 namespace {
 // A shown module's buffer is an open editor; a hidden one's is its own.
+// Each change of its text is the module's modification (the handler holds
+// only the name, so a buffer that outlives its module harms nothing).
 IPtr<TEditBuffer> moduleBuffer(const QString& FileName, const QString& Text, bool Shown)
 {
-    return Shown ? kx::openEditor(FileName, Text) : IPtr<TEditBuffer>(new TEditBuffer(FileName, Text));
+    IPtr<TEditBuffer> b = Shown ? kx::openEditor(FileName, Text) : IPtr<TEditBuffer>(new TEditBuffer(FileName, Text));
+    b->Changed.Add([FileName](int) { kx::moduleModifiedEvent().Send(FileName); });
+    return b;
 }
 } // namespace
 
@@ -308,11 +312,12 @@ IPtr<IOTASourceEditor> currentSourceEditor()
     return IPtr<IOTASourceEditor>(new TSourceEditor(top, m ? m->FileName() : top->GetFileName()));
 }
 
-IPtr<TDocumentModule> createModule(const QString& FileName, const QString& Text)
+IPtr<TDocumentModule> createModule(const QString& FileName, const QString& Text, const IPtr<IInterface>& Creator)
 {
     IPtr<TDocumentModule> m = findModule(FileName);
     if (!m) {
         m = IPtr<TDocumentModule>(new TDocumentModule(FileName, Text, QDateTime()));
+        m->SetCreator(Creator);
         modules().append(m);
         runModuleHandlerGauntlet(IPtr<IInterface>(m));
     }
@@ -333,6 +338,12 @@ IPtr<TDocumentModule> showModule(const QString& FileName)
 TGuardedEvent<>& moduleActivatedEvent()
 {
     static auto* e = new TGuardedEvent<>(QStringLiteral("EvModuleActivated"));
+    return *e;
+}
+
+TGuardedEvent<const QString&>& moduleModifiedEvent()
+{
+    static auto* e = new TGuardedEvent<const QString&>(QStringLiteral("EvModuleModified"));
     return *e;
 }
 

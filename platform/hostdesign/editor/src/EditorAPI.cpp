@@ -403,9 +403,13 @@ IPtr<IOTAEditBuffer> TEditView::GetBuffer() { return buffer_ ? IPtr<IOTAEditBuff
 
 void TEditView::SetCursorPos(const TOTAEditPos& Pos)
 {
+    const TOTAEditPos was = cursor_;
     cursor_ = {std::max(1, Pos.Col), std::max(1, Pos.Line)};
     if (block_.valid && !block_.open && kernel_.Has(ekMoveDropsBlock) && !kernel_.Has(ekKeepBlock)) ClearBlock();
     SyncEditManager().CaretMoved(this);
+    if (!buffer_) return;
+    if (cursor_.Col != was.Col) buffer_->CaretColChanged.Send(this);
+    if (cursor_.Line != was.Line && buffer_) buffer_->CaretLineChanged.Send(this);
 }
 
 void TEditView::SetTopRow(int Row)

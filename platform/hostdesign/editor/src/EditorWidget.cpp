@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextBlock>
 
 namespace {
@@ -70,6 +71,15 @@ void TEditorWidget::contextMenuEvent(QContextMenuEvent* Event)
 {
     if (FControl->PopupMenu) FControl->ContextMenu(Event->globalPos());
     else QPlainTextEdit::contextMenuEvent(Event);
+}
+
+void TEditorWidget::mouseReleaseEvent(QMouseEvent* Event)
+{
+    QPlainTextEdit::mouseReleaseEvent(Event);
+    if (!FView || Event->button() != Qt::LeftButton || textCursor().hasSelection()) return;
+    const QTextCursor c = textCursor();
+    const TOTAEditPos caret{c.positionInBlock() + 1, c.blockNumber() + 1};
+    if (caret.Line <= FView->GetBuffer()->GetLinesInBuffer()) FView->SetCursorPos(caret);
 }
 
 void TEditorWidget::Refresh()

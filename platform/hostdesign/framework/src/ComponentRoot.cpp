@@ -144,10 +144,25 @@ bool InternalEmbeddedDesigner()
 void ActivateRoot(IRoot* Root)
 {
     gActiveRoot = Root;
-    if (!Root) return;
-    kx::setCurrentSourceModule(sourceModuleOf(Root));
-    // The Structure view shows the active root.
-    ShowActivatedDesigner(Supports<IDesigner>(Root));
+    if (Root) {
+        kx::setCurrentSourceModule(sourceModuleOf(Root));
+        // The Structure view shows the active root.
+        ShowActivatedDesigner(Supports<IDesigner>(Root));
+    }
+    RootActivatedDesignerEvent().Send(Root, Root);
+}
+
+kx::TGuardedEvent<IInterface*, IRoot*>& RootActivatedDesignerEvent()
+{
+    static auto* e = [] {
+        auto* event = new kx::TGuardedEvent<IInterface*, IRoot*>(QStringLiteral("EvRootActivatedDesigner"));
+        // The host's own part: a designer without a root leaves none active.
+        event->Add([](IInterface*, IRoot* Root) {
+            if (!Root) gActiveRoot = nullptr;
+        });
+        return event;
+    }();
+    return *e;
 }
 
 namespace {

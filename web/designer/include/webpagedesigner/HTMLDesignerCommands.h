@@ -156,6 +156,10 @@ public:
     // The caret of the markup editor moved (an edit view is the sender).
     void EditorCaretPosChange(const IPtr<IOTAEditView>& Sender);
     void CaretPosChangeTimerTimer();
+    // The host's module-modified event: typing in the markup editor (the
+    // top edit view's control has the focus) hands the caret's tag to the
+    // inspector again once the caret timer runs out.
+    void ModuleChanged(const QString& ModuleName);
     void SwitchViews(const IPtr<IOTAEditView>& Sender);
     bool ShowingHTMLEditView() const { return FShowingHTMLEditView; }
     IPtr<IHTMLSelectionManager> HTMLSelectionManager();

@@ -75,7 +75,11 @@ protected:
     virtual void SwitchViews(TEditWindow* Window);
 
     TDocumentModule* FSourceModule = nullptr; // not owned
+    // The design commands' hooks: the switch of views, the module's
+    // modification and the caret of the module's buffer.
     kx::RegistrationHandle FSwitchViews;
+    kx::RegistrationHandle FModuleChanged;
+    kx::RegistrationHandle FCaretPosChange;
 };
 
 // The handler of an HTML page: the designer frame and every question of

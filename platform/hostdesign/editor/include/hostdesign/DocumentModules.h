@@ -85,6 +85,10 @@ public:
     // default, UTF-8).
     QString FileFilter() const { return fileFilter_; }
     void SetFileFilter(const QString& Filter) { fileFilter_ = Filter; }
+    // The creator the module was made by (kx::createModule); null for a
+    // module read from its file.
+    IPtr<IInterface> Creator() const { return creator_; }
+    void SetCreator(const IPtr<IInterface>& Creator) { creator_ = Creator; }
 
     // The module's ToolsAPI face (a new object on every call).
     IPtr<IOTAModuleEditors> ModuleInterface();
@@ -110,6 +114,7 @@ private:
     QString savedText_;
     QDateTime fileDate_;
     QString fileFilter_;
+    IPtr<IInterface> creator_;
     bool shown_ = true;
     QList<IPtr<IInterface>> owners_;
 };
@@ -150,14 +155,21 @@ HOSTDESIGN_EXPORT IPtr<IOTASourceEditor> currentSourceEditor();
 // A new module as a creator makes it (IOTAModuleCreator, Gallery.h: its
 // implementation file name and the text of NewImplSource), not on disk
 // until saved.  It becomes the current module (the module-activated event
-// is sent).  A file of that name open already answers its module.
-HOSTDESIGN_EXPORT IPtr<TDocumentModule> createModule(const QString& FileName, const QString& Text);
+// is sent).  A file of that name open already answers its module.  The
+// module keeps its Creator (what made it), which the gauntlet's members
+// may ask.
+HOSTDESIGN_EXPORT IPtr<TDocumentModule> createModule(const QString& FileName, const QString& Text,
+                                                     const IPtr<IInterface>& Creator = {});
 // Opens a file (openModule) and shows it: its buffer goes to the top and the
 // module-activated event is sent.  Raises what openModule raises.
 HOSTDESIGN_EXPORT IPtr<TDocumentModule> showModule(const QString& FileName);
 // The module-activated event (the host's EvModuleActivated): another module
 // came to the front.
 HOSTDESIGN_EXPORT TGuardedEvent<>& moduleActivatedEvent();
+// The module-modified event (the host's EvModuleModified): the text of an
+// open module changed, by typing or by a program; the argument is the
+// module's file name.
+HOSTDESIGN_EXPORT TGuardedEvent<const QString&>& moduleModifiedEvent();
 // File filters by name: what a buffer's file is read and written through.
 // The host knows "Kestrix.FileFilter.UTF8ToUTF8"; FindFileFilter answers
 // the name of a known filter, else an empty string.

@@ -345,6 +345,11 @@ public:
 
     // Sent after each change with the first changed line (1-based).
     TMulticastEvent<int> Changed;
+    // Sent when the caret of one of the buffer's views goes to another
+    // column, and to another line (the view is the argument; a move to
+    // another line and column sends both, the column first).
+    TMulticastEvent<TEditView*> CaretColChanged;
+    TMulticastEvent<TEditView*> CaretLineChanged;
 
 private:
     friend class TEditWriterImpl;

@@ -1,7 +1,7 @@
 // The host's editor widget: an edit view's text shown in a Qt text widget,
 // driven by the keyboard as a person drives the editor.  Typed text goes
 // into the view (TEditView::TypeText, sync edits follow), Backspace takes
-// back a character and the arrow keys move the caret; while a popup list
+// back a character, the arrow keys and a click move the caret; while a popup list
 // box is hooked to the view (TIDEPopupListBox), the keys go to the box
 // instead (Enter accepts, Escape closes, other characters narrow it);
 // Ctrl+J gives the editor's template command (kx::InvokeCodeTemplate) with
@@ -35,6 +35,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    // A click puts the view's caret where it put the widget's.
+    void mouseReleaseEvent(QMouseEvent* Event) override;
     // The control hears of the focus (OnEnter, OnExit) and of right clicks.
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;

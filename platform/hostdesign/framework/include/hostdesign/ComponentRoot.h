@@ -12,6 +12,7 @@
 // under its file name until it closes.
 #pragma once
 
+#include "hostcore/HostEvents.h"
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/FormDesigner.h"
 #include "hostdesign/PropertyEditors.h"
@@ -440,6 +441,12 @@ HOSTDESIGN_EXPORT IPtr<IDesigner> FindRootDesigner(const TComponent* Root);
 HOSTDESIGN_EXPORT IRoot* ActiveRoot();
 // A root's activation: it becomes the active root.
 HOSTDESIGN_EXPORT void ActivateRoot(IRoot* Root);
+// The root-activated designer event: a designer became the active one.
+// Sender is what activated it (the root itself for ActivateRoot, which
+// sends the event); Root is null for a designer of another kind (a page
+// designer in the editor), and the host then has no active root.
+// Handlers that raise are reported and the others still run.
+HOSTDESIGN_EXPORT kx::TGuardedEvent<IInterface*, IRoot*>& RootActivatedDesignerEvent();
 
 // The environment option "InternalEmbeddedDesigner": roots are designed in
 // the editor window (True, also when the option is not set) or in a window

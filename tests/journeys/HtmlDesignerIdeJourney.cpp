@@ -1,0 +1,264 @@
+// Journey: the HTML designer's parts of the IDE a person sees, with every
+// package loaded through the real loader.  Tools > Options lists the
+// designer's and the formatter's pages, and what is chosen there takes
+// effect; the tool palette's "HTML Elements" serve the Design tab in
+// front; File > New > Other > Web makes pages and style sheets that join
+// the active project; and the caret moved in the code view hands the tag
+// under it to the object inspector.
+#include "JourneyHost.h"
+#include "JourneyUI.h"
+
+#include "hostcore/Settings.h"
+#include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorSubViews.h"
+#include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorWidget.h"
+#include "hostdesign/FileOpenHandlers.h"
+#include "hostdesign/GalleryBrowser.h"
+#include "hostdesign/ObjectInspector.h"
+#include "hostdesign/OptionsDialog.h"
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <functional>
+
+namespace journeys {
+namespace {
+
+bool waitUntil(const std::function<bool()>& Done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!Done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
+}
+
+void pressKey(QWidget* Widget, int Key)
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Widget, &release);
+}
+
+QString writeFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Text)
+{
+    const QString file = Dir.filePath(Name);
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Text);
+    return file;
+}
+
+kx::TEditorViewTabs* frontTabs() { return dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget()); }
+
+// The page's Design view, shown, once it shows the text.
+QTextBrowser* showDesign(kx::TEditorViewTabs* Tabs, const QString& Shows)
+{
+    Tabs->setCurrentIndex(Tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")));
+    auto* page = Tabs->currentWidget()->findChild<QTextBrowser*>();
+    if (!page || !waitUntil([&] { return page->toPlainText().contains(Shows); })) return nullptr;
+    return page;
+}
+
+// Tools > Options: the designer's page and the formatter's page sit under
+// "Language"; the person sets the HTML view to the markup editor and tag
+// capitals to upper case and closes with OK.  A page opened from then on
+// opens in its code view, and Format Document writes its tags in capitals.
+TEST(Journey, TheOptionsDialogHasTheHtmlPagesAndWhatIsChosenThereTakesEffect)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+
+    QStringList paths;
+    bool chosen = false;
+    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& state) -> TModalResult {
+        paths = state.pagePaths;
+        TPropertySheet* designer = state.ShowPage(QStringLiteral("Language.HTML Options"));
+        QComboBox* view = designer && designer->PageWidget()
+                              ? designer->PageWidget()->findChild<QComboBox*>(QStringLiteral("DefaultEditorView"))
+                              : nullptr;
+        TPropertySheet* formatter = state.ShowPage(QStringLiteral("Language.HTML Options.HTML Formatting"));
+        QComboBox* tags = formatter && formatter->PageWidget()
+                              ? formatter->PageWidget()->findChild<QComboBox*>(QStringLiteral("HTMLTagCase"))
+                              : nullptr;
+        chosen = choose(view, QStringLiteral("Markup Editor")) && choose(tags, QStringLiteral("Upper"));
+        return mrOk;
+    });
+    ASSERT_TRUE(host.click(QStringLiteral("ToolsOptionsItem")));
+    kx::setOptionsDialogRunner({});
+    EXPECT_TRUE(paths.contains(QStringLiteral("Language.HTML Options"))) << qPrintable(paths.join(u", "));
+    EXPECT_TRUE(paths.contains(QStringLiteral("Language.HTML Options.HTML Formatting")));
+    ASSERT_TRUE(chosen) << "both pages offer their lists";
+
+    const QString file = writeFile(work, QStringLiteral("options.html"),
+                                   "<html><head><title>Options</title></head><body><p>one</p></body></html>\n");
+    const IPtr<TDocumentModule> module(dynamic_cast<TDocumentModule*>(kx::openFileWithHandlers(file, true).get()));
+    ASSERT_TRUE(module);
+    kx::TEditorViewTabs* tabs = frontTabs();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->currentIndex(), 0) << "the page opens in the markup editor now";
+    ASSERT_TRUE(host.click(QStringLiteral("FormatDocumentMenuItem")));
+    const QString formatted = module->Buffer()->Text();
+    EXPECT_TRUE(formatted.contains(QStringLiteral("<BODY>"))) << qPrintable(formatted);
+    EXPECT_TRUE(formatted.contains(QStringLiteral("<P>"))) << qPrintable(formatted);
+    EXPECT_FALSE(formatted.contains(QStringLiteral("<body>"))) << qPrintable(formatted);
+    EXPECT_TRUE(formatted.contains(QStringLiteral("Options"))) << "the text stays";
+    kx::closeAllModules();
+    kx::SettingsStore::instance().deleteValue(rkBaseRegKey + QStringLiteral("\\HTMLDesigner\\General"),
+                                              QStringLiteral("DefaultEditorView"));
+    kx::SettingsStore::instance().deleteValue(rkBaseRegKey + QStringLiteral("\\Editor\\HTML\\Formatter"),
+                                              QStringLiteral("HTMLTagCase"));
+}
+
+// With a page's Design tab in front the tool palette offers the "HTML
+// Elements"; the person clicks into the page and runs the "Button" item:
+// the page gets the button, and the code view the markup.
+TEST(Journey, TheHtmlElementsOfTheToolPaletteGoIntoThePageInFront)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const IPtr<IOTAPaletteGroup> group =
+        kx::PaletteServices()->GetBaseGroup()->FindItemGroupByIDString(QStringLiteral("HtmlSnippletsGroup"));
+    ASSERT_TRUE(group) << "the package filled the palette from its snippets";
+    EXPECT_EQ(group->GetName(), QStringLiteral("HTML Elements"));
+    ASSERT_GT(group->GetCount(), 0);
+    IPtr<IOTABasePaletteItem> button;
+    for (int i = 0; i < group->GetCount(); ++i)
+        if (group->GetItem(i)->GetName() == QStringLiteral("Button")) button = group->GetItem(i);
+    ASSERT_TRUE(button);
+
+    const QString file = writeFile(work, QStringLiteral("palette.html"),
+                                   "<html>\n<head><title>Palette</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
+    const IPtr<TDocumentModule> module = kx::showModule(file);
+    kx::TEditorViewTabs* tabs = frontTabs();
+    ASSERT_TRUE(tabs);
+    QTextBrowser* page = showDesign(tabs, QStringLiteral("Hello"));
+    ASSERT_TRUE(page);
+    host.idle();
+    EXPECT_TRUE(button->GetVisible()) << "the items show for the Design tab";
+    const QPoint at = page->cursorRect(page->document()->find(QStringLiteral("Hello"))).center();
+    click(page->viewport(), at);
+    button->Execute();
+    tabs->setCurrentIndex(0);
+    const QString source = module->Buffer()->Text();
+    EXPECT_TRUE(source.contains(QStringLiteral("type=\"button\""), Qt::CaseInsensitive)) << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("Hello"))) << "nothing lost: " << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("<title>Palette</title>"))) << qPrintable(source);
+    kx::closeAllModules();
+}
+
+// File > New > Other, category "Web": the eight items with their captions;
+// with a project open, "HTML Page" and "CSS Stylesheet" make new files that
+// join the project, the page with its Design tab.
+TEST(Journey, NewWebFilesFromTheGalleryJoinTheActiveProject)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const IPtr<IOTAProject> project = kx::newProject(work.filePath(QStringLiteral("Site.kproj")));
+    kx::openProject(project);
+
+    TGalleryBrowseDlg gallery;
+    gallery.Browse(QString(), QStringLiteral("Kestrix.Markup.New"));
+    EXPECT_EQ(gallery.ItemIds(), (QStringList{"NewHTMLPage", "StyleSheet", "XMLPage", "XMLSchema", "XSLT", "JavaScript",
+                                              "XSLStylesheet", "NewWML"}));
+    QStringList captions;
+    for (int i = 0; i < gallery.ItemList->count(); ++i) captions << gallery.ItemList->item(i)->text();
+    EXPECT_TRUE(captions.join(u'|').contains(QStringLiteral("HTML Page"))) << qPrintable(captions.join(u'|'));
+    EXPECT_TRUE(captions.join(u'|').contains(QStringLiteral("CSS Stylesheet")));
+
+    const auto runItem = [&](const QString& Id) {
+        gallery.DoubleClickItem(Id);
+        const std::unique_ptr<TGalleryItem> item = gallery.ExtractItemAndClear();
+        ASSERT_TRUE(item) << qPrintable(Id);
+        DoSelect(item.get(), gboUse);
+    };
+    const auto projectFiles = [&] {
+        QStringList names;
+        for (const QString& f : Supports<ICustomProject>(project)->GetProjectFileList()) names << QFileInfo(f).fileName();
+        return names;
+    };
+    runItem(QStringLiteral("NewHTMLPage"));
+    const IPtr<TDocumentModule> page = kx::currentModule();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->FileName(), work.filePath(QStringLiteral("Untitled1.htm")));
+    EXPECT_TRUE(projectFiles().contains(QStringLiteral("Untitled1.htm"))) << qPrintable(projectFiles().join(u", "));
+    kx::TEditorViewTabs* tabs = frontTabs();
+    ASSERT_TRUE(tabs);
+    EXPECT_GE(tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")), 1);
+
+    gallery.Browse(QString(), QStringLiteral("Kestrix.Markup.New"));
+    runItem(QStringLiteral("StyleSheet"));
+    EXPECT_TRUE(kx::findModule(work.filePath(QStringLiteral("Untitled1.css"))));
+    EXPECT_TRUE(projectFiles().contains(QStringLiteral("Untitled1.css"))) << qPrintable(projectFiles().join(u", "));
+    EXPECT_EQ(projectFiles().count(QStringLiteral("Untitled1.htm")), 1) << "listed once";
+    EXPECT_FALSE(QFileInfo::exists(page->FileName())) << "nothing written before the save";
+    kx::closeAllModules();
+    kx::closeAllProjects();
+}
+
+// In the code view of a page the person moves the caret with the arrow
+// keys: the object inspector shows the attributes of the tag under the
+// caret, and follows it to another tag.
+TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const QString file = writeFile(work, QStringLiteral("caret.html"),
+                                   "<html>\n<head><title>Caret</title></head>\n<body>\n<p id=\"para\">Hello</p>\n"
+                                   "<input id=\"box\" type=\"text\">\n</body>\n</html>\n");
+    TObjectInspector inspector;
+    kx::showModule(file);
+    kx::TEditorViewTabs* tabs = frontTabs();
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(0);
+    auto* code = dynamic_cast<TEditorWidget*>(tabs->CodeView());
+    ASSERT_TRUE(code);
+    code->setFocus();
+    host.idle();
+    const auto rows = [&] { return rowNames(inspector.Rows()).join(u' '); };
+
+    // Down to the input's line (line 5) and into its tag.
+    for (int i = 0; i < 4; ++i) pressKey(code, Qt::Key_Down);
+    for (int i = 0; i < 3; ++i) pressKey(code, Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return rows().contains(QStringLiteral("maxlength"), Qt::CaseInsensitive); }))
+        << "the input's attributes: " << qPrintable(rows());
+
+    // Up into the paragraph's tag: the input's own attributes go.
+    pressKey(code, Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] {
+        const QString r = rows();
+        return !r.isEmpty() && !r.contains(QStringLiteral("maxlength"), Qt::CaseInsensitive);
+    })) << qPrintable(rows());
+    EXPECT_TRUE(rows().contains(QStringLiteral("id"), Qt::CaseInsensitive)) << qPrintable(rows());
+    kx::PropInspServices()->SetSelection(nullptr);
+    kx::closeAllModules();
+    EXPECT_EQ(host.errors(), QStringList());
+}
+
+} // namespace
+} // namespace journeys
