@@ -36,7 +36,8 @@
 #include <functional>
 
 namespace journeys {
-namespace {
+// Named: the journeys' sources are compiled together.
+namespace html_ide {
 
 bool waitUntil(const std::function<bool()>& Done)
 {
@@ -161,7 +162,8 @@ TEST(Journey, TheHtmlElementsOfTheToolPaletteGoIntoThePageInFront)
     tabs->setCurrentIndex(0);
     const QString source = module->Buffer()->Text();
     EXPECT_TRUE(source.contains(QStringLiteral("type=\"button\""), Qt::CaseInsensitive)) << qPrintable(source);
-    EXPECT_TRUE(source.contains(QStringLiteral("Hello"))) << "nothing lost: " << qPrintable(source);
+    EXPECT_EQ(source.count(QStringLiteral("<p>")), 1) << "nothing lost: " << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("lo</p>"))) << qPrintable(source);
     EXPECT_TRUE(source.contains(QStringLiteral("<title>Palette</title>"))) << qPrintable(source);
     kx::closeAllModules();
 }
@@ -218,8 +220,8 @@ TEST(Journey, NewWebFilesFromTheGalleryJoinTheActiveProject)
     kx::closeAllProjects();
 }
 
-// In the code view of a page the person moves the caret with the arrow
-// keys: the object inspector shows the attributes of the tag under the
+// The person looks at a page's Design tab, goes back to its code view and
+// moves the caret with the arrow keys: the object inspector shows the attributes of the tag under the
 // caret, and follows it to another tag.
 TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
 {
@@ -235,6 +237,8 @@ TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
     kx::showModule(file);
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);
+    // A look at the Design tab, then back to the code.
+    ASSERT_TRUE(showDesign(tabs, QStringLiteral("Hello")));
     tabs->setCurrentIndex(0);
     auto* code = dynamic_cast<TEditorWidget*>(tabs->CodeView());
     ASSERT_TRUE(code);
@@ -260,5 +264,5 @@ TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
     EXPECT_EQ(host.errors(), QStringList());
 }
 
-} // namespace
+} // namespace html_ide
 } // namespace journeys

@@ -482,9 +482,9 @@ TEST_F(ModuleHandlersTest, TheCommandsFollowTheCaretAndTheChangesOfAMarkupModule
 
 namespace {
 // A markup creator that does not ask the host to show its source.
-class THiddenStyleSheetCreator : public TStyleSheetCreator {
+class THiddenXSLCreator : public TXSLCreator {
 public:
-    using TStyleSheetCreator::TStyleSheetCreator;
+    using TXSLCreator::TXSLCreator;
     bool GetShowSource() override { return false; }
 };
 } // namespace
@@ -514,9 +514,9 @@ TEST_F(ModuleHandlersTest, AModuleOfAMarkupCreatorJoinsTheActiveProject)
     const auto file = [&](const char* Name) { return dir.filePath(QString::fromLatin1(Name)); };
     const QList<Case> cases{
         {u"Untitled1.htm"_s, IPtr<IInterface>(new THTMLPageSourceCreator(file("Untitled1.htm"), nullptr)), true},
-        {u"Untitled1.css"_s, IPtr<IInterface>(new TStyleSheetCreator(file("Untitled1.css"), nullptr)), true},
-        {u"Untitled1.xml"_s, IPtr<IInterface>(new TXMLCreator(file("Untitled1.xml"), nullptr)), true},
-        {u"Hidden1.css"_s, IPtr<IInterface>(new THiddenStyleSheetCreator(file("Hidden1.css"), nullptr)), false},
+        {u"Untitled2.htm"_s, IPtr<IInterface>(new TXHTMLPageSourceCreator(file("Untitled2.htm"), nullptr)), true},
+        {u"Untitled1.xsl"_s, IPtr<IInterface>(new TXSLCreator(file("Untitled1.xsl"), nullptr)), true},
+        {u"Hidden1.xsl"_s, IPtr<IInterface>(new THiddenXSLCreator(file("Hidden1.xsl"), nullptr)), false},
         {u"Plain1.htm"_s, nullptr, false},
     };
     for (const Case& c : cases) {
@@ -526,7 +526,7 @@ TEST_F(ModuleHandlersTest, AModuleOfAMarkupCreatorJoinsTheActiveProject)
     }
     // A page read from its file joins nothing either.
     openPage("<p>x</p>", u"read.html"_s);
-    EXPECT_EQ(projectFiles(project), (QStringList{u"Untitled1.htm"_s, u"Untitled1.css"_s, u"Untitled1.xml"_s}));
+    EXPECT_EQ(projectFiles(project), (QStringList{u"Untitled1.htm"_s, u"Untitled2.htm"_s, u"Untitled1.xsl"_s}));
     EXPECT_FALSE(projectFiles(project).contains(u"Loose1.htm"_s));
 }
 
