@@ -482,6 +482,8 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
         ASSERT_EQ(tabs->count(), 2);
         EXPECT_EQ(tabs->tabText(1), QStringLiteral("Design"));
         EXPECT_EQ(tabs->currentIndex(), 1) << "opened in the option's default view, the designer";
+        EXPECT_TRUE(kx::moduleRegions(module.get()).isEmpty()) << "nothing is parsed while the Design view shows";
+        tabs->setCurrentIndex(0);
         const TOTARegions folds = kx::moduleRegions(module.get());
         ASSERT_EQ(folds.size(), 4) << "html, body, p and foo";
         EXPECT_EQ(folds.first().Start.Line, 1);
