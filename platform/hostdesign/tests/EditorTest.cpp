@@ -256,8 +256,8 @@ TEST_F(EditorTest, TheBufferTellsWhenACaretOfItsViewsGoesToAnotherColumnOrLine)
         {{4, 1}, {"col 1:4"}},
         {{4, 2}, {"line 2:4"}},
         {{1, 1}, {"col 1:1", "line 1:1"}},
-        {{1, 1}, {}},                      // no move, nothing told
-        {{0, 0}, {}},                      // clamped to where it is
+        {{1, 1}, {}}, // no move, nothing told
+        {{0, 0}, {}}, // clamped to where it is
     };
     for (const Case& c : cases) {
         heard.clear();
