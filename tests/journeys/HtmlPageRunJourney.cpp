@@ -19,6 +19,7 @@
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/ExplorerController.h"
 #include "hostdesign/Faultwise.h"
+#include "hostdesign/ToolPalette.h"
 #include "hostdesign/ToolsAPI.h"
 #include "webbrowser/WebBrowserEx.h"
 #include "webpagedesigner/HTMLViewFrm.h"
@@ -177,16 +178,21 @@ TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThre
     auto* page = tabs->widget(design)->findChild<QTextBrowser*>();
     ASSERT_TRUE(page);
     ASSERT_TRUE(eventually([&] { return page->toPlainText().contains(QStringLiteral("Dealing with Bugs")); }));
+    // A click into the page: the designer is active.
+    click(page->viewport(), page->cursorRect(page->document()->find(QStringLiteral("Dealing with Bugs"))).center());
+    ASSERT_TRUE(kx::PaletteServices()->GetActiveContext().contains(QStringLiteral("HTMLDesignerActive")));
+    const IPtr<IDOMNode> designed = shownRoot();
+    ASSERT_TRUE(designed);
     const int parsesAsked = kx::scheduledParsesRun();
     ASSERT_TRUE(host.click(QStringLiteral("ViewStructureItem")));
     ASSERT_TRUE(eventually([&] { return kx::scheduledParsesRun() > parsesAsked; })) << "the parse thread ran the parse";
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(shownRoot().get(), root.get()) << "the tree stays while the Design view shows";
+    EXPECT_EQ(shownRoot().get(), designed.get()) << "the tree stays while the Design view shows";
 
     // Back in the code view the tree is made anew; closing the page takes
     // it out of the Structure view.
     tabs->setCurrentIndex(0);
-    ASSERT_TRUE(eventually([&] { return shownRoot() && shownRoot().get() != root.get(); }));
+    ASSERT_TRUE(eventually([&] { return shownRoot() && shownRoot().get() != designed.get(); }));
     EXPECT_EQ(structureTree(shownRoot()), ours);
     kx::closeAllModules();
     EXPECT_FALSE(StructureView()->GetStructureContext());
@@ -235,7 +241,7 @@ TEST(Journey, APythonDocPageEditedInTheDesignViewIsSavedAsItWasBeforeItsHtmlTagA
     auto* code = dynamic_cast<TEditorWidget*>(tabs->CodeView());
     ASSERT_TRUE(code);
     const IPtr<IOTAEditView> codeView(code->View().get());
-    const qsizetype at = module->Buffer()->Text().toUtf8().indexOf("Many thanks go to");
+    const qsizetype at = module->Buffer()->Text().indexOf(QStringLiteral("Many thanks go to"));
     ASSERT_GT(at, 0);
     codeView->SetCursorPos(codeView->OffsetToPos(int(at)));
     typeKeys(code, QStringLiteral("Typed "));

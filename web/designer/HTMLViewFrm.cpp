@@ -10,6 +10,7 @@
 
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
+#include "webpagedesigner/HtmlPalette.h"
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/MainMenu.h"
@@ -230,6 +231,12 @@ void THTMLViewFrame::initialDisplay()
 
 void THTMLViewFrame::display(const IPtr<IInterface>& Context)
 {
+    // The palette hears that the designer shows (what the explorer and the
+    // palette's items ask); the states go when the view hides.
+    if (const IPtr<IOTAPaletteServices> palette = kx::PaletteServices()) {
+        palette->SetPaletteState(QStringLiteral("HTMLDesignerActive"), true);
+        palette->SetPaletteState(sHTMLDesignerViewFrameShowing, true);
+    }
     THTMLDesignerCommands* commands = HTMLDesignerCommands();
     if (const IPtr<IHTMLDesignerModule> module = Supports<IHTMLDesignerModule>(Context)) {
         THTMLBaseFrameWindow* frame = module->GetHTMLEditor();
@@ -264,6 +271,9 @@ void THTMLViewFrame::display(const IPtr<IInterface>& Context)
 
 void THTMLViewFrame::hide(const IPtr<IInterface>& Context)
 {
+    if (const IPtr<IOTAPaletteServices> palette = kx::PaletteServices())
+        for (const QString& state : {QStringLiteral("HTMLDesignerActive"), sHTMLDesignerReadOnly, sHTMLDesignerViewFrameShowing})
+            palette->RemovePaletteState(state);
     if (FSelectAllControls) FSelectAllControls->SetVisible(false);
     HTMLDesignerCommands()->ShowInHost(false);
     HTMLDesignerCommands()->DetachBrowser();
