@@ -11,6 +11,7 @@
 #include "JourneyUI.h"
 #include "StructureTree.h"
 
+#include "hostcore/HostEvents.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
@@ -197,6 +198,33 @@ TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThre
     kx::closeAllModules();
     EXPECT_FALSE(StructureView()->GetStructureContext());
     EXPECT_EQ(host.errors(), QStringList());
+}
+
+// The host shuts down while the Structure view shows a page's tree: the
+// designer's tear-down, when the main form goes, withdraws its explorer, so
+// the view holds nothing of the package when its code goes.
+TEST(Journey, AtShutdownTheStructureViewLetsGoOfThePagesTreeBeforeTheDesignerGoes)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString file = copyPage(work, QStringLiteral("copyright.html"));
+    if (file.isEmpty()) GTEST_SKIP() << "python3.11-doc is not installed (scripts/install-deps.sh)";
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    ASSERT_TRUE(host.click(QStringLiteral("ViewStructureItem")));
+    ASSERT_TRUE(kx::showModule(file));
+    kx::TEditorViewTabs* tabs = frontTabs();
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(0);
+    ASSERT_TRUE(eventually([] { return bool(shownRoot()); }));
+
+    kx::mainFormDestroyed();
+    EXPECT_FALSE(StructureView()->GetStructureContext()) << "the explorer was withdrawn";
+    kx::closeAllModules();
+    host.app().stop();
+    for (const QString& w : host.app().warnings())
+        EXPECT_FALSE(w.contains(QStringLiteral("webpagedesigner"))) << qPrintable(w);
 }
 
 TEST(Journey, APythonDocPageEditedInTheDesignViewIsSavedAsItWasBeforeItsHtmlTagAndCodeTypedReloadsTheDesignOnce)
