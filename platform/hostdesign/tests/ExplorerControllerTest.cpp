@@ -2,8 +2,8 @@
 // among the open document modules when a module handler offers an
 // explorer, the parse scheduler that runs the explorers' parses on the
 // parse thread's turn, and a controller withdrawn by its package.
-#include "hostdesign/DocumentModules.h"
 #include "hostdesign/ExplorerController.h"
+#include "hostdesign/DocumentModules.h"
 #include "kxtest/QtPrinters.h"
 
 #include <QDir>
