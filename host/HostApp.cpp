@@ -4,9 +4,12 @@
 #include "hostdebugkernel/RunMenu.h"
 #include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
+#include "hostcore/MessageView.h"
 #include "hostdesign/PaletteWindow.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/DesignerStructure.h"
+#include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/MainWindow.h"
@@ -117,6 +120,26 @@ void HostApp::start(const QString& packageFolder)
     // View > Tool Palette shows the registered components.
     if (TMenuItem* palette = kx::HostMainMenu()->FindItem(QStringLiteral("ViewToolPaletteItem")))
         palette->OnClick = [](TComponent*) { kx::ShowComponentPalette(); };
+    // View > Structure shows the Structure view.
+    if (TMenuItem* structure = kx::HostMainMenu()->FindItem(QStringLiteral("ViewStructureItem")))
+        structure->OnClick = [](TComponent*) { kx::setStructureViewVisible(true); };
+    // File > Save writes the module in front (its handlers put what they
+    // hold into it first); File > Save All every modified module.  A file
+    // that cannot be written is named in the message view.
+    if (TMenuItem* save = kx::HostMainMenu()->FindItem(QStringLiteral("FileSaveItem")))
+        save->OnClick = [](TComponent*) {
+            const IPtr<TDocumentModule> module = kx::currentModule();
+            if (!module) return;
+            try {
+                module->Save(false, false);
+            } catch (const Exception& e) {
+                MessageView().AddToolMessage(module->FileName(), e.Message(), QStringLiteral("Error"), 0, 0);
+            }
+        };
+    if (TMenuItem* saveAll = kx::HostMainMenu()->FindItem(QStringLiteral("FileSaveAllItem")))
+        saveAll->OnClick = [](TComponent*) {
+            if (!kx::saveAllModules()) MessageView().AddTitleMessage(QStringLiteral("Not every modified file could be saved."));
+        };
     QElapsedTimer t;
     t.start();
     fireMainFormCreated();

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 // Named: the package's sources are compiled together.
 namespace module_explorer {
 
@@ -76,6 +78,8 @@ THTMLModuleExplorer::THTMLModuleExplorer()
 
 THTMLModuleExplorer::~THTMLModuleExplorer()
 {
+    // A parse asked for is taken back; one running ends first.
+    kx::cancelScheduledParses(static_cast<IParsedExplorer*>(this));
     QObject* context = nullptr;
     {
         std::lock_guard guard(FDelivery->Lock);
@@ -107,7 +111,10 @@ void THTMLModuleExplorer::NewModule(const IPtr<IInterface>& Module)
     if (const auto editors = Supports<IOTAModuleEditors>(Module)) FModuleFileName = editors->GetFileName();
     else if (auto* doc = dynamic_cast<TDocumentModule*>(Module.get())) FModuleFileName = doc->FileName();
     else return;
+    // Attached to a module: its text is taken and the host's parse thread
+    // parses it.
     takeSnapshot();
+    ParseThreadModified(static_cast<IParsedExplorer*>(this));
 }
 
 void THTMLModuleExplorer::takeSnapshot()
@@ -130,7 +137,7 @@ void THTMLModuleExplorer::takeSnapshot()
 void THTMLModuleExplorer::Modified()
 {
     if (onMainThread()) takeSnapshot();
-    ParseThreadModified();
+    ParseThreadModified(static_cast<IParsedExplorer*>(this));
 }
 
 void THTMLModuleExplorer::Parse()
@@ -322,7 +329,15 @@ IPtr<IExplorerController> HTMLModuleExplor()
     return gExplorer;
 }
 
-void FreeHTMLModuleExplor() { gExplorer = nullptr; }
+void FreeHTMLModuleExplor()
+{
+    const IPtr<IExplorerController> gone = std::exchange(gExplorer, nullptr);
+    if (!gone) return;
+    // Whoever shows the explorer lets it go, and its parse is taken back,
+    // while the package's code is still there.
+    kx::withdrawExplorerController(gone.get());
+    if (const auto parsed = Supports<IParsedExplorer>(gone)) kx::cancelScheduledParses(parsed.get());
+}
 
 namespace HTMLModuleExplorer {
 

@@ -14,7 +14,6 @@
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/MainMenu.h"
-#include "hostdesign/ToolPalette.h"
 #include "loom/ExceptionHandler.h"
 #include "webbrowser/WebBrowserEx.h"
 
@@ -232,7 +231,8 @@ void THTMLViewFrame::initialDisplay()
 
 void THTMLViewFrame::display(const IPtr<IInterface>& Context)
 {
-    // The palette's items follow the Design view in front.
+    // The palette hears that the designer shows (what the explorer and the
+    // palette's items ask); the states go when the view hides.
     if (const IPtr<IOTAPaletteServices> palette = kx::PaletteServices()) {
         palette->SetPaletteState(QStringLiteral("HTMLDesignerActive"), true);
         palette->SetPaletteState(sHTMLDesignerViewFrameShowing, true);

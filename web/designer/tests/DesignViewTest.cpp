@@ -7,6 +7,7 @@
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
 #include "webpagedesigner/HTMLViewFrm.h"
+#include "webpagedesigner/HtmlPalette.h"
 
 #include "hostcore/Settings.h"
 #include "hostdesign/ComponentRoot.h"
@@ -107,6 +108,26 @@ TEST_F(DesignViewTest, DisplayShowsTheModulesFrameAndTheCommandsDriveItsBrowser)
     view.ViewClosed(context(ctx));
     EXPECT_TRUE(text(ctx).contains(u"three"_s)) << qPrintable(text(ctx));
     EXPECT_EQ(HTMLDesignerCommands()->WebBrowser(), nullptr);
+}
+
+// The palette hears of the Design view: shown, the designer is active and
+// its frame showing; hidden, those states go (the read-only state then
+// follows the design commands, which have no browser).
+TEST_F(DesignViewTest, DisplayRaisesTheDesignersPaletteStatesAndHideTakesThemAway)
+{
+    const IPtr<IOTAPaletteServices> palette = kx::PaletteServices();
+    ASSERT_TRUE(palette);
+    const QStringList designer{u"HTMLDesignerActive"_s, sHTMLDesignerViewFrameShowing};
+    const IPtr<TPageContext> ctx = open("<html><body><p>one</p></body></html>");
+    THTMLViewFrame view(nullptr);
+    view.Display(context(ctx));
+    for (const QString& s : designer) EXPECT_TRUE(palette->GetPaletteState(s)) << qPrintable(s);
+    view.Hide(context(ctx));
+    for (const QString& s : designer)
+        EXPECT_FALSE(palette->GetPaletteStates().contains(s)) << qPrintable(s);
+    view.Display(context(ctx));
+    EXPECT_TRUE(palette->GetActiveContext().contains(u"HTMLDesignerActive"_s)) << "shown again";
+    view.Hide(context(ctx));
 }
 
 TEST_F(DesignViewTest, AlignAndSizeCodesRunTheCommandsActions)

@@ -121,15 +121,33 @@ void TModelListener::apply()
 
 void DropController(IExplorerController* Controller)
 {
-    if (!EditorWindowHooks() || !Controller) return;
-    for (TExplorerData* d : EditorWindowHooks()->ExplorerViews()) {
-        if (d->ExplorerController.get() != Controller) continue;
-        d->DetachListener();
-        d->ExplorerController->ReleaseEditor(d->ExplorerEditor());
-        d->ExplorerController = {};
-        if (d->ExplorerFrame()) d->ExplorerFrame()->NewModel(QString(), {});
-    }
+    if (!Controller) return;
+    // The Structure view lets go too when it shows the controller or one of
+    // its models.
+    const IPtr<IOTAStructureView> sv = StructureView();
+    const IPtr<IOTAStructureContext> shown = sv ? sv->GetStructureContext() : IPtr<IOTAStructureContext>();
+    bool shownGoes = shown && Supports<IExplorerController>(shown).get() == Controller;
+    if (EditorWindowHooks())
+        for (TExplorerData* d : EditorWindowHooks()->ExplorerViews()) {
+            if (d->ExplorerController.get() != Controller) continue;
+            const IPtr<IGraphModel> model = d->ExplorerFrame() ? d->ExplorerFrame()->GetModel() : IPtr<IGraphModel>();
+            if (shown && model && Supports<IOTAStructureContext>(model).get() == shown.get()) shownGoes = true;
+            d->DetachListener();
+            d->ExplorerController->ReleaseEditor(d->ExplorerEditor());
+            d->ExplorerController = {};
+            if (d->ExplorerFrame()) d->ExplorerFrame()->NewModel(QString(), {});
+        }
+    if (shownGoes) sv->SetStructureContext({});
 }
+
+namespace {
+// The host's parse thread runs the explorers' parses the scheduler was asked for.
+class TScheduledParses : public TInterfacedObject, public Pasmgr::IParseThreadParser {
+public:
+    KX_INTERFACES(Pasmgr::IParseThreadParser)
+    void Parse() override { kx::runScheduledParses(); }
+};
+} // namespace
 
 // ---- one explorer ---------------------------------------------------------------------------
 
@@ -378,6 +396,16 @@ void InitializeEditorWindowHooks()
                    << kx::addNotifier(StructureView(), IPtr<IOTAStructureNotifier>(hs().hooks.get()));
     // Windows that exist already get their explorer.
     for (TEditWindow* w : EditWindowList()) hs().hooks->WindowNotification(w->NTAEditWindow(), 0);
+    // Another view tab of a window comes to the front (the code view after
+    // the Design view): its explorer follows.
+    hs().installed << kx::addHandler(efEditorSwitchViewsEvent(), [](TEditWindow* w) {
+        if (TExplorerData* d = hs().hooks ? hs().hooks->DataOf(w) : nullptr) d->Update();
+    });
+    // A controller withdrawn by its package is let go at once.
+    hs().installed << kx::addExplorerWithdrawnHandler([](IExplorerController* c) { DropController(c); });
+    const IPtr<Pasmgr::IParseThreadParser> parses(new TScheduledParses);
+    Pasmgr::ParseThread().AddParser(parses);
+    hs().installed << kx::RegistrationHandle([parses] { Pasmgr::ParseThread().RemoveParser(parses); });
     if (TModExplorerOptions* opts = ModExplorerOpts()) {
         const int cookie = opts->Modified.Add([] {
             if (hs().hooks) hs().hooks->OptionsChanged();

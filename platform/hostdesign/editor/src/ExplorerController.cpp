@@ -1,13 +1,17 @@
 // The host's base explorer controller and the source-module registry.
 #include "hostdesign/ExplorerController.h"
 
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/Parsernodes.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -17,7 +21,7 @@ QHash<QString, IPtr<IInterface>>& sourceModules()
     return m;
 }
 
-QString moduleKey(const QString& FileName) { return QFileInfo(FileName).absoluteFilePath(); }
+QString moduleKey(const QString& FileName) { return QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()); }
 
 QString editorFileName(const IPtr<IExplorerEditor>& Editor)
 {
@@ -35,11 +39,40 @@ void RegisterSourceModule(const QString& FileName, const IPtr<IInterface>& Modul
 
 IPtr<IInterface> SourceModuleOf(const QString& FileName)
 {
-    return FileName.isEmpty() ? IPtr<IInterface>() : sourceModules().value(moduleKey(FileName));
+    if (FileName.isEmpty()) return {};
+    const QString key = moduleKey(FileName);
+    if (IPtr<IInterface> registered = sourceModules().value(key)) return registered;
+    // The open module of the file, when a module handler gives it an explorer.
+    IPtr<TDocumentModule> open = kx::findModule(FileName);
+    if (!open)
+        for (const IPtr<TDocumentModule>& m : kx::openModules())
+            if (moduleKey(m->FileName()) == key) open = m;
+    if (open && Supports<IExplorerEditModule>(IPtr<IInterface>(open.get()))) return IPtr<IInterface>(open.get());
+    return {};
 }
 
 namespace kx {
 void clearSourceModules() { sourceModules().clear(); }
+
+namespace {
+TMulticastEvent<IExplorerController*>& withdrawnEvent()
+{
+    // Kept for the life of the process: handlers may be removed after the host's statics go.
+    static auto* e = new TMulticastEvent<IExplorerController*>;
+    return *e;
+}
+} // namespace
+
+void withdrawExplorerController(IExplorerController* Controller)
+{
+    if (Controller) withdrawnEvent().Send(Controller);
+}
+
+RegistrationHandle addExplorerWithdrawnHandler(std::function<void(IExplorerController*)> Handler)
+{
+    const int cookie = withdrawnEvent().Add(std::move(Handler));
+    return RegistrationHandle([cookie] { withdrawnEvent().Remove(cookie); });
+}
 } // namespace kx
 
 namespace {
@@ -69,6 +102,34 @@ void ParseThreadModified()
     if (wake) wake();
 }
 
+namespace {
+// The explorers whose parse was asked for, by address; the one running and
+// the thread that runs it.
+struct ParseSchedule {
+    std::mutex lock;
+    std::condition_variable ended;
+    QList<IParsedExplorer*> waiting;
+    IParsedExplorer* running = nullptr;
+    std::thread::id runner;
+    std::atomic<int> done{0};
+};
+ParseSchedule& schedule()
+{
+    static auto* s = new ParseSchedule;
+    return *s;
+}
+} // namespace
+
+void ParseThreadModified(IParsedExplorer* Explorer)
+{
+    if (Explorer) {
+        ParseSchedule& s = schedule();
+        std::lock_guard guard(s.lock);
+        if (!s.waiting.contains(Explorer)) s.waiting.append(Explorer);
+    }
+    ParseThreadModified();
+}
+
 namespace kx {
 void setParseThreadWake(std::function<void()> Wake)
 {
@@ -76,6 +137,43 @@ void setParseThreadWake(std::function<void()> Wake)
     parseWake().wake = std::move(Wake);
 }
 int parseThreadModifiedCount() { return parseWake().count.load(); }
+
+int runScheduledParses()
+{
+    ParseSchedule& s = schedule();
+    int ran = 0;
+    std::unique_lock l(s.lock);
+    while (!s.waiting.isEmpty()) {
+        IParsedExplorer* explorer = s.waiting.takeFirst();
+        s.running = explorer;
+        s.runner = std::this_thread::get_id();
+        l.unlock();
+        try {
+            explorer->Parse();
+        } catch (...) {
+            // A parse that fails leaves the tree as it was; the next one may do better.
+        }
+        l.lock();
+        s.running = nullptr;
+        s.runner = {};
+        ++s.done;
+        ++ran;
+        s.ended.notify_all();
+    }
+    return ran;
+}
+
+void cancelScheduledParses(IParsedExplorer* Explorer)
+{
+    if (!Explorer) return;
+    ParseSchedule& s = schedule();
+    std::unique_lock l(s.lock);
+    s.waiting.removeAll(Explorer);
+    if (s.runner == std::this_thread::get_id()) return;
+    s.ended.wait(l, [&] { return s.running != Explorer; });
+}
+
+int scheduledParsesRun() { return schedule().done.load(); }
 } // namespace kx
 
 TModuleExplorer::~TModuleExplorer() = default;

@@ -6,10 +6,13 @@
 //
 //     IPtr<IExplorerController> c = HTMLModuleExplor();   // the module handler hands it out
 //
-// Parse may run on the host's parse thread.  It then builds from the text
-// taken on the main thread (NewModule, Modified) and hands the new tree to
-// the main thread, which swaps it in and refreshes the Structure view; the
-// tree the view reads is only ever changed on the main thread.  While the
+// NewModule and Modified take the module's text and ask the host's parse
+// scheduler for a parse (ParseThreadModified), which the host's parse thread
+// runs.  Parse then builds from the text taken on the main thread and hands
+// the new tree to the main thread, which swaps it in and refreshes the
+// Structure view; the tree the view reads is only ever changed on the main
+// thread.  The explorer takes its parse back before it goes, and
+// FreeHTMLModuleExplor withdraws it from whoever shows it.  While the
 // Design view shows ("HTMLDesignerActive"), nothing is parsed and the tree
 // stays.
 #pragma once

@@ -419,6 +419,49 @@ TEST_F(ModExplorerFormTest, ClosingTheWindowClearsTheStructureContextQuietly)
     EXPECT_EQ(controller->ModelCount(), 0) << "the controller released the editor";
 }
 
+// The controller's package withdraws it: every explorer that shows one of
+// its models lets it go, the Structure view too, and the windows of other
+// controllers keep theirs.
+TEST_F(ModExplorerFormTest, AWithdrawnControllerIsLetGoByTheExplorersAndTheStructureView)
+{
+    TEditWindow* a = openWindow(QStringLiteral("/tmp/mef/Unit1.pas"), true);
+    TEditWindow* b = openWindow(QStringLiteral("/tmp/mef/Unit2.pas"), true);
+    const IPtr<MefController> other(new MefController);
+    TEditWindow* kept = kx::newEditWindow();
+    RegisterSourceModule(QStringLiteral("/tmp/mef/Other.pas"),
+                         IPtr<IInterface>(static_cast<IExplorerEditModule*>(new MefModule(IPtr<IExplorerController>(other.get())))));
+    const IPtr<TEditBuffer> otherBuffer = kx::openEditor(QStringLiteral("/tmp/mef/Other.pas"), kUnitText);
+    kept->SetCurrentView(IPtr<TEditView>(otherBuffer->View(0)));
+    ASSERT_EQ(StructureView()->GetStructureContext().get(),
+              Supports<IOTAStructureContext>(dataOf(a)->ExplorerFrame()->GetModel()).get())
+        << "the first window's explorer is in the view";
+    ASSERT_EQ(controller->ModelCount(), 2);
+
+    kx::withdrawExplorerController(controller.get());
+    for (TEditWindow* w : {a, b}) {
+        EXPECT_FALSE(dataOf(w)->ExplorerController);
+        EXPECT_FALSE(dataOf(w)->ExplorerFrame()->GetModel());
+    }
+    EXPECT_EQ(controller->ModelCount(), 0) << "every editor released";
+    EXPECT_FALSE(StructureView()->GetStructureContext());
+    EXPECT_EQ(dataOf(kept)->ExplorerController.get(), static_cast<IExplorerController*>(other.get()));
+    EXPECT_EQ(other->ModelCount(), 1);
+    kx::closeEditWindow(kept);
+}
+
+// Another view tab of a window comes to the front: the window's explorer
+// attaches its model to the module again.
+TEST_F(ModExplorerFormTest, AViewTabSwitchedRefreshesTheWindowsExplorer)
+{
+    TEditWindow* w = openWindow(QStringLiteral("/tmp/mef/Unit1.pas"), true);
+    const int attached = controller->last->attached;
+    SwitchEditorViews(w);
+    EXPECT_EQ(controller->last->attached, attached + 1);
+    ModExplorerForm::finalization();
+    SwitchEditorViews(w);
+    EXPECT_EQ(controller->last->attached, attached + 1) << "the hooks went with their handler";
+}
+
 TEST_F(ModExplorerFormTest, OptionsChangeRefreshesEveryExplorer)
 {
     TEditWindow* w = openWindow(QStringLiteral("/tmp/mef/Unit1.pas"), true);

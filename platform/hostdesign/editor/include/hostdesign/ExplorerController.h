@@ -2,10 +2,12 @@
 // its controller (IExplorerEditor), the controller a source module hands
 // out (IExplorerController), the module's explorer face
 // (IExplorerEditModule), the host's base controller TModuleExplorer (one
-// model per explorer editor, made by CreateExplorer), and the registry of
-// source modules by file name that edit views are looked up in.
+// model per explorer editor, made by CreateExplorer), the source modules
+// by file name that edit views are looked up in, and the parse scheduler
+// that runs the explorers' parses on the host's parse thread.
 #pragma once
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/GraphModel.h"
 
@@ -91,12 +93,21 @@ private:
     QHash<IExplorerEditor*, IPtr<IExplorerEditor>> FEditors;
 };
 
-// Source modules by file name (the host's module list): what an edit view's
-// module is.  A null module takes the name away.
+// Source modules by file name: what an edit view's module is.  What
+// registered itself answers first (a null module takes the name away);
+// else the open document module of that file (kx::findModule, compared as
+// absolute paths) when it answers IExplorerEditModule, that is when one of
+// its module handlers offers an explorer.  A module closed is no longer
+// found.  Main thread.
 HOSTDESIGN_EXPORT void RegisterSourceModule(const QString& FileName, const IPtr<IInterface>& Module);
 HOSTDESIGN_EXPORT IPtr<IInterface> SourceModuleOf(const QString& FileName);
 namespace kx {
 HOSTDESIGN_EXPORT void clearSourceModules();
+// An explorer controller goes (its package withdraws it): whoever shows one
+// of its models lets the controller and its models go now, while their
+// code is still there.  The handlers hear the controller (main thread).
+HOSTDESIGN_EXPORT void withdrawExplorerController(IExplorerController* Controller);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addExplorerWithdrawnHandler(std::function<void(IExplorerController*)> Handler);
 } // namespace kx
 
 // The host's parse scheduler: an explorer whose module changed tells it,
@@ -104,8 +115,21 @@ HOSTDESIGN_EXPORT void clearSourceModules();
 // sets what the call wakes (nothing until it does); callable from any
 // thread.
 HOSTDESIGN_EXPORT void ParseThreadModified();
+// The same for one explorer: its Parse is asked for (once, however often it
+// is asked before the parse thread comes to it), then the parse thread is
+// woken.  The scheduler keeps the explorer's address only: an explorer
+// takes its parses back before it goes (kx::cancelScheduledParses).
+HOSTDESIGN_EXPORT void ParseThreadModified(IParsedExplorer* Explorer);
 namespace kx {
 HOSTDESIGN_EXPORT void setParseThreadWake(std::function<void()> Wake);
 // How often ParseThreadModified was called.
 HOSTDESIGN_EXPORT int parseThreadModifiedCount();
+// The parse thread's turn: runs Parse of every explorer asked for, on the
+// calling thread, until none waits; answers how many ran.
+HOSTDESIGN_EXPORT int runScheduledParses();
+// Takes back the explorer's waiting parse and waits until its running one
+// ends (not when called from within that parse).
+HOSTDESIGN_EXPORT void cancelScheduledParses(IParsedExplorer* Explorer);
+// How many scheduled parses have run to their end.
+HOSTDESIGN_EXPORT int scheduledParsesRun();
 } // namespace kx
