@@ -201,8 +201,8 @@ bool IgnorePlatformTarget(const QString&) { return true; }
 
 // ---- the controller --------------------------------------------------------------------------------
 
-TStyleController::TStyleController(Zuv::TStyleBook* styleBook, int, const IPtr<IDesigner>& designer)
-    : styleBook_(styleBook), designer_(designer)
+TStyleController::TStyleController(Zuv::TStyleBook* styleBook, int styleIndex, const IPtr<IDesigner>& designer)
+    : styleBook_(styleBook), styleIndex_(styleIndex), designer_(designer)
 {
     if (!styleBook) throw Exception(QStringLiteral("No style book to design"));
     // 1. The working copy; the book tells when it goes.
