@@ -102,9 +102,20 @@ TEST(ResourceProperty, TheItemPickedFromTheBooksStylesShowsResourceAndItsEllipsi
     EXPECT_EQ(StyleWindow->Controller()->StyleIndex(), 0);
     EXPECT_EQ(kx::shownEditorViews().size(), 1);
 
+    // Applying makes the book's items anew: the item the inspector shows
+    // is taken again from the book.
+    window->SetSelection({1});
+    const qsizetype given = kx::PropInspServices()->History().size();
+    StyleWindow->Controller()->ApplyStyle();
+    ASSERT_GT(kx::PropInspServices()->History().size(), given);
+    const TPropInspRecord last = kx::PropInspServices()->History().last();
+    EXPECT_EQ(last.Selection.get(), kx::PropInspServices()->GetSelection().get());
+    ASSERT_EQ(last.Objects->GetCount(), 1);
+    EXPECT_EQ(last.Objects->Get(0), book->StyleItem(1));
+    EXPECT_EQ(book->CurrentItemIndex(), 0);
+
     kx::closeAllEditorViews();
     EXPECT_FALSE(StyleWindow);
-    EXPECT_EQ(book->CurrentItemIndex(), 0) << "nothing was applied";
     delete window;
     rows.SetSelection({});
     ZuvStyleEditors::finalization();
