@@ -331,6 +331,7 @@ void TCollectionWindowProperty::Edit()
 {
     auto* collection = dynamic_cast<TCollection*>(EditedObject());
     if (!collection) return;
-    ShowCollectionEditorClass(Designer(), [] { return new TCollectionEditor; }, dynamic_cast<TComponent*>(GetComponent(0)),
-                              collection, GetName(), GetColOptions());
+    ShowCollectionEditorClass(
+        Designer(), [] { return new TCollectionEditor; }, dynamic_cast<TComponent*>(GetComponent(0)),
+        collection, GetName(), GetColOptions());
 }
