@@ -2,19 +2,33 @@
 // through the real loader: the preview classes and sample-data parts the
 // package registered, and a person working on the design-time Android
 // style (which the designer package registered) in the host's Structure
-// view and in the design form.
+// view and in the design form; and a person picking a style book's item
+// in the Object Inspector and opening the style designer from its
+// "Resource" row.
 #include "JourneyHost.h"
+#include "JourneyUI.h"
 
+#include "hostdesign/CollectionEditor.h"
 #include "hostdesign/EditWindows.h"
+#include "hostdesign/EditorViews.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyEditors.h"
+#include "mdstyleeditor/ZuvStyleController.h"
 #include "mdstyleeditor/ZuvStyleDesignerFrm.h"
 #include "mdstyleeditor/ZuvStylePreviewFrm.h"
 #include "mdstyleeditor/ZuvStyleStdPreviews.h"
 #include "mdstyleeditor/ZuvStyleTree.h"
+#include "mdstyleeditor/ZuvStyleWindow.h"
+#include "rtl/ObjectStream.h"
+#include "zuv/Forms.h"
 #include "zuv/Registration.h"
+#include "zuv/Shapes.h"
 #include "zuv/Styles.h"
 
 #include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTabWidget>
 
 namespace journeys {
 namespace {
@@ -66,6 +80,74 @@ TEST(Journey, StyleDesignerPiecesWorkOnThePlatformStyleOfTheLoadedDesigner)
 
     view->SetStructureContext({});
     designer->OnSelectionChanged = nullptr;
+    EXPECT_EQ(host.errors(), QStringList());
+}
+
+TEST(Journey, AStyleBooksItemPickedInTheInspectorOpensTheStyleDesignerOnItFromItsResourceRow)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    Zuv::TZuvClassGroupScope group;
+    Zuv::TForm form;
+    form.SetName(QStringLiteral("Form1"));
+    auto* book = new Zuv::TStyleBook(&form);
+    book->SetName(QStringLiteral("StyleBook1"));
+    auto* panel = new Zuv::TRectangle;
+    panel->StyleName = QStringLiteral("panelstyle");
+    book->AddStyleItem()->Style()->AddObject(panel);
+    book->AddStyleItem()->Platform = QStringLiteral("Android");
+    book->SetCurrentItemIndex(0);
+    const QByteArray streamed = WriteRootComponent(form);
+    IPtr<TRootDesigner> designer(new TRootDesigner(&form));
+    const IPtr<IDesigner> d(designer.get());
+
+    // The person selects the style book: the inspector shows its "Styles".
+    TObjectInspector inspector;
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(book);
+    kx::PropInspServices()->SelectObjects(d, selection);
+    TInspectorRows& rows = inspector.Rows();
+    const int styles = rows.Find(QStringLiteral("Styles"));
+    ASSERT_GE(styles, 0) << rowNames(rows).join(u' ').toStdString();
+    EXPECT_EQ(rows.Value(styles), QStringLiteral("(TStyleCollection)"));
+
+    // Its ellipsis lists the book's items; the person picks the Android one.
+    rows.Edit(styles);
+    QPointer<TCollectionEditor> window = FindCollectionEditor(book, QStringLiteral("Styles"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(window->ListView->count(), 2);
+    window->ListView->item(1)->setSelected(true);
+    EXPECT_EQ(rowNames(rows), (QStringList{"Platform", "Resource"}));
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("Platform"))), QStringLiteral("Android"));
+    const int resource = rows.Find(QStringLiteral("Resource"));
+    ASSERT_GE(resource, 0);
+    EXPECT_EQ(rows.Value(resource), QStringLiteral("(Resource)"));
+    EXPECT_TRUE(rows.Attributes(resource).contains(paDialog));
+    EXPECT_TRUE(rows.Attributes(resource).contains(paReadOnly));
+
+    // The row's ellipsis: the "Style Designer" tab opens on that item's
+    // book, handed its index (the edit starts on the book's current item).
+    rows.Edit(resource);
+    ASSERT_TRUE(StyleWindow);
+    TStyleController* controller = StyleWindow->Controller();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->StyleBook(), book);
+    EXPECT_EQ(controller->StyleIndex(), 1);
+    QTabWidget* area = kx::editorArea();
+    ASSERT_TRUE(area);
+    QStringList tabs;
+    for (int i = 0; i < area->count(); ++i) tabs << area->tabText(i);
+    EXPECT_TRUE(tabs.contains(QStringLiteral("Style Designer"))) << tabs.join(u',').toStdString();
+
+    // Closed unchanged: nothing is asked, and the book's form is as it was.
+    EXPECT_TRUE(kx::closeEditorViewAsked(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView150*>(StyleWindow))));
+    EXPECT_FALSE(StyleWindow);
+    EXPECT_EQ(WriteRootComponent(form), streamed);
+    // The list's window goes: the inspector shows the style book again.
+    delete window.data();
+    EXPECT_GE(rows.Find(QStringLiteral("Styles")), 0) << rowNames(rows).join(u' ').toStdString();
+    kx::PropInspServices()->SetSelection({});
     EXPECT_EQ(host.errors(), QStringList());
 }
 

@@ -7,6 +7,7 @@
 
 
 #include "hostcore/Settings.h"
+#include "hostdesign/CollectionEditor.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/GraphModel.h"
@@ -17,6 +18,7 @@
 #include "zuv/Catalog.h"
 #include "zuv/Controls.h"
 
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -183,6 +185,13 @@ void TDesignBook::CopyToStyleBook()
 {
     if (!styleBook_) return;
     const int index = styleBook_->CurrentItemIndex();
+    // The book's items are new ones now: a window listing them (and the
+    // inspector showing one it picked) takes them again.
+    auto relist = qScopeGuard([book = styleBook_] {
+        if (book)
+            if (TCollectionEditor* items = FindCollectionEditor(book, QStringLiteral("Styles")))
+                items->ItemsModified(items->Designer());
+    });
     try {
         styleBook_->ClearStyles();
         for (int i = 0; i < StyleCount(); ++i) {
@@ -201,8 +210,8 @@ bool IgnorePlatformTarget(const QString&) { return true; }
 
 // ---- the controller --------------------------------------------------------------------------------
 
-TStyleController::TStyleController(Zuv::TStyleBook* styleBook, int, const IPtr<IDesigner>& designer)
-    : styleBook_(styleBook), designer_(designer)
+TStyleController::TStyleController(Zuv::TStyleBook* styleBook, int styleIndex, const IPtr<IDesigner>& designer)
+    : styleBook_(styleBook), styleIndex_(styleIndex), designer_(designer)
 {
     if (!styleBook) throw Exception(QStringLiteral("No style book to design"));
     // 1. The working copy; the book tells when it goes.

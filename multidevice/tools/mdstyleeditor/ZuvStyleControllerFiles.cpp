@@ -205,7 +205,7 @@ TZuvObject* TStyleController::makeStyleCopy(const Zuv::TStyleBookDesignInfo& inf
     }
     if (!copy && info.Control) {
         // The control's own style, as the active style gives it.
-        if (TZuvObject* active = TStyleManager::ActiveStyleForScene(info.Control)) {
+        if (TZuvObject* active = TStyleManager::ActiveStyle(info.Control)) {
             const QString own = info.Control->StyleLookup.isEmpty() ? info.Control->GetDefaultStyleLookupName()
                                                                      : info.Control->StyleLookup;
             copy = Zuv::CloneStyleResource(active, own);
@@ -256,7 +256,7 @@ void TStyleController::CreateCustomStyle()
     } else if (item && !item->Platform.isEmpty() && (!IsPlatformOSPlatform(item->Platform) || CustomStyleDesigning())) {
         setPlatformStyle(LoadStyleResource(PlatformToResourceName(item->Platform)));
     } else if (info.Control) {
-        TZuvObject* active = TStyleManager::ActiveStyleForScene(info.Control);
+        TZuvObject* active = TStyleManager::ActiveStyle(info.Control);
         if (auto* d = dynamic_cast<Zuv::TStyleDescription*>(TStyleManager::FindStyleDescriptor(active)))
             AddNewPlatform(d->PlatformTarget);
     }

@@ -1,5 +1,6 @@
 #include "mdstyleeditor/ZuvStyleEditors.h"
 
+#include "mdstyleeditor/ZuvDsnTexts.h"
 #include "mdstyleeditor/ZuvStyleWindow.h"
 
 #include "hostcore/Registrations.h"
@@ -30,6 +31,24 @@ void TStyleBookEditor::Edit()
     else
         ShowStyleDesigner(book, -1, GetDesigner());
 }
+
+const TPropertyEditorClassInfo TResourceProperty::Class{
+    QStringLiteral("TResourceProperty"),
+    [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* { return new TResourceProperty(designer, count); }};
+
+QString TResourceProperty::GetValue() { return SResource(); }
+
+void TResourceProperty::Edit()
+{
+    if (auto* item = dynamic_cast<Zuv::TStyleCollectionItem*>(GetComponent(0)))
+        ShowStyleDesigner(item, item->Index(), Designer());
+}
+
+const TPropertyEditorClassInfo TStyleCollectionProperty::Class{
+    QStringLiteral("TStyleCollectionProperty"),
+    [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* {
+        return new TStyleCollectionProperty(designer, count);
+    }};
 
 void ShowStyleDesigner(Zuv::TStyleCollectionItem* item, int index, const IPtr<IDesigner>& designer)
 {
@@ -117,8 +136,14 @@ void finalization()
 
 void Register()
 {
-    gRegistrations << kx::addComponentEditor(Zuv::FindZuvClass(QStringLiteral("TStyleBook")), &TStyleBookEditor::Class);
+    TPersistentClass book = Zuv::FindZuvClass(QStringLiteral("TStyleBook"));
+    gRegistrations << kx::addComponentEditor(book, &TStyleBookEditor::Class);
+    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), Zuv::FindZuvClass(QStringLiteral("TStyleCollectionItem")),
+                                            QStringLiteral("Resource"), &TResourceProperty::Class);
     gRegistrations << kx::addSelectionEditor(Zuv::FindZuvClass(QStringLiteral("TControl")), &TCustomPropertyFilter::Class);
+    // The book's items reach the inspector through its "Styles" row.
+    gRegistrations << kx::addPropertyEditor(QStringLiteral("TStyleCollection"), book, QStringLiteral("Styles"),
+                                            &TStyleCollectionProperty::Class);
 }
 
 } // namespace ZuvStyleEditors

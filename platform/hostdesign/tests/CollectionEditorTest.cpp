@@ -1,10 +1,12 @@
 // The host's collection editor window: one per component and property, its
 // commands as the options allow, the designer told of each change, the
-// window gone with its component; and the ActiveX exclusions.
+// window gone with its component, the items a person selects shown in the
+// Object Inspector; and the ActiveX exclusions.
 #include "hostdesign/CollectionEditor.h"
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ObjectInspector.h"
 #include "loom/Classes.h"
 
 #include <QAction>
@@ -93,6 +95,69 @@ TEST(CollectionEditorTest, OneWindowPerPropertyWithItsCommands)
     delete owner;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
+}
+
+// What the inspector shows now: the objects of its current selection.
+QList<TPersistent*> inspected()
+{
+    QList<TPersistent*> out;
+    IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+    const QList<TPropInspRecord> history = insp->History();
+    if (!insp->GetSelection() || history.isEmpty() || history.last().Selection.get() != insp->GetSelection().get())
+        return out;
+    for (int i = 0; history.last().Objects && i < history.last().Objects->GetCount(); ++i)
+        out << history.last().Objects->Get(i);
+    return out;
+}
+
+TEST(CollectionEditorTest, TheSelectedItemsAreTheInspectorsSelectionUntilTheWindowGoes)
+{
+    TComponent root;
+    auto* owner = new TCeOwner(&root);
+    owner->SetName(QStringLiteral("Owner1"));
+    IPtr<IDesigner> d(new TCountingDesigner(&root));
+    for (int i = 0; i < 3; ++i) owner->Items.Add();
+    IPtr<IDesignerSelections> start(new TDesignerSelections);
+    start->Add(owner);
+    kx::PropInspServices()->SelectObjects(d, start);
+    auto make = [] { return new TCollectionEditor; };
+    TCollectionEditor* e = ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), 0);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(inspected(), QList<TPersistent*>{owner}) << "opening the window selects no item";
+
+    e->ListView->item(1)->setSelected(true);
+    EXPECT_EQ(inspected(), QList<TPersistent*>{owner->Items.Items(1)});
+    e->SetSelection({0, 2});
+    EXPECT_EQ(inspected(), (QList<TPersistent*>{owner->Items.Items(0), owner->Items.Items(2)}));
+    // The items change under the window: it shows the items as they are.
+    owner->Items.Delete(2);
+    e->ItemsModified(d);
+    EXPECT_EQ(inspected(), QList<TPersistent*>{owner->Items.Items(0)});
+    e->ListView->clearSelection();
+    EXPECT_EQ(inspected(), QList<TPersistent*>{owner}) << "no item selected: the component again";
+
+    // The window goes: the component is shown again.
+    e->SetSelection({1});
+    delete e;
+    EXPECT_EQ(inspected(), QList<TPersistent*>{owner});
+    // Something else shown since is left alone.
+    e = ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), 0);
+    e->SetSelection({0});
+    IPtr<IDesignerSelections> other(new TDesignerSelections);
+    other->Add(&root);
+    kx::PropInspServices()->SelectObjects(d, other);
+    delete e;
+    EXPECT_EQ(inspected(), QList<TPersistent*>{&root});
+
+    // The component goes while one of its items is shown: nothing is.
+    e = ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), 0);
+    e->SetSelection({0});
+    ASSERT_EQ(inspected(), QList<TPersistent*>{owner->Items.Items(0)});
+    QPointer<TCollectionEditor> gone(e);
+    delete owner;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_FALSE(kx::PropInspServices()->GetSelection());
 }
 
 TEST(CollectionEditorTest, TheDesignersNotificationRefillsItsOwnWindowOnly)

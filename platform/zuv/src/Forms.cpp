@@ -481,3 +481,11 @@ void TFormWindow::paintEvent(QPaintEvent*)
 } // namespace Zuv
 
 void TStyleManager::UpdateScenes() { Zuv::invalidateLiveForms(); }
+
+TZuvObject* TStyleManager::ActiveStyle(QObject* context)
+{
+    // A control's scene is the form it is on.
+    if (auto* object = dynamic_cast<TZuvObject*>(context))
+        if (auto* form = dynamic_cast<TCommonCustomForm*>(object->Root())) return ActiveStyleForScene(form);
+    return ActiveStyleForScene(context);
+}

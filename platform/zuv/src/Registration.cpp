@@ -187,6 +187,39 @@ TPropInfo multiResBitmap()
     return p;
 }
 
+// A style book's items: shown as the book's "Styles", never written (the
+// book writes them itself as "StyleItems").
+TPropInfo styleItems()
+{
+    TPropInfo p;
+    p.Name = "Styles";
+    p.Kind = pkClass;
+    p.TypeName = "TStyleCollection";
+    p.Object = [](TPersistent& o) -> TPersistent* { return &as<TStyleBook>(o).Styles(); };
+    p.Stored = [](TPersistent&) { return false; };
+    return p;
+}
+
+// An item's style as object text; a stream that does not read (a damaged
+// one, or a platform's style this program may not load) shows as empty.
+// Setting reads a style in any format, or raises and keeps the old one.
+TPropInfo styleResource()
+{
+    TPropInfo p;
+    p.Name = "Resource";
+    p.Kind = pkString;
+    p.Get = [](TPersistent& o) -> QVariant {
+        auto& item = as<TStyleCollectionItem>(o);
+        try {
+            return QString::fromUtf8(TStyleStreaming::SaveToStream(*item.Style(), TStyleFormat::Text));
+        } catch (const Exception&) {
+            return QString();
+        }
+    };
+    p.Set = [](TPersistent& o, const QVariant& v) { as<TStyleCollectionItem>(o).LoadFromStream(v.toString().toUtf8()); };
+    return p;
+}
+
 // The form's style book: a reference to a style book component.
 TPropInfo styleBookRef()
 {
@@ -407,7 +440,9 @@ struct Registry {
              color("StopValue", &TColorAnimation::StopValue, TAlphaColors::Black),
              flag("StartFromCurrent", &TColorAnimation::StartFromCurrent, false)},
             maker<TColorAnimation>());
-        add("TStyleBook", zuvObject, {flag("UseStyleManager", &TStyleBook::UseStyleManager, false)},
+        add("TStyleCollection", nullptr, {});
+        add("TStyleCollectionItem", nullptr, {text("Platform", &TStyleCollectionItem::Platform), styleResource()});
+        add("TStyleBook", zuvObject, {styleItems(), flag("UseStyleManager", &TStyleBook::UseStyleManager, false)},
             maker<TStyleBook>());
         add("TStyleContainer", &control, {}, maker<TStyleContainer>());
         add("TStyleDescription", zuvObject,
@@ -512,6 +547,8 @@ struct Registry {
         reg<TFloatAnimation>("TFloatAnimation");
         reg<TColorAnimation>("TColorAnimation");
         reg<TStyleBook>("TStyleBook");
+        reg<TStyleCollection>("TStyleCollection");
+        reg<TStyleCollectionItem>("TStyleCollectionItem");
         reg<TStyleContainer>("TStyleContainer");
         reg<TStyleDescription>("TStyleDescription");
         reg<TCommonCustomForm>("TCommonCustomForm");

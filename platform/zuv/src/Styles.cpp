@@ -8,10 +8,12 @@
 #include "zuv/Registration.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 
 namespace Zuv {
@@ -398,13 +400,27 @@ QList<TStyleIndexEntry> TStyleStreaming::ReadIndex(const QByteArray& data) { ret
 
 namespace Zuv {
 
+TStyleCollectionItem::TStyleCollectionItem(TStyleCollection* collection) : TCollectionItem(collection) {}
+
 TStyleCollectionItem::~TStyleCollectionItem() = default;
 
-int TStyleCollectionItem::Index() const
+TStyleBook* TStyleCollectionItem::Book() const
 {
-    for (int i = 0; book_ && i < book_->StyleCount(); ++i)
-        if (book_->StyleItem(i) == this) return i;
-    return -1;
+    auto* styles = static_cast<TStyleCollection*>(Collection());
+    return styles ? styles->Book() : nullptr;
+}
+
+TStyleCollection::TStyleCollection(TStyleBook* book)
+    : TCollection([](TCollection* owner) -> std::unique_ptr<TCollectionItem> {
+          return std::make_unique<TStyleCollectionItem>(static_cast<TStyleCollection*>(owner));
+      }),
+      book_(book)
+{
+}
+
+TStyleCollectionItem* TStyleCollection::Item(int index) const
+{
+    return index >= 0 && index < Count() ? static_cast<TStyleCollectionItem*>(Items(index)) : nullptr;
 }
 
 QString TStyleCollectionItem::DisplayName() const { return Platform.isEmpty() ? QStringLiteral("Default") : Platform; }
@@ -440,7 +456,7 @@ void TStyleCollectionItem::Assign(const TStyleCollectionItem& source)
     style_.reset();
 }
 
-TStyleBook::TStyleBook(TComponent* owner) : TZuvObject(owner) {}
+TStyleBook::TStyleBook(TComponent* owner) : TZuvObject(owner), styles_(std::make_unique<TStyleCollection>(this)) {}
 
 TStyleBook::~TStyleBook() = default;
 
@@ -515,35 +531,32 @@ void TStyleBook::DefineProperties(TFiler& filer)
         StyleCount() > 0);
 }
 
-int TStyleBook::StyleCount() const { return int(items_.size()); }
+int TStyleBook::StyleCount() const { return styles_->Count(); }
 
-TStyleCollectionItem* TStyleBook::StyleItem(int index) const
-{
-    return index >= 0 && index < StyleCount() ? items_[size_t(index)].get() : nullptr;
-}
+TStyleCollectionItem* TStyleBook::StyleItem(int index) const { return styles_->Item(index); }
 
 TStyleCollectionItem* TStyleBook::AddStyleItem()
 {
-    items_.push_back(std::make_unique<TStyleCollectionItem>(this));
+    auto* item = static_cast<TStyleCollectionItem*>(styles_->Add());
     if (current_ < 0) current_ = 0;
-    return items_.back().get();
+    return item;
 }
 
 void TStyleBook::DeleteStyleItem(int index)
 {
     if (index < 0 || index >= StyleCount()) return;
-    items_.erase(items_.begin() + index);
+    styles_->Delete(index);
     if (current_ > index || (current_ == index && current_ > 0)) --current_;
-    if (items_.empty()) current_ = -1;
+    if (StyleCount() == 0) current_ = -1;
 }
 
 void TStyleBook::ClearStyles()
 {
-    items_.clear();
+    styles_->Clear();
     current_ = -1;
 }
 
-void TStyleBook::SetCurrentItemIndex(int index) { current_ = items_.empty() ? -1 : std::clamp(index, 0, StyleCount() - 1); }
+void TStyleBook::SetCurrentItemIndex(int index) { current_ = StyleCount() == 0 ? -1 : std::clamp(index, 0, StyleCount() - 1); }
 
 TStyleCollectionItem* TStyleBook::CurrentItem() const { return StyleItem(current_); }
 
@@ -578,6 +591,14 @@ QList<StyleResource>& styleResources()
     return list;
 }
 
+// The platforms' styles as read, by resource name in capitals; never
+// freed at exit (forms may still point into them).
+std::map<QString, std::unique_ptr<TZuvObject>>& keptStyles()
+{
+    static auto* kept = new std::map<QString, std::unique_ptr<TZuvObject>>;
+    return *kept;
+}
+
 } // namespace
 
 void TStyleManager::RegisterPlatformStyleResource(int platform, const QString& resourceName)
@@ -589,9 +610,50 @@ void TStyleManager::RegisterPlatformStyleResource(int platform, const QString& r
 
 void TStyleManager::UnregisterPlatformStyleResource(const QString& resourceName)
 {
+    std::unique_ptr<TZuvObject> gone;
+    {
+        std::lock_guard g(gResourcesLock);
+        styleResources().removeIf(
+            [&](const StyleResource& r) { return r.name.compare(resourceName, Qt::CaseInsensitive) == 0; });
+        auto& kept = keptStyles();
+        if (auto it = kept.find(resourceName.toUpper()); it != kept.end()) {
+            gone = std::move(it->second);
+            kept.erase(it);
+        }
+    }
+    // The scenes drawn with that style paint again without it.
+    if (gone) UpdateScenes();
+}
+
+TZuvObject* TStyleManager::PlatformStyle(int platform)
+{
+    QString name;
+    {
+        std::lock_guard g(gResourcesLock);
+        for (const StyleResource& r : styleResources())
+            if (r.platform == platform) name = r.name;
+        if (name.isEmpty()) return nullptr;
+        if (auto it = keptStyles().find(name.toUpper()); it != keptStyles().end()) return it->second.get();
+    }
+    std::unique_ptr<TZuvObject> style;
+    {
+        const TSupportedPlatformHook before = TStyleStreaming::SupportedPlatformHook();
+        TStyleStreaming::SetSupportedPlatformHook([](int) { return true; });
+        auto restore = qScopeGuard([&] { TStyleStreaming::SetSupportedPlatformHook(before); });
+        try {
+            style = GetStyleResource(name);
+        } catch (const Exception&) {
+            return nullptr;
+        }
+    }
     std::lock_guard g(gResourcesLock);
-    styleResources().removeIf(
-        [&](const StyleResource& r) { return r.name.compare(resourceName, Qt::CaseInsensitive) == 0; });
+    // Kept only while the resource is still registered under that name.
+    bool registered = false;
+    for (const StyleResource& r : styleResources()) registered |= r.name.compare(name, Qt::CaseInsensitive) == 0;
+    if (!registered) return nullptr;
+    auto& slot = keptStyles()[name.toUpper()];
+    if (!slot) slot = std::move(style);
+    return slot.get();
 }
 
 void TStyleManager::EnumStyleResources(const std::function<bool(const QString&, int)>& proc)

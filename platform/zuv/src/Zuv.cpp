@@ -146,7 +146,11 @@ TZuvObject* TStyleManager::ActiveStyleForScene(QObject* context)
         std::lock_guard g(gLock);
         p = styleProvider();
     }
-    return p ? p(context) : nullptr;
+    if (p) return p(context);
+    int platform = ospLinux;
+    if (auto device = Supports<IDeviceBehavior>(TBehaviorServices::Current().GetBehaviorService(IDeviceBehavior::IID, context)))
+        platform = device->GetOSPlatform(context);
+    return PlatformStyle(platform);
 }
 
 void TStyleManager::SetActiveStyleProvider(TActiveStyleProvider provider)

@@ -2,6 +2,7 @@
 #include "hostdesign/CollectionEditor.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/ObjectInspector.h"
 #include "loom/Classes.h"
 #include "loom/Component.h"
 
@@ -79,7 +80,10 @@ TCollectionEditor::TCollectionEditor()
     MainLayout->addWidget(Splitter1, 1);
     connect(ListView, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu->popup(ListView->viewport()->mapToGlobal(p)); });
-    connect(ListView, &QListWidget::itemSelectionChanged, this, [this] { SelectionUpdate(); });
+    connect(ListView, &QListWidget::itemSelectionChanged, this, [this] {
+        SelectionUpdate();
+        inspectSelection();
+    });
     connect(AddCmd, &QAction::triggered, this, [this] { addItem(); });
     connect(DeleteCmd, &QAction::triggered, this, [this] { deleteItems(); });
     connect(MoveUpCmd, &QAction::triggered, this, [this] { moveItem(-1); });
@@ -90,6 +94,35 @@ TCollectionEditor::~TCollectionEditor()
 {
     openEditors().removeAll(QPointer<TCollectionEditor>(this));
     listener_.reset();
+    giveBackInspector();
+}
+
+void TCollectionEditor::inspectSelection()
+{
+    IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+    if (!insp) return;
+    IPtr<IDesignerSelections> items(new TDesignerSelections);
+    if (collection_)
+        for (int row : GetSelection())
+            if (row < collection_->Count()) items->Add(collection_->Items(row));
+    if (items->GetCount() == 0) return giveBackInspector();
+    insp->SelectObjects(designer_, items);
+    inspected_ = insp->GetSelection();
+}
+
+void TCollectionEditor::giveBackInspector()
+{
+    if (!inspected_) return;
+    IPtr<IOTAPropInspSelection> given = std::move(inspected_);
+    IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+    if (!insp || insp->GetSelection().get() != given.get()) return;
+    if (component_) {
+        IPtr<IDesignerSelections> owner(new TDesignerSelections);
+        owner->Add(component_.data());
+        insp->SelectObjects(designer_, owner);
+    } else {
+        insp->SetSelection({});
+    }
 }
 
 void TCollectionEditor::Setup(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection,
@@ -107,6 +140,8 @@ void TCollectionEditor::Setup(const IPtr<IDesigner>& designer, TComponent* compo
     setWindowTitle(QStringLiteral("Editing %1%2").arg(component ? component->Name() + u'.' : QString(), propertyName));
     if (component) connect(component, &QObject::destroyed, this, [this] {
         collection_ = nullptr;
+        component_ = nullptr;
+        giveBackInspector();
         deleteLater();
     });
     listener_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TCollectionEditorListener(this)));
@@ -129,8 +164,18 @@ void TCollectionEditor::UpdateListbox()
     ListView->clear();
     if (collection_)
         for (int i = 0; i < collection_->Count(); ++i) ListView->addItem(ItemCaption(i));
+    refilling_ = true;
     SetSelection(selected);
+    refilling_ = false;
     SelectionUpdate();
+    // The inspector shows the items as they are now.
+    if (inspected_) {
+        IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+        if (insp && insp->GetSelection().get() == inspected_.get())
+            inspectSelection();
+        else
+            inspected_ = nullptr;
+    }
 }
 
 QList<int> TCollectionEditor::GetSelection() const
@@ -153,6 +198,7 @@ void TCollectionEditor::SetSelection(const QList<int>& rows)
             }
     }
     SelectionUpdate();
+    if (!refilling_) inspectSelection();
 }
 
 void TCollectionEditor::SelectionUpdate()
@@ -275,4 +321,17 @@ TCollectionEditor* ShowCollectionEditorClass(const IPtr<IDesigner>& designer, co
     }
     editor->show();
     return editor;
+}
+
+const TPropertyEditorClassInfo TCollectionWindowProperty::Class{
+    QStringLiteral("TCollectionWindowProperty"),
+    [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new TCollectionWindowProperty(d, n); }};
+
+void TCollectionWindowProperty::Edit()
+{
+    auto* collection = dynamic_cast<TCollection*>(EditedObject());
+    if (!collection) return;
+    ShowCollectionEditorClass(
+        Designer(), [] { return new TCollectionEditor; }, dynamic_cast<TComponent*>(GetComponent(0)),
+        collection, GetName(), GetColOptions());
 }

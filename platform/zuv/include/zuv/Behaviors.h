@@ -114,14 +114,25 @@ public:
     static QList<TStyleIndexEntry> ReadIndex(const QByteArray& data);
 };
 
-// The style manager: the active style of a context's scene.  The style
-// itself comes from a provider (the designer sets one); without one there
-// is none.  A provider may raise.
+// The style manager: the active style of a control or of a scene.  A
+// provider may answer for every context (a test or a preview sets one; it
+// may raise); without one a scene's active style is the registered style
+// of its platform (the behaviour services' IDeviceBehavior for the scene
+// names the platform; without one it is the program's own, ospLinux).
 using TActiveStyleProvider = std::function<TZuvObject*(QObject* context)>;
 class ZUV_EXPORT TStyleManager {
 public:
+    // The active style of a control (that of the form it is on) or of a
+    // scene; null when there is none.  The manager owns it.
+    static TZuvObject* ActiveStyle(QObject* context);
     static TZuvObject* ActiveStyleForScene(QObject* context);
     static void SetActiveStyleProvider(TActiveStyleProvider provider);
+    // The style of a platform: the style resource registered last for it,
+    // read on first use (whatever the supported-platform hook says: the
+    // resource is that platform's style) and kept until the resource is
+    // unregistered or registered again.  Null when no resource is
+    // registered for the platform or it does not read.
+    static TZuvObject* PlatformStyle(int platform);
 
     // Style resources: the styles of platforms, each a package resource
     // (RCDATA, rtl/PackageResources.h) in a style format, registered under
@@ -129,6 +140,8 @@ public:
     // A name registered again moves to the end with its new platform.
     static void RegisterPlatformStyleResource(int platform, const QString& resourceName);
     // Takes the name away (any case); nothing when it is not registered.
+    // A kept style of the resource goes with it, and the scenes are
+    // updated.
     static void UnregisterPlatformStyleResource(const QString& resourceName);
     // The registered names in registration order, each with its platform;
     // the walk stops when proc answers false.

@@ -252,6 +252,7 @@ struct TStyleBookDesignInfo {
 };
 
 class TStyleCollectionItem;
+class TStyleCollection;
 
 // A style book: the styles of its form, one item per platform (the items
 // are in zuv/Styles.h; the style library reads and writes their styles).
@@ -259,7 +260,9 @@ class ZUV_EXPORT TStyleBook : public TZuvObject {
 public:
     explicit TStyleBook(TComponent* owner = nullptr);
     ~TStyleBook() override;
-    // The items in order; a new item has no platform ("Default").
+    // The items in order; a new item has no platform ("Default").  They are
+    // the book's published "Styles" too (shown, never written).
+    TStyleCollection& Styles() const { return *styles_; }
     int StyleCount() const;
     TStyleCollectionItem* StyleItem(int index) const;
     TStyleCollectionItem* AddStyleItem();
@@ -290,7 +293,7 @@ public:
     void LoadFromFile(const QString& FileName);
 
 private:
-    std::vector<std::unique_ptr<TStyleCollectionItem>> items_;
+    std::unique_ptr<TStyleCollection> styles_;
     int current_ = -1;
 };
 

@@ -19,6 +19,7 @@
 // and the style (uint32 length, the indexed format).
 #pragma once
 
+#include "loom/Classes.h"
 #include "rtl/ObjectStream.h"
 #include "zuv/Behaviors.h"
 #include "zuv/Controls.h"
@@ -85,18 +86,21 @@ public:
     QList<TOSPlatform> TargetPlatforms() const;
 };
 
+class TStyleCollection;
+
 // One style of a style book: the platform it is for (empty: the default
 // style) and the style, kept as the object tree while it is edited and as
-// its stream (the indexed format) once written.
-class ZUV_EXPORT TStyleCollectionItem {
+// its stream (the indexed format) once written.  Its published rows are
+// "Platform" and "Resource" (the style as object text); the book's items
+// still go with the form only as its "StyleItems" data.
+class ZUV_EXPORT TStyleCollectionItem : public TCollectionItem {
 public:
-    explicit TStyleCollectionItem(TStyleBook* book) : book_(book) {}
-    ~TStyleCollectionItem();
+    explicit TStyleCollectionItem(TStyleCollection* collection);
+    ~TStyleCollectionItem() override;
     TStyleCollectionItem(const TStyleCollectionItem&) = delete;
     TStyleCollectionItem& operator=(const TStyleCollectionItem&) = delete;
 
-    TStyleBook* Book() const { return book_; }
-    int Index() const;
+    TStyleBook* Book() const;
     QString Platform;
     // The platform, or "Default" without one.
     QString DisplayName() const;
@@ -117,9 +121,20 @@ public:
     void Assign(const TStyleCollectionItem& source);
 
 private:
-    TStyleBook* book_;
     QByteArray binary_;
     std::unique_ptr<TZuvObject> style_;
+};
+
+// A style book's items, in order: the book's published "Styles", never
+// written itself (its items go as "StyleItems").
+class ZUV_EXPORT TStyleCollection : public TCollection {
+public:
+    explicit TStyleCollection(TStyleBook* book);
+    TStyleBook* Book() const { return book_; }
+    TStyleCollectionItem* Item(int index) const;
+
+private:
+    TStyleBook* book_;
 };
 
 // The first object of that style name below the style (depth first), as

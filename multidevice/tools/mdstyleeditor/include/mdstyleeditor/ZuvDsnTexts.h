@@ -4,3 +4,4 @@
 #include <QString>
 
 inline QString SSampleText() { return QStringLiteral("Sample Text"); }
+inline QString SResource() { return QStringLiteral("(Resource)"); }

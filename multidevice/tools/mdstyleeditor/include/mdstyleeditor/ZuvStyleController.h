@@ -158,6 +158,7 @@ public:
     // book's current item.
     TStyleController(Zuv::TStyleBook* styleBook, int styleIndex, const IPtr<IDesigner>& designer);
     ~TStyleController() override;
+    int StyleIndex() const { return styleIndex_; }
 
     void RegisterNotifiers();
     void UnregisterNotifiers();
@@ -261,6 +262,7 @@ private:
     void refreshPlatformStyle();
 
     QPointer<Zuv::TStyleBook> styleBook_;
+    int styleIndex_ = -1;
     // The book whose free notification this edit hears (null once gone).
     TZuvObject* watchedBook_ = nullptr;
     std::unique_ptr<TDesignBook> designBook_;

@@ -1,12 +1,14 @@
 // What connects the style designer to the form designer: the style book's
-// component editor (double-clicking a style book opens the designer), and
-// the routine that opens the one style designer view.
+// component editor (double-clicking a style book opens the designer), the
+// "Resource" row of a style book's item (its ellipsis opens the designer
+// on that item), and the routine that opens the one style designer view.
 #pragma once
 
 #include "mdstyleeditor/Export.h"
 
 #include "mdcontroleditors/ZuvReg.h"
 
+#include "hostdesign/CollectionEditor.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/PropertyEditors.h"
 #include "zuv/Controls.h"
@@ -20,6 +22,28 @@ public:
     static const TComponentEditorClassInfo Class;
     // Opens the designer on the book's current item.
     void Edit() override;
+};
+
+// The "Resource" row of a style book's item: "(Resource)", read-only, and
+// its ellipsis opens the style designer on the item.
+class MDSTYLEEDITOR_EXPORT TResourceProperty : public TClassProperty {
+public:
+    using TClassProperty::TClassProperty;
+    static const TPropertyEditorClassInfo Class;
+    TPropertyAttributes GetAttributes() override { return {paDialog, paReadOnly}; }
+    QString GetValue() override;
+    void Edit() override;
+};
+
+// A style book's "Styles" row: the host's collection editor window lists
+// the items, and the one a person selects is shown in the Object
+// Inspector.  Items are added, deleted and ordered by the style designer
+// only, so the window offers none of that.
+class MDSTYLEEDITOR_EXPORT TStyleCollectionProperty : public TCollectionWindowProperty {
+public:
+    using TCollectionWindowProperty::TCollectionWindowProperty;
+    static const TPropertyEditorClassInfo Class;
+    TColOptions GetColOptions() override { return 0; }
 };
 
 // Opens the style designer on the item's book.  An open view is kept when
@@ -74,3 +98,11 @@ public:
     static const TSelectionEditorClassInfo Class;
     void FilterProperties(const IPtr<IDesignerSelections>& selection, TPropertyList& properties) override;
 };
+
+namespace ZuvStyleEditors {
+// The package's registrations, in order: the style book's component
+// editor, the items' "Resource" row, the controls' property filter, then
+// the book's "Styles" row.
+MDSTYLEEDITOR_EXPORT void Register();
+MDSTYLEEDITOR_EXPORT void finalization();
+} // namespace ZuvStyleEditors

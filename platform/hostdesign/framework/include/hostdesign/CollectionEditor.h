@@ -11,6 +11,10 @@
 //     TCollectionEditor* f = ShowCollectionEditorClass(designer, [] { return new TMyEditor; },
 //                                                      producer, &producer->Columns(), "Columns", coAdd | coDelete | coMove);
 //
+// The items selected in the window are the Object Inspector's selection,
+// as a designer's selection is; once none is selected, or the window
+// goes, the inspector shows the component again (nothing when it is gone).
+//
 // While the state is locked (LockState/UnlockState) the window does not
 // refill itself from the collection.  Each change the window makes tells the
 // designer (Modified); the designer's ItemsModified notification then
@@ -36,6 +40,7 @@ class QToolBar;
 class QVBoxLayout;
 class TCollection;
 class TComponent;
+struct IOTAPropInspSelection;
 
 class HOSTDESIGN_EXPORT TCollectionEditor : public QDialog {
 public:
@@ -69,7 +74,8 @@ public:
     // The list made anew from the collection, the selection kept where the
     // items still are.
     void UpdateListbox();
-    // The selected rows, ascending.
+    // The selected rows, ascending.  Rows the window selects are shown in
+    // the inspector as a person's are.
     QList<int> GetSelection() const;
     void SetSelection(const QList<int>& rows);
 
@@ -110,6 +116,8 @@ private:
     void addItem();
     void deleteItems();
     void moveItem(int by);
+    void inspectSelection();
+    void giveBackInspector();
 
     IPtr<IDesigner> designer_;
     QPointer<TComponent> component_;
@@ -119,6 +127,9 @@ private:
     int locks_ = 0;
     bool heard_ = false;
     kx::RegistrationHandle listener_;
+    // What the window handed the inspector (while it still shows it).
+    IPtr<IOTAPropInspSelection> inspected_;
+    bool refilling_ = false;
     friend class TCollectionEditorListener;
 };
 
@@ -131,3 +142,13 @@ HOSTDESIGN_EXPORT TCollectionEditor* ShowCollectionEditorClass(const IPtr<IDesig
                                                                const QString& propertyName, TColOptions options);
 // The open editor of the component's property; null when none.
 HOSTDESIGN_EXPORT TCollectionEditor* FindCollectionEditor(TComponent* component, const QString& propertyName);
+
+// A collection row whose ellipsis opens the host's collection editor
+// window (above) on the collection, with the options of GetColOptions,
+// for the component that has the row.
+class HOSTDESIGN_EXPORT TCollectionWindowProperty : public TCollectionProperty {
+public:
+    using TCollectionProperty::TCollectionProperty;
+    static const TPropertyEditorClassInfo Class;
+    void Edit() override;
+};
