@@ -156,7 +156,12 @@ void TTagEditorFrm::SetActiveTagEditor(TTagEditorPanel* Panel)
     if (FActiveTagEditor.data() == Panel) return;
     if (TTagEditorPanel* old = FActiveTagEditor.data()) {
         old->RestoreStatus();
-        if (old->Widget()) old->Widget()->hide();
+        // The panel belongs to its frame: it leaves the window, which would
+        // otherwise take its editor along when it goes.
+        if (old->Widget()) {
+            old->Widget()->hide();
+            old->Widget()->setParent(nullptr);
+        }
     }
     FActiveTagEditor = Panel;
     if (!Panel) return;
