@@ -541,6 +541,61 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
 
 namespace {
 
+// The table page open in its Design tab with the tag editor shown (View >
+// Tag Editor) and the first cell clicked: the tag editor shows the cell.
+struct TableInTagEditor {
+    IPtr<TDocumentModule> module;
+    kx::TEditorViewTabs* tabs = nullptr;
+    QTextBrowser* page = nullptr;
+    TEditorWidget* tagEditor = nullptr;
+};
+
+::testing::AssertionResult openTableInTagEditor(JourneyHost& Host, const QString& Dir, TableInTagEditor& Out)
+{
+    const QString file = Dir + QStringLiteral("/table.html");
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) return ::testing::AssertionFailure() << "cannot write " << qPrintable(file);
+        f.write("<html>\n<head><title>Table</title></head>\n<body>\n<table border=\"1\">\n<tr><td>Cellone</td><td>Celltwo</td></tr>\n"
+                "</table>\n<p>After</p>\n</body>\n</html>\n");
+    }
+    Out.module = kx::showModule(file);
+    Out.tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+    if (!Out.tabs) return ::testing::AssertionFailure() << "the page has no view tabs";
+    Out.tabs->setCurrentIndex(Out.tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")));
+    Out.page = Out.tabs->currentWidget()->findChild<QTextBrowser*>();
+    if (!Out.page) return ::testing::AssertionFailure() << "the Design tab shows no page";
+    QTextBrowser* page = Out.page;
+    if (!waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Cellone")); }))
+        return ::testing::AssertionFailure() << "the Design tab does not show the table";
+
+    // View > Tag Editor opens the tag editor below the page.
+    if (!Host.click(QStringLiteral("HTMLShowTagEditorActionItem")))
+        return ::testing::AssertionFailure() << "View > Tag Editor cannot be clicked";
+    Out.tagEditor = Out.tabs->currentWidget()->findChild<TEditorWidget*>(QStringLiteral("HTMLTagEditor"));
+    if (!Out.tagEditor) return ::testing::AssertionFailure() << "the tag editor does not dock into the Design view";
+    TEditorWidget* tagEditor = Out.tagEditor;
+    if (!waitUntil([&] { return tagEditor->isVisible(); })) return ::testing::AssertionFailure() << "the tag editor stays hidden";
+
+    // A click into the first cell: the tag editor shows the cell.
+    clickAt(page, page->cursorRect(page->document()->find(QStringLiteral("Cellone"))).center());
+    if (!waitUntil([&] {
+            tagEditor->Refresh();
+            return tagEditor->toPlainText().contains(QStringLiteral("<td>Cellone</td>"));
+        }))
+        return ::testing::AssertionFailure() << "the tag editor shows " << qPrintable(tagEditor->toPlainText());
+    return ::testing::AssertionSuccess();
+}
+
+// The person clicks into a widget: its window becomes the active one and
+// the widget gets the keyboard focus.
+bool focusInto(QWidget* Widget)
+{
+    Widget->window()->activateWindow();
+    Widget->setFocus(Qt::MouseFocusReason);
+    return waitUntil([&] { return QApplication::focusWidget() == Widget; });
+}
+
 TEST(Journey, TheTagEditorShowsTheClickedCellAndWhatIsTypedThereReachesThePage)
 {
     QTemporaryDir work;
@@ -548,35 +603,12 @@ TEST(Journey, TheTagEditorShowsTheClickedCellAndWhatIsTypedThereReachesThePage)
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
-    const QString file = work.filePath(QStringLiteral("table.html"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html>\n<head><title>Table</title></head>\n<body>\n<table border=\"1\">\n<tr><td>Cellone</td><td>Celltwo</td></tr>\n"
-                "</table>\n<p>After</p>\n</body>\n</html>\n");
-    }
-    const IPtr<TDocumentModule> module = kx::showModule(file);
-    auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
-    ASSERT_TRUE(tabs);
-    const int design = tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView"));
-    tabs->setCurrentIndex(design);
-    auto* page = tabs->currentWidget()->findChild<QTextBrowser*>();
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Cellone")); }));
-
-    // View > Tag Editor opens the tag editor below the page.
-    ASSERT_TRUE(host.click(QStringLiteral("HTMLShowTagEditorActionItem")));
-    auto* tagEditor = tabs->currentWidget()->findChild<TEditorWidget*>(QStringLiteral("HTMLTagEditor"));
-    ASSERT_TRUE(tagEditor) << "the tag editor docks into the Design view";
-    ASSERT_TRUE(waitUntil([&] { return tagEditor->isVisible(); }));
-
-    // A click into the first cell: the tag editor shows the cell.
-    const QPoint at = page->cursorRect(page->document()->find(QStringLiteral("Cellone"))).center();
-    clickAt(page, at);
-    ASSERT_TRUE(waitUntil([&] {
-        tagEditor->Refresh();
-        return tagEditor->toPlainText().contains(QStringLiteral("<td>Cellone</td>"));
-    })) << qPrintable(tagEditor->toPlainText());
+    TableInTagEditor shown;
+    ASSERT_TRUE(openTableInTagEditor(host, work.path(), shown));
+    const IPtr<TDocumentModule> module = shown.module;
+    kx::TEditorViewTabs* tabs = shown.tabs;
+    QTextBrowser* page = shown.page;
+    TEditorWidget* tagEditor = shown.tagEditor;
 
     // The person types into the tag editor, inside the cell's text.
     tagEditor->setFocus();
@@ -596,6 +628,76 @@ TEST(Journey, TheTagEditorShowsTheClickedCellAndWhatIsTypedThereReachesThePage)
     for (const IPtr<TEditBuffer>& b : kx::openEditors())
         EXPECT_FALSE(b->GetFileName().contains(QStringLiteral("Kestrix_Internal_HTML_TagEditor")))
             << "the tag editor's text is no open file";
+    kx::closeAllModules();
+}
+
+// With the keyboard focus in the tag editor, the host's Edit menu acts on
+// the tag editor: Undo and Redo take what was typed back and bring it
+// again, in the page too, and Select All + Copy put the tag editor's text on
+// the clipboard.  With the focus in the code view the menu acts there.
+TEST(Journey, WithTheFocusInTheTagEditorTheEditMenuUndoesRedoesAndCopiesItsText)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    TableInTagEditor shown;
+    ASSERT_TRUE(openTableInTagEditor(host, work.path(), shown));
+    QTextBrowser* page = shown.page;
+    TEditorWidget* tagEditor = shown.tagEditor;
+    // The first cell's text as the page shows it (with what was typed before it).
+    const auto cellIs = [&](const QString& Text) {
+        return waitUntil([&] {
+            const QString p = page->toPlainText();
+            const qsizetype at = p.indexOf(QStringLiteral("Cellone"));
+            qsizetype from = at;
+            while (from > 0 && p[from - 1].isLetter()) --from;
+            return at >= 0 && p.mid(from, at + 7 - from) == Text;
+        });
+    };
+    const auto tagEditorShows = [&](const QString& Text) {
+        tagEditor->Refresh();
+        return tagEditor->toPlainText().contains(Text);
+    };
+
+    // The person clicks into the tag editor and types into the cell's text.
+    ASSERT_TRUE(focusInto(tagEditor)) << "the tag editor takes the keyboard focus";
+    for (int i = 0; i < 4; ++i) pressKey(tagEditor, Qt::Key_Right);
+    typeInto(tagEditor, QStringLiteral("Big"));
+    ASSERT_TRUE(cellIs(QStringLiteral("BigCellone"))) << qPrintable(page->toPlainText());
+
+    // Edit > Undo, as often as it takes (one step a key), takes the typing
+    // back; Edit > Redo as often brings it again.
+    int undos = 0;
+    while (undos < 3 && !tagEditorShows(QStringLiteral("<td>Cellone</td>"))) {
+        ASSERT_TRUE(host.click(QStringLiteral("EditUndoItem")));
+        ++undos;
+    }
+    EXPECT_TRUE(tagEditorShows(QStringLiteral("<td>Cellone</td>"))) << qPrintable(tagEditor->toPlainText());
+    EXPECT_GE(undos, 1);
+    ASSERT_TRUE(cellIs(QStringLiteral("Cellone"))) << qPrintable(page->toPlainText());
+    for (int i = 0; i < undos; ++i) ASSERT_TRUE(host.click(QStringLiteral("EditRedoItem")));
+    EXPECT_TRUE(tagEditorShows(QStringLiteral("<td>BigCellone</td>"))) << qPrintable(tagEditor->toPlainText());
+    ASSERT_TRUE(cellIs(QStringLiteral("BigCellone"))) << qPrintable(page->toPlainText());
+
+    // Edit > Select All, Edit > Copy: the tag editor's text on the clipboard.
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(host.click(QStringLiteral("EditSelectAllItem")));
+    ASSERT_TRUE(host.click(QStringLiteral("EditCopyItem")));
+    tagEditor->Refresh();
+    EXPECT_EQ(QApplication::clipboard()->text(), tagEditor->toPlainText());
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("<td>BigCellone</td>")));
+    EXPECT_FALSE(QApplication::clipboard()->text().contains(QStringLiteral("<html>"))) << "not the page's source";
+
+    // The code view in front and focused: the same menu items act on the code.
+    shown.tabs->setCurrentIndex(0);
+    ASSERT_TRUE(focusInto(shown.tabs->CodeView()));
+    const QString source = shown.module->Buffer()->Text();
+    ASSERT_TRUE(source.contains(QStringLiteral("<td>BigCellone</td>"))) << qPrintable(source);
+    ASSERT_TRUE(host.click(QStringLiteral("EditSelectAllItem")));
+    ASSERT_TRUE(host.click(QStringLiteral("EditCopyItem")));
+    EXPECT_EQ(QApplication::clipboard()->text(), source);
     kx::closeAllModules();
 }
 

@@ -17,8 +17,6 @@
 #include "webbrowser/MarkupServices.h"
 #include "webbrowser/WebBrowserEx.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -158,7 +156,12 @@ void TTagEditorFrm::SetActiveTagEditor(TTagEditorPanel* Panel)
     if (FActiveTagEditor.data() == Panel) return;
     if (TTagEditorPanel* old = FActiveTagEditor.data()) {
         old->RestoreStatus();
-        if (old->Widget()) old->Widget()->hide();
+        // The panel belongs to its frame: it leaves the window, which would
+        // otherwise take its editor along when it goes.
+        if (old->Widget()) {
+            old->Widget()->hide();
+            old->Widget()->setParent(nullptr);
+        }
     }
     FActiveTagEditor = Panel;
     if (!Panel) return;
@@ -194,51 +197,28 @@ void TTagEditorFrm::Disconnect()
 
 void TTagEditorFrm::ResetCaption() { SetCaption(FOriginalCaption); }
 
-unsigned TTagEditorFrm::GetEditState()
+HResult TTagEditorFrm::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (iid == IEditHandler::IID || iid == IInterface::IID) {
+        *obj = static_cast<IEditHandler*>(this);
+        return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+TEditState TTagEditorFrm::GetEditState()
 {
     TTagEditorPanel* p = FActiveTagEditor.data();
-    if (!p || !p->EditView()) return 0;
-    unsigned states = esCanSelectAll | esCanPaste;
-    const IPtr<IOTAEditBlock> block = p->EditView()->GetBlock();
-    if (block && block->GetIsValid()) states |= esCanCopy | esCanCut | esCanDelete;
-    if (p->EditBuffer() && p->EditBuffer()->IsModified()) states |= esCanUndo;
-    return states;
+    return p && p->EditView() ? kx::editViewState(p->EditView().get()) : 0;
 }
 
 bool TTagEditorFrm::EditAction(int Action)
 {
     TTagEditorPanel* p = FActiveTagEditor.data();
     if (!p || !p->EditView()) return false;
-    const IPtr<TEditView> view = p->EditView();
-    const IPtr<TEditBuffer> buffer = p->EditBuffer();
-    const IPtr<IOTAEditBlock> block = view->GetBlock();
-    const bool selected = block && block->GetIsValid();
-    switch (Action) {
-    case 0: buffer->Undo(); break;
-    case 1: break; // the private buffer keeps no redo
-    case 2:
-    case 3:
-        if (selected) QApplication::clipboard()->setText(block->GetText());
-        if (Action == 2 && selected && !buffer->GetIsReadOnly()) DeleteBlock(view->Kernel());
-        break;
-    case 4:
-        if (!buffer->GetIsReadOnly()) {
-            if (selected) DeleteBlock(view->Kernel());
-            view->TypeText(QApplication::clipboard()->text());
-        }
-        break;
-    case 5:
-        if (selected && !buffer->GetIsReadOnly()) DeleteBlock(view->Kernel());
-        break;
-    case 6: {
-        const int lines = qMax(1, buffer->GetLinesInBuffer());
-        view->Select(TOTAEditPos{1, 1}, view->OffsetToEditPos(buffer->Text().size()));
-        Q_UNUSED(lines);
-        break;
-    }
-    case 8: break; // the control's Elide(0): the host's folding, none here
-    default: break;
-    }
+    // Action 8 is the control's Elide(0): the host's folding, none here.
+    if (Action != 8) kx::editViewAction(p->EditView().get(), Action);
     if (p->TagEditor()) p->TagEditor()->Refresh();
     return true;
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct EditorTest : ::testing::Test {
@@ -276,4 +278,76 @@ TEST_F(EditorTest, TheBufferTellsWhenACaretOfItsViewsGoesToAnotherColumnOrLine)
     b->CaretColChanged.Remove(col);
     b->CaretLineChanged.Remove(line);
     b->CaretLineChanged.Remove(who);
+
+// Redo: what Undo took back comes again, a group as one step, until a new
+// edit is made; the buffer is modified after a redo.
+TEST_F(EditorTest, RedoBringsBackWhatUndoTookUntilANewEdit)
+{
+    using Steps = std::function<void(TEditBuffer&)>;
+    const auto edit = [](qsizetype At, const char* Text) {
+        return [=](TEditBuffer& b) { b.Replace(At, 1, QString::fromLatin1(Text)); };
+    };
+    const auto undo = [](bool Done = true) { return [=](TEditBuffer& b) { EXPECT_EQ(b.Undo(), Done) << "undo"; }; };
+    const auto redo = [](bool Done = true) { return [=](TEditBuffer& b) { EXPECT_EQ(b.Redo(), Done) << "redo"; }; };
+    const auto group = [](std::initializer_list<Steps> Inner) {
+        return [Inner = QList<Steps>(Inner)](TEditBuffer& b) {
+            b.BeginUndoGroup();
+            for (const Steps& s : Inner) s(b);
+            b.EndUndoGroup();
+        };
+    };
+    const struct {
+        const char* name;
+        QList<Steps> steps;
+        const char* text;
+        bool canUndo, canRedo;
+    } cases[] = {
+        {"nothing to redo at first", {redo(false)}, "abc", false, false},
+        {"undo then redo", {edit(0, "X"), undo(), redo()}, "Xbc", true, false},
+        {"a second redo finds nothing", {edit(0, "X"), undo(), redo(), redo(false)}, "Xbc", true, false},
+        {"two undone, one redone", {edit(0, "X"), edit(2, "Z"), undo(), undo(), redo()}, "Xbc", true, true},
+        {"two undone, both redone in order", {edit(0, "X"), edit(2, "Z"), undo(), undo(), redo(), redo()}, "XbZ", true, false},
+        {"redone then undone again", {edit(0, "X"), undo(), redo(), undo()}, "abc", false, true},
+        {"a new edit clears redo", {edit(0, "X"), undo(), edit(1, "Y"), redo(false)}, "aYc", true, false},
+        {"a group redoes as one step", {group({edit(0, "X"), edit(2, "Z")}), undo(), redo()}, "XbZ", true, false},
+        {"a redone group undoes as one step", {group({edit(0, "X"), edit(2, "Z")}), undo(), redo(), undo()}, "abc", false, true},
+        {"no redo inside an open group",
+         {edit(0, "X"), undo(), [](TEditBuffer& b) {
+              b.BeginUndoGroup();
+              EXPECT_FALSE(b.Redo());
+              b.EndUndoGroup();
+          }},
+         "abc", false, true},
+        {"clearing the undo forgets redo too", {edit(0, "X"), undo(), [](TEditBuffer& b) { b.ClearUndo(); }, redo(false)}, "abc", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = kx::openEditor(QStringLiteral("/src/redo.pas"), QStringLiteral("abc"));
+        for (const Steps& s : c.steps) s(*b);
+        EXPECT_EQ(b->Text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(b->CanUndo(), c.canUndo);
+        EXPECT_EQ(b->CanRedo(), c.canRedo);
+        EXPECT_EQ(b->IsModified(), c.canUndo) << "modified while an edit is left to undo";
+        kx::closeAllEditors();
+    }
+}
+
+TEST_F(EditorTest, RedoTellsTheChangedLineAndWaitsForALivingWriter)
+{
+    auto b = kx::openEditor(QStringLiteral("/src/redo.pas"), QStringLiteral("one\ntwo\nthree\n"));
+    b->Replace(4, 3, QStringLiteral("TWO"));
+    ASSERT_TRUE(b->Undo());
+    b->SetModified(false); // saved with the edit taken back
+    int line = 0;
+    b->Changed.Add([&](int Line) { line = Line; });
+    {
+        IPtr<IOTAEditWriter> w = b->CreateUndoableWriter();
+        EXPECT_FALSE(b->Redo()) << "not while a writer lives";
+    }
+    EXPECT_TRUE(b->CanRedo()) << "a writer that changed nothing keeps the redo";
+    ASSERT_TRUE(b->Redo());
+    EXPECT_EQ(b->Text(), QStringLiteral("one\nTWO\nthree\n"));
+    EXPECT_EQ(line, 2);
+    EXPECT_TRUE(b->IsModified());
+    EXPECT_EQ(b->LineStart(3), 8) << "the lines are known anew";
 }

@@ -9,6 +9,7 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/TagEditorForm.h"
 
+#include "hostdesign/EditHandler.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/Faultwise.h"
@@ -17,6 +18,8 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/xpath.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 
 // A using-directive of its own keeps this unit out of the parser tests'
@@ -269,6 +272,74 @@ TEST_F(TagEditorTest, EditsGoLiveInOneUndoUnitAndClearedTextDeletesTheElement)
     EXPECT_EQ(byId(u"b"_s), nullptr);
     EXPECT_TRUE(byId(u"a"_s));
     EXPECT_FALSE(written().contains(u"two"_s));
+}
+
+TEST_F(TagEditorTest, TheWindowTakesTheEditActionsOnItsPanelsTextAndTheEditsReachThePage)
+{
+    show("<html><body><p id=\"a\">Hello</p></body></html>");
+    select(byId(u"a"_s));
+    TTagEditorPanel* panel = frame->TagEditorPanel();
+    const IPtr<IEditHandler> handler = Supports<IEditHandler>(dynamic_cast<IInterface*>(TagEditorFrm));
+    ASSERT_TRUE(handler) << "the window is the Edit menu's handler while it lives";
+    const QString original = shown();
+    const qsizetype hello = original.indexOf(u"Hello"_s);
+    ASSERT_GE(hello, 0) << qPrintable(original);
+    TEditView* text = panel->EditView().get();
+    QApplication::clipboard()->setText(u"Big"_s);
+    EXPECT_EQ(handler->GetEditState(), TEditState(esCanSelectAll | esCanPaste)) << "nothing to undo when shown";
+
+    // Typed into the panel: undo (0) takes it back, redo (1) brings it again,
+    // and the page follows each.
+    panel->TagEditor()->SetFocus();
+    panel->TagEditorEnter();
+    text->SetCursorPos(text->OffsetToEditPos(hello));
+    text->TypeText(u"Big"_s);
+    EXPECT_EQ(byId(u"a"_s)->innerText(), u"BigHello"_s);
+    EXPECT_EQ(handler->GetEditState() & (esCanUndo | esCanRedo), TEditState(esCanUndo));
+    EXPECT_TRUE(handler->EditAction(eaUndo));
+    EXPECT_EQ(shown(), original);
+    EXPECT_EQ(byId(u"a"_s)->innerText(), u"Hello"_s);
+    EXPECT_EQ(handler->GetEditState() & (esCanUndo | esCanRedo), TEditState(esCanRedo));
+    EXPECT_TRUE(handler->EditAction(eaRedo));
+    EXPECT_TRUE(shown().contains(u"BigHello"_s)) << qPrintable(shown());
+    EXPECT_EQ(byId(u"a"_s)->innerText(), u"BigHello"_s);
+    EXPECT_EQ(handler->GetEditState() & (esCanUndo | esCanRedo), TEditState(esCanUndo));
+
+    // "BigHello" selected: copy (3), cut (2), paste (4), delete (5).
+    text->Select(text->OffsetToEditPos(hello), text->OffsetToEditPos(hello + 8));
+    EXPECT_TRUE(handler->GetEditState() & (esCanCopy | esCanCut | esCanDelete));
+    EXPECT_TRUE(handler->EditAction(eaCopy));
+    EXPECT_EQ(QApplication::clipboard()->text(), u"BigHello"_s);
+    EXPECT_TRUE(handler->EditAction(eaCut));
+    EXPECT_TRUE(byId(u"a"_s)->innerText().isEmpty()) << qPrintable(shown());
+    EXPECT_TRUE(handler->EditAction(eaPaste));
+    EXPECT_EQ(byId(u"a"_s)->innerText(), u"BigHello"_s);
+    text->Select(text->OffsetToEditPos(hello), text->OffsetToEditPos(hello + 3));
+    EXPECT_TRUE(handler->EditAction(eaDelete));
+    EXPECT_EQ(byId(u"a"_s)->innerText(), u"Hello"_s);
+
+    // Select all (6) takes the whole text; elide (8) changes nothing.
+    EXPECT_TRUE(handler->EditAction(eaSelectAll));
+    EXPECT_TRUE(handler->EditAction(eaCopy));
+    EXPECT_EQ(QApplication::clipboard()->text(), shown());
+    const QString before = shown();
+    EXPECT_TRUE(handler->EditAction(8));
+    EXPECT_EQ(shown(), before);
+
+    // A read-only panel keeps its text.
+    panel->SetReadOnly(true);
+    for (int action : {eaUndo, eaRedo, eaCut, eaPaste, eaDelete}) {
+        EXPECT_TRUE(handler->EditAction(action));
+        EXPECT_EQ(shown(), before) << action;
+    }
+    EXPECT_EQ(handler->GetEditState(), TEditState(esCanSelectAll | esCanCopy));
+    panel->SetReadOnly(false);
+    panel->TagEditorExit();
+
+    // Without an active panel there is nothing to act on.
+    TagEditorFrm->SetActiveTagEditor(nullptr);
+    EXPECT_FALSE(handler->EditAction(eaUndo));
+    EXPECT_EQ(handler->GetEditState(), TEditState(0));
 }
 
 TEST_F(TagEditorTest, RefusedTextLeavesTheDesignerAsItWasAndNothingRaises)

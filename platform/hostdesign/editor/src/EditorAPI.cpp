@@ -327,17 +327,37 @@ IPtr<TEditView> TEditBuffer::AddView()
 
 void TEditBuffer::ClearUndo()
 {
-    if (groupDepth_ == 0) undo_.clear();
+    if (groupDepth_ > 0) return;
+    undo_.clear();
+    redo_.clear();
+}
+
+// Puts Step's old text back and answers the step that takes that back.
+TEditBuffer::UndoStep TEditBuffer::revert(const UndoStep& Step)
+{
+    UndoStep back{Step.Offset, text_.mid(Step.Offset, Step.NewLength), Step.OldText.size()};
+    text_.replace(Step.Offset, Step.NewLength, Step.OldText);
+    textChanged();
+    forgetLinesFrom(Step.Offset);
+    return back;
 }
 
 bool TEditBuffer::Undo()
 {
     if (undo_.isEmpty() || writing_) return false;
     const UndoStep step = undo_.takeLast();
-    text_.replace(step.Offset, step.NewLength, step.OldText);
-    textChanged();
-    forgetLinesFrom(step.Offset);
+    redo_.append(revert(step));
     modified_ = !undo_.isEmpty();
+    Changed.Send(LineOf(step.Offset));
+    return true;
+}
+
+bool TEditBuffer::Redo()
+{
+    if (redo_.isEmpty() || writing_ || groupDepth_ > 0) return false;
+    const UndoStep step = redo_.takeLast();
+    undo_.append(revert(step));
+    modified_ = true;
     Changed.Send(LineOf(step.Offset));
     return true;
 }
@@ -365,6 +385,8 @@ void TEditBuffer::EndUndoGroup()
 
 void TEditBuffer::applyEdit(qsizetype Offset, qsizetype OldLength, const QString& NewText)
 {
+    // A new edit: what was taken back cannot come again.
+    redo_.clear();
     undo_.append({Offset, text_.mid(Offset, OldLength), NewText.size()});
     text_.replace(Offset, OldLength, NewText);
     textChanged();

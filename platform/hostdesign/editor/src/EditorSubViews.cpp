@@ -3,10 +3,14 @@
 
 #include "hostdesign/InternalModules.h"
 
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QHash>
 #include <QMap>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -258,12 +262,102 @@ bool showEditorDefaultView(TDocumentModule* Module)
 
 bool EditActionOnCurrentView(int Action)
 {
-    auto* tabs = dynamic_cast<TEditorViewTabs*>(editorArea()->currentWidget());
-    if (!tabs) return false;
-    const int tab = tabs->currentIndex();
-    const IPtr<INTACustomEditorSubView> view = tabs->SubView(tab);
-    if (!view) return false;
-    return view->EditAction(tabs->Context(), Action, tabs->Frame(tab));
+    QWidget* page = editorArea()->currentWidget();
+    if (auto* tabs = dynamic_cast<TEditorViewTabs*>(page)) {
+        const int tab = tabs->currentIndex();
+        if (const IPtr<INTACustomEditorSubView> view = tabs->SubView(tab))
+            return view->EditAction(tabs->Context(), Action, tabs->Frame(tab));
+        page = tabs->CodeView();
+    }
+    auto* code = dynamic_cast<TEditorWidget*>(page);
+    if (!code || !code->View()) return false;
+    const bool done = editViewAction(code->View().get(), Action);
+    code->Refresh();
+    return done;
+}
+
+IPtr<IEditHandler> focusedEditHandler()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return {};
+    // The host's windows by their client areas.
+    QHash<const QWidget*, TComponent*> windows;
+    for (TDockableToolbarForm* f : dockableToolbarForms())
+        if (f->Widget()) windows.insert(f->Widget(), f);
+    for (TEditWindow* w : EditWindowList())
+        for (TComponent* c : w->ComponentList())
+            if (auto* f = dynamic_cast<TDockableForm*>(c); f && f->Widget()) windows.insert(f->Widget(), f);
+    // The innermost first: a window docked into another one's client area
+    // answers before it.
+    for (const QWidget* w = focus; w; w = w->parentWidget())
+        if (TComponent* form = windows.value(w))
+            if (IPtr<IEditHandler> handler = Supports<IEditHandler>(dynamic_cast<IInterface*>(form))) return handler;
+    return {};
+}
+
+bool EditMenuAction(int Action)
+{
+    if (const IPtr<IEditHandler> handler = focusedEditHandler()) return handler->EditAction(Action);
+    return EditActionOnCurrentView(Action);
+}
+
+bool editViewAction(TEditView* View, int Action)
+{
+    TEditBuffer* buffer = View ? View->Buffer() : nullptr;
+    if (!buffer) return false;
+    const bool writable = !buffer->GetIsReadOnly();
+    const IPtr<IOTAEditBlock> block = View->GetBlock();
+    const bool selected = block && block->GetIsValid();
+    switch (Action) {
+    case eaUndo:
+        if (writable) buffer->Undo();
+        return true;
+    case eaRedo:
+        if (writable) buffer->Redo();
+        return true;
+    case eaCut:
+    case eaCopy:
+        if (selected) QApplication::clipboard()->setText(block->GetText());
+        if (Action == eaCut && selected && writable) DeleteBlock(View->Kernel());
+        return true;
+    case eaPaste:
+        if (writable) {
+            // The selection and the text that replaces it are one step.
+            buffer->BeginUndoGroup();
+            try {
+                if (selected) DeleteBlock(View->Kernel());
+                View->TypeText(QApplication::clipboard()->text());
+            } catch (...) {
+                buffer->EndUndoGroup();
+                throw;
+            }
+            buffer->EndUndoGroup();
+        }
+        return true;
+    case eaDelete:
+        if (selected && writable) DeleteBlock(View->Kernel());
+        return true;
+    case eaSelectAll:
+        View->Select(TOTAEditPos{1, 1}, View->OffsetToEditPos(buffer->Text().size()));
+        return true;
+    default: return false;
+    }
+}
+
+TEditStates editViewState(TEditView* View)
+{
+    TEditBuffer* buffer = View ? View->Buffer() : nullptr;
+    if (!buffer) return 0;
+    TEditStates states = esCanSelectAll;
+    const IPtr<IOTAEditBlock> block = View->GetBlock();
+    const bool selected = block && block->GetIsValid();
+    if (selected) states |= esCanCopy;
+    if (buffer->GetIsReadOnly()) return states;
+    if (selected) states |= esCanCut | esCanDelete;
+    if (!QApplication::clipboard()->text().isEmpty()) states |= esCanPaste;
+    if (buffer->CanUndo()) states |= esCanUndo;
+    if (buffer->CanRedo()) states |= esCanRedo;
+    return states;
 }
 
 bool ViewToggleForm()

@@ -25,13 +25,15 @@ QMainWindow* CreateHostMainWindow()
     const QString title = Application()->Title;
     window->setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
     new QtMenuBinder(HostMainMenu(), window->menuBar());
-    // The Edit menu acts on the view in front (the ordinals of TEditAction).
-    const std::pair<const char*, int> editItems[] = {{"EditUndoItem", 0}, {"EditRedoItem", 1}, {"EditCutItem", 2},
-                                                     {"EditCopyItem", 3}, {"EditPasteItem", 4}, {"EditDeleteItem", 5},
-                                                     {"EditSelectAllItem", 6}};
+    // The Edit menu acts on the focused window's edit handler, else on the
+    // view in front.
+    const std::pair<const char*, int> editItems[] = {{"EditUndoItem", eaUndo},     {"EditRedoItem", eaRedo},
+                                                     {"EditCutItem", eaCut},       {"EditCopyItem", eaCopy},
+                                                     {"EditPasteItem", eaPaste},   {"EditDeleteItem", eaDelete},
+                                                     {"EditSelectAllItem", eaSelectAll}};
     for (const auto& [name, action] : editItems)
         if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(name)); item && !item->OnClick)
-            item->OnClick = [a = action](TComponent*) { EditActionOnCurrentView(a); };
+            item->OnClick = [a = action](TComponent*) { EditMenuAction(a); };
     auto* dock = new QDockWidget(QStringLiteral("Messages"), window);
     dock->setObjectName(QStringLiteral("MessageViewDock"));
     dock->setWidget(CreateMessageViewWidget(dock));

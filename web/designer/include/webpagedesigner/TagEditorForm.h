@@ -22,6 +22,7 @@
 #include "webpagedesigner/Export.h"
 
 #include "hostdesign/DesktopForms.h"
+#include "hostdesign/EditHandler.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/Hintwise.h"
 #include "loom/Controls.h"
@@ -97,11 +98,18 @@ private:
     bool FFinished = false;
 };
 
-class WEBPAGEDESIGNER_EXPORT TTagEditorFrm : public TDockableToolbarForm {
+// The window takes the host's Edit menu while it has the focus: it is the
+// menu's edit handler for as long as it lives.
+class WEBPAGEDESIGNER_EXPORT TTagEditorFrm : public TDockableToolbarForm, public IEditHandler {
 public:
     // Owner: the design view frame.
     explicit TTagEditorFrm(THTMLViewFrame* Owner);
     ~TTagEditorFrm() override;
+
+    // The window lives as a component: references do not count.
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return -1; }
+    std::int32_t _Release() override { return -1; }
 
     QToolButton* ZoomoutButton = nullptr;
     QToolButton* ZoomInButton = nullptr;
@@ -127,9 +135,10 @@ public:
     QString OriginalCaption() const { return FOriginalCaption; }
     // The window's edit actions while it has the focus (the host's edit
     // handler): the active panel's view's state, and undo (0), redo (1),
-    // cut (2), copy (3), paste (4), delete (5), select all (6), elide (8).
-    unsigned GetEditState();
-    bool EditAction(int Action);
+    // cut (2), copy (3), paste (4), delete (5), select all (6), elide (8)
+    // on the active panel's view; false without one.
+    TEditState GetEditState() override;
+    bool EditAction(int Action) override;
     // The host's window command: to the nearest edit window among the
     // window's parents (false: none).
     bool WindowCommand(int Command, int Param);

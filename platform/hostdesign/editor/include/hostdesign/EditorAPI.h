@@ -20,6 +20,7 @@
 //     auto view = buffer->GetTopView();
 //     { auto w = buffer->CreateUndoableWriter(); w->CopyTo(10); w->DeleteTo(14); w->Insert("Draw"); }
 //     buffer->Undo();                                          // the whole edit at once
+//     buffer->Redo();                                          // and back again
 #pragma once
 
 #include "hostcore/Events.h"
@@ -302,10 +303,19 @@ public:
     int GetEditViewCount() override { return int(views_.size()); }
     IPtr<IOTAEditView> GetEditView(int Index) override;
     IPtr<IOTAEditView> GetTopView() override;
+    // Takes back the last edit; it can be redone until a new edit is made.
+    // The buffer counts as modified while an edit is left to undo.
     bool Undo() override;
+    // Makes the last edit taken back again (a group as one step); false
+    // when there is none, while a writer lives or an undo group is open.
+    // The buffer is modified afterwards.
+    bool Redo();
+    // Whether Undo or Redo has a step to take.
+    bool CanUndo() const { return !undo_.isEmpty(); }
+    bool CanRedo() const { return !redo_.isEmpty(); }
     bool IsModified() override { return modified_; }
     void SetModified(bool Value) { modified_ = Value; }
-    // Forgets every edit: nothing to undo from here on.
+    // Forgets every edit: nothing to undo or redo from here on.
     void ClearUndo();
     bool GetIsReadOnly() override { return readOnly_; }
     void SetIsReadOnly(bool Value) override { readOnly_ = Value; }
@@ -375,6 +385,8 @@ private:
         qsizetype NewLength;
     };
     QList<UndoStep> undo_;
+    QList<UndoStep> redo_;  // the steps Undo took back, the last taken last
+    UndoStep revert(const UndoStep& Step);
     int groupDepth_ = 0;
     qsizetype groupFirstStep_ = 0;
     QString groupText_;

@@ -13,6 +13,7 @@
 //     UnregisterEditorSubView(index);
 #pragma once
 
+#include "hostdesign/EditHandler.h"
 #include "hostdesign/EditWindows.h"
 #include "loom/Controls.h"
 #include "loom/StatusBar.h"
@@ -28,9 +29,9 @@
 class TDocumentModule;
 class TViewFrame;
 
-// The host's edit actions and edit states are those of the design-time
-// framework (TEditAction and TEditStateBit, hostdesign/ComponentRoot.h):
-// an action is its ordinal, the states a set of its bits.
+// The host's edit actions and edit states (TEditAction and TEditStateBit,
+// hostdesign/EditHandler.h): an action is its ordinal, the states a set of
+// its bits.
 using TEditStates = unsigned;
 // The search states.
 enum TSearchState { ssCanFind = 1,
@@ -166,6 +167,26 @@ private:
 };
 
 namespace kx {
+// What the host's Edit menu items run (the one routine for all of them):
+// the edit handler of the window that has the keyboard focus takes the
+// action when there is one, else the editor area's current view
+// (EditActionOnCurrentView).  Answers whether the action was taken.
+HOSTDESIGN_EXPORT bool EditMenuAction(int Action);
+// The edit handler of the window that holds the keyboard focus: the
+// innermost tool window (TDockableToolbarForm) or edit window dock form
+// (TDockableForm) round the focused widget whose object answers
+// IEditHandler; null when no such window has the focus.  Use it at once:
+// a window's handler lives as long as the window.
+HOSTDESIGN_EXPORT IPtr<IEditHandler> focusedEditHandler();
+// The edit actions on an edit view: undo, redo, cut, copy, paste (one
+// undo step, over the selection), delete and select all; cut, paste,
+// delete, undo and redo change nothing in a read-only buffer.  Answers
+// whether the action is one of these.
+HOSTDESIGN_EXPORT bool editViewAction(TEditView* View, int Action);
+// The view's edit state: select all and copy (with a selection) always,
+// undo, redo, cut, paste and delete while its buffer takes edits and has
+// a step to take, a selection or, for paste, text on the clipboard.
+HOSTDESIGN_EXPORT TEditStates editViewState(TEditView* View);
 // The registered sub-views by index (holes for removed ones are skipped).
 HOSTDESIGN_EXPORT QList<IPtr<INTACustomEditorSubView>> editorSubViews();
 // The status component of an edit window (made with the window's first
@@ -185,8 +206,9 @@ HOSTDESIGN_EXPORT TEditorViewTabs* showModuleViews(TDocumentModule* Module);
 // a view was chosen.
 HOSTDESIGN_EXPORT bool showEditorDefaultView(TDocumentModule* Module);
 // The host's Edit menu on the editor area's current page: the sub-view of
-// its current tab takes the edit action (an ordinal of TEditAction); false
-// when the code view or no page is current.
+// its current tab takes the edit action (an ordinal of TEditAction), the
+// code view (a page's code tab, or a page that is only a code view) runs
+// it on its edit view (kx::editViewAction); false when no page is current.
 HOSTDESIGN_EXPORT bool EditActionOnCurrentView(int Action);
 // The host's toggle between the form and code views of the editor area's
 // current page: from the code view to the first designer view, from a
