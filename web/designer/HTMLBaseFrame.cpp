@@ -69,7 +69,14 @@ QString withTitleAttributes(const QString& Html, const THTMLDocument::Ptr& Doc)
         value.replace(u'&', QLatin1String("&amp;")).replace(u'"', QLatin1String("&quot;"));
         attributes += u' ' + a.name + QLatin1String("=\"") + value + u'"';
     }
-    return QString(Html).insert(at + 6, attributes);
+    // Made in one pass: inserting into a copy would copy the page and then
+    // move all of it after the title once more.
+    QString out;
+    out.reserve(Html.size() + attributes.size());
+    out += QStringView(Html).first(at + 6);
+    out += attributes;
+    out += QStringView(Html).sliced(at + 6);
+    return out;
 }
 
 QByteArray trimmedRight(QByteArray Text)

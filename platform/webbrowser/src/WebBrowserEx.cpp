@@ -5,6 +5,7 @@
 #include "rtl/CodePages.h"
 #include "webbrowser/HTMLWriter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -68,6 +69,13 @@ void TWebBrowserEx::SetUserMode(bool v)
 HRESULT TWebBrowserEx::LoadFromStream(QIODevice* stream)
 {
     if (!stream || !stream->isReadable()) return E_INVALIDARG;
+    // A buffer read from its start is taken whole without a copy of its
+    // bytes (and is left at its end, as reading it would leave it).
+    if (auto* buffer = qobject_cast<QBuffer*>(stream); buffer && buffer->pos() == 0) {
+        const QByteArray bytes = buffer->data();
+        buffer->seek(bytes.size());
+        return LoadFromBytes(bytes);
+    }
     return LoadFromBytes(stream->readAll());
 }
 
