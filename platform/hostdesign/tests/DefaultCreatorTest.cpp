@@ -1,20 +1,27 @@
 // Modules made from the host's default creator: a hidden one is written at
 // once, owned by the active project and added to it when the creator says
 // so; a shown one comes to the front; a creator without a file name, or a
-// hidden file that cannot be written, leaves nothing behind.
+// hidden file that cannot be written, leaves nothing behind.  Saving all
+// modules lets their handlers put what they hold into them first.
 #include "hostdesign/DefaultCreator.h"
 
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModules.h"
 #include "rtl/Exceptions.h"
 
 #include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <utility>
 
 namespace {
 
@@ -95,4 +102,44 @@ TEST_F(DefaultCreatorTest, AHiddenFileThatCannotBeWrittenLeavesNothing)
     EXPECT_THROW(kx::createSourceModule(IPtr<IOTAModuleCreator>(new TNotesCreator(file, false, true)), nullptr), Exception);
     EXPECT_FALSE(kx::findModule(file));
     EXPECT_FALSE(dynamic_cast<TConfigurableProject*>(project.get())->GetProjectFileList().contains(file));
+}
+
+namespace {
+// A handler that holds an edit its buffer has not seen until BeforeSave.
+class THoldingHandler : public TModuleNotifierObject {
+public:
+    explicit THoldingHandler(TDocumentModule* Module) : module(Module) {}
+    void BeforeSave() override
+    {
+        if (!held.isEmpty()) module->Buffer()->SetText(std::exchange(held, QString()));
+    }
+    TDocumentModule* module;
+    QString held;
+};
+} // namespace
+
+TEST_F(DefaultCreatorTest, SaveAllWritesWhatAHandlerPutsIntoAnUnmodifiedBufferAndLeavesOtherFilesAlone)
+{
+    for (const char* name : {"held.txt", "plain.txt"}) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("before\n");
+    }
+    const IPtr<TDocumentModule> held = kx::openModule(path("held.txt"));
+    const IPtr<TDocumentModule> plain = kx::openModule(path("plain.txt"));
+    ASSERT_TRUE(held && plain);
+    IPtr<THoldingHandler> handler(new THoldingHandler(held.get()));
+    held->AddModuleHandler(IPtr<IInterface>(static_cast<IOTAModuleNotifier*>(handler.get())));
+    handler->held = QStringLiteral("after\n");
+    ASSERT_FALSE(held->Modified()) << "the edit is still the handler's";
+    const QDateTime plainDate = QFileInfo(path("plain.txt")).lastModified();
+
+    EXPECT_TRUE(kx::saveAllModules());
+
+    QFile h(path("held.txt"));
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    EXPECT_EQ(h.readAll(), QByteArray("after\n"));
+    EXPECT_FALSE(held->Modified());
+    EXPECT_EQ(QFileInfo(path("plain.txt")).lastModified(), plainDate) << "an unmodified file is not written";
+    held->RemoveModuleHandler(IPtr<IInterface>(static_cast<IOTAModuleNotifier*>(handler.get())));
 }

@@ -253,10 +253,12 @@ QList<IPtr<TDocumentModule>> openModules()
 bool saveAllModules()
 {
     bool ok = true;
+    // Every module is asked: a handler may still hold edits its buffer has
+    // not seen (a designer's page), and Save writes only what is modified
+    // once the handlers had their BeforeSave.
     for (const IPtr<TDocumentModule>& m : modules()) {
-        if (!m->Modified()) continue;
         try {
-            m->Save();
+            m->Save(false, false);
         } catch (const Exception&) {
             ok = false;
         }
