@@ -4,7 +4,7 @@
 // effect; the tool palette's "HTML Elements" serve the Design tab in
 // front; File > New > Other > Web makes pages and style sheets that join
 // the active project; and the caret moved in the code view hands the tag
-// under it to the object inspector.
+// under it to the object inspector, also after another page was in front.
 #include "JourneyHost.h"
 #include "JourneyUI.h"
 
@@ -259,6 +259,53 @@ TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
         return !r.isEmpty() && !r.contains(QStringLiteral("maxlength"), Qt::CaseInsensitive);
     })) << qPrintable(rows());
     EXPECT_TRUE(rows().contains(QStringLiteral("id"), Qt::CaseInsensitive)) << qPrintable(rows());
+    kx::PropInspServices()->SetSelection(nullptr);
+    kx::closeAllModules();
+    EXPECT_EQ(host.errors(), QStringList());
+}
+
+
+// Two pages open, each looked at in its Design tab and then in its code.
+// The person brings the first page's editor to the front again and moves
+// its caret: the object inspector follows that page, not the one opened
+// last.
+TEST(Journey, TheObjectInspectorFollowsTheCaretOfThePageBroughtToTheFront)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const QString first = writeFile(work, QStringLiteral("first.html"),
+                                    "<html>\n<head><title>First</title></head>\n<body>\n<p>One</p>\n"
+                                    "<input id=\"box\" type=\"text\">\n</body>\n</html>\n");
+    const QString second = writeFile(work, QStringLiteral("second.html"),
+                                     "<html>\n<head><title>Second</title></head>\n<body>\n<p>Two</p>\n</body>\n</html>\n");
+    TObjectInspector inspector;
+    kx::TEditorViewTabs* pages[2] = {};
+    const QString files[2] = {first, second};
+    const char* shows[2] = {"One", "Two"};
+    for (int i = 0; i < 2; ++i) {
+        kx::showModule(files[i]);
+        pages[i] = frontTabs();
+        ASSERT_TRUE(pages[i]);
+        ASSERT_TRUE(showDesign(pages[i], QString::fromLatin1(shows[i])));
+        pages[i]->setCurrentIndex(0);
+        host.idle();
+    }
+    ASSERT_NE(pages[0], pages[1]);
+    // The first page's tab in the editor area, as a person clicks it.
+    kx::editorArea()->setCurrentWidget(pages[0]);
+    auto* code = dynamic_cast<TEditorWidget*>(pages[0]->CodeView());
+    ASSERT_TRUE(code);
+    code->setFocus();
+    host.idle();
+    const auto rows = [&] { return rowNames(inspector.Rows()).join(u' '); };
+    // Down to the input's line (line 5) and into its tag.
+    for (int i = 0; i < 4; ++i) pressKey(code, Qt::Key_Down);
+    for (int i = 0; i < 3; ++i) pressKey(code, Qt::Key_Right);
+    EXPECT_TRUE(waitUntil([&] { return rows().contains(QStringLiteral("maxlength"), Qt::CaseInsensitive); }))
+        << "the first page's input: " << qPrintable(rows());
     kx::PropInspServices()->SetSelection(nullptr);
     kx::closeAllModules();
     EXPECT_EQ(host.errors(), QStringList());

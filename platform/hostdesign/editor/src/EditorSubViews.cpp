@@ -390,6 +390,11 @@ TEditorViewTabs::TEditorViewTabs(const IPtr<TEditBuffer>& Buffer, QWidget* Paren
         FEntries.append(Entry{v, frame, false});
     }
     connect(this, &QTabWidget::currentChanged, this, [this](int Tab) { switched(Tab); });
+    // The page coming to the front of the editor area switches the views
+    // the editor's listeners follow, as a tab of its own does.
+    connect(editorArea(), &QTabWidget::currentChanged, this, [this](int) {
+        if (!FClosed && editorArea()->currentWidget() == this) SwitchEditorViews(FWindow);
+    });
 }
 
 TEditorViewTabs::~TEditorViewTabs()
