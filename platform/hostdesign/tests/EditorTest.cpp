@@ -278,6 +278,7 @@ TEST_F(EditorTest, TheBufferTellsWhenACaretOfItsViewsGoesToAnotherColumnOrLine)
     b->CaretColChanged.Remove(col);
     b->CaretLineChanged.Remove(line);
     b->CaretLineChanged.Remove(who);
+}
 
 // Redo: what Undo took back comes again, a group as one step, until a new
 // edit is made; the buffer is modified after a redo.
