@@ -3,6 +3,7 @@
 
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "rtl/FileUtils.h"
+#include "rtl/FormatAppend.h"
 #include "rtl/LargePages.h"
 #include "soap/InvokeRegistry.h"
 
@@ -174,12 +175,18 @@ void TWSDLWriter::WriteLn(const QString& text)
 
 void TWSDLWriter::WriteLn(const QString& format, std::initializer_list<TVarRec> args)
 {
-    WriteLn(Format(format, std::span<const TVarRec>(args.begin(), args.size())));
+    // Formatted into the writer's one line buffer, which keeps its room.
+    formatted_.resize(0);
+    FormatAppend(formatted_, format, std::span<const TVarRec>(args.begin(), args.size()));
+    formatted_ += QLatin1String("\r\n");
+    WriteStr(formatted_);
 }
 
 void TWSDLWriter::WriteFmt(const QString& format, std::initializer_list<TVarRec> args)
 {
-    WriteStr(Format(format, std::span<const TVarRec>(args.begin(), args.size())));
+    formatted_.resize(0);
+    FormatAppend(formatted_, format, std::span<const TVarRec>(args.begin(), args.size()));
+    WriteStr(formatted_);
 }
 
 void TWSDLWriter::WriteFeedback(const QString& format, const QStringList& args)

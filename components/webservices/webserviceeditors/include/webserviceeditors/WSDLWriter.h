@@ -267,6 +267,8 @@ private:
     std::size_t filling_ = 0;
     qint64 memorySize_ = 0;
     std::unique_ptr<QTemporaryFile> overflow_;
+    // The line WriteLn and WriteFmt format (its room kept between lines).
+    QString formatted_;
     // A byte from 0x80 up was written since the last Clear.
     bool nonAscii_ = false;
     qint64 memoryLimit_ = qint64(1) << 30;
