@@ -7,6 +7,7 @@ process of its own, rounds interleaved), and prints wall time, processor
 time (user and system) and peak memory (min / median / max) with our ratios
 to the peers."""
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -39,6 +40,14 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     ours = os.path.abspath(os.path.join(build, "bin", "wsdlimp"))
     work = tempfile.mkdtemp(prefix="wsdlbench")
+    try:
+        run_all(work, ours, rounds)
+    finally:
+        # The documents and the units written (some 60 MB) go with the run.
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_all(work, ours, rounds):
     subprocess.check_call([sys.executable, os.path.join(HERE, "genwsdl.py"), work])
     for doc in ("bench.wsdl", "docbook.wsdl"):
         path = os.path.join(work, doc)
