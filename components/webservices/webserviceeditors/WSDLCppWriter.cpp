@@ -93,7 +93,8 @@ QString TWSDLCppWriter::GetTypeInfo(const IPtr<IWSDLType>& type)
 bool TWSDLCppWriter::IsReservedWord(const QString& name, QString* replacement)
 {
     replacement->clear();
-    if (cppReservedWords().contains(name)) return true;
+    static const QSet<QString> words(cppReservedWords().cbegin(), cppReservedWords().cend());
+    if (words.contains(name)) return true;
     return WSDLImpWriter::IsReservedNameInSymFile(name, 1, replacement);
 }
 

@@ -23,6 +23,9 @@ public:
     TInterfaceReader(TWSDLImporter& importer, TWSDLItems& items)
         : importer_(importer), items_(items), tns_(items.TargetNamespace()), messages_(items.Messages())
     {
+        // Messages are looked up by their local name (the comparison ignores
+        // the prefix), so they are indexed by it, in document order.
+        for (qsizetype i = 0; i < messages_.size(); ++i) messagesByName_[soap::LocalNameOf(messages_[i].Name)].append(i);
     }
 
     void read(const soap::TWSDLPortTypeItem& item, const IPtr<IWSDLPortTypes>& portTypes);
@@ -38,6 +41,7 @@ private:
     TWSDLItems& items_;
     QString tns_;
     QList<soap::TWSDLMessage> messages_;
+    QHash<QString, QList<qsizetype>> messagesByName_;
     int version_ = 0;
 };
 
@@ -45,8 +49,9 @@ QList<const soap::TWSDLMessage*> TInterfaceReader::messagesNamed(const QString& 
 {
     QList<const soap::TWSDLMessage*> r;
     if (qname.isEmpty()) return r;
-    for (const soap::TWSDLMessage& m : messages_)
-        if (soap::CompareName(m.Name, qname)) r << &m;
+    const auto found = messagesByName_.constFind(soap::LocalNameOf(qname));
+    if (found == messagesByName_.constEnd()) return r;
+    for (const qsizetype i : *found) r << &std::as_const(messages_)[i];
     return r;
 }
 

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString sNoBindingsFound = QStringLiteral("No supported Bindings found in document");
@@ -137,9 +139,24 @@ QString TWSDLPasWriter::GetTypeInfo(const IPtr<IWSDLType>& type)
 bool TWSDLPasWriter::IsReservedWord(const QString& name, QString* replacement)
 {
     replacement->clear();
-    for (const QStringList* list : {&soap::ReservedWords(), &soap::Directives(), &soap::OtherReservedWords(),
-                                    &soap::ScalarArrayTypes()})
-        if (list->contains(name, Qt::CaseInsensitive)) return true;
+    const std::initializer_list<const QStringList*> lists{&soap::ReservedWords(), &soap::Directives(),
+                                                          &soap::OtherReservedWords(), &soap::ScalarArrayTypes()};
+    // The words are ASCII: an ASCII name is looked up upper-cased in a hashed
+    // set of them; any other name is compared as the language compares names
+    // (a letter beyond ASCII may fold to an ASCII one).
+    static const QSet<QString> upper = [&] {
+        QSet<QString> set;
+        for (const QStringList* list : lists)
+            for (const QString& w : *list) set.insert(w.toUpper());
+        return set;
+    }();
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
+    if (std::all_of(in, in + name.size(), [](char16_t c) { return c < 0x80; })) {
+        if (upper.contains(name.toUpper())) return true;
+    } else {
+        for (const QStringList* list : lists)
+            if (list->contains(name, Qt::CaseInsensitive)) return true;
+    }
     return WSDLImpWriter::IsReservedNameInSymFile(name, 0, replacement);
 }
 

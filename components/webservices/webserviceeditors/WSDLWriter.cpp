@@ -3,6 +3,7 @@
 
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "rtl/FileUtils.h"
+#include "rtl/FormatAppend.h"
 #include "rtl/LargePages.h"
 #include "soap/InvokeRegistry.h"
 
@@ -11,36 +12,22 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <unordered_set>
 
-#ifdef __linux__
-#endif
-
 namespace {
 
-// Room for `needed` bytes of text, grown by doubling: an append never copies
-// the whole text.  The room of a text of several megabytes is asked for in
-// large pages where the system gives them on request, since touching each
-// fresh small page for the first time costs more than writing into it.
-void makeRoom(QByteArray& text, qsizetype needed)
-{
-    if (needed <= text.capacity()) return;
-    const qsizetype capacity = std::max(needed, 2 * text.capacity());
-    if (capacity >= qsizetype(4) << 20) {
-        // The advice is given before the text is copied in: a page touched
-        // already stays small.
-        QByteArray room;
-        room.reserve(capacity);
-        kx::AdviseLargePages(room.constData(), std::size_t(room.capacity()));
-        room.append(text);
-        text.swap(room);
-        return;
-    }
-    text.reserve(capacity);
-}
+// The text's blocks: a small first one, so that a small text takes little
+// memory, then blocks of one large page each.  A large block is asked for
+// in a large page where the system gives one on request, since touching
+// each fresh small page for the first time costs more than writing into it.
+constexpr qsizetype kFirstBlock = qsizetype(64) << 10;
+constexpr qsizetype kLargeBlock = qsizetype(2) << 20;
 
 } // namespace
+
+void TWSDLWriter::TTextBlock::TFree::operator()(char* p) const { std::free(p); }
 
 bool IsValidIdent(const QString& name)
 {
@@ -93,33 +80,77 @@ bool TWSDLWriter::GetVerboseMode() const { return Global_WSDLGenFlags.contains(W
 
 // ---- the text
 
-void TWSDLWriter::write(const QByteArray& bytes)
+bool TWSDLWriter::reserveMemory(qsizetype n)
+{
+    if (memorySize_ + n > memoryLimit_) return false;
+    qsizetype room = 0;
+    for (std::size_t i = filling_; i < blocks_.size() && room < n; ++i) room += blocks_[i].capacity - blocks_[i].size;
+    while (room < n) {
+        const qsizetype capacity = blocks_.empty() ? kFirstBlock : kLargeBlock;
+        char* data = static_cast<char*>(capacity == kLargeBlock ? std::aligned_alloc(std::size_t(kLargeBlock), std::size_t(capacity))
+                                                                : std::malloc(std::size_t(capacity)));
+        if (!data) return false;
+        TTextBlock block;
+        block.data.reset(data);
+        block.capacity = capacity;
+        if (capacity == kLargeBlock) kx::AdviseLargePages(data, std::size_t(capacity));
+        try {
+            blocks_.push_back(std::move(block));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        room += capacity;
+    }
+    return true;
+}
+
+template <class Unit>
+void TWSDLWriter::fillMemory(const Unit* in, qsizetype n)
+{
+    memorySize_ += n;
+    while (n > 0) {
+        TTextBlock& block = blocks_[filling_];
+        const qsizetype part = std::min(n, block.capacity - block.size);
+        std::transform(in, in + part, block.data.get() + block.size, [](Unit c) { return char(c); });
+        block.size += part;
+        in += part;
+        n -= part;
+        if (block.size == block.capacity) ++filling_;
+    }
+}
+
+void TWSDLWriter::moveToOverflow()
+{
+    // Memory ran out: the text moves to a file created exclusively
+    // (a fresh name, mode 0600) in the temporary folder.
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/w$d1XXXXXX"));
+    if (!file->open())
+        throw EFCreateError(QStringLiteral("Cannot create the overflow file in %1: %2").arg(QDir::tempPath(), file->errorString()));
+    for (const TTextBlock& block : blocks_)
+        if (file->write(block.data.get(), block.size) != block.size) throw EStreamError(QStringLiteral("Stream write error"));
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    filling_ = 0;
+    memorySize_ = 0;
+    overflow_ = std::move(file);
+}
+
+void TWSDLWriter::write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+
+void TWSDLWriter::write(const char* bytes, qsizetype n)
 {
     // The high bits of every byte gathered (a loop without an early exit).
     unsigned char high = 0;
-    for (const char c : QByteArrayView(bytes)) high |= static_cast<unsigned char>(c);
+    for (const char c : QByteArrayView(bytes, n)) high |= static_cast<unsigned char>(c);
     if (high >= 0x80) nonAscii_ = true;
     if (!overflow_) {
-        try {
-            const qsizetype needed = memory_.size() + bytes.size();
-            if (needed <= memoryLimit_) {
-                makeRoom(memory_, needed);
-                memory_.append(bytes);
-                return;
-            }
-        } catch (const std::bad_alloc&) {
+        if (reserveMemory(n)) {
+            fillMemory(bytes, n);
+            return;
         }
-        // Memory ran out: the text moves to a file created exclusively
-        // (a fresh name, mode 0600) in the temporary folder.
-        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/w$d1XXXXXX"));
-        if (!file->open())
-            throw EFCreateError(QStringLiteral("Cannot create the overflow file in %1: %2").arg(QDir::tempPath(), file->errorString()));
-        if (file->write(memory_) != memory_.size()) throw EStreamError(QStringLiteral("Stream write error"));
-        memory_.clear();
-        memory_.squeeze();
-        overflow_ = std::move(file);
+        moveToOverflow();
     }
-    if (overflow_->write(bytes) != bytes.size()) throw EStreamError(QStringLiteral("Stream write error"));
+    if (overflow_->write(bytes, n) != n) throw EStreamError(QStringLiteral("Stream write error"));
 }
 
 void TWSDLWriter::WriteStr(const QString& text)
@@ -129,16 +160,9 @@ void TWSDLWriter::WriteStr(const QString& text)
     // without a UTF-8 copy of its own; the rest as write takes it.
     const qsizetype n = text.size();
     const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-    if (!overflow_ && memory_.size() + n <= memoryLimit_
-        && std::all_of(in, in + n, [](char16_t c) { return c < 0x80; })) {
-        try {
-            const qsizetype before = memory_.size();
-            makeRoom(memory_, before + n);
-            memory_.resize(before + n);
-            std::transform(in, in + n, memory_.data() + before, [](char16_t c) { return char(c); });
-            return;
-        } catch (const std::bad_alloc&) {
-        }
+    if (!overflow_ && std::all_of(in, in + n, [](char16_t c) { return c < 0x80; }) && reserveMemory(n)) {
+        fillMemory(in, n);
+        return;
     }
     write(text.toUtf8());
 }
@@ -151,12 +175,18 @@ void TWSDLWriter::WriteLn(const QString& text)
 
 void TWSDLWriter::WriteLn(const QString& format, std::initializer_list<TVarRec> args)
 {
-    WriteLn(Format(format, std::span<const TVarRec>(args.begin(), args.size())));
+    // Formatted into the writer's one line buffer, which keeps its room.
+    formatted_.resize(0);
+    FormatAppend(formatted_, format, std::span<const TVarRec>(args.begin(), args.size()));
+    formatted_ += QLatin1String("\r\n");
+    WriteStr(formatted_);
 }
 
 void TWSDLWriter::WriteFmt(const QString& format, std::initializer_list<TVarRec> args)
 {
-    WriteStr(Format(format, std::span<const TVarRec>(args.begin(), args.size())));
+    formatted_.resize(0);
+    FormatAppend(formatted_, format, std::span<const TVarRec>(args.begin(), args.size()));
+    WriteStr(formatted_);
 }
 
 void TWSDLWriter::WriteFeedback(const QString& format, const QStringList& args)
@@ -166,7 +196,12 @@ void TWSDLWriter::WriteFeedback(const QString& format, const QStringList& args)
 
 QByteArray TWSDLWriter::DataToUTF8String() const
 {
-    if (!overflow_) return memory_;
+    if (!overflow_) {
+        QByteArray text;
+        text.reserve(memorySize_);
+        for (const TTextBlock& block : blocks_) text.append(block.data.get(), block.size);
+        return text;
+    }
     overflow_->flush();
     QFile reader(overflow_->fileName());
     return reader.open(QIODevice::ReadOnly) ? reader.readAll() : QByteArray();
@@ -174,24 +209,36 @@ QByteArray TWSDLWriter::DataToUTF8String() const
 
 QString TWSDLWriter::DataToString() const { return QString::fromUtf8(DataToUTF8String()); }
 
-qint64 TWSDLWriter::Size() const { return overflow_ ? overflow_->size() : memory_.size(); }
+qint64 TWSDLWriter::Size() const { return overflow_ ? overflow_->size() : memorySize_; }
 
 void TWSDLWriter::Clear()
 {
     overflow_.reset();
-    // The room stays for the next text (a C++ source after its header).
-    memory_.resize(0);
+    // The blocks stay as room for the next text (a C++ source after its
+    // header).
+    for (TTextBlock& block : blocks_) block.size = 0;
+    filling_ = 0;
+    memorySize_ = 0;
     nonAscii_ = false;
 }
 
 void TWSDLWriter::WriteToFile(const QString& fileName)
 {
-    QByteArray bytes = DataToUTF8String();
     // Whether the text is all ASCII is known from its writing: reading it
     // through again costs as much as a good part of writing it.
-    if (nonAscii_) bytes.prepend("\xEF\xBB\xBF");
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    std::vector<QByteArrayView> pieces;
+    if (nonAscii_) pieces.emplace_back(kByteOrderMark, 3);
+    QByteArray fromFile;
+    if (overflow_) {
+        fromFile = DataToUTF8String();
+        pieces.emplace_back(fromFile);
+    } else {
+        for (const TTextBlock& block : blocks_)
+            if (block.size > 0) pieces.emplace_back(block.data.get(), block.size);
+    }
     QString error;
-    if (!kx::writeFileAtomically(fileName, bytes, std::nullopt, &error)) throw EFCreateError(error);
+    if (!kx::writeFileAtomically(fileName, pieces, std::nullopt, &error)) throw EFCreateError(error);
     if (!Global_WSDLGenFlags.contains(WSDLGenFlags::wfQuietMode))
         WriteFeedback(QStringLiteral("Writing: %s\r\n"), {fileName});
 }

@@ -38,9 +38,9 @@ mode_t defaultNewFileMode()
     return 0666 & ~mask;
 }
 
-bool writeAll(int fd, const QByteArray& bytes, int* err)
+bool writeAll(int fd, QByteArrayView bytes, int* err)
 {
-    const char* p = bytes.constData();
+    const char* p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
@@ -65,6 +65,13 @@ qsizetype atomicFileNameLimit() { return qsizetype(NAME_MAX) - kTemporaryNameDec
 bool fitsAtomicFileName(const QString& name) { return QFile::encodeName(name).size() <= atomicFileNameLimit(); }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes,
+                         std::optional<QFileDevice::Permissions> permissions, QString* error)
+{
+    const QByteArrayView whole(bytes);
+    return writeFileAtomically(path, std::span<const QByteArrayView>(&whole, 1), permissions, error);
+}
+
+bool writeFileAtomically(const QString& path, std::span<const QByteArrayView> pieces,
                          std::optional<QFileDevice::Permissions> permissions, QString* error)
 {
     auto fail = [&](const QString& why) {
@@ -99,7 +106,11 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes,
     if (fd < 0) return fail(errnoText(errno));
 
     int err = 0;
-    bool ok = writeAll(fd, bytes, &err);
+    bool ok = true;
+    for (const QByteArrayView piece : pieces) {
+        ok = writeAll(fd, piece, &err);
+        if (!ok) break;
+    }
     if (ok && ::fchmod(fd, mode) != 0) { err = errno; ok = false; }
     if (ok && ::fsync(fd) != 0) { err = errno; ok = false; }
     if (::close(fd) != 0 && ok) { err = errno; ok = false; }

@@ -1,4 +1,5 @@
 #include "rtl/Format.h"
+#include "rtl/FormatAppend.h"
 
 #include <QByteArray>
 
@@ -157,13 +158,19 @@ public:
 
     QString run()
     {
+        QString out;
+        run(out);
+        return out;
+    }
+
+    void run(QString& out)
+    {
         // Room for the format and the texts it takes, so that the result is
         // made in one piece in the common case.
-        QString out;
-        qsizetype room = f_.size();
+        qsizetype room = out.size() + f_.size();
         for (const TVarRec& a : args_)
             room += a.kind() == TVarRec::Kind::String ? a.stringValue().size() : 24;
-        out.reserve(room);
+        if (room > out.capacity()) out.reserve(room);
         qsizetype i = 0;
         const qsizetype n = f_.size();
         while (i < n) {
@@ -181,7 +188,6 @@ public:
             }
             specifier(i, out);
         }
-        return out;
     }
 
 private:
@@ -330,6 +336,8 @@ private:
 } // namespace
 
 QString Format(const QString& format, std::span<const TVarRec> args) { return Formatter(format, args).run(); }
+
+void FormatAppend(QString& out, const QString& format, std::span<const TVarRec> args) { Formatter(format, args).run(out); }
 
 QString kx::detail::formatFloatGeneral(double v, int precision, int expDigits)
 {

@@ -17,6 +17,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -128,6 +130,39 @@ TEST(WriteFileAtomically, FailedRenameKeepsTheOldTarget)
     EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"") + target)) << error.toStdString();
     EXPECT_EQ(readAll(target + QStringLiteral("/inner.txt")), QByteArray("kept"));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("busy")});
+}
+
+// A text held in pieces is saved as the pieces one after the other (empty
+// pieces too); a piece that fails part-way keeps the old file.
+TEST(WriteFileAtomically, PiecesAreWrittenInOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("unit.pas"));
+    const QByteArray large(300 * 1024, 'y');
+    const std::vector<QByteArrayView> pieces{QByteArrayView("\xEF\xBB\xBF"), QByteArrayView("unit A;"), QByteArrayView(),
+                                             QByteArrayView(large), QByteArrayView("\r\nend.")};
+    QString error;
+    ASSERT_TRUE(kx::writeFileAtomically(path, pieces, std::nullopt, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBFunit A;") + large + QByteArray("\r\nend."));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("unit.pas")});
+
+    ASSERT_TRUE(kx::writeFileAtomically(path, std::span<const QByteArrayView>(), std::nullopt, &error));
+    EXPECT_EQ(readAll(path), QByteArray());
+
+    writePlain(path, "the old contents");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = kx::writeFileAtomically(path, pieces, std::nullopt, &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readAll(path), QByteArray("the old contents"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("unit.pas")});
 }
 
 TEST(WriteFileAtomically, FailedWriteKeepsTheOldFile)

@@ -1,4 +1,5 @@
 #include "rtl/Format.h"
+#include "rtl/FormatAppend.h"
 #include "rtl/SysUtils.h"
 
 #include "kxtest/QtPrinters.h"
@@ -84,6 +85,35 @@ TEST(Format, SpecifierTable)
         SCOPED_TRACE(c.format);
         EXPECT_EQ(Format(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.expected));
     }
+}
+
+// FormatAppend appends exactly Format's text to what the string holds, and
+// keeps the string's room (a buffer reused line after line).
+TEST(Format, AppendAddsFormatsTextToTheBuffer)
+{
+    const std::vector<FormatCase> cases = {
+        {"%s has %d", {QStringLiteral("Bob"), 3}, "Bob has 3"},
+        {"  %-10s = %s;", {"Name", "string"}, "  Name       = string;"},
+        {"%1:s %0:s%%", {"a", "b"}, "b a%"},
+        {"plain", {}, "plain"},
+    };
+    QString buffer;
+    buffer.reserve(4096);
+    const qsizetype room = buffer.capacity();
+    for (const FormatCase& c : cases) {
+        const std::span<const TVarRec> args(c.args.data(), c.args.size());
+        buffer = QStringLiteral("before|");
+        buffer.reserve(4096);
+        FormatAppend(buffer, QString::fromUtf8(c.format), args);
+        EXPECT_EQ(buffer, QStringLiteral("before|") + Format(QString::fromUtf8(c.format), args)) << c.format;
+        EXPECT_EQ(buffer, QStringLiteral("before|") + QString::fromUtf8(c.expected)) << c.format;
+        buffer.resize(0);
+        FormatAppend(buffer, QString::fromUtf8(c.format), args);
+        EXPECT_EQ(buffer, QString::fromUtf8(c.expected)) << c.format;
+        EXPECT_GE(buffer.capacity(), room) << c.format;
+    }
+    QString bad = QStringLiteral("x");
+    EXPECT_THROW(FormatAppend(bad, QStringLiteral("%d"), {}), EConvertError);
 }
 
 TEST(Format, BadFormatOrArgumentRaisesEConvertError)

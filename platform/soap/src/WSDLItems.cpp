@@ -215,8 +215,21 @@ QList<XmlElement> TWSDLItems::BindingOperations(const XmlElement& binding) const
 
 XmlElement TWSDLItems::binding(const QString& name) const
 {
-    const QList<XmlElement> all = Bindings(name);
-    return all.isEmpty() ? XmlElement() : all.first();
+    cacheBinding(name);
+    return bindings_.isEmpty() ? XmlElement() : bindings_.first();
+}
+
+void TWSDLItems::cacheBinding(const QString& bindingName) const
+{
+    // Keyed on the documents read too: a document read later may add a
+    // binding of the name.
+    const QString key = bindingName + QLatin1Char('\n') + QString::number(related_->size());
+    if (operationsKey_ == key) return;
+    operations_.clear();
+    bindings_ = Bindings(bindingName);
+    for (const XmlElement& b : std::as_const(bindings_))
+        for (const XmlElement& op : BindingOperations(b)) operations_[op.attribute(QStringLiteral("name"))].append(op);
+    operationsKey_ = key;
 }
 
 QStringList TWSDLItems::GetBindingsForPortType(const QString& portType, const QString& ns) const
@@ -303,15 +316,7 @@ QString TWSDLItems::GetSoapBindingAttribute(const QString& bindingName, const QS
 
 XmlElement TWSDLItems::bindingOperation(const QString& bindingName, const QString& operation, int overloadIndex) const
 {
-    // The operations of the last binding asked, by name (a binding is asked
-    // for each of its operations in turn).
-    const QString key = bindingName + QLatin1Char('\n') + QString::number(related_->size());
-    if (operationsKey_ != key) {
-        operations_.clear();
-        for (const XmlElement& b : Bindings(bindingName))
-            for (const XmlElement& op : BindingOperations(b)) operations_[op.attribute(QStringLiteral("name"))].append(op);
-        operationsKey_ = key;
-    }
+    cacheBinding(bindingName);
     const QList<XmlElement> list = operations_.value(operation);
     return overloadIndex >= 0 && overloadIndex < list.size() ? list[overloadIndex] : XmlElement();
 }

@@ -140,11 +140,36 @@ TEST_F(WSDLWriter, LargeTextGrowsWholeAndClearStartsAfresh)
     const QByteArray copy = w.DataToUTF8String();
     EXPECT_TRUE(copy == expected);
     EXPECT_EQ(w.Size(), expected.size());
+    // Saved whole, in order, after the byte-order mark.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    w.WriteToFile(dir.filePath("large.pas"));
+    QFile saved(dir.filePath("large.pas"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll() == "\xEF\xBB\xBF" + expected);
     w.Clear();
     EXPECT_EQ(w.Size(), 0);
     w.WriteLn("short");
     EXPECT_EQ(w.DataToUTF8String(), QByteArray("short\r\n"));
     EXPECT_TRUE(copy == expected);
+    // The room kept from the large text takes a second large text again
+    // (formatted lines too), and the overflow limit still counts the text,
+    // not the room.
+    w.Clear();
+    QByteArray again;
+    for (int i = 0; again.size() < (5 << 20); ++i) {
+        w.WriteLn("%-8s|%5d", {QStringLiteral("ab"), i});
+        again += QStringLiteral("%1|%2\r\n").arg(QStringLiteral("ab"), -8).arg(i, 5).toUtf8();
+    }
+    EXPECT_TRUE(w.DataToUTF8String() == again);
+    EXPECT_FALSE(w.InOverflowFile());
+    w.Clear();
+    w.SetMemoryLimit(16);
+    w.WriteLn("0123456789");
+    EXPECT_FALSE(w.InOverflowFile());
+    w.WriteLn("0123456789");
+    EXPECT_TRUE(w.InOverflowFile());
+    EXPECT_EQ(w.DataToUTF8String(), QByteArray("0123456789\r\n0123456789\r\n"));
 }
 
 TEST_F(WSDLWriter, TypeNames)

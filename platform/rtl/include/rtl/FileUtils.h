@@ -4,10 +4,12 @@
 #include "rtl/Export.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFileDevice>
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace kx {
 
@@ -23,6 +25,11 @@ namespace kx {
 // 'Cannot create file "<path>". <reason>', the old file
 // is left as it was and the temporary file is removed.
 RTL_EXPORT bool writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                    std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                                    QString* error = nullptr);
+// The same for a text held in pieces: the file holds them one after the
+// other (a text kept in blocks is saved without being joined first).
+RTL_EXPORT bool writeFileAtomically(const QString& path, std::span<const QByteArrayView> pieces,
                                     std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                                     QString* error = nullptr);
 

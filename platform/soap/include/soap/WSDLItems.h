@@ -185,6 +185,8 @@ public:
 private:
     void iterate(const TWSDLImportProc& proc, QStringList* visited);
     XmlElement binding(const QString& name) const;
+    // Fills the cache above for `bindingName` unless it holds it already.
+    void cacheBinding(const QString& bindingName) const;
     // The definitions of this document first, then of the others read with it.
     QList<XmlElement> allDefinitions() const;
     XmlElement bindingOperation(const QString& binding, const QString& operation, int overloadIndex) const;
@@ -200,7 +202,10 @@ private:
     QString version_;
     std::shared_ptr<QList<std::shared_ptr<kx::xtree::Tree>>> related_;
     QList<kx::xsd::Schema> embedded_;
+    // The last binding asked for by name: its elements and its operations
+    // by name (a binding is asked for each of its operations in turn).
     mutable QString operationsKey_;
+    mutable QList<XmlElement> bindings_;
     mutable QHash<QString, QList<XmlElement>> operations_;
     bool embeddedRead_ = false;
 };

@@ -17,6 +17,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 enum class PassWriterType : std::uint8_t {
     ptForwardDecl, ptTypeDecl, ptTypeImpl, ptTypeFactoryDecl, ptTypeFactoryImpl, ptMethImpl
@@ -239,11 +240,35 @@ protected:
     bool FWritingEnums = false;
 
 private:
+    // One block of the text in memory.  Blocks never move: the text grows by
+    // adding blocks, so an append never copies what was written before.
+    struct TTextBlock {
+        struct TFree {
+            void operator()(char* p) const;
+        };
+        std::unique_ptr<char, TFree> data;
+        qsizetype capacity = 0;
+        qsizetype size = 0;
+    };
     void write(const QByteArray& bytes);
+    void write(const char* bytes, qsizetype n);
+    // Room for `n` more bytes in the blocks (blocks are added first, so a
+    // failure leaves the text as it was); false past the memory limit.
+    bool reserveMemory(qsizetype n);
+    // Copies `n` units into the reserved room, converting each to a byte.
+    template <class Unit> void fillMemory(const Unit* in, qsizetype n);
+    // Moves the text in memory to the overflow file and frees the blocks.
+    void moveToOverflow();
     bool literalUse() const;
 
-    QByteArray memory_;
+    std::vector<TTextBlock> blocks_;
+    // The block being filled; those after it are empty room kept from
+    // before a Clear.
+    std::size_t filling_ = 0;
+    qint64 memorySize_ = 0;
     std::unique_ptr<QTemporaryFile> overflow_;
+    // The line WriteLn and WriteFmt format (its room kept between lines).
+    QString formatted_;
     // A byte from 0x80 up was written since the last Clear.
     bool nonAscii_ = false;
     qint64 memoryLimit_ = qint64(1) << 30;
