@@ -87,7 +87,11 @@ TTagEditorPanel::~TTagEditorPanel()
     delete std::exchange(FEditorWidget, nullptr); // takes the edit control with it
     FTagEditor = nullptr;
     FEditView = nullptr;
-    if (FEditBuffer) kx::closePrivateBuffer(FEditBuffer);
+    if (FEditBuffer) {
+        FEditBuffer->CaretColChanged.Remove(FCaretColCookie);
+        FEditBuffer->CaretLineChanged.Remove(FCaretLineCookie);
+        kx::closePrivateBuffer(FEditBuffer);
+    }
     FEditBuffer = nullptr;
 }
 
@@ -99,6 +103,10 @@ void TTagEditorPanel::Setup()
     FTagName.clear();
     FEditBuffer = kx::newPrivateBuffer(kTeBufferName + u".htm"_s);
     FEditView = IPtr<TEditView>(FEditBuffer->View(0));
+    // The caret moving in the buffer restarts the error check, as a key
+    // press does.
+    FCaretColCookie = FEditBuffer->CaretColChanged.Add([this](TEditView*) { startErrorParser(); });
+    FCaretLineCookie = FEditBuffer->CaretLineChanged.Add([this](TEditView*) { startErrorParser(); });
     FParsing->SetErrorView(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(FEditView.get())));
     auto control = std::make_unique<TTagEditorEditControl>(
         this, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(FEditView.get())));

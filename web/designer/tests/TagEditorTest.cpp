@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QTimer>
 
 // A using-directive of its own keeps this unit out of the parser tests'
 // unity batches: the browser control and the markup parser share names.
@@ -480,6 +481,30 @@ TEST_F(TagEditorTest, ErrorMarksAreThoseOfTheTextInsideItsContextElement)
     const auto marks = kx::errorMarks(panel->EditBuffer().get());
     ASSERT_FALSE(marks.isEmpty());
     EXPECT_TRUE(marks.first().first().Text.contains(u"span"_s, Qt::CaseInsensitive)) << qPrintable(marks.first().first().Text);
+}
+
+TEST_F(TagEditorTest, TheCaretMovingInTheTagEditorRestartsTheErrorCheck)
+{
+    show("<html><body><p id=\"a\">one\ntwo</p></body></html>");
+    TTagEditorPanel* panel = frame->TagEditorPanel();
+    select(byId(u"a"_s));
+    TEditView* view = panel->EditView().get();
+    ASSERT_TRUE(view);
+    ASSERT_GE(panel->EditBuffer()->GetLinesInBuffer(), 2);
+    const struct {
+        const char* move;
+        TOTAEditPos to;
+        bool restarts;
+    } cases[] = {
+        {"to another column", {3, 1}, true},
+        {"to another line", {1, 2}, true},
+        {"to where it is", {1, 2}, false},
+    };
+    for (const auto& c : cases) {
+        TagEditorFrm->StopErrorParser();
+        view->SetCursorPos(c.to);
+        EXPECT_EQ(TagEditorFrm->ErrorParserTimer->isActive(), c.restarts) << c.move;
+    }
 }
 
 // ---- the table rebuild -------------------------------------------------------------------

@@ -282,6 +282,7 @@ private:
     TEditorWidget* FEditorWidget = nullptr;
     IPtr<TEditView> FEditView;
     IPtr<TEditBuffer> FEditBuffer;
+    int FCaretColCookie = -1, FCaretLineCookie = -1;
     QPointer<TTagEditEventHandler> FTagEditEventHandler; // owned by the edit window as well
     std::shared_ptr<TMarkupPointer> FStartPointer, FEndPointer;
     bool FZooming = false;
