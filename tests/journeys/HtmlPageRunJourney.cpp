@@ -195,6 +195,14 @@ TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThre
     tabs->setCurrentIndex(0);
     ASSERT_TRUE(eventually([&] { return shownRoot() && shownRoot().get() != designed.get(); }));
     EXPECT_EQ(structureTree(shownRoot()), ours);
+
+    // Typed in the code view, a new element shows in the tree.
+    EXPECT_FALSE(firstElement(shownRoot(), QStringLiteral("samp")));
+    view->SetCursorPos(TOTAEditPos{1, int(text.left(text.indexOf("<h1")).count('\n')) + 1});
+    tabs->CodeView()->setFocus();
+    typeKeys(tabs->CodeView(), QStringLiteral("<samp>typed</samp>"));
+    EXPECT_TRUE(eventually([&] { return shownRoot() && firstElement(shownRoot(), QStringLiteral("samp")); }))
+        << "the tree follows the typing";
     kx::closeAllModules();
     EXPECT_FALSE(StructureView()->GetStructureContext());
     EXPECT_EQ(host.errors(), QStringList());

@@ -390,6 +390,11 @@ TEditorViewTabs::TEditorViewTabs(const IPtr<TEditBuffer>& Buffer, QWidget* Paren
         FEntries.append(Entry{v, frame, false});
     }
     connect(this, &QTabWidget::currentChanged, this, [this](int Tab) { switched(Tab); });
+    // A change of the text tells the window's editor listeners that its
+    // view was modified (the explorers parse again).
+    FChangedCookie = FBuffer->Changed.Add([this](int) {
+        if (!FClosed) FWindow->ViewModified();
+    });
     // The page coming to the front of the editor area switches the views
     // the editor's listeners follow, as a tab of its own does.
     connect(editorArea(), &QTabWidget::currentChanged, this, [this](int) {
@@ -399,6 +404,7 @@ TEditorViewTabs::TEditorViewTabs(const IPtr<TEditBuffer>& Buffer, QWidget* Paren
 
 TEditorViewTabs::~TEditorViewTabs()
 {
+    FBuffer->Changed.Remove(FChangedCookie);
     CloseViews();
     // The frames' widgets belong to the tabs; the frames go with the window.
     for (int i = count() - 1; i >= 1; --i) {

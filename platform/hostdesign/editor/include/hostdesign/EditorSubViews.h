@@ -245,6 +245,7 @@ private:
         bool shown = false;
     };
     IPtr<TEditBuffer> FBuffer;
+    int FChangedCookie = -1; // the buffer's change event: the window's view modified
     IPtr<IInterface> FContext;
     TEditWindow* FWindow;
     QList<Entry> FEntries; // by tab; entry 0 is the code view
