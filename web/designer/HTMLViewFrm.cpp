@@ -238,6 +238,10 @@ void THTMLViewFrame::display(const IPtr<IInterface>& Context)
         palette->SetPaletteState(sHTMLDesignerViewFrameShowing, true);
     }
     THTMLDesignerCommands* commands = HTMLDesignerCommands();
+    // The inspector starts empty; the selection timer runs again once a
+    // writable page's browser is attached.
+    commands->HTMLSelectionManager()->ClearPropertyInspector();
+    commands->StopSelectionTimer();
     if (const IPtr<IHTMLDesignerModule> module = Supports<IHTMLDesignerModule>(Context)) {
         THTMLBaseFrameWindow* frame = module->GetHTMLEditor();
         if (frame && frame->Recreating()) frame->Recreated();
@@ -260,6 +264,7 @@ void THTMLViewFrame::display(const IPtr<IInterface>& Context)
             const IPtr<IOTAEditView> view = source && source->GetEditViewCount() > 0 ? source->GetEditView(0) : nullptr;
             const IPtr<IOTAEditBuffer> buffer = view ? view->GetBuffer() : nullptr;
             FModuleModified = buffer && buffer->IsModified();
+            commands->StartSelectionTimer();
         }
     }
     if (FSelectAllControls) FSelectAllControls->SetVisible(true);
@@ -274,6 +279,8 @@ void THTMLViewFrame::hide(const IPtr<IInterface>& Context)
     if (const IPtr<IOTAPaletteServices> palette = kx::PaletteServices())
         for (const QString& state : {QStringLiteral("HTMLDesignerActive"), sHTMLDesignerReadOnly, sHTMLDesignerViewFrameShowing})
             palette->RemovePaletteState(state);
+    HTMLDesignerCommands()->HTMLSelectionManager()->ClearPropertyInspector();
+    HTMLDesignerCommands()->StopSelectionTimer();
     if (FSelectAllControls) FSelectAllControls->SetVisible(false);
     HTMLDesignerCommands()->ShowInHost(false);
     HTMLDesignerCommands()->DetachBrowser();

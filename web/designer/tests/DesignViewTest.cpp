@@ -17,6 +17,8 @@
 
 #include "HTMLFormatMarkup.h"
 
+#include <QTimer>
+
 // A using-directive of its own keeps this unit out of the parser tests'
 // unity batches: the browser control and the markup parser share names.
 using namespace Qt::Literals::StringLiterals;
@@ -127,7 +129,9 @@ TEST_F(DesignViewTest, DisplayRaisesTheDesignersPaletteStatesAndHideTakesThemAwa
         EXPECT_FALSE(palette->GetPaletteStates().contains(s)) << qPrintable(s);
     view.Display(context(ctx));
     EXPECT_TRUE(palette->GetActiveContext().contains(u"HTMLDesignerActive"_s)) << "shown again";
+    EXPECT_TRUE(HTMLDesignerCommands()->SelectionTimer()->isActive()) << "a writable page: the selection is followed";
     view.Hide(context(ctx));
+    EXPECT_FALSE(HTMLDesignerCommands()->SelectionTimer()->isActive()) << "hidden: the selection timer stops";
 }
 
 TEST_F(DesignViewTest, AlignAndSizeCodesRunTheCommandsActions)
