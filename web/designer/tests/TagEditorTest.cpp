@@ -485,11 +485,13 @@ TEST_F(TagEditorTest, ErrorMarksAreThoseOfTheTextInsideItsContextElement)
 
 TEST_F(TagEditorTest, TheCaretMovingInTheTagEditorRestartsTheErrorCheck)
 {
-    show("<html><body><p id=\"a\">one\ntwo</p></body></html>");
+    show("<html><body><div id=\"a\"><p>one</p></div></body></html>");
     TTagEditorPanel* panel = frame->TagEditorPanel();
     select(byId(u"a"_s));
     TEditView* view = panel->EditView().get();
     ASSERT_TRUE(view);
+    panel->EditBuffer()->SetIsReadOnly(false);
+    panel->EditBuffer()->SetText(u"<div id=\"a\">\n<p>one</p>\n</div>"_s);
     ASSERT_GE(panel->EditBuffer()->GetLinesInBuffer(), 2);
     const struct {
         const char* move;
