@@ -296,6 +296,8 @@ TEST(Journey, TheObjectInspectorFollowsTheCaretOfThePageBroughtToTheFront)
     ASSERT_NE(pages[0], pages[1]);
     // The first page's tab in the editor area, as a person clicks it.
     kx::editorArea()->setCurrentWidget(pages[0]);
+    ASSERT_TRUE(kx::currentModule());
+    EXPECT_EQ(kx::currentModule()->FileName(), first) << "the page in front is the current module (File > Save's)";
     auto* code = dynamic_cast<TEditorWidget*>(pages[0]->CodeView());
     ASSERT_TRUE(code);
     code->setFocus();

@@ -395,10 +395,14 @@ TEditorViewTabs::TEditorViewTabs(const IPtr<TEditBuffer>& Buffer, QWidget* Paren
     FChangedCookie = FBuffer->Changed.Add([this](int) {
         if (!FClosed) FWindow->ViewModified();
     });
-    // The page coming to the front of the editor area switches the views
-    // the editor's listeners follow, as a tab of its own does.
+    // The page coming to the front of the editor area makes its buffer the
+    // top one (what the current module and the top view answer) and
+    // switches the views the editor's listeners follow, as a tab of its own
+    // does.
     connect(editorArea(), &QTabWidget::currentChanged, this, [this](int) {
-        if (!FClosed && editorArea()->currentWidget() == this) SwitchEditorViews(FWindow);
+        if (FClosed || editorArea()->currentWidget() != this) return;
+        bringEditorToFront(FBuffer);
+        SwitchEditorViews(FWindow);
     });
 }
 
