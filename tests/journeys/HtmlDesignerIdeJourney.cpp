@@ -39,21 +39,6 @@ namespace journeys {
 // Named: the journeys' sources are compiled together.
 namespace html_ide {
 
-bool waitUntil(const std::function<bool()>& Done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!Done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return Done();
-}
-
-void pressKey(QWidget* Widget, int Key)
-{
-    QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
-    QCoreApplication::sendEvent(Widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier);
-    QCoreApplication::sendEvent(Widget, &release);
-}
-
 QString writeFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Text)
 {
     const QString file = Dir.filePath(Name);
@@ -63,7 +48,6 @@ QString writeFile(const QTemporaryDir& Dir, const QString& Name, const QByteArra
     return file;
 }
 
-kx::TEditorViewTabs* frontTabs() { return dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget()); }
 
 // The page's Design view, shown, once it shows the text.
 QTextBrowser* showDesign(kx::TEditorViewTabs* Tabs, const QString& Shows)

@@ -47,13 +47,6 @@
 namespace journeys {
 namespace {
 
-bool waitUntil(const std::function<bool()>& Done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!Done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return Done();
-}
-
 void typeInto(QWidget* Widget, const QString& Text)
 {
     for (const QChar c : Text) {
@@ -159,14 +152,6 @@ TEST(Journey, EditPasteInTheDesignTabTakesTheClipboardsMarkupAndKeepsThePagesOne
     EXPECT_FALSE(source.contains(QStringLiteral("f2"))) << qPrintable(source);
     QApplication::clipboard()->clear();
     kx::closeAllModules();
-}
-
-void pressKey(QWidget* Widget, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString& Text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, Key, Mods, Text);
-    QCoreApplication::sendEvent(Widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Key, Mods, Text);
-    QCoreApplication::sendEvent(Widget, &release);
 }
 
 void clickAt(QTextBrowser* Page, QPoint At)

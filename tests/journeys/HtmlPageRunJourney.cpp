@@ -47,15 +47,6 @@ using structure_tree::structureTree;
 const QString kPythonDocs = QStringLiteral("/usr/share/doc/python3.11/html");
 const QString kStructureContext = QStringLiteral("HTMLStructure");
 
-// Waits for a condition while the host's event loop runs (the parse
-// thread's trees and the browser's loads arrive through it).
-bool eventually(const std::function<bool()>& Done)
-{
-    QDeadlineTimer deadline(60000);
-    while (!Done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return Done();
-}
-
 void typeKeys(QWidget* Widget, const QString& Text)
 {
     for (const QChar c : Text) {
@@ -123,7 +114,6 @@ IPtr<IOTAEditView140> topView()
     return editors ? Supports<IOTAEditView140>(editors->GetTopView()) : nullptr;
 }
 
-kx::TEditorViewTabs* frontTabs() { return dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget()); }
 
 TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThreadAndTheDesignViewKeepsIt)
 {
@@ -146,7 +136,7 @@ TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThre
     const int design = tabs->TabOf(sHTMLDesignerViewIdentifier);
     ASSERT_GE(design, 1);
     tabs->setCurrentIndex(0);
-    ASSERT_TRUE(eventually([] { return bool(shownRoot()); })) << "the Structure view shows the page";
+    ASSERT_TRUE(waitUntil([] { return bool(shownRoot()); })) << "the Structure view shows the page";
     EXPECT_GT(kx::scheduledParsesRun(), parsesBefore) << "the host's parse thread parsed the page";
     const IPtr<IDOMNode> root = shownRoot();
     EXPECT_EQ(root->Name(), QStringLiteral("DOCUMENT"));
@@ -178,7 +168,7 @@ TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThre
     tabs->setCurrentIndex(design);
     auto* page = tabs->widget(design)->findChild<QTextBrowser*>();
     ASSERT_TRUE(page);
-    ASSERT_TRUE(eventually([&] { return page->toPlainText().contains(QStringLiteral("Dealing with Bugs")); }));
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Dealing with Bugs")); }));
     // A click into the page: the designer is active.
     click(page->viewport(), page->cursorRect(page->document()->find(QStringLiteral("Dealing with Bugs"))).center());
     ASSERT_TRUE(kx::PaletteServices()->GetActiveContext().contains(QStringLiteral("HTMLDesignerActive")));
@@ -186,14 +176,14 @@ TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThre
     ASSERT_TRUE(designed);
     const int parsesAsked = kx::scheduledParsesRun();
     ASSERT_TRUE(host.click(QStringLiteral("ViewStructureItem")));
-    ASSERT_TRUE(eventually([&] { return kx::scheduledParsesRun() > parsesAsked; })) << "the parse thread ran the parse";
+    ASSERT_TRUE(waitUntil([&] { return kx::scheduledParsesRun() > parsesAsked; })) << "the parse thread ran the parse";
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(shownRoot().get(), designed.get()) << "the tree stays while the Design view shows";
 
     // Back in the code view the tree is made anew; closing the page takes
     // it out of the Structure view.
     tabs->setCurrentIndex(0);
-    ASSERT_TRUE(eventually([&] { return shownRoot() && shownRoot().get() != designed.get(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownRoot() && shownRoot().get() != designed.get(); }));
     EXPECT_EQ(structureTree(shownRoot()), ours);
 
     // Typed in the code view, a new element shows in the tree.
@@ -201,7 +191,7 @@ TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThre
     view->SetCursorPos(TOTAEditPos{1, int(text.left(text.indexOf("<h1")).count('\n')) + 1});
     tabs->CodeView()->setFocus();
     typeKeys(tabs->CodeView(), QStringLiteral("<samp>typed</samp>"));
-    EXPECT_TRUE(eventually([&] { return shownRoot() && firstElement(shownRoot(), QStringLiteral("samp")); }))
+    EXPECT_TRUE(waitUntil([&] { return shownRoot() && firstElement(shownRoot(), QStringLiteral("samp")); }))
         << "the tree follows the typing";
     kx::closeAllModules();
     EXPECT_FALSE(StructureView()->GetStructureContext());
@@ -225,7 +215,7 @@ TEST(Journey, AtShutdownTheStructureViewLetsGoOfThePagesTreeBeforeTheDesignerGoe
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);
     tabs->setCurrentIndex(0);
-    ASSERT_TRUE(eventually([] { return bool(shownRoot()); }));
+    ASSERT_TRUE(waitUntil([] { return bool(shownRoot()); }));
 
     kx::mainFormDestroyed();
     EXPECT_FALSE(StructureView()->GetStructureContext()) << "the explorer was withdrawn";
@@ -256,12 +246,12 @@ TEST(Journey, APythonDocPageEditedInTheDesignViewIsSavedAsItWasBeforeItsHtmlTagA
     tabs->setCurrentIndex(design);
     auto* page = tabs->widget(design)->findChild<QTextBrowser*>();
     ASSERT_TRUE(page);
-    ASSERT_TRUE(eventually([&] { return page->toPlainText().contains(QStringLiteral("Many thanks go to")); }));
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Many thanks go to")); }));
 
     // A click into a paragraph, and typing there.
     click(page->viewport(), page->cursorRect(page->document()->find(QStringLiteral("Many thanks go to"))).center());
     typeKeys(page, QStringLiteral("Edited "));
-    ASSERT_TRUE(eventually([&] { return page->toPlainText().contains(QStringLiteral("Edited")); }))
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Edited")); }))
         << qPrintable(page->toPlainText());
 
     // File > Save: the file holds the edit, everything before <html> as it was.
@@ -293,9 +283,9 @@ TEST(Journey, APythonDocPageEditedInTheDesignViewIsSavedAsItWasBeforeItsHtmlTagA
         if (complete) complete(Browser, Url);
     };
     tabs->setCurrentIndex(design);
-    ASSERT_TRUE(eventually([&] { return page->toPlainText().contains(QStringLiteral("Typed Many thanks")); }))
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Typed Many thanks")); }))
         << qPrintable(page->toPlainText());
-    ASSERT_TRUE(eventually([&] { return loads > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return loads > 0; }));
     host.idle();
     QCoreApplication::processEvents();
     EXPECT_EQ(loads, 1);

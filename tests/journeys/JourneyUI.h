@@ -1,18 +1,47 @@
 // What a person does in the product's windows: finding a form by its
 // title, a field by the label beside it, choosing an entry of a list and
 // triggering a command of a window, clicking a point of a widget, reading
-// the inspector's rows.
+// the inspector's rows, pressing keys, waiting while the host's event loop
+// runs, the editor page in front.
 #pragma once
 
+#include "hostdesign/EditorSubViews.h"
+#include "hostdesign/EditorViews.h"
 #include "hostdesign/ObjectInspector.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <functional>
+
 namespace journeys {
+
+// Waits for a condition while the host's event loop runs (parse threads'
+// trees and the browser's loads arrive through it).
+inline bool waitUntil(const std::function<bool()>& Done, int Milliseconds = 60000)
+{
+    QDeadlineTimer deadline(Milliseconds);
+    while (!Done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
+}
+
+// A key pressed and released on a widget.
+inline void pressKey(QWidget* Widget, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString& Text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Mods, Text);
+    QCoreApplication::sendEvent(Widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Key, Mods, Text);
+    QCoreApplication::sendEvent(Widget, &release);
+}
+
+// The module page in front of the editor area (null for another kind).
+inline kx::TEditorViewTabs* frontTabs() { return dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget()); }
 
 // The names of the inspector's rows, in order.
 inline QStringList rowNames(TInspectorRows& rows)
