@@ -261,13 +261,17 @@ TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspec
         const auto list = Supports<IOTAPropInspInstanceList>(kx::PropInspServices()->GetSelection());
         return list ? list->GetActiveName() : QString();
     };
-    ASSERT_TRUE(waitUntil([&] { return shown() == QStringLiteral("box"); })) << qPrintable(shown());
+    // The instance list reads the designer's current element at once; the
+    // rows come with the designer's next selection update, so a person waits
+    // for the rows.
+    TInspectorRows& rows = inspector.Rows();
+    ASSERT_TRUE(waitUntil([&] {
+        return shown() == QStringLiteral("box") && rowNames(rows).contains(QStringLiteral("maxlength"), Qt::CaseInsensitive);
+    })) << qPrintable(shown()) << ' ' << qPrintable(rowNames(rows).join(u' '));
     const auto list = Supports<IOTAPropInspInstanceList>(kx::PropInspServices()->GetSelection());
     EXPECT_EQ(list->GetActiveValue(), QStringLiteral("<INPUT>"));
     EXPECT_EQ(list->GetDropDownName(0), QStringLiteral("DOCUMENT"));
-    TInspectorRows& rows = inspector.Rows();
     const QStringList names = rowNames(rows);
-    EXPECT_TRUE(names.contains(QStringLiteral("maxlength"), Qt::CaseInsensitive)) << qPrintable(names.join(u' '));
     const int title = rows.Find(QStringLiteral("title"));
     ASSERT_GE(title, 0) << qPrintable(names.join(u' '));
     // The input's type is shown and cannot be changed here.
