@@ -34,6 +34,7 @@ endif()
 
 add_custom_target(fuzzers)
 set(KX_FUZZ_REPLAY_MAIN "${CMAKE_CURRENT_LIST_DIR}/FuzzReplayMain.cpp")
+set(KX_FUZZ_SUPPORT_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 function(kx_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
@@ -52,6 +53,8 @@ function(kx_fuzzer name)
   if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/../private")
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/../private")
   endif()
+  # kxfuzz::application (KxFuzzApp.h): the harness's Qt application object.
+  target_include_directories(${target} PRIVATE "${KX_FUZZ_SUPPORT_DIR}")
   add_dependencies(fuzzers ${target})
   if(KX_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)

@@ -11,6 +11,8 @@
 
 #include "hostcore/Settings.h"
 
+#include "KxFuzzApp.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -38,12 +40,8 @@ void setUp()
 {
     static bool done = [] {
         static QTemporaryDir dir;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("KPX_SETTINGS_FILE", QFile::encodeName(dir.filePath(QStringLiteral("settings.json"))));
-        static int argc = 1;
-        static char name[] = "formstate_fuzz";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
+        kxfuzz::application<QApplication>();
         DbExplIF::initialization();
         RudCtrl::initialization();
         DbFmMisc::FormStateKey() = QStringLiteral("FormStateFuzz");

@@ -11,6 +11,8 @@
 #include "rtl/ObjectStream.h"
 #include "zuv/Graphics.h"
 
+#include "KxFuzzApp.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -86,8 +88,7 @@ void image(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    kxfuzz::application<QGuiApplication>(argc, argv);
     // The package's units, as the host loads it.
     if (Initialize()) std::abort();
     return 0;

@@ -7,6 +7,8 @@
 #include "rtl/ObjectStream.h"
 #include "zuv/Registration.h"
 
+#include "KxFuzzApp.h"
+
 #include <QGuiApplication>
 
 #include <cstdint>
@@ -16,8 +18,7 @@ extern "C" const char* Initialize();
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    kxfuzz::application<QGuiApplication>(argc, argv);
     if (Initialize()) std::abort();
     return 0;
 }

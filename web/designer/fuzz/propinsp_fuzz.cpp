@@ -14,6 +14,8 @@
 #include "webbrowser/HTMLWriter.h"
 #include "webbrowser/WebBrowserEx.h"
 
+#include "KxFuzzApp.h"
+
 #include <QApplication>
 
 #include <cstdint>
@@ -62,9 +64,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
+    kxfuzz::application<QApplication>(argc, argv);
     return 0;
 }
 

@@ -9,6 +9,8 @@
 
 #include "rtl/Exceptions.h"
 
+#include "KxFuzzApp.h"
+
 #include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,9 +38,7 @@ IPtr<IOTAPaletteGroup> group() { return kx::PaletteServices()->GetBaseGroup()->F
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // The element icons are pictures.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
-    (void)app;
+    kxfuzz::application<QGuiApplication>(argc, argv);
     return 0;
 }
 

@@ -12,6 +12,8 @@
 #include "hostdesign/DocumentModules.h"
 #include "markupcompletion/MLSymbolManager.h"
 
+#include "KxFuzzApp.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,9 +48,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(*argc, *argv);
-    Q_UNUSED(app);
+    kxfuzz::application<QApplication>(argc, argv);
     gDir = new QTemporaryDir;
     gExplorer = new THTMLModuleExplorer;
     gExplorer->_AddRef();

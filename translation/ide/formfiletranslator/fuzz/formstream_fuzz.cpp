@@ -17,6 +17,8 @@
 
 #include "rtl/Exceptions.h"
 
+#include "KxFuzzApp.h"
+
 #include <QApplication>
 #include <QSet>
 
@@ -65,11 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // The package registers the standard controls, which read into widgets.
     static const bool started = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "formstream_fuzz";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        kxfuzz::application<QApplication>();
         tfz::initialize();
         return true;
     }();

@@ -7,27 +7,13 @@
 
 #include "rtl/Exceptions.h"
 
+#include "KxFuzzApp.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QFile>
 
 #include <cstdlib>
-
-namespace {
-
-QApplication* fuzzApp()
-{
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "formviewer_fuzz";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
-}
-
-} // namespace
 
 // Fontconfig keeps its caches to the end of the process (the application
 // that loads it is never freed here); that is no leak of ours.
@@ -35,7 +21,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzzApp();
+    kxfuzz::application<QApplication>();
     static QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("form.bin"));
     {

@@ -9,6 +9,8 @@
 
 #include "webbrowser/HTMLWriter.h"
 
+#include "KxFuzzApp.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -45,12 +47,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("KPX_HEADLESS", "1");
-    // Kept to the end of the process: torn down by the exit handlers, Qt's
-    // font engines would be lost before the leak check looks.
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
+    kxfuzz::application<QApplication>(argc, argv);
     return 0;
 }
 
