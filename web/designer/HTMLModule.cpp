@@ -149,13 +149,11 @@ void TBaseHtmlModuleHandler::SwitchViews(TEditWindow* Window)
     if (!commands || !Window) return;
     // While a sub-view (the Design view) is in front of the window's page,
     // no code view shows: the commands hear of no edit view.
-    QTabWidget* area = kx::editorArea();
-    for (int i = 0; i < area->count(); ++i)
-        if (auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(area->widget(i));
-            tabs && tabs->Window() == Window && area->currentIndex() == i && tabs->currentIndex() != 0) {
-            commands->SwitchViews({});
-            return;
-        }
+    if (kx::TEditorViewTabs* tabs = kx::editWindowViewTabs(Window);
+        tabs && kx::editorArea()->currentWidget() == tabs && tabs->currentIndex() != 0) {
+        commands->SwitchViews({});
+        return;
+    }
     commands->SwitchViews(IPtr<IOTAEditView>(Window->CurrentView().get()));
 }
 
@@ -396,12 +394,9 @@ void THtmModuleHandler::Destroyed()
 void THtmModuleHandler::SwitchViews(TEditWindow* Window)
 {
     if (!FSourceModule) return;
-    QTabWidget* area = kx::editorArea();
-    for (int i = 0; i < area->count(); ++i) {
-        auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(area->widget(i));
-        if (!tabs || tabs->Window() != Window || tabs->currentIndex() != 0) continue;
-        if (tabs->Context().get() == static_cast<IInterface*>(FSourceModule)) Hide();
-    }
+    if (kx::TEditorViewTabs* tabs = kx::editWindowViewTabs(Window);
+        tabs && tabs->currentIndex() == 0 && tabs->Context().get() == static_cast<IInterface*>(FSourceModule))
+        Hide();
     TBaseHtmlModuleHandler::SwitchViews(Window);
 }
 

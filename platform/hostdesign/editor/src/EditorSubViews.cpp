@@ -219,6 +219,15 @@ TEditorStatus* editWindowStatus(TEditWindow* Window)
     return new TEditorStatus(Window);
 }
 
+TEditorViewTabs* editWindowViewTabs(TEditWindow* Window)
+{
+    if (!Window) return nullptr;
+    QTabWidget* area = editorArea();
+    for (int i = 0; i < area->count(); ++i)
+        if (auto* tabs = dynamic_cast<TEditorViewTabs*>(area->widget(i)); tabs && tabs->Window() == Window) return tabs;
+    return nullptr;
+}
+
 TEditorViewTabs* showModuleViews(TDocumentModule* Module)
 {
     if (!Module || !Module->Buffer()) return nullptr;

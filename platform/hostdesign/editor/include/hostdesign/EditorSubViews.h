@@ -199,6 +199,9 @@ HOSTDESIGN_EXPORT TEditorStatus* editWindowStatus(TEditWindow* Window);
 // does it when it shows a module (kx::showModule).
 class TEditorViewTabs;
 HOSTDESIGN_EXPORT TEditorViewTabs* showModuleViews(TDocumentModule* Module);
+// The view tabs of the edit window's page in the editor area; null when its
+// page has none (a page that is only a code view) or the window has no page.
+HOSTDESIGN_EXPORT TEditorViewTabs* editWindowViewTabs(TEditWindow* Window);
 // Shows the module's page in the view its handlers name
 // (IModuleDefaultEditView, hostdesign/InternalModules.h): a sub-view's
 // identifier brings that view tab forward, the module's file name the code
