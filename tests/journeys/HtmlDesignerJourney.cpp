@@ -690,6 +690,35 @@ TEST(Journey, WithTheFocusInTheTagEditorTheEditMenuUndoesRedoesAndCopiesItsText)
     kx::closeAllModules();
 }
 
+// The person types into the tag editor and quits the host with the page
+// still open in the Design view: the host's window goes first, then the
+// packages with the page, its tag editor and the edit nobody saved; the
+// file on disk stays as it was.
+TEST(Journey, QuittingWithAPageOpenInTheTagEditorLeavesTheFileAsItWas)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    QByteArray before;
+    {
+        JourneyHost host;
+        ASSERT_EQ(host.errors(), QStringList());
+        host.app().showMainWindow();
+        TableInTagEditor shown;
+        ASSERT_TRUE(openTableInTagEditor(host, work.path(), shown));
+        QFile f(shown.module->FileName());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+        ASSERT_TRUE(focusInto(shown.tagEditor));
+        for (int i = 0; i < 4; ++i) pressKey(shown.tagEditor, Qt::Key_Right);
+        typeInto(shown.tagEditor, QStringLiteral("Big"));
+        QTextBrowser* page = shown.page;
+        ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("BigCellone")); }));
+    }
+    QFile f(work.filePath(QStringLiteral("table.html")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
 // File > New > Other > Web in the running host: the gallery lists the
 // package's eight web items in order, and "HTML Page" makes the next free
 // "Untitled<n>.htm" in the active project's folder, joined to the project

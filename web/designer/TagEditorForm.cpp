@@ -74,6 +74,9 @@ TTagEditorPanel::~TTagEditorPanel()
     FZoomStack.clear();
     delete FTagEditEventHandler.data();
     FParsing.reset();
+    // Without its editor widget the control is gone too (the host's window
+    // tree went first, as when the host quits with the page still open).
+    if (!FEditorWidget) FTagEditor = nullptr;
     if (FTagEditor) {
         UnHookStatusBar();
         FTagEditor->OnChange = nullptr;

@@ -1,10 +1,12 @@
 // The host's Edit menu: the edit handler of the focused tool window or dock
 // form takes its items, the innermost such window first; without one the
 // editor area's current page takes them, its code view included.
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditHandler.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/MainWindow.h"
@@ -21,6 +23,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 
 #include <functional>
 #include <memory>
@@ -165,6 +168,39 @@ TEST_F(EditMenuTest, WithoutAFocusedHandlerTheCodePageInFrontTakesTheEditMenu)
     ASSERT_TRUE(click("EditCopyItem"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("BEGIN end."));
     EXPECT_TRUE(tool.Actions.isEmpty()) << "the tool window without the focus gets nothing";
+}
+
+// The editor control a person clicks into is the host's focused one (the
+// designers ask it whether to follow their selection); a menu opened over it
+// leaves it so, a click into another widget takes it away.
+TEST_F(EditMenuTest, TheEditControlAPersonFocusesIsTheFocusedOneUntilAnotherWidgetTakesTheFocus)
+{
+    TPlainForm tool(QStringLiteral("PlainView"));
+    tool.SetVisible(true);
+    kx::openEditor(QStringLiteral("/src/Unit1.pas"), QStringLiteral("begin end."));
+    auto* page = dynamic_cast<TEditorWidget*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(page);
+    int entered = 0, left = 0;
+    const auto onEnter = kx::addHandler(EvEditorControlSetFocus(), [&] { ++entered; });
+    const auto onLeave = kx::addHandler(EvEditorControlKillFocus(), [&] { ++left; });
+
+    ASSERT_TRUE(focus(page));
+    EXPECT_TRUE(page->Control()->Focused());
+    EXPECT_EQ(kx::FocusedEditControl(), page->Control());
+    EXPECT_EQ(entered, 1);
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Undo"));
+    menu.popup(page->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    EXPECT_TRUE(page->Control()->Focused()) << "a menu over the control leaves it the focused one";
+    menu.close();
+
+    ASSERT_TRUE(focus(tool.Field));
+    EXPECT_FALSE(page->Control()->Focused());
+    EXPECT_EQ(kx::FocusedEditControl(), nullptr);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(entered, 1);
 }
 
 // The edit actions on an edit view, the buffer's state before and after.

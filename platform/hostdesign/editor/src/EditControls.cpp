@@ -73,7 +73,15 @@ void TCustomEditControl::InsertTemplate(const QStringList& Lines)
 
 void TCustomEditControl::SetFocus()
 {
+    // Focused first, so that the widget's focus-in finds it so.
+    ecs().focused = this;
     if (Widget) Widget->setFocus(Qt::OtherFocusReason);
+    EvEditorControlSetFocus().Send();
+}
+
+void TCustomEditControl::FocusEntered()
+{
+    if (ecs().focused == this) return;
     ecs().focused = this;
     EvEditorControlSetFocus().Send();
 }

@@ -58,12 +58,17 @@ TEditorWidget::~TEditorWidget()
 void TEditorWidget::focusInEvent(QFocusEvent* Event)
 {
     QPlainTextEdit::focusInEvent(Event);
+    FControl->FocusEntered();
     FControl->DoEnter();
 }
 
 void TEditorWidget::focusOutEvent(QFocusEvent* Event)
 {
     QPlainTextEdit::focusOutEvent(Event);
+    // A menu or popup opened over the control, or another window became
+    // the active one, leaves it the focused control: the focus comes back
+    // to it.  Focus given to another widget takes it away.
+    if (Event->reason() != Qt::PopupFocusReason && Event->reason() != Qt::ActiveWindowFocusReason) FControl->KillFocus();
     FControl->DoExit();
 }
 

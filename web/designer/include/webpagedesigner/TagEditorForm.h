@@ -24,6 +24,7 @@
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditHandler.h"
 #include "hostdesign/EditWindows.h"
+#include "hostdesign/EditorWidget.h"
 #include "hostdesign/Hintwise.h"
 #include "loom/Controls.h"
 
@@ -41,7 +42,6 @@ class QToolButton;
 class TActionList;
 class TEditBuffer;
 class TEditView;
-class TEditorWidget;
 class THTMLBaseFrameWindow;
 class THTMLElement;
 class THTMLViewFrame;
@@ -279,7 +279,9 @@ private:
     QString FTagName;
     QPointer<TCustomEditControl> FOldEditControl;
     TTagEditorEditControl* FTagEditor = nullptr; // owned by its widget
-    TEditorWidget* FEditorWidget = nullptr;
+    // Qt's: the window tree it sits in may free it (and the control in it)
+    // before the panel goes.
+    QPointer<TEditorWidget> FEditorWidget;
     IPtr<TEditView> FEditView;
     IPtr<TEditBuffer> FEditBuffer;
     int FCaretColCookie = -1, FCaretLineCookie = -1;

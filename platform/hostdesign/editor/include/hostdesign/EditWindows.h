@@ -67,6 +67,10 @@ public:
     // The control lost the focus: no control has it, and
     // EvEditorControlKillFocus is sent (nothing when it had not).
     void KillFocus();
+    // Its widget got the keyboard focus (a person clicked or tabbed into
+    // it): the control is the focused one, and EvEditorControlSetFocus is
+    // sent when it was not.
+    void FocusEntered();
     // The line and column (1-based) under a screen point, within the view's
     // lines; the caret's position when the control has no widget.
     TOTAEditPos PosAtScreenPoint(const QPoint& Screen);
