@@ -25,21 +25,6 @@ const char* const kIndexConsts[] = {
 static_assert(std::size(kIndexConsts) == int(WSDLImporterOpts::woHasOut) + 1);
 
 
-const QString kGetterDecl[] = {QStringLiteral("    function  Get%0:s: %1:s;\r\n"),
-                               QStringLiteral("    function  Get%0:s(Index: Integer): %1:s;\r\n")};
-const QString kSetterDecl[] = {QStringLiteral("    procedure Set%0:s(const A%1:s: %1:s);\r\n"),
-                               QStringLiteral("    procedure Set%0:s(Index: Integer; const A%1:s: %1:s);\r\n")};
-const QString kGetterBody[] = {
-    QStringLiteral("function %0:s.Get%1:s: %2:s;\r\nbegin\r\n  Result := F%1:s;\r\nend;\r\n"),
-    QStringLiteral("function %0:s.Get%1:s(Index: Integer): %2:s;\r\nbegin\r\n  Result := F%1:s;\r\nend;\r\n")};
-const QString kSetterBody[] = {
-    QStringLiteral("procedure %0:s.Set%1:s(const A%2:s: %2:s);\r\nbegin\r\n  F%1:s := A%2:s;\r\nend;\r\n"),
-    QStringLiteral("procedure %0:s.Set%1:s(Index: Integer; const A%2:s: %2:s);\r\nbegin\r\n  F%1:s := A%2:s;\r\nend;\r\n")};
-const QString kSpecifiedSetterBody[] = {
-    QStringLiteral("procedure %0:s.Set%1:s(const A%2:s: %2:s);\r\nbegin\r\n  F%1:s := A%2:s;\r\n  F%1:s_Specified := True;\r\nend;\r\n"),
-    QStringLiteral("procedure %0:s.Set%1:s(Index: Integer; const A%2:s: %2:s);\r\nbegin\r\n  F%1:s := A%2:s;\r\n"
-                   "  F%1:s_Specified := True;\r\nend;\r\n")};
-
 const QString kArrayWrapperDecl = QStringLiteral(
     "    function   Get%0:sArray(Index: Integer): %0:s;       \r\n"
     "    procedure  Set%0:sArray(Index: Integer; const Item: %0:s);\r\n"
@@ -315,50 +300,49 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("%-45s %s"), {Format(QStringLiteral("  %-20s = class;"), {name}), GetTypeInfo(type)});
         return;
     }
-    const IWSDLPartArray members = type->GetMembers();
     TClassNotes n = GatherClassNotes(type);
     n.arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
                          || (IsPureCollection(type) && Option(WSDLGenFlags::wfMapArraysToClasses)));
     const QString elementType = LangOf(n.elementType);
     const bool accessorPass = n.accessors || Option(WSDLGenFlags::wfProcessOptionalNillable);
-
+    // The members' lines are appended piece by piece: they are most of a
+    // large unit.
     if (pass.contains(PassWriterType::ptTypeDecl)) {
         if (GetVerboseMode()) WriteComplexClassInfo(type);
         else WriteLn();
-        WriteFmt(QStringLiteral("  %0:s = class(%1:s)\r\n  private\r\n"), {name, n.baseClass});
-        for (const auto& m : members) {
-            WriteLn(QStringLiteral("    F%s: %s;"), {m->GetLangName(), LangOf(m->GetDataType())});
-            if (GenSpecifiedSupport(m)) WriteLn(QStringLiteral("    F%s_Specified: boolean;"), {m->GetLangName()});
+        Put("  ", name, " = class(", n.baseClass, ")\r\n  private\r\n");
+        for (const TMemberNotes& m : n.memberNotes) {
+            Put("    F", m.name, ": ", m.typeName, ";\r\n");
+            if (m.specified) Put("    F", m.name, "_Specified: boolean;\r\n");
         }
         if (accessorPass)
-            for (const auto& m : members) {
-                const bool specified = GenSpecifiedSupport(m);
-                if (!n.accessors && !specified) continue;
-                const int indexed = HasIndexDecl(m, false) ? 1 : 0;
-                const QString dt = LangOf(m->GetDataType());
-                if (n.accessors) WriteFmt(kGetterDecl[indexed], {m->GetLangName(), dt});
-                WriteFmt(kSetterDecl[indexed], {m->GetLangName(), dt});
-                if (GenIndexedSpecifiedSupport(m))
-                    WriteFmt(QStringLiteral("    function  %s_Specified(Index: Integer): boolean;\r\n"), {m->GetLangName()});
+            for (const TMemberNotes& m : n.memberNotes) {
+                if (!n.accessors && !m.specified) continue;
+                const bool indexed = HasIndexDecl(m.part, false);
+                if (n.accessors) Put("    function  Get", m.name, indexed ? "(Index: Integer): " : ": ", m.typeName, ";\r\n");
+                Put("    procedure Set", m.name, indexed ? "(Index: Integer; const A" : "(const A", m.typeName, ": ", m.typeName,
+                    ");\r\n");
+                if (m.indexedSpecified) Put("    function  ", m.name, "_Specified(Index: Integer): boolean;\r\n");
             }
         if (n.constructor || n.destructor || n.arrayWrapper) WriteStr(QStringLiteral("  public\r\n"));
         if (n.constructor) WriteStr(QStringLiteral("    constructor Create; override;\r\n"));
         if (n.destructor) WriteStr(QStringLiteral("    destructor Destroy; override;\r\n"));
         if (n.arrayWrapper) WriteFmt(kArrayWrapperDecl, {elementType});
         WriteStr(QStringLiteral("  published\r\n"));
-        const QString format = QStringLiteral("    property %-") + QString::number(n.longestName + 1) + QStringLiteral("s ")
-                               + QStringLiteral("%-") + QString::number(n.longestType + 1) + QStringLiteral("s ")
-                               + QStringLiteral("%s%s%s%s;");
-        for (const auto& m : members) {
-            const QString member = m->GetLangName();
-            const bool specified = GenSpecifiedSupport(m);
-            const QString flags = GetPartFlagList(m, {});
-            WriteLn(format, {member + u':', LangOf(m->GetDataType()),
-                             flags.isEmpty() ? QString() : QStringLiteral("Index (%1) ").arg(flags),
-                             QStringLiteral("read ") + (n.accessors ? "Get" : "F") + member,
-                             QStringLiteral(" write ") + (n.accessors || specified ? "Set" : "F") + member,
-                             specified ? QStringLiteral(" stored %1_Specified").arg(member) : QString()});
+        // "    property <name>: <type> [Index (<flags>) ]read ... write ...[ stored ...];"
+        // with the name and type columns as wide as the longest of each.
+        for (const TMemberNotes& m : n.memberNotes) {
+            const QString flags = GetPartFlagList(m.part, {});
+            Put("    property ", m.name, ":");
+            PutBlanks(n.longestName - m.name.size());
+            Put(" ");
+            PutPadded(m.typeName, n.longestType + 1);
+            Put(" ");
+            if (!flags.isEmpty()) Put("Index (", flags, ") ");
+            Put("read ", n.accessors ? "Get" : "F", m.name, " write ", n.accessors || m.specified ? "Set" : "F", m.name);
+            if (m.specified) Put(" stored ", m.name, "_Specified");
+            Put(";\r\n");
         }
         WriteLn(QStringLiteral("  end;\r\n"));
         return;
@@ -385,23 +369,19 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
     }
     if (n.arrayWrapper) WriteFmt(kArrayWrapperImpl, {name, elementType, n.defaultArray->GetLangName()});
     if (accessorPass)
-        for (const auto& m : members) {
-            const bool specified = GenSpecifiedSupport(m);
-            if (!n.accessors && !specified) continue;
-            const int indexed = HasIndexDecl(m, false) ? 1 : 0;
-            const QString dt = LangOf(m->GetDataType());
-            if (n.accessors) {
-                WriteFmt(kGetterBody[indexed], {name, m->GetLangName(), dt});
-                WriteLn();
-            }
-            WriteFmt(specified ? kSpecifiedSetterBody[indexed] : kSetterBody[indexed], {name, m->GetLangName(), dt});
-            WriteLn();
-            if (GenIndexedSpecifiedSupport(m)) {
-                WriteFmt(QStringLiteral("function %0:s.%1:s_Specified(Index: Integer): boolean;\r\nbegin\r\n"
-                                        "  Result := F%1:s_Specified;\r\nend;\r\n"),
-                         {name, m->GetLangName()});
-                WriteLn();
-            }
+        for (const TMemberNotes& m : n.memberNotes) {
+            if (!n.accessors && !m.specified) continue;
+            const bool indexed = HasIndexDecl(m.part, false);
+            if (n.accessors)
+                Put("function ", name, ".Get", m.name, indexed ? "(Index: Integer): " : ": ", m.typeName,
+                    ";\r\nbegin\r\n  Result := F", m.name, ";\r\nend;\r\n\r\n");
+            Put("procedure ", name, ".Set", m.name, indexed ? "(Index: Integer; const A" : "(const A", m.typeName, ": ",
+                m.typeName, ");\r\nbegin\r\n  F", m.name, " := A", m.typeName, ";\r\n");
+            if (m.specified) Put("  F", m.name, "_Specified := True;\r\n");
+            Put("end;\r\n\r\n");
+            if (m.indexedSpecified)
+                Put("function ", name, ".", m.name, "_Specified(Index: Integer): boolean;\r\nbegin\r\n  Result := F", m.name,
+                    "_Specified;\r\nend;\r\n\r\n");
         }
 }
 

@@ -83,6 +83,7 @@ bool TWSDLWriter::GetVerboseMode() const { return Global_WSDLGenFlags.contains(W
 bool TWSDLWriter::reserveMemory(qsizetype n)
 {
     if (memorySize_ + n > memoryLimit_) return false;
+    if (filling_ < blocks_.size() && blocks_[filling_].capacity - blocks_[filling_].size >= n) return true;
     qsizetype room = 0;
     for (std::size_t i = filling_; i < blocks_.size() && room < n; ++i) room += blocks_[i].capacity - blocks_[i].size;
     while (room < n) {
@@ -153,18 +154,44 @@ void TWSDLWriter::write(const char* bytes, qsizetype n)
     if (overflow_->write(bytes, n) != n) throw EStreamError(QStringLiteral("Stream write error"));
 }
 
-void TWSDLWriter::WriteStr(const QString& text)
+void TWSDLWriter::WriteStr(const QString& text) { Put(QStringView(text)); }
+
+void TWSDLWriter::Put(QStringView text)
 {
-    if (text.isEmpty()) return;
+    const qsizetype n = text.size();
+    if (n == 0) return;
     // ASCII text, nearly all of it, goes straight into the text in memory
     // without a UTF-8 copy of its own; the rest as write takes it.
-    const qsizetype n = text.size();
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* in = text.utf16();
     if (!overflow_ && std::all_of(in, in + n, [](char16_t c) { return c < 0x80; }) && reserveMemory(n)) {
         fillMemory(in, n);
         return;
     }
     write(text.toUtf8());
+}
+
+void TWSDLWriter::putAscii(const char* ascii, qsizetype n)
+{
+    if (n == 0) return;
+    if (!overflow_ && reserveMemory(n)) {
+        fillMemory(ascii, n);
+        return;
+    }
+    write(ascii, n);
+}
+
+void TWSDLWriter::PutBlanks(qsizetype n)
+{
+    static constexpr char kBlanks[] = "                                                                ";
+    constexpr qsizetype kRun = qsizetype(sizeof(kBlanks) - 1);
+    for (; n > 0; n -= kRun) putAscii(kBlanks, std::min(n, kRun));
+}
+
+void TWSDLWriter::PutPadded(QStringView text, qsizetype width, bool right)
+{
+    if (!right) Put(text);
+    PutBlanks(width - text.size());
+    if (right) Put(text);
 }
 
 void TWSDLWriter::WriteLn(const QString& text)
@@ -489,12 +516,22 @@ TClassNotes TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
     TClassNotes n;
     const IPtr<IWSDLType> base = type->GetBaseType();
     n.baseClass = base && base->GetDataKind() == WSDLTypeKind::wtClass ? base->GetLangName() : GetBaseClassName(type);
-    for (const auto& m : type->GetMembers()) {
+    n.members = type->GetMembers();
+    n.memberNotes.reserve(n.members.size());
+    for (const auto& m : n.members) {
         const IPtr<IWSDLType> dt = m->GetDataType();
-        if (IsComplex(dt)) n.complexFields << QLatin1Char('F') + m->GetLangName();
-        if (IsComplexArray(dt)) n.complexArrayFields << QLatin1Char('F') + m->GetLangName();
-        n.longestName = std::max(n.longestName, int(m->GetLangName().size()));
-        n.longestType = std::max(n.longestType, int(dt ? dt->GetLangName().size() : 7));
+        TMemberNotes& notes = n.memberNotes.emplace_back();
+        notes.part = m.get();
+        notes.dataType = dt.get();
+        notes.name = m->GetLangName();
+        notes.typeName = LangOf(dt);
+        notes.complex = IsComplex(dt);
+        notes.specified = GenSpecifiedSupport(m);
+        notes.indexedSpecified = notes.specified && HasIndexDecl(m, false);
+        if (notes.complex) n.complexFields << QLatin1Char('F') + notes.name;
+        if (IsComplexArray(dt)) n.complexArrayFields << QLatin1Char('F') + notes.name;
+        n.longestName = std::max(n.longestName, int(notes.name.size()));
+        n.longestType = std::max(n.longestType, int(dt ? notes.typeName.size() : 7));
         if (m->GetPartKind() == PartType::pDefaultArray && !n.defaultArray) {
             n.defaultArray = m;
             n.elementType = UnwindType(dt);
@@ -575,7 +612,7 @@ bool TWSDLWriter::literalUse() const
     return FWSDLImporter && FWSDLImporter->GetOptions().contains(WSDLImporterOpts::woHasLiteralUse);
 }
 
-bool TWSDLWriter::HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut) const
+bool TWSDLWriter::HasIndexDecl(IWSDLPart* part, bool checkOut) const
 {
     const PartType kind = part->GetPartKind();
     if (kind == PartType::pAttribute || (checkOut && kind == PartType::pOut)) return true;

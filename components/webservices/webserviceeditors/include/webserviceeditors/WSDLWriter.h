@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -37,12 +38,25 @@ WEBSERVICEEDITORS_EXPORT bool IsValidIdent(const QString& name);
 WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, SetToStrOpts opts);
 WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, bool brackets);
 
+// What the language writers ask of each member of a class, asked once:
+// the member and its data type (held by the class's member list in the
+// notes), the language names, and whether the type is a class and the
+// member has "specified" support (also indexed).
+struct TMemberNotes {
+    IWSDLPart* part = nullptr;
+    IWSDLType* dataType = nullptr;
+    QString name, typeName;
+    bool complex = false, specified = false, indexedSpecified = false;
+};
+
 // What both language writers note of a remotable class before declaring
-// it: its base class, the fields to free, the column widths of the property
-// lines, the default-array member with its element type, and the members
-// the class needs.
+// it: its base class, its members, the fields to free, the column widths
+// of the property lines, the default-array member with its element type,
+// and the members the class needs.
 struct TClassNotes {
     QString baseClass;
+    IWSDLPartArray members;
+    std::vector<TMemberNotes> memberNotes;
     QStringList complexFields, complexArrayFields;
     int longestName = 0, longestType = 0;
     IPtr<IWSDLPart> defaultArray;
@@ -94,6 +108,22 @@ public:
     void WriteLn(const QString& format, std::initializer_list<TVarRec> args);
     void WriteFmt(const QString& format, std::initializer_list<TVarRec> args);
     void WriteFeedback(const QString& format, const QStringList& args);
+    // Appends pieces straight to the text, without building the line first
+    // (the hot lines of the class declarations): texts, ASCII literals, and
+    // blanks through Pad.
+    void Put(QStringView text);
+    void Put(const char* ascii) { putAscii(ascii, qsizetype(std::strlen(ascii))); }
+    void Put(QLatin1StringView ascii) { putAscii(ascii.data(), ascii.size()); }
+    template <class... Pieces>
+        requires(sizeof...(Pieces) > 1)
+    void Put(const Pieces&... pieces)
+    {
+        (Put(pieces), ...);
+    }
+    // `text` followed by blanks up to `width` characters (Format's "%-Ns"),
+    // or after them with `right` ("%Ns").
+    void PutPadded(QStringView text, qsizetype width, bool right = false);
+    void PutBlanks(qsizetype n);
     QString DataToString() const;
     QByteArray DataToUTF8String() const;
     qint64 Size() const;
@@ -208,7 +238,8 @@ public:
     // The notes of a class; the array wrapper flag is the language writer's.
     TClassNotes GatherClassNotes(const IPtr<IWSDLType>& type);
     bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;
-    bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const;
+    bool HasIndexDecl(IWSDLPart* part, bool checkOut = false) const;
+    bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const { return HasIndexDecl(part.get(), checkOut); }
     bool HasIndexDecl(const IPtr<IWSDLPart>& part, TPartFlag* flags, bool checkOut, bool* isAttribute) const;
     bool GenSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
     bool GenIndexedSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
@@ -251,6 +282,7 @@ private:
         qsizetype size = 0;
     };
     void write(const QByteArray& bytes);
+    void putAscii(const char* ascii, qsizetype n);
     void write(const char* bytes, qsizetype n);
     // Room for `n` more bytes in the blocks (blocks are added first, so a
     // failure leaves the text as it was); false past the memory limit.
