@@ -28,13 +28,6 @@ const char* const kIndexMacros[] = {
 static_assert(std::size(kIndexMacros) == int(WSDLImporterOpts::woHasOut) + 1);
 
 
-const QString kGetter[] = {QStringLiteral("  %1:s __fastcall Get%0:s()\r\n  {  return F%0:s;  }\r\n"),
-                           QStringLiteral("  %1:s __fastcall Get%0:s(int Index)\r\n  {  return F%0:s;  }\r\n")};
-const QString kSetter[] = {QStringLiteral("  void __fastcall Set%0:s(%1:s _prop_val)\r\n  {  F%0:s = _prop_val;  }\r\n"),
-                           QStringLiteral("  void __fastcall Set%0:s(int Index, %1:s _prop_val)\r\n  {  F%0:s = _prop_val;  }\r\n")};
-const QString kSpecifiedSetter[] = {
-    QStringLiteral("  void __fastcall Set%0:s(%1:s _prop_val)\r\n  {  F%0:s = _prop_val; F%0:s_Specified = true; }\r\n"),
-    QStringLiteral("  void __fastcall Set%0:s(int Index, %1:s _prop_val)\r\n  {  F%0:s = _prop_val; F%0:s_Specified = true;  }\r\n")};
 const QString kLengthAccessors[] = {
     QStringLiteral("  int  GetLength() const  { return F%0:s.get_length(); }\r\n  void SetLength(int len) { F%0:s.set_length(len); }\r\n"),
     QStringLiteral("  int  GetLength() const  { return F%0:s.get_length(); }\r\n"
@@ -249,33 +242,52 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("class SOAP_REMOTABLE_CLASS %s;"), {name});
         return;
     }
-    const IWSDLPartArray members = type->GetMembers();
     TClassNotes n = GatherClassNotes(type);
+    const IWSDLPartArray& members = n.members;
     n.arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
                          || (IsPureCollection(type) && !members.empty()
                              && members.front()->GetPartKind() == PartType::pDefaultArray));
     const bool accessorPass = n.accessors || Option(WSDLGenFlags::wfProcessOptionalNillable);
-    auto typeOf = [this](const IPtr<IWSDLPart>& m) { return LangOf(m->GetDataType()) + Ptr(m->GetDataType()); };
+    // A member's type as declared ("*" after a class); answers its length.
+    auto putType = [this](const TMemberNotes& m) {
+        Put(m.typeName);
+        if (m.complex) Put("*");
+        return m.typeName.size() + (m.complex ? 1 : 0);
+    };
 
+    // The members' lines are appended piece by piece: they are most of a
+    // large header.
     if (pass.contains(PassWriterType::ptTypeDecl)) {
         if (GetVerboseMode()) WriteComplexClassInfo(type);
         else WriteLn();
-        WriteFmt(QStringLiteral("class %0:s : public %1:s {\r\nprivate:\r\n"), {name, n.baseClass});
-        for (const auto& m : members) {
-            WriteLn(QStringLiteral("  %-15s F%s;"), {typeOf(m), m->GetLangName()});
-            if (GenSpecifiedSupport(m)) WriteLn(QStringLiteral("  %-15s F%s_Specified;"), {"bool", m->GetLangName()});
+        Put("class ", name, " : public ", n.baseClass, " {\r\nprivate:\r\n");
+        for (const TMemberNotes& m : n.memberNotes) {
+            Put("  ");
+            PutBlanks(15 - putType(m));
+            Put(" F", m.name, ";\r\n");
+            if (m.specified) {
+                Put("  ");
+                PutPadded(u"bool", 15);
+                Put(" F", m.name, "_Specified;\r\n");
+            }
         }
         if (accessorPass)
-            for (const auto& m : members) {
-                const bool specified = GenSpecifiedSupport(m);
-                if (!n.accessors && !specified) continue;
-                const int indexed = HasIndexDecl(m, true) ? 1 : 0;
-                if (n.accessors) WriteFmt(kGetter[indexed], {m->GetLangName(), typeOf(m)});
-                WriteFmt(specified ? kSpecifiedSetter[indexed] : kSetter[indexed], {m->GetLangName(), typeOf(m)});
-                if (GenIndexedSpecifiedSupport(m))
-                    WriteFmt(QStringLiteral("  bool __fastcall %0:s_Specified(int Index)\r\n  {  return F%0:s_Specified;  } \r\n"),
-                             {m->GetLangName()});
+            for (const TMemberNotes& m : n.memberNotes) {
+                if (!n.accessors && !m.specified) continue;
+                const bool indexed = HasIndexDecl(m.part, true);
+                if (n.accessors) {
+                    Put("  ");
+                    putType(m);
+                    Put(" __fastcall Get", m.name, indexed ? "(int Index)" : "()", "\r\n  {  return F", m.name, ";  }\r\n");
+                }
+                Put("  void __fastcall Set", m.name, indexed ? "(int Index, " : "(");
+                putType(m);
+                Put(" _prop_val)\r\n  {  F", m.name, " = _prop_val;");
+                if (m.specified) Put(" F", m.name, indexed ? "_Specified = true;  }\r\n" : "_Specified = true; }\r\n");
+                else Put("  }\r\n");
+                if (m.indexedSpecified)
+                    Put("  bool __fastcall ", m.name, "_Specified(int Index)\r\n  {  return F", m.name, "_Specified;  } \r\n");
             }
         if (n.arrayWrapper) {
             WriteLn();
@@ -293,15 +305,18 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
             }
         }
         WriteStr(QStringLiteral("__published:\r\n"));
-        for (const auto& m : members) {
-            const QString member = m->GetLangName();
-            const bool specified = GenSpecifiedSupport(m);
-            const QString flags = GetPartFlagList(m, {});
-            WriteLn(QStringLiteral("  __property %-10s %10s = { %s%s%s%s };"),
-                    {typeOf(m), member, flags.isEmpty() ? QString() : QStringLiteral("index=(%1), ").arg(flags),
-                     QStringLiteral("read=F") + member,
-                     QStringLiteral(", write=") + (n.accessors || specified ? "Set" : "F") + member,
-                     specified ? QStringLiteral(", stored = %1_Specified").arg(member) : QString()});
+        // "  __property <type> <name> = { [index=(<flags>), ]read=..., write=...[, stored = ...] };"
+        for (const TMemberNotes& m : n.memberNotes) {
+            const QString flags = GetPartFlagList(m.part, {});
+            Put("  __property ");
+            PutBlanks(10 - putType(m));
+            Put(" ");
+            PutPadded(m.name, 10, true);
+            Put(" = { ");
+            if (!flags.isEmpty()) Put("index=(", flags, "), ");
+            Put("read=F", m.name, ", write=", n.accessors || m.specified ? "Set" : "F", m.name);
+            if (m.specified) Put(", stored = ", m.name, "_Specified");
+            Put(" };\r\n");
         }
         WriteLn(QStringLiteral("};\r\n\r\n"));
         return;
