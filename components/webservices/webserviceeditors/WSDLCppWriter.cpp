@@ -325,11 +325,11 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
     if (!pass.contains(PassWriterType::ptTypeImpl)) return;
     if (n.constructor) WriteLn(QStringLiteral("__fastcall %0:s::%0:s()\r\n{\r\n%1:s}\r\n"), {name, ""});
     if (n.destructor) {
-        QString body;
-        for (const QString& f : n.complexFields) body = Format(QStringLiteral("%s  delete %s;\r\n"), {body, f});
+        Put("__fastcall ", name, "::~", name, "()\r\n{\r\n");
+        for (const QString& f : n.complexFields) Put("  delete ", f, ";\r\n");
         for (const QString& f : n.complexArrayFields)
-            body = Format(QStringLiteral("%s  for(int i=0; i<%1:s.Length; i++)\r\n    if (%1:s[i])\r\n      delete %1:s[i];\r\n"), {body, f});
-        WriteLn(QStringLiteral("__fastcall %0:s::~%0:s()\r\n{\r\n%1:s}\r\n"), {name, body});
+            Put("  for(int i=0; i<", f, ".Length; i++)\r\n    if (", f, "[i])\r\n      delete ", f, "[i];\r\n");
+        Put("}\r\n\r\n");
     }
 }
 

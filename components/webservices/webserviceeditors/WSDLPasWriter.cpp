@@ -357,15 +357,12 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("end;\r\n"));
     }
     if (n.destructor) {
-        WriteFmt(n.complexArrayFields.isEmpty() ? QStringLiteral("destructor %0:s.Destroy;\r\nbegin\r\n")
-                                                : QStringLiteral("destructor %0:s.Destroy;\r\nvar\r\n  I: Integer;\r\nbegin\r\n"),
-                 {name});
+        Put("destructor ", name, n.complexArrayFields.isEmpty() ? ".Destroy;\r\nbegin\r\n" : ".Destroy;\r\nvar\r\n  I: Integer;\r\nbegin\r\n");
         for (const QString& f : n.complexArrayFields)
-            WriteFmt(QStringLiteral("  for I := 0 to System.Length(%0:s)-1 do\r\n    System.SysUtils.FreeAndNil(%0:s[I]);\r\n"
-                                    "  System.SetLength(%0:s, 0);\r\n"),
-                     {f});
-        for (const QString& f : n.complexFields) WriteFmt(QStringLiteral("  System.SysUtils.FreeAndNil(%0:s);\r\n"), {f});
-        WriteLn(QStringLiteral("  inherited Destroy;\r\nend;\r\n"));
+            Put("  for I := 0 to System.Length(", f, ")-1 do\r\n    System.SysUtils.FreeAndNil(", f, "[I]);\r\n  System.SetLength(", f,
+                ", 0);\r\n");
+        for (const QString& f : n.complexFields) Put("  System.SysUtils.FreeAndNil(", f, ");\r\n");
+        Put("  inherited Destroy;\r\nend;\r\n\r\n");
     }
     if (n.arrayWrapper) WriteFmt(kArrayWrapperImpl, {name, elementType, n.defaultArray->GetLangName()});
     if (accessorPass)
