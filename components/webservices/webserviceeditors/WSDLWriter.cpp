@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <unordered_set>
 
@@ -112,7 +113,8 @@ void TWSDLWriter::fillMemory(const Unit* in, qsizetype n)
     while (n > 0) {
         TTextBlock& block = blocks_[filling_];
         const qsizetype part = std::min(n, block.capacity - block.size);
-        std::transform(in, in + part, block.data.get() + block.size, [](Unit c) { return char(c); });
+        if constexpr (std::is_same_v<Unit, char>) std::memcpy(block.data.get() + block.size, in, std::size_t(part));
+        else std::transform(in, in + part, block.data.get() + block.size, [](Unit c) { return char(c); });
         block.size += part;
         in += part;
         n -= part;
@@ -163,6 +165,24 @@ void TWSDLWriter::Put(QStringView text)
     // ASCII text, nearly all of it, goes straight into the text in memory
     // without a UTF-8 copy of its own; the rest as write takes it.
     const char16_t* in = text.utf16();
+    if (filling_ < blocks_.size()) {
+        // Narrowed into the block being filled while the high bits are
+        // gathered; kept only when all of it was ASCII.
+        TTextBlock& block = blocks_[filling_];
+        if (block.capacity - block.size > n && memorySize_ + n <= memoryLimit_) {
+            char* out = block.data.get() + block.size;
+            char16_t high = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                high |= in[i];
+                out[i] = char(in[i]);
+            }
+            if (high < 0x80) {
+                block.size += n;
+                memorySize_ += n;
+                return;
+            }
+        }
+    }
     if (!overflow_ && std::all_of(in, in + n, [](char16_t c) { return c < 0x80; }) && reserveMemory(n)) {
         fillMemory(in, n);
         return;
@@ -170,7 +190,7 @@ void TWSDLWriter::Put(QStringView text)
     write(text.toUtf8());
 }
 
-void TWSDLWriter::putAscii(const char* ascii, qsizetype n)
+void TWSDLWriter::putAsciiSlow(const char* ascii, qsizetype n)
 {
     if (n == 0) return;
     if (!overflow_ && reserveMemory(n)) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <concepts>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -112,7 +113,13 @@ public:
     // (the hot lines of the class declarations): texts, ASCII literals, and
     // blanks through Pad.
     void Put(QStringView text);
-    void Put(const char* ascii) { putAscii(ascii, qsizetype(std::strlen(ascii))); }
+    template <std::size_t N> void Put(const char (&ascii)[N]) { putAscii(ascii, qsizetype(N - 1)); }
+    template <class T>
+        requires std::same_as<T, const char*>
+    void Put(T ascii)
+    {
+        putAscii(ascii, qsizetype(std::strlen(ascii)));
+    }
     void Put(QLatin1StringView ascii) { putAscii(ascii.data(), ascii.size()); }
     template <class... Pieces>
         requires(sizeof...(Pieces) > 1)
@@ -282,7 +289,22 @@ private:
         qsizetype size = 0;
     };
     void write(const QByteArray& bytes);
-    void putAscii(const char* ascii, qsizetype n);
+    // ASCII bytes: into the block being filled when they fit, else as
+    // putAsciiSlow places them.
+    void putAscii(const char* ascii, qsizetype n)
+    {
+        if (filling_ < blocks_.size()) {
+            TTextBlock& block = blocks_[filling_];
+            if (block.capacity - block.size > n && memorySize_ + n <= memoryLimit_) {
+                std::memcpy(block.data.get() + block.size, ascii, std::size_t(n));
+                block.size += n;
+                memorySize_ += n;
+                return;
+            }
+        }
+        putAsciiSlow(ascii, n);
+    }
+    void putAsciiSlow(const char* ascii, qsizetype n);
     void write(const char* bytes, qsizetype n);
     // Room for `n` more bytes in the blocks (blocks are added first, so a
     // failure leaves the text as it was); false past the memory limit.
