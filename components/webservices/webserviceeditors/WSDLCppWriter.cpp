@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString sRegProcInfo = kInfoStars + QStringLiteral(
@@ -107,6 +109,9 @@ void TWSDLCppWriter::SetOutFile(const QString& outFile, bool checkProject)
 
 QString TWSDLCppWriter::Escape(const QString& text)
 {
+    // Most texts need nothing: they are answered as they are, uncopied.
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    if (std::all_of(in, in + text.size(), [](char16_t c) { return c != u'\\' && c != u'"' && c >= 32 && c != 127; })) return text;
     QString r;
     r.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -143,12 +148,16 @@ QString TWSDLCppWriter::GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag e
     TPartFlag flags;
     bool isAttribute = false;
     if (!HasIndexDecl(part, &flags, true, &isAttribute)) return {};
-    QStringList names;
-    if (isAttribute) names << QStringLiteral("IS_ATTR");
-    if (part->GetPartKind() == PartType::pOut) names << QStringLiteral("IS_OUT");
+    QString r;
+    auto add = [&r](const char* name) {
+        if (!r.isEmpty()) r += QLatin1String(" | ");
+        r += QLatin1String(name);
+    };
+    if (isAttribute) add("IS_ATTR");
+    if (part->GetPartKind() == PartType::pOut) add("IS_OUT");
     for (int i = 0; i < int(std::size(kPartFlagNames)); ++i)
-        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) names << QLatin1String(kPartFlagNames[i]);
-    return names.join(QStringLiteral(" | "));
+        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) add(kPartFlagNames[i]);
+    return r;
 }
 
 QString TWSDLCppWriter::Ptr(const IPtr<IWSDLType>& type) const { return IsComplex(type) ? QStringLiteral("*") : QString(); }

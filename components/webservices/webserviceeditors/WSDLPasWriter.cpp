@@ -164,6 +164,9 @@ void TWSDLPasWriter::SetOutFile(const QString& outFile, bool checkProject)
 
 QString TWSDLPasWriter::Escape(const QString& text)
 {
+    // Most texts need nothing: they are answered as they are, uncopied.
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    if (std::all_of(in, in + text.size(), [](char16_t c) { return c != u'\'' && c >= 32 && c != 127 && c < 256; })) return text;
     QString r;
     r.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -181,11 +184,15 @@ QString TWSDLPasWriter::GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag e
     TPartFlag flags;
     bool isAttribute = false;
     if (!HasIndexDecl(part, &flags, false, &isAttribute)) return {};
-    QStringList names;
-    if (isAttribute) names << QStringLiteral("IS_ATTR");
+    QString r;
+    auto add = [&r](const char* name) {
+        if (!r.isEmpty()) r += QLatin1String(" or ");
+        r += QLatin1String(name);
+    };
+    if (isAttribute) add("IS_ATTR");
     for (int i = 0; i < int(std::size(kPartFlagNames)); ++i)
-        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) names << QLatin1String(kPartFlagNames[i]);
-    return names.join(QStringLiteral(" or "));
+        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) add(kPartFlagNames[i]);
+    return r;
 }
 
 void TWSDLPasWriter::WriteTypeIntro(const IPtr<IWSDLType>& type)

@@ -374,7 +374,7 @@ bool listHas(const QStringList* list, const QString& name, bool caseSensitive)
 
 } // namespace
 
-void TWSDLWriter::ValidateName(IWSDLItem* item, const QStringList* names, const QStringList* memberTypes, int index)
+void TWSDLWriter::ValidateName(IWSDLItem* item, const QSet<QString>* names, const QStringList* memberTypes, int index)
 {
     if (!IsValidIdent(item->GetName())) item->SetLangName(WSDLImpWriter::GetValidIdent(item->GetName()));
     const bool cs = IsCaseSensitive();
@@ -391,7 +391,7 @@ void TWSDLWriter::ValidateName(IWSDLItem* item, const QStringList* names, const 
                 for (int i = index + 1; i < memberTypes->size(); ++i)
                     if ((*memberTypes)[i] == lang) hides = true;
         }
-        if (!reserved && !hides && !listHas(names, lang, cs)) return;
+        if (!reserved && !hides && !(names && names->contains(cs ? lang : lang.toCaseFolded()))) return;
         if (reserved && !replacement.isEmpty() && replacement != lang) item->SetLangName(replacement);
         else item->SetLangName(lang + QLatin1Char('_'));
     }
@@ -428,13 +428,15 @@ void TWSDLWriter::ValidateTypes(const IWSDLTypeArray& types)
             ValidateName(t.get());
             if (kind == WSDLTypeKind::wtClass) {
                 const IWSDLPartArray members = t->GetMembers();
-                QStringList names, memberTypes;
+                QSet<QString> names;
+                QStringList memberTypes;
                 if (RemapMembersOfTypeName())
                     for (const auto& m : members) memberTypes << (m->GetDataType() ? m->GetDataType()->GetLangName() : QString());
                 for (int i = 0; i < int(members.size()); ++i) {
                     ValidatePart(members[i]);
                     ValidateName(members[i].get(), &names, &memberTypes, i);
-                    names << members[i]->GetLangName() << QLatin1Char('F') + members[i]->GetLangName();
+                    const QString lang = members[i]->GetLangName();
+                    names << NameKey(lang) << NameKey(QLatin1Char('F') + lang);
                 }
             }
             t->SetLangName(used.unique(t->GetLangName()));

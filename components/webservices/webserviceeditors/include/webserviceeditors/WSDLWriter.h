@@ -12,6 +12,7 @@
 #include "rtl/Format.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QTemporaryFile>
 
@@ -161,6 +162,9 @@ public:
     virtual QString ReplaceSpecialChar(const QString& text);
     virtual bool IsReservedWord(const QString& name, QString* replacement) = 0;
     virtual bool IsCaseSensitive() { return true; }
+    // A name as the names taken hold it: case-folded when the language
+    // ignores case (as Qt::CaseInsensitive compares).
+    QString NameKey(const QString& name) { return IsCaseSensitive() ? name : name.toCaseFolded(); }
     virtual bool RemapMembersOfTypeName() { return false; }
     virtual void MapTypes(const IWSDLTypeArray& types);
     virtual void ValidateTypes(const IWSDLTypeArray& types);
@@ -169,7 +173,9 @@ public:
     // Renames the item's language name until it is no reserved word (unless
     // excluded from renaming), hides no later member's type and is not in
     // `names`.
-    void ValidateName(IWSDLItem* item, const QStringList* names = nullptr, const QStringList* memberTypes = nullptr,
+    // `names` holds the names taken, case-folded when the language ignores
+    // case (NameKey).
+    void ValidateName(IWSDLItem* item, const QSet<QString>* names = nullptr, const QStringList* memberTypes = nullptr,
                       int index = -1);
 
     // ---- the passes
