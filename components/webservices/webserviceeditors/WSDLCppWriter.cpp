@@ -251,9 +251,9 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("class SOAP_REMOTABLE_CLASS %s;"), {name});
         return;
     }
-    TClassNotes n = GatherClassNotes(type);
+    const TClassNotes& n = GatherClassNotes(type);
     const IWSDLPartArray& members = n.members;
-    n.arrayWrapper = n.defaultArray
+    const bool arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
                          || (IsPureCollection(type) && !members.empty()
                              && members.front()->GetPartKind() == PartType::pDefaultArray));
@@ -298,16 +298,16 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
                 if (m.indexedSpecified)
                     Put("  bool __fastcall ", m.name, "_Specified(int Index)\r\n  {  return F", m.name, "_Specified;  } \r\n");
             }
-        if (n.arrayWrapper) {
+        if (arrayWrapper) {
             WriteLn();
             WriteFmt(kLengthAccessors[GenSpecifiedSupport(n.defaultArray) ? 1 : 0], {n.defaultArray->GetLangName()});
         }
-        if (n.constructor || n.destructor || n.arrayWrapper) {
+        if (n.constructor || n.destructor || arrayWrapper) {
             WriteLn();
             WriteStr(QStringLiteral("public:\r\n"));
             if (n.constructor) WriteFmt(QStringLiteral("  __fastcall  %s();\r\n"), {name});
             if (n.destructor) WriteFmt(QStringLiteral("  __fastcall ~%s();\r\n"), {name});
-            if (n.arrayWrapper) {
+            if (arrayWrapper) {
                 if (n.constructor || n.destructor) WriteLn();
                 WriteFmt(kElementAccess[GenSpecifiedSupport(n.defaultArray) ? 1 : 0],
                          {n.defaultArray->GetLangName(), LangOf(n.elementType) + Ptr(n.elementType)});
@@ -501,15 +501,10 @@ void TWSDLCppWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
             WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\", L\"%s\");\r\n"), {name, ns, name, doc});
         else
             WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\");\r\n"), {name, ns, Escape(name)});
-        for (const auto& m : type->GetMembers()) {
-            TRegInfoAttribute info;
-            if (const IPtr<IWSDLType> dt = m->GetDataType(); dt && !dt->GetRegInfo().isEmpty()) info.Load(dt->GetRegInfo());
-            if (!m->GetRegInfo().isEmpty()) info.Load(m->GetRegInfo());
-            if (m->GetName() != m->GetLangName()) info.SetAttr(InfoAttribute::iaExternalName, m->GetName());
-            if (info.HasAttr())
+        for (const auto& m : GatherClassNotes(type).members)
+            if (const std::optional<QString> info = MemberRegInfo(m, true))
                 WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterExternalPropName(__typeinfo(%s), L\"%s\", L\"%s\");\r\n"),
-                         {name, m->GetLangName(), Escape(info.AsString(true))});
-        }
+                         {name, m->GetLangName(), Escape(*info)});
         if (type->GetSerializerOpt() != 0)
             WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterSerializeOptions(__classid(%s), (TSerializationOptions() %s));\r\n"),
                      {name, SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(), SetToStrOpts{SetToStrOpt::stsInsertion})});

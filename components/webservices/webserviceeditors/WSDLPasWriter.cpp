@@ -307,8 +307,8 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("%-45s %s"), {Format(QStringLiteral("  %-20s = class;"), {name}), GetTypeInfo(type)});
         return;
     }
-    TClassNotes n = GatherClassNotes(type);
-    n.arrayWrapper = n.defaultArray
+    const TClassNotes& n = GatherClassNotes(type);
+    const bool arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
                          || (IsPureCollection(type) && Option(WSDLGenFlags::wfMapArraysToClasses)));
     const QString elementType = LangOf(n.elementType);
@@ -332,10 +332,10 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
                     ");\r\n");
                 if (m.indexedSpecified) Put("    function  ", m.name, "_Specified(Index: Integer): boolean;\r\n");
             }
-        if (n.constructor || n.destructor || n.arrayWrapper) WriteStr(QStringLiteral("  public\r\n"));
+        if (n.constructor || n.destructor || arrayWrapper) WriteStr(QStringLiteral("  public\r\n"));
         if (n.constructor) WriteStr(QStringLiteral("    constructor Create; override;\r\n"));
         if (n.destructor) WriteStr(QStringLiteral("    destructor Destroy; override;\r\n"));
-        if (n.arrayWrapper) WriteFmt(kArrayWrapperDecl, {elementType});
+        if (arrayWrapper) WriteFmt(kArrayWrapperDecl, {elementType});
         WriteStr(QStringLiteral("  published\r\n"));
         // "    property <name>: <type> [Index (<flags>) ]read ... write ...[ stored ...];"
         // with the name and type columns as wide as the longest of each.
@@ -371,7 +371,7 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         for (const QString& f : n.complexFields) Put("  System.SysUtils.FreeAndNil(", f, ");\r\n");
         Put("  inherited Destroy;\r\nend;\r\n\r\n");
     }
-    if (n.arrayWrapper) WriteFmt(kArrayWrapperImpl, {name, elementType, n.defaultArray->GetLangName()});
+    if (arrayWrapper) WriteFmt(kArrayWrapperImpl, {name, elementType, n.defaultArray->GetLangName()});
     if (accessorPass)
         for (const TMemberNotes& m : n.memberNotes) {
             if (!n.accessors && !m.specified) continue;
@@ -491,13 +491,9 @@ void TWSDLPasWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
     }
     const QString propName = QStringLiteral("  RemClassRegistry.RegisterExternalPropName(TypeInfo(%s), '%s', '%s');\r\n");
     if (isClass) {
-        for (const auto& m : type->GetMembers()) {
-            TRegInfoAttribute info;
-            if (const IPtr<IWSDLType> dt = m->GetDataType(); dt && !dt->GetRegInfo().isEmpty()) info.Load(dt->GetRegInfo());
-            if (!m->GetRegInfo().isEmpty()) info.Load(m->GetRegInfo());
-            if (m->GetName() != m->GetLangName()) info.SetAttr(InfoAttribute::iaExternalName, m->GetName());
-            if (info.HasAttr()) WriteFmt(propName, {name, m->GetLangName(), Escape(info.AsString(false))});
-        }
+        for (const auto& m : GatherClassNotes(type).members)
+            if (const std::optional<QString> info = MemberRegInfo(m, false))
+                WriteFmt(propName, {name, m->GetLangName(), Escape(*info)});
     } else if (kind == WSDLTypeKind::wtEnumeration) {
         for (const auto& v : type->GetEnumValues())
             if (v->GetName() != v->GetLangName()) WriteFmt(propName, {name, v->GetLangName(), Escape(v->GetName())});

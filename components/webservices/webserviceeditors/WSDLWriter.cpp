@@ -533,9 +533,11 @@ QString TWSDLWriter::GetBaseClassName(const IPtr<IWSDLType>& type)
     }
 }
 
-TClassNotes TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
+const TClassNotes& TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
 {
-    TClassNotes n;
+    const auto [it, added] = classNotes_.try_emplace(type.get());
+    TClassNotes& n = it->second;
+    if (!added) return n;
     const IPtr<IWSDLType> base = type->GetBaseType();
     n.baseClass = base && base->GetDataKind() == WSDLTypeKind::wtClass ? base->GetLangName() : GetBaseClassName(type);
     n.members = type->GetMembers();
@@ -621,6 +623,33 @@ TOperationRegistration TWSDLWriter::OperationRegistration(const IPtr<IWSDLPortTy
         if (!e.external.isEmpty() || !e.info.isEmpty() || !e.flags.isEmpty()) r.params.push_back(std::move(e));
     }
     return r;
+}
+
+std::optional<QString> TWSDLWriter::MemberRegInfo(const IPtr<IWSDLPart>& member, bool weakAliases)
+{
+    const IPtr<IWSDLType> dt = member->GetDataType();
+    const QString typeInfo = dt ? dt->GetRegInfo() : QString();
+    const QString ownInfo = member->GetRegInfo();
+    const QString external = member->GetName();
+    const bool renamed = external != member->GetLangName();
+    if (typeInfo.isEmpty() && ownInfo.isEmpty() && !renamed) return std::nullopt;
+    QString key = typeInfo;
+    key += QChar(0);
+    key += ownInfo;
+    if (renamed) {
+        key += QChar(1);
+        key += external;
+    }
+    auto& texts = regInfoTexts_[weakAliases ? 1 : 0];
+    if (const auto it = texts.constFind(key); it != texts.cend()) return *it;
+    TRegInfoAttribute info;
+    if (!typeInfo.isEmpty()) info.Load(typeInfo);
+    if (!ownInfo.isEmpty()) info.Load(ownInfo);
+    if (renamed) info.SetAttr(InfoAttribute::iaExternalName, external);
+    std::optional<QString> text;
+    if (info.HasAttr()) text = info.AsString(weakAliases);
+    texts.insert(key, text);
+    return text;
 }
 
 bool TWSDLWriter::WriteOutSerialOpts(const IPtr<IWSDLType>& type) const

@@ -12,6 +12,7 @@
 #include "rtl/Format.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QTemporaryFile>
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 enum class PassWriterType : std::uint8_t {
@@ -54,7 +57,8 @@ struct TMemberNotes {
 // What both language writers note of a remotable class before declaring
 // it: its base class, its members, the fields to free, the column widths
 // of the property lines, the default-array member with its element type,
-// and the members the class needs.
+// and the members the class needs (the array wrapper is the language
+// writer's).
 struct TClassNotes {
     QString baseClass;
     IWSDLPartArray members;
@@ -63,7 +67,7 @@ struct TClassNotes {
     int longestName = 0, longestType = 0;
     IPtr<IWSDLPart> defaultArray;
     IPtr<IWSDLType> elementType;
-    bool constructor = false, destructor = false, arrayWrapper = false, accessors = false;
+    bool constructor = false, destructor = false, accessors = false;
 };
 
 // Texts both language writers use: the frame line of information
@@ -248,8 +252,14 @@ public:
     // quoted as AsString(`weakAliases`) does.
     TOperationRegistration OperationRegistration(const IPtr<IWSDLPortType>& portType,
                                                  const IPtr<IWSDLOperation>& operation, bool weakAliases) const;
-    // The notes of a class; the array wrapper flag is the language writer's.
-    TClassNotes GatherClassNotes(const IPtr<IWSDLType>& type);
+    // The notes of a class, gathered once by a writer and kept for its
+    // later passes.
+    const TClassNotes& GatherClassNotes(const IPtr<IWSDLType>& type);
+    // The registration info text of a class member (its type's info, its
+    // own, and its external name when renamed), as AsString(`weakAliases`)
+    // gives it; nothing when there is none.  Members of equal infos share
+    // one text.
+    std::optional<QString> MemberRegInfo(const IPtr<IWSDLPart>& member, bool weakAliases);
     bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;
     bool HasIndexDecl(IWSDLPart* part, bool checkOut = false) const;
     bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const { return HasIndexDecl(part.get(), checkOut); }
@@ -329,6 +339,11 @@ private:
     std::unique_ptr<QTemporaryFile> overflow_;
     // The line WriteLn and WriteFmt format (its room kept between lines).
     QString formatted_;
+    // The classes' notes by type (the model does not change while it is
+    // written).
+    std::unordered_map<IWSDLType*, TClassNotes> classNotes_;
+    // MemberRegInfo's texts by their infos, plain and with weak aliases.
+    QHash<QString, std::optional<QString>> regInfoTexts_[2];
     // A byte from 0x80 up was written since the last Clear.
     bool nonAscii_ = false;
     qint64 memoryLimit_ = qint64(1) << 30;
