@@ -251,7 +251,7 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("class SOAP_REMOTABLE_CLASS %s;"), {name});
         return;
     }
-    const TClassNotes& n = GatherClassNotes(type);
+    const TClassNotes n = GatherClassNotes(type);
     const IWSDLPartArray& members = n.members;
     const bool arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
@@ -501,7 +501,7 @@ void TWSDLCppWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
             WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\", L\"%s\");\r\n"), {name, ns, name, doc});
         else
             WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\");\r\n"), {name, ns, Escape(name)});
-        for (const auto& m : GatherClassNotes(type).members)
+        for (const auto& m : type->GetMembers())
             if (const std::optional<QString> info = MemberRegInfo(m, true))
                 WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterExternalPropName(__typeinfo(%s), L\"%s\", L\"%s\");\r\n"),
                          {name, m->GetLangName(), Escape(*info)});

@@ -307,7 +307,7 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("%-45s %s"), {Format(QStringLiteral("  %-20s = class;"), {name}), GetTypeInfo(type)});
         return;
     }
-    const TClassNotes& n = GatherClassNotes(type);
+    const TClassNotes n = GatherClassNotes(type);
     const bool arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
                          || (IsPureCollection(type) && Option(WSDLGenFlags::wfMapArraysToClasses)));
@@ -491,7 +491,7 @@ void TWSDLPasWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
     }
     const QString propName = QStringLiteral("  RemClassRegistry.RegisterExternalPropName(TypeInfo(%s), '%s', '%s');\r\n");
     if (isClass) {
-        for (const auto& m : GatherClassNotes(type).members)
+        for (const auto& m : type->GetMembers())
             if (const std::optional<QString> info = MemberRegInfo(m, false))
                 WriteFmt(propName, {name, m->GetLangName(), Escape(*info)});
     } else if (kind == WSDLTypeKind::wtEnumeration) {

@@ -533,11 +533,9 @@ QString TWSDLWriter::GetBaseClassName(const IPtr<IWSDLType>& type)
     }
 }
 
-const TClassNotes& TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
+TClassNotes TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
 {
-    const auto [it, added] = classNotes_.try_emplace(type.get());
-    TClassNotes& n = it->second;
-    if (!added) return n;
+    TClassNotes n;
     const IPtr<IWSDLType> base = type->GetBaseType();
     n.baseClass = base && base->GetDataKind() == WSDLTypeKind::wtClass ? base->GetLangName() : GetBaseClassName(type);
     n.members = type->GetMembers();

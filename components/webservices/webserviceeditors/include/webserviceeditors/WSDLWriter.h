@@ -22,7 +22,6 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 enum class PassWriterType : std::uint8_t {
@@ -252,9 +251,10 @@ public:
     // quoted as AsString(`weakAliases`) does.
     TOperationRegistration OperationRegistration(const IPtr<IWSDLPortType>& portType,
                                                  const IPtr<IWSDLOperation>& operation, bool weakAliases) const;
-    // The notes of a class, gathered once by a writer and kept for its
-    // later passes.
-    const TClassNotes& GatherClassNotes(const IPtr<IWSDLType>& type);
+    // The notes of a class.  Gathered again for each pass: kept for all
+    // classes, they would take fresh memory, which costs more here than
+    // gathering them again.
+    TClassNotes GatherClassNotes(const IPtr<IWSDLType>& type);
     // The registration info text of a class member (its type's info, its
     // own, and its external name when renamed), as AsString(`weakAliases`)
     // gives it; nothing when there is none.  Members of equal infos share
@@ -339,9 +339,6 @@ private:
     std::unique_ptr<QTemporaryFile> overflow_;
     // The line WriteLn and WriteFmt format (its room kept between lines).
     QString formatted_;
-    // The classes' notes by type (the model does not change while it is
-    // written).
-    std::unordered_map<IWSDLType*, TClassNotes> classNotes_;
     // MemberRegInfo's texts by their infos, plain and with weak aliases.
     QHash<QString, std::optional<QString>> regInfoTexts_[2];
     // A byte from 0x80 up was written since the last Clear.
