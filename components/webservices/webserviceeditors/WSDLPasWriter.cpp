@@ -11,6 +11,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -126,18 +130,26 @@ bool TWSDLPasWriter::IsReservedWord(const QString& name, QString* replacement)
     replacement->clear();
     const std::initializer_list<const QStringList*> lists{&soap::ReservedWords(), &soap::Directives(),
                                                           &soap::OtherReservedWords(), &soap::ScalarArrayTypes()};
-    // The words are ASCII: an ASCII name is looked up upper-cased in a hashed
-    // set of them; any other name is compared as the language compares names
-    // (a letter beyond ASCII may fold to an ASCII one).
-    static const QSet<QString> upper = [&] {
-        QSet<QString> set;
+    // The words are ASCII: an ASCII name is looked up upper-cased (ASCII
+    // letters only, in place of Unicode case mapping) in a hashed set of
+    // them; any other name is compared as the language compares names (a
+    // letter beyond ASCII may fold to an ASCII one).
+    static const std::vector<std::string> words = [&] {
+        std::vector<std::string> all;
         for (const QStringList* list : lists)
-            for (const QString& w : *list) set.insert(w.toUpper());
-        return set;
+            for (const QString& w : *list) all.push_back(w.toUpper().toStdString());
+        return all;
     }();
+    static const std::unordered_set<std::string_view> upper(words.cbegin(), words.cend());
+    static const qsizetype longest =
+        std::max_element(words.cbegin(), words.cend(), [](const auto& a, const auto& b) { return a.size() < b.size(); })->size();
     const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
     if (std::all_of(in, in + name.size(), [](char16_t c) { return c < 0x80; })) {
-        if (upper.contains(name.toUpper())) return true;
+        if (name.size() <= longest) {
+            std::string key(std::size_t(name.size()), '\0');
+            std::transform(in, in + name.size(), key.begin(), [](char16_t c) { return char(c >= u'a' && c <= u'z' ? c - 32 : c); });
+            if (upper.contains(key)) return true;
+        }
     } else {
         for (const QStringList* list : lists)
             if (list->contains(name, Qt::CaseInsensitive)) return true;

@@ -362,7 +362,17 @@ public:
     }
 
 private:
-    QString key(const QString& n) const { return caseSensitive_ ? n : n.toUpper(); }
+    QString key(const QString& n) const
+    {
+        if (caseSensitive_) return n;
+        // ASCII upper case without the Unicode tables.
+        const char16_t* in = reinterpret_cast<const char16_t*>(n.constData());
+        if (!std::all_of(in, in + n.size(), [](char16_t c) { return c < 0x80; })) return n.toUpper();
+        QString r(n.size(), Qt::Uninitialized);
+        std::transform(in, in + n.size(), reinterpret_cast<char16_t*>(r.data()),
+                       [](char16_t c) { return char16_t(c >= u'a' && c <= u'z' ? c - 32 : c); });
+        return r;
+    }
     bool caseSensitive_;
     QSet<QString> names_;
 };
@@ -373,6 +383,23 @@ bool listHas(const QStringList* list, const QString& name, bool caseSensitive)
 }
 
 } // namespace
+
+QString TWSDLWriter::NameKey(const QString& name)
+{
+    if (IsCaseSensitive()) return name;
+    // An ASCII name folds to its lower case (ASCII letters only, in place of
+    // the Unicode tables); unchanged, it is answered uncopied.
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype n = name.size();
+    if (std::all_of(in, in + n, [](char16_t c) { return c < 0x80; })) {
+        if (std::none_of(in, in + n, [](char16_t c) { return c >= u'A' && c <= u'Z'; })) return name;
+        QString r(n, Qt::Uninitialized);
+        std::transform(in, in + n, reinterpret_cast<char16_t*>(r.data()),
+                       [](char16_t c) { return char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c); });
+        return r;
+    }
+    return name.toCaseFolded();
+}
 
 void TWSDLWriter::ValidateName(IWSDLItem* item, const QSet<QString>* names, const QStringList* memberTypes, int index)
 {
@@ -391,7 +418,7 @@ void TWSDLWriter::ValidateName(IWSDLItem* item, const QSet<QString>* names, cons
                 for (int i = index + 1; i < memberTypes->size(); ++i)
                     if ((*memberTypes)[i] == lang) hides = true;
         }
-        if (!reserved && !hides && !(names && names->contains(cs ? lang : lang.toCaseFolded()))) return;
+        if (!reserved && !hides && !(names && names->contains(NameKey(lang)))) return;
         if (reserved && !replacement.isEmpty() && replacement != lang) item->SetLangName(replacement);
         else item->SetLangName(lang + QLatin1Char('_'));
     }

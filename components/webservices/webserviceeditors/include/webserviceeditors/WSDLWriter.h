@@ -167,7 +167,7 @@ public:
     virtual bool IsCaseSensitive() { return true; }
     // A name as the names taken hold it: case-folded when the language
     // ignores case (as Qt::CaseInsensitive compares).
-    QString NameKey(const QString& name) { return IsCaseSensitive() ? name : name.toCaseFolded(); }
+    QString NameKey(const QString& name);
     virtual bool RemapMembersOfTypeName() { return false; }
     virtual void MapTypes(const IWSDLTypeArray& types);
     virtual void ValidateTypes(const IWSDLTypeArray& types);
