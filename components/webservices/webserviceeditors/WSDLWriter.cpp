@@ -351,12 +351,25 @@ public:
     explicit TNameSet(bool caseSensitive) : caseSensitive_(caseSensitive) { names_.reserve(1024); }
     bool contains(const QString& n) const { return names_.contains(key(n)); }
     void add(const QString& n) { names_.insert(key(n)); }
-    void clear() { names_.clear(); }
+    void clear()
+    {
+        names_.clear();
+        nextNumber_.clear();
+    }
     // The name, or the name followed by 2, 3, ... (the first that is free); added.
+    // The search for a name given again starts after the number it took
+    // last: the numbers before it were taken then, and names are never
+    // given back (but by clear).
     QString unique(const QString& n)
     {
+        const QString k = key(n);
         QString r = n;
-        for (int i = 2; contains(r); ++i) r = n + QString::number(i);
+        if (contains(r)) {
+            int i = nextNumber_.value(k, 2);
+            for (; contains(r = n + QString::number(i)); ++i) {
+            }
+            nextNumber_.insert(k, i + 1);
+        }
         add(r);
         return r;
     }
@@ -375,6 +388,7 @@ private:
     }
     bool caseSensitive_;
     QSet<QString> names_;
+    QHash<QString, int> nextNumber_;
 };
 
 bool listHas(const QStringList* list, const QString& name, bool caseSensitive)
