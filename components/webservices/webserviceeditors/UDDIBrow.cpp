@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString sWizardState = QStringLiteral("Wizard State");
+const QString sBrowserWizardState = QStringLiteral("Wizard State");
 const QString sSettings = QStringLiteral("Settings");
 const QString sRegistries = QStringLiteral("Registries");
 
@@ -89,13 +89,13 @@ const QStringList& UDDIBuiltInRegistries()
 TUDDIBrowSettings TUDDIBrowSettings::Read(const TMemIniFile& ini, const QRect& bounds, const QString& hostProgram)
 {
     TUDDIBrowSettings s;
-    s.Bounds = QRect(ini.ReadInteger(sWizardState, QStringLiteral("FormLeft"), bounds.left()),
-                     ini.ReadInteger(sWizardState, QStringLiteral("FormTop"), bounds.top()),
-                     ini.ReadInteger(sWizardState, QStringLiteral("FormWidth"), bounds.width()),
-                     ini.ReadInteger(sWizardState, QStringLiteral("FormHeight"), bounds.height()));
-    s.ExactMatch = isTrueText(ini.ReadString(sWizardState, QStringLiteral("ExactMatch"), QStringLiteral("false")));
-    s.CaseSensitive = isTrueText(ini.ReadString(sWizardState, QStringLiteral("CaseSensitive"), QStringLiteral("false")));
-    const int maxRows = ini.ReadInteger(sWizardState, QStringLiteral("MaxRows"), 20);
+    s.Bounds = QRect(ini.ReadInteger(sBrowserWizardState, QStringLiteral("FormLeft"), bounds.left()),
+                     ini.ReadInteger(sBrowserWizardState, QStringLiteral("FormTop"), bounds.top()),
+                     ini.ReadInteger(sBrowserWizardState, QStringLiteral("FormWidth"), bounds.width()),
+                     ini.ReadInteger(sBrowserWizardState, QStringLiteral("FormHeight"), bounds.height()));
+    s.ExactMatch = isTrueText(ini.ReadString(sBrowserWizardState, QStringLiteral("ExactMatch"), QStringLiteral("false")));
+    s.CaseSensitive = isTrueText(ini.ReadString(sBrowserWizardState, QStringLiteral("CaseSensitive"), QStringLiteral("false")));
+    const int maxRows = ini.ReadInteger(sBrowserWizardState, QStringLiteral("MaxRows"), 20);
     // A number that is not one of the choices would leave none selected.
     if (maxRows > 0 && UDDIRowChoices().contains(QString::number(maxRows))) s.Rows = QString::number(maxRows);
     s.Timeout = ini.ReadInteger(sSettings, QStringLiteral("Timeout"), 30000);
@@ -118,14 +118,14 @@ TUDDIBrowSettings TUDDIBrowSettings::Read(const TMemIniFile& ini, const QRect& b
 
 void TUDDIBrowSettings::Write(TMemIniFile& ini) const
 {
-    ini.WriteInteger(sWizardState, QStringLiteral("FormLeft"), Bounds.left());
-    ini.WriteInteger(sWizardState, QStringLiteral("FormTop"), Bounds.top());
-    ini.WriteInteger(sWizardState, QStringLiteral("FormWidth"), Bounds.width());
-    ini.WriteInteger(sWizardState, QStringLiteral("FormHeight"), Bounds.height());
-    ini.WriteString(sWizardState, QStringLiteral("ExactMatch"), ExactMatch ? QStringLiteral("true") : QStringLiteral("false"));
-    ini.WriteString(sWizardState, QStringLiteral("CaseSensitive"),
+    ini.WriteInteger(sBrowserWizardState, QStringLiteral("FormLeft"), Bounds.left());
+    ini.WriteInteger(sBrowserWizardState, QStringLiteral("FormTop"), Bounds.top());
+    ini.WriteInteger(sBrowserWizardState, QStringLiteral("FormWidth"), Bounds.width());
+    ini.WriteInteger(sBrowserWizardState, QStringLiteral("FormHeight"), Bounds.height());
+    ini.WriteString(sBrowserWizardState, QStringLiteral("ExactMatch"), ExactMatch ? QStringLiteral("true") : QStringLiteral("false"));
+    ini.WriteString(sBrowserWizardState, QStringLiteral("CaseSensitive"),
                     CaseSensitive ? QStringLiteral("true") : QStringLiteral("false"));
-    ini.WriteInteger(sWizardState, QStringLiteral("MaxRows"), Rows.toInt());
+    ini.WriteInteger(sBrowserWizardState, QStringLiteral("MaxRows"), Rows.toInt());
     ini.WriteInteger(sSettings, QStringLiteral("Timeout"), Timeout);
     ini.WriteString(sSettings, QStringLiteral("LastRegistry"), LastRegistry);
     ini.EraseSection(sRegistries);

@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString sRegProcInfo = kInfoStars + QStringLiteral(
@@ -28,13 +30,6 @@ const char* const kIndexMacros[] = {
 static_assert(std::size(kIndexMacros) == int(WSDLImporterOpts::woHasOut) + 1);
 
 
-const QString kGetter[] = {QStringLiteral("  %1:s __fastcall Get%0:s()\r\n  {  return F%0:s;  }\r\n"),
-                           QStringLiteral("  %1:s __fastcall Get%0:s(int Index)\r\n  {  return F%0:s;  }\r\n")};
-const QString kSetter[] = {QStringLiteral("  void __fastcall Set%0:s(%1:s _prop_val)\r\n  {  F%0:s = _prop_val;  }\r\n"),
-                           QStringLiteral("  void __fastcall Set%0:s(int Index, %1:s _prop_val)\r\n  {  F%0:s = _prop_val;  }\r\n")};
-const QString kSpecifiedSetter[] = {
-    QStringLiteral("  void __fastcall Set%0:s(%1:s _prop_val)\r\n  {  F%0:s = _prop_val; F%0:s_Specified = true; }\r\n"),
-    QStringLiteral("  void __fastcall Set%0:s(int Index, %1:s _prop_val)\r\n  {  F%0:s = _prop_val; F%0:s_Specified = true;  }\r\n")};
 const QString kLengthAccessors[] = {
     QStringLiteral("  int  GetLength() const  { return F%0:s.get_length(); }\r\n  void SetLength(int len) { F%0:s.set_length(len); }\r\n"),
     QStringLiteral("  int  GetLength() const  { return F%0:s.get_length(); }\r\n"
@@ -114,6 +109,9 @@ void TWSDLCppWriter::SetOutFile(const QString& outFile, bool checkProject)
 
 QString TWSDLCppWriter::Escape(const QString& text)
 {
+    // Most texts need nothing: they are answered as they are, uncopied.
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    if (std::all_of(in, in + text.size(), [](char16_t c) { return c != u'\\' && c != u'"' && c >= 32 && c != 127; })) return text;
     QString r;
     r.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -150,12 +148,16 @@ QString TWSDLCppWriter::GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag e
     TPartFlag flags;
     bool isAttribute = false;
     if (!HasIndexDecl(part, &flags, true, &isAttribute)) return {};
-    QStringList names;
-    if (isAttribute) names << QStringLiteral("IS_ATTR");
-    if (part->GetPartKind() == PartType::pOut) names << QStringLiteral("IS_OUT");
+    QString r;
+    auto add = [&r](const char* name) {
+        if (!r.isEmpty()) r += QLatin1String(" | ");
+        r += QLatin1String(name);
+    };
+    if (isAttribute) add("IS_ATTR");
+    if (part->GetPartKind() == PartType::pOut) add("IS_OUT");
     for (int i = 0; i < int(std::size(kPartFlagNames)); ++i)
-        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) names << QLatin1String(kPartFlagNames[i]);
-    return names.join(QStringLiteral(" | "));
+        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) add(kPartFlagNames[i]);
+    return r;
 }
 
 QString TWSDLCppWriter::Ptr(const IPtr<IWSDLType>& type) const { return IsComplex(type) ? QStringLiteral("*") : QString(); }
@@ -249,59 +251,81 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("class SOAP_REMOTABLE_CLASS %s;"), {name});
         return;
     }
-    const IWSDLPartArray members = type->GetMembers();
-    TClassNotes n = GatherClassNotes(type);
-    n.arrayWrapper = n.defaultArray
+    const TClassNotes n = GatherClassNotes(type);
+    const IWSDLPartArray& members = n.members;
+    const bool arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
                          || (IsPureCollection(type) && !members.empty()
                              && members.front()->GetPartKind() == PartType::pDefaultArray));
     const bool accessorPass = n.accessors || Option(WSDLGenFlags::wfProcessOptionalNillable);
-    auto typeOf = [this](const IPtr<IWSDLPart>& m) { return LangOf(m->GetDataType()) + Ptr(m->GetDataType()); };
+    // A member's type as declared ("*" after a class); answers its length.
+    auto putType = [this](const TMemberNotes& m) {
+        Put(m.typeName);
+        if (m.complex) Put("*");
+        return m.typeName.size() + (m.complex ? 1 : 0);
+    };
 
+    // The members' lines are appended piece by piece: they are most of a
+    // large header.
     if (pass.contains(PassWriterType::ptTypeDecl)) {
         if (GetVerboseMode()) WriteComplexClassInfo(type);
         else WriteLn();
-        WriteFmt(QStringLiteral("class %0:s : public %1:s {\r\nprivate:\r\n"), {name, n.baseClass});
-        for (const auto& m : members) {
-            WriteLn(QStringLiteral("  %-15s F%s;"), {typeOf(m), m->GetLangName()});
-            if (GenSpecifiedSupport(m)) WriteLn(QStringLiteral("  %-15s F%s_Specified;"), {"bool", m->GetLangName()});
+        Put("class ", name, " : public ", n.baseClass, " {\r\nprivate:\r\n");
+        for (const TMemberNotes& m : n.memberNotes) {
+            Put("  ");
+            PutBlanks(15 - putType(m));
+            Put(" F", m.name, ";\r\n");
+            if (m.specified) {
+                Put("  ");
+                PutPadded(u"bool", 15);
+                Put(" F", m.name, "_Specified;\r\n");
+            }
         }
         if (accessorPass)
-            for (const auto& m : members) {
-                const bool specified = GenSpecifiedSupport(m);
-                if (!n.accessors && !specified) continue;
-                const int indexed = HasIndexDecl(m, true) ? 1 : 0;
-                if (n.accessors) WriteFmt(kGetter[indexed], {m->GetLangName(), typeOf(m)});
-                WriteFmt(specified ? kSpecifiedSetter[indexed] : kSetter[indexed], {m->GetLangName(), typeOf(m)});
-                if (GenIndexedSpecifiedSupport(m))
-                    WriteFmt(QStringLiteral("  bool __fastcall %0:s_Specified(int Index)\r\n  {  return F%0:s_Specified;  } \r\n"),
-                             {m->GetLangName()});
+            for (const TMemberNotes& m : n.memberNotes) {
+                if (!n.accessors && !m.specified) continue;
+                const bool indexed = HasIndexDecl(m.part, true);
+                if (n.accessors) {
+                    Put("  ");
+                    putType(m);
+                    Put(" __fastcall Get", m.name, indexed ? "(int Index)" : "()", "\r\n  {  return F", m.name, ";  }\r\n");
+                }
+                Put("  void __fastcall Set", m.name, indexed ? "(int Index, " : "(");
+                putType(m);
+                Put(" _prop_val)\r\n  {  F", m.name, " = _prop_val;");
+                if (m.specified) Put(" F", m.name, indexed ? "_Specified = true;  }\r\n" : "_Specified = true; }\r\n");
+                else Put("  }\r\n");
+                if (m.indexedSpecified)
+                    Put("  bool __fastcall ", m.name, "_Specified(int Index)\r\n  {  return F", m.name, "_Specified;  } \r\n");
             }
-        if (n.arrayWrapper) {
+        if (arrayWrapper) {
             WriteLn();
             WriteFmt(kLengthAccessors[GenSpecifiedSupport(n.defaultArray) ? 1 : 0], {n.defaultArray->GetLangName()});
         }
-        if (n.constructor || n.destructor || n.arrayWrapper) {
+        if (n.constructor || n.destructor || arrayWrapper) {
             WriteLn();
             WriteStr(QStringLiteral("public:\r\n"));
             if (n.constructor) WriteFmt(QStringLiteral("  __fastcall  %s();\r\n"), {name});
             if (n.destructor) WriteFmt(QStringLiteral("  __fastcall ~%s();\r\n"), {name});
-            if (n.arrayWrapper) {
+            if (arrayWrapper) {
                 if (n.constructor || n.destructor) WriteLn();
                 WriteFmt(kElementAccess[GenSpecifiedSupport(n.defaultArray) ? 1 : 0],
                          {n.defaultArray->GetLangName(), LangOf(n.elementType) + Ptr(n.elementType)});
             }
         }
         WriteStr(QStringLiteral("__published:\r\n"));
-        for (const auto& m : members) {
-            const QString member = m->GetLangName();
-            const bool specified = GenSpecifiedSupport(m);
-            const QString flags = GetPartFlagList(m, {});
-            WriteLn(QStringLiteral("  __property %-10s %10s = { %s%s%s%s };"),
-                    {typeOf(m), member, flags.isEmpty() ? QString() : QStringLiteral("index=(%1), ").arg(flags),
-                     QStringLiteral("read=F") + member,
-                     QStringLiteral(", write=") + (n.accessors || specified ? "Set" : "F") + member,
-                     specified ? QStringLiteral(", stored = %1_Specified").arg(member) : QString()});
+        // "  __property <type> <name> = { [index=(<flags>), ]read=..., write=...[, stored = ...] };"
+        for (const TMemberNotes& m : n.memberNotes) {
+            const QString flags = GetPartFlagList(m.part, {});
+            Put("  __property ");
+            PutBlanks(10 - putType(m));
+            Put(" ");
+            PutPadded(m.name, 10, true);
+            Put(" = { ");
+            if (!flags.isEmpty()) Put("index=(", flags, "), ");
+            Put("read=F", m.name, ", write=", n.accessors || m.specified ? "Set" : "F", m.name);
+            if (m.specified) Put(", stored = ", m.name, "_Specified");
+            Put(" };\r\n");
         }
         WriteLn(QStringLiteral("};\r\n\r\n"));
         return;
@@ -310,11 +334,11 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
     if (!pass.contains(PassWriterType::ptTypeImpl)) return;
     if (n.constructor) WriteLn(QStringLiteral("__fastcall %0:s::%0:s()\r\n{\r\n%1:s}\r\n"), {name, ""});
     if (n.destructor) {
-        QString body;
-        for (const QString& f : n.complexFields) body = Format(QStringLiteral("%s  delete %s;\r\n"), {body, f});
+        Put("__fastcall ", name, "::~", name, "()\r\n{\r\n");
+        for (const QString& f : n.complexFields) Put("  delete ", f, ";\r\n");
         for (const QString& f : n.complexArrayFields)
-            body = Format(QStringLiteral("%s  for(int i=0; i<%1:s.Length; i++)\r\n    if (%1:s[i])\r\n      delete %1:s[i];\r\n"), {body, f});
-        WriteLn(QStringLiteral("__fastcall %0:s::~%0:s()\r\n{\r\n%1:s}\r\n"), {name, body});
+            Put("  for(int i=0; i<", f, ".Length; i++)\r\n    if (", f, "[i])\r\n      delete ", f, "[i];\r\n");
+        Put("}\r\n\r\n");
     }
 }
 
@@ -477,15 +501,10 @@ void TWSDLCppWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
             WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\", L\"%s\");\r\n"), {name, ns, name, doc});
         else
             WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\");\r\n"), {name, ns, Escape(name)});
-        for (const auto& m : type->GetMembers()) {
-            TRegInfoAttribute info;
-            if (const IPtr<IWSDLType> dt = m->GetDataType(); dt && !dt->GetRegInfo().isEmpty()) info.Load(dt->GetRegInfo());
-            if (!m->GetRegInfo().isEmpty()) info.Load(m->GetRegInfo());
-            if (m->GetName() != m->GetLangName()) info.SetAttr(InfoAttribute::iaExternalName, m->GetName());
-            if (info.HasAttr())
+        for (const auto& m : type->GetMembers())
+            if (const std::optional<QString> info = MemberRegInfo(m, true))
                 WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterExternalPropName(__typeinfo(%s), L\"%s\", L\"%s\");\r\n"),
-                         {name, m->GetLangName(), Escape(info.AsString(true))});
-        }
+                         {name, m->GetLangName(), Escape(*info)});
         if (type->GetSerializerOpt() != 0)
             WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterSerializeOptions(__classid(%s), (TSerializationOptions() %s));\r\n"),
                      {name, SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(), SetToStrOpts{SetToStrOpt::stsInsertion})});

@@ -60,7 +60,8 @@ bool IsOptionHandledByOptionsPage(WSDLGenFlags flag) { return WSDLImpConst::OptC
 
 bool IsReservedNameInSymFile(const QString& name, int language, QString* newName)
 {
-    const QString section = QStringLiteral("Reserved:") + (language == 0 ? QStringLiteral("Pascal") : QStringLiteral("C++"));
+    static const QString pascalSection = QStringLiteral("Reserved:Pascal"), cppSection = QStringLiteral("Reserved:C++");
+    const QString& section = language == 0 ? pascalSection : cppSection;
     QString result = name;
     bool renamed = false;
     if (rules().SectionExists(section)) {

@@ -11,6 +11,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -24,21 +28,6 @@ const char* const kIndexConsts[] = {
     "  IS_REF  = $0080;\r\n", "  IS_QUAL = $0100;\r\n", nullptr};
 static_assert(std::size(kIndexConsts) == int(WSDLImporterOpts::woHasOut) + 1);
 
-
-const QString kGetterDecl[] = {QStringLiteral("    function  Get%0:s: %1:s;\r\n"),
-                               QStringLiteral("    function  Get%0:s(Index: Integer): %1:s;\r\n")};
-const QString kSetterDecl[] = {QStringLiteral("    procedure Set%0:s(const A%1:s: %1:s);\r\n"),
-                               QStringLiteral("    procedure Set%0:s(Index: Integer; const A%1:s: %1:s);\r\n")};
-const QString kGetterBody[] = {
-    QStringLiteral("function %0:s.Get%1:s: %2:s;\r\nbegin\r\n  Result := F%1:s;\r\nend;\r\n"),
-    QStringLiteral("function %0:s.Get%1:s(Index: Integer): %2:s;\r\nbegin\r\n  Result := F%1:s;\r\nend;\r\n")};
-const QString kSetterBody[] = {
-    QStringLiteral("procedure %0:s.Set%1:s(const A%2:s: %2:s);\r\nbegin\r\n  F%1:s := A%2:s;\r\nend;\r\n"),
-    QStringLiteral("procedure %0:s.Set%1:s(Index: Integer; const A%2:s: %2:s);\r\nbegin\r\n  F%1:s := A%2:s;\r\nend;\r\n")};
-const QString kSpecifiedSetterBody[] = {
-    QStringLiteral("procedure %0:s.Set%1:s(const A%2:s: %2:s);\r\nbegin\r\n  F%1:s := A%2:s;\r\n  F%1:s_Specified := True;\r\nend;\r\n"),
-    QStringLiteral("procedure %0:s.Set%1:s(Index: Integer; const A%2:s: %2:s);\r\nbegin\r\n  F%1:s := A%2:s;\r\n"
-                   "  F%1:s_Specified := True;\r\nend;\r\n")};
 
 const QString kArrayWrapperDecl = QStringLiteral(
     "    function   Get%0:sArray(Index: Integer): %0:s;       \r\n"
@@ -141,18 +130,26 @@ bool TWSDLPasWriter::IsReservedWord(const QString& name, QString* replacement)
     replacement->clear();
     const std::initializer_list<const QStringList*> lists{&soap::ReservedWords(), &soap::Directives(),
                                                           &soap::OtherReservedWords(), &soap::ScalarArrayTypes()};
-    // The words are ASCII: an ASCII name is looked up upper-cased in a hashed
-    // set of them; any other name is compared as the language compares names
-    // (a letter beyond ASCII may fold to an ASCII one).
-    static const QSet<QString> upper = [&] {
-        QSet<QString> set;
+    // The words are ASCII: an ASCII name is looked up upper-cased (ASCII
+    // letters only, in place of Unicode case mapping) in a hashed set of
+    // them; any other name is compared as the language compares names (a
+    // letter beyond ASCII may fold to an ASCII one).
+    static const std::vector<std::string> words = [&] {
+        std::vector<std::string> all;
         for (const QStringList* list : lists)
-            for (const QString& w : *list) set.insert(w.toUpper());
-        return set;
+            for (const QString& w : *list) all.push_back(w.toUpper().toStdString());
+        return all;
     }();
+    static const std::unordered_set<std::string_view> upper(words.cbegin(), words.cend());
+    static const qsizetype longest =
+        std::max_element(words.cbegin(), words.cend(), [](const auto& a, const auto& b) { return a.size() < b.size(); })->size();
     const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
     if (std::all_of(in, in + name.size(), [](char16_t c) { return c < 0x80; })) {
-        if (upper.contains(name.toUpper())) return true;
+        if (name.size() <= longest) {
+            std::string key(std::size_t(name.size()), '\0');
+            std::transform(in, in + name.size(), key.begin(), [](char16_t c) { return char(c >= u'a' && c <= u'z' ? c - 32 : c); });
+            if (upper.contains(key)) return true;
+        }
     } else {
         for (const QStringList* list : lists)
             if (list->contains(name, Qt::CaseInsensitive)) return true;
@@ -179,6 +176,9 @@ void TWSDLPasWriter::SetOutFile(const QString& outFile, bool checkProject)
 
 QString TWSDLPasWriter::Escape(const QString& text)
 {
+    // Most texts need nothing: they are answered as they are, uncopied.
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    if (std::all_of(in, in + text.size(), [](char16_t c) { return c != u'\'' && c >= 32 && c != 127 && c < 256; })) return text;
     QString r;
     r.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -196,11 +196,15 @@ QString TWSDLPasWriter::GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag e
     TPartFlag flags;
     bool isAttribute = false;
     if (!HasIndexDecl(part, &flags, false, &isAttribute)) return {};
-    QStringList names;
-    if (isAttribute) names << QStringLiteral("IS_ATTR");
+    QString r;
+    auto add = [&r](const char* name) {
+        if (!r.isEmpty()) r += QLatin1String(" or ");
+        r += QLatin1String(name);
+    };
+    if (isAttribute) add("IS_ATTR");
     for (int i = 0; i < int(std::size(kPartFlagNames)); ++i)
-        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) names << QLatin1String(kPartFlagNames[i]);
-    return names.join(QStringLiteral(" or "));
+        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) add(kPartFlagNames[i]);
+    return r;
 }
 
 void TWSDLPasWriter::WriteTypeIntro(const IPtr<IWSDLType>& type)
@@ -315,50 +319,49 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("%-45s %s"), {Format(QStringLiteral("  %-20s = class;"), {name}), GetTypeInfo(type)});
         return;
     }
-    const IWSDLPartArray members = type->GetMembers();
-    TClassNotes n = GatherClassNotes(type);
-    n.arrayWrapper = n.defaultArray
+    const TClassNotes n = GatherClassNotes(type);
+    const bool arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
                          || (IsPureCollection(type) && Option(WSDLGenFlags::wfMapArraysToClasses)));
     const QString elementType = LangOf(n.elementType);
     const bool accessorPass = n.accessors || Option(WSDLGenFlags::wfProcessOptionalNillable);
-
+    // The members' lines are appended piece by piece: they are most of a
+    // large unit.
     if (pass.contains(PassWriterType::ptTypeDecl)) {
         if (GetVerboseMode()) WriteComplexClassInfo(type);
         else WriteLn();
-        WriteFmt(QStringLiteral("  %0:s = class(%1:s)\r\n  private\r\n"), {name, n.baseClass});
-        for (const auto& m : members) {
-            WriteLn(QStringLiteral("    F%s: %s;"), {m->GetLangName(), LangOf(m->GetDataType())});
-            if (GenSpecifiedSupport(m)) WriteLn(QStringLiteral("    F%s_Specified: boolean;"), {m->GetLangName()});
+        Put("  ", name, " = class(", n.baseClass, ")\r\n  private\r\n");
+        for (const TMemberNotes& m : n.memberNotes) {
+            Put("    F", m.name, ": ", m.typeName, ";\r\n");
+            if (m.specified) Put("    F", m.name, "_Specified: boolean;\r\n");
         }
         if (accessorPass)
-            for (const auto& m : members) {
-                const bool specified = GenSpecifiedSupport(m);
-                if (!n.accessors && !specified) continue;
-                const int indexed = HasIndexDecl(m, false) ? 1 : 0;
-                const QString dt = LangOf(m->GetDataType());
-                if (n.accessors) WriteFmt(kGetterDecl[indexed], {m->GetLangName(), dt});
-                WriteFmt(kSetterDecl[indexed], {m->GetLangName(), dt});
-                if (GenIndexedSpecifiedSupport(m))
-                    WriteFmt(QStringLiteral("    function  %s_Specified(Index: Integer): boolean;\r\n"), {m->GetLangName()});
+            for (const TMemberNotes& m : n.memberNotes) {
+                if (!n.accessors && !m.specified) continue;
+                const bool indexed = HasIndexDecl(m.part, false);
+                if (n.accessors) Put("    function  Get", m.name, indexed ? "(Index: Integer): " : ": ", m.typeName, ";\r\n");
+                Put("    procedure Set", m.name, indexed ? "(Index: Integer; const A" : "(const A", m.typeName, ": ", m.typeName,
+                    ");\r\n");
+                if (m.indexedSpecified) Put("    function  ", m.name, "_Specified(Index: Integer): boolean;\r\n");
             }
-        if (n.constructor || n.destructor || n.arrayWrapper) WriteStr(QStringLiteral("  public\r\n"));
+        if (n.constructor || n.destructor || arrayWrapper) WriteStr(QStringLiteral("  public\r\n"));
         if (n.constructor) WriteStr(QStringLiteral("    constructor Create; override;\r\n"));
         if (n.destructor) WriteStr(QStringLiteral("    destructor Destroy; override;\r\n"));
-        if (n.arrayWrapper) WriteFmt(kArrayWrapperDecl, {elementType});
+        if (arrayWrapper) WriteFmt(kArrayWrapperDecl, {elementType});
         WriteStr(QStringLiteral("  published\r\n"));
-        const QString format = QStringLiteral("    property %-") + QString::number(n.longestName + 1) + QStringLiteral("s ")
-                               + QStringLiteral("%-") + QString::number(n.longestType + 1) + QStringLiteral("s ")
-                               + QStringLiteral("%s%s%s%s;");
-        for (const auto& m : members) {
-            const QString member = m->GetLangName();
-            const bool specified = GenSpecifiedSupport(m);
-            const QString flags = GetPartFlagList(m, {});
-            WriteLn(format, {member + u':', LangOf(m->GetDataType()),
-                             flags.isEmpty() ? QString() : QStringLiteral("Index (%1) ").arg(flags),
-                             QStringLiteral("read ") + (n.accessors ? "Get" : "F") + member,
-                             QStringLiteral(" write ") + (n.accessors || specified ? "Set" : "F") + member,
-                             specified ? QStringLiteral(" stored %1_Specified").arg(member) : QString()});
+        // "    property <name>: <type> [Index (<flags>) ]read ... write ...[ stored ...];"
+        // with the name and type columns as wide as the longest of each.
+        for (const TMemberNotes& m : n.memberNotes) {
+            const QString flags = GetPartFlagList(m.part, {});
+            Put("    property ", m.name, ":");
+            PutBlanks(n.longestName - m.name.size());
+            Put(" ");
+            PutPadded(m.typeName, n.longestType + 1);
+            Put(" ");
+            if (!flags.isEmpty()) Put("Index (", flags, ") ");
+            Put("read ", n.accessors ? "Get" : "F", m.name, " write ", n.accessors || m.specified ? "Set" : "F", m.name);
+            if (m.specified) Put(" stored ", m.name, "_Specified");
+            Put(";\r\n");
         }
         WriteLn(QStringLiteral("  end;\r\n"));
         return;
@@ -373,35 +376,28 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("end;\r\n"));
     }
     if (n.destructor) {
-        WriteFmt(n.complexArrayFields.isEmpty() ? QStringLiteral("destructor %0:s.Destroy;\r\nbegin\r\n")
-                                                : QStringLiteral("destructor %0:s.Destroy;\r\nvar\r\n  I: Integer;\r\nbegin\r\n"),
-                 {name});
+        Put("destructor ", name, n.complexArrayFields.isEmpty() ? ".Destroy;\r\nbegin\r\n" : ".Destroy;\r\nvar\r\n  I: Integer;\r\nbegin\r\n");
         for (const QString& f : n.complexArrayFields)
-            WriteFmt(QStringLiteral("  for I := 0 to System.Length(%0:s)-1 do\r\n    System.SysUtils.FreeAndNil(%0:s[I]);\r\n"
-                                    "  System.SetLength(%0:s, 0);\r\n"),
-                     {f});
-        for (const QString& f : n.complexFields) WriteFmt(QStringLiteral("  System.SysUtils.FreeAndNil(%0:s);\r\n"), {f});
-        WriteLn(QStringLiteral("  inherited Destroy;\r\nend;\r\n"));
+            Put("  for I := 0 to System.Length(", f, ")-1 do\r\n    System.SysUtils.FreeAndNil(", f, "[I]);\r\n  System.SetLength(", f,
+                ", 0);\r\n");
+        for (const QString& f : n.complexFields) Put("  System.SysUtils.FreeAndNil(", f, ");\r\n");
+        Put("  inherited Destroy;\r\nend;\r\n\r\n");
     }
-    if (n.arrayWrapper) WriteFmt(kArrayWrapperImpl, {name, elementType, n.defaultArray->GetLangName()});
+    if (arrayWrapper) WriteFmt(kArrayWrapperImpl, {name, elementType, n.defaultArray->GetLangName()});
     if (accessorPass)
-        for (const auto& m : members) {
-            const bool specified = GenSpecifiedSupport(m);
-            if (!n.accessors && !specified) continue;
-            const int indexed = HasIndexDecl(m, false) ? 1 : 0;
-            const QString dt = LangOf(m->GetDataType());
-            if (n.accessors) {
-                WriteFmt(kGetterBody[indexed], {name, m->GetLangName(), dt});
-                WriteLn();
-            }
-            WriteFmt(specified ? kSpecifiedSetterBody[indexed] : kSetterBody[indexed], {name, m->GetLangName(), dt});
-            WriteLn();
-            if (GenIndexedSpecifiedSupport(m)) {
-                WriteFmt(QStringLiteral("function %0:s.%1:s_Specified(Index: Integer): boolean;\r\nbegin\r\n"
-                                        "  Result := F%1:s_Specified;\r\nend;\r\n"),
-                         {name, m->GetLangName()});
-                WriteLn();
-            }
+        for (const TMemberNotes& m : n.memberNotes) {
+            if (!n.accessors && !m.specified) continue;
+            const bool indexed = HasIndexDecl(m.part, false);
+            if (n.accessors)
+                Put("function ", name, ".Get", m.name, indexed ? "(Index: Integer): " : ": ", m.typeName,
+                    ";\r\nbegin\r\n  Result := F", m.name, ";\r\nend;\r\n\r\n");
+            Put("procedure ", name, ".Set", m.name, indexed ? "(Index: Integer; const A" : "(const A", m.typeName, ": ",
+                m.typeName, ");\r\nbegin\r\n  F", m.name, " := A", m.typeName, ";\r\n");
+            if (m.specified) Put("  F", m.name, "_Specified := True;\r\n");
+            Put("end;\r\n\r\n");
+            if (m.indexedSpecified)
+                Put("function ", name, ".", m.name, "_Specified(Index: Integer): boolean;\r\nbegin\r\n  Result := F", m.name,
+                    "_Specified;\r\nend;\r\n\r\n");
         }
 }
 
@@ -507,13 +503,9 @@ void TWSDLPasWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
     }
     const QString propName = QStringLiteral("  RemClassRegistry.RegisterExternalPropName(TypeInfo(%s), '%s', '%s');\r\n");
     if (isClass) {
-        for (const auto& m : type->GetMembers()) {
-            TRegInfoAttribute info;
-            if (const IPtr<IWSDLType> dt = m->GetDataType(); dt && !dt->GetRegInfo().isEmpty()) info.Load(dt->GetRegInfo());
-            if (!m->GetRegInfo().isEmpty()) info.Load(m->GetRegInfo());
-            if (m->GetName() != m->GetLangName()) info.SetAttr(InfoAttribute::iaExternalName, m->GetName());
-            if (info.HasAttr()) WriteFmt(propName, {name, m->GetLangName(), Escape(info.AsString(false))});
-        }
+        for (const auto& m : type->GetMembers())
+            if (const std::optional<QString> info = MemberRegInfo(m, false))
+                WriteFmt(propName, {name, m->GetLangName(), Escape(*info)});
     } else if (kind == WSDLTypeKind::wtEnumeration) {
         for (const auto& v : type->GetEnumValues())
             if (v->GetName() != v->GetLangName()) WriteFmt(propName, {name, v->GetLangName(), Escape(v->GetName())});

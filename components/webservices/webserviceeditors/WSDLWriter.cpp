@@ -2,32 +2,13 @@
 #include "webserviceeditors/WSDLWriter.h"
 
 #include "webserviceeditors/WSDLImpWriter.h"
-#include "rtl/FileUtils.h"
-#include "rtl/FormatAppend.h"
-#include "rtl/LargePages.h"
 #include "soap/InvokeRegistry.h"
 
-#include <QDir>
 #include <QSet>
 #include <QUrl>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <unordered_set>
-
-namespace {
-
-// The text's blocks: a small first one, so that a small text takes little
-// memory, then blocks of one large page each.  A large block is asked for
-// in a large page where the system gives one on request, since touching
-// each fresh small page for the first time costs more than writing into it.
-constexpr qsizetype kFirstBlock = qsizetype(64) << 10;
-constexpr qsizetype kLargeBlock = qsizetype(2) << 20;
-
-} // namespace
-
-void TWSDLWriter::TTextBlock::TFree::operator()(char* p) const { std::free(p); }
 
 bool IsValidIdent(const QString& name)
 {
@@ -77,171 +58,6 @@ void TWSDLWriter::SetOutFile(const QString& outFile, bool) { FOutFile = outFile;
 
 bool TWSDLWriter::GetDebugMode() const { return Global_WSDLGenFlags.contains(WSDLGenFlags::wfDebug); }
 bool TWSDLWriter::GetVerboseMode() const { return Global_WSDLGenFlags.contains(WSDLGenFlags::wfVerbose); }
-
-// ---- the text
-
-bool TWSDLWriter::reserveMemory(qsizetype n)
-{
-    if (memorySize_ + n > memoryLimit_) return false;
-    qsizetype room = 0;
-    for (std::size_t i = filling_; i < blocks_.size() && room < n; ++i) room += blocks_[i].capacity - blocks_[i].size;
-    while (room < n) {
-        const qsizetype capacity = blocks_.empty() ? kFirstBlock : kLargeBlock;
-        char* data = static_cast<char*>(capacity == kLargeBlock ? std::aligned_alloc(std::size_t(kLargeBlock), std::size_t(capacity))
-                                                                : std::malloc(std::size_t(capacity)));
-        if (!data) return false;
-        TTextBlock block;
-        block.data.reset(data);
-        block.capacity = capacity;
-        if (capacity == kLargeBlock) kx::AdviseLargePages(data, std::size_t(capacity));
-        try {
-            blocks_.push_back(std::move(block));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        room += capacity;
-    }
-    return true;
-}
-
-template <class Unit>
-void TWSDLWriter::fillMemory(const Unit* in, qsizetype n)
-{
-    memorySize_ += n;
-    while (n > 0) {
-        TTextBlock& block = blocks_[filling_];
-        const qsizetype part = std::min(n, block.capacity - block.size);
-        std::transform(in, in + part, block.data.get() + block.size, [](Unit c) { return char(c); });
-        block.size += part;
-        in += part;
-        n -= part;
-        if (block.size == block.capacity) ++filling_;
-    }
-}
-
-void TWSDLWriter::moveToOverflow()
-{
-    // Memory ran out: the text moves to a file created exclusively
-    // (a fresh name, mode 0600) in the temporary folder.
-    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/w$d1XXXXXX"));
-    if (!file->open())
-        throw EFCreateError(QStringLiteral("Cannot create the overflow file in %1: %2").arg(QDir::tempPath(), file->errorString()));
-    for (const TTextBlock& block : blocks_)
-        if (file->write(block.data.get(), block.size) != block.size) throw EStreamError(QStringLiteral("Stream write error"));
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    filling_ = 0;
-    memorySize_ = 0;
-    overflow_ = std::move(file);
-}
-
-void TWSDLWriter::write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
-
-void TWSDLWriter::write(const char* bytes, qsizetype n)
-{
-    // The high bits of every byte gathered (a loop without an early exit).
-    unsigned char high = 0;
-    for (const char c : QByteArrayView(bytes, n)) high |= static_cast<unsigned char>(c);
-    if (high >= 0x80) nonAscii_ = true;
-    if (!overflow_) {
-        if (reserveMemory(n)) {
-            fillMemory(bytes, n);
-            return;
-        }
-        moveToOverflow();
-    }
-    if (overflow_->write(bytes, n) != n) throw EStreamError(QStringLiteral("Stream write error"));
-}
-
-void TWSDLWriter::WriteStr(const QString& text)
-{
-    if (text.isEmpty()) return;
-    // ASCII text, nearly all of it, goes straight into the text in memory
-    // without a UTF-8 copy of its own; the rest as write takes it.
-    const qsizetype n = text.size();
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-    if (!overflow_ && std::all_of(in, in + n, [](char16_t c) { return c < 0x80; }) && reserveMemory(n)) {
-        fillMemory(in, n);
-        return;
-    }
-    write(text.toUtf8());
-}
-
-void TWSDLWriter::WriteLn(const QString& text)
-{
-    WriteStr(text);
-    write(QByteArrayLiteral("\r\n"));
-}
-
-void TWSDLWriter::WriteLn(const QString& format, std::initializer_list<TVarRec> args)
-{
-    // Formatted into the writer's one line buffer, which keeps its room.
-    formatted_.resize(0);
-    FormatAppend(formatted_, format, std::span<const TVarRec>(args.begin(), args.size()));
-    formatted_ += QLatin1String("\r\n");
-    WriteStr(formatted_);
-}
-
-void TWSDLWriter::WriteFmt(const QString& format, std::initializer_list<TVarRec> args)
-{
-    formatted_.resize(0);
-    FormatAppend(formatted_, format, std::span<const TVarRec>(args.begin(), args.size()));
-    WriteStr(formatted_);
-}
-
-void TWSDLWriter::WriteFeedback(const QString& format, const QStringList& args)
-{
-    if (FOnWrite) FOnWrite(format, args);
-}
-
-QByteArray TWSDLWriter::DataToUTF8String() const
-{
-    if (!overflow_) {
-        QByteArray text;
-        text.reserve(memorySize_);
-        for (const TTextBlock& block : blocks_) text.append(block.data.get(), block.size);
-        return text;
-    }
-    overflow_->flush();
-    QFile reader(overflow_->fileName());
-    return reader.open(QIODevice::ReadOnly) ? reader.readAll() : QByteArray();
-}
-
-QString TWSDLWriter::DataToString() const { return QString::fromUtf8(DataToUTF8String()); }
-
-qint64 TWSDLWriter::Size() const { return overflow_ ? overflow_->size() : memorySize_; }
-
-void TWSDLWriter::Clear()
-{
-    overflow_.reset();
-    // The blocks stay as room for the next text (a C++ source after its
-    // header).
-    for (TTextBlock& block : blocks_) block.size = 0;
-    filling_ = 0;
-    memorySize_ = 0;
-    nonAscii_ = false;
-}
-
-void TWSDLWriter::WriteToFile(const QString& fileName)
-{
-    // Whether the text is all ASCII is known from its writing: reading it
-    // through again costs as much as a good part of writing it.
-    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-    std::vector<QByteArrayView> pieces;
-    if (nonAscii_) pieces.emplace_back(kByteOrderMark, 3);
-    QByteArray fromFile;
-    if (overflow_) {
-        fromFile = DataToUTF8String();
-        pieces.emplace_back(fromFile);
-    } else {
-        for (const TTextBlock& block : blocks_)
-            if (block.size > 0) pieces.emplace_back(block.data.get(), block.size);
-    }
-    QString error;
-    if (!kx::writeFileAtomically(fileName, pieces, std::nullopt, &error)) throw EFCreateError(error);
-    if (!Global_WSDLGenFlags.contains(WSDLGenFlags::wfQuietMode))
-        WriteFeedback(QStringLiteral("Writing: %s\r\n"), {fileName});
-}
 
 // ---- type names
 
@@ -304,20 +120,44 @@ public:
     explicit TNameSet(bool caseSensitive) : caseSensitive_(caseSensitive) { names_.reserve(1024); }
     bool contains(const QString& n) const { return names_.contains(key(n)); }
     void add(const QString& n) { names_.insert(key(n)); }
-    void clear() { names_.clear(); }
+    void clear()
+    {
+        names_.clear();
+        nextNumber_.clear();
+    }
     // The name, or the name followed by 2, 3, ... (the first that is free); added.
+    // The search for a name given again starts after the number it took
+    // last: the numbers before it were taken then, and names are never
+    // given back (but by clear).
     QString unique(const QString& n)
     {
+        const QString k = key(n);
         QString r = n;
-        for (int i = 2; contains(r); ++i) r = n + QString::number(i);
+        if (contains(r)) {
+            int i = nextNumber_.value(k, 2);
+            for (; contains(r = n + QString::number(i)); ++i) {
+            }
+            nextNumber_.insert(k, i + 1);
+        }
         add(r);
         return r;
     }
 
 private:
-    QString key(const QString& n) const { return caseSensitive_ ? n : n.toUpper(); }
+    QString key(const QString& n) const
+    {
+        if (caseSensitive_) return n;
+        // ASCII upper case without the Unicode tables.
+        const char16_t* in = reinterpret_cast<const char16_t*>(n.constData());
+        if (!std::all_of(in, in + n.size(), [](char16_t c) { return c < 0x80; })) return n.toUpper();
+        QString r(n.size(), Qt::Uninitialized);
+        std::transform(in, in + n.size(), reinterpret_cast<char16_t*>(r.data()),
+                       [](char16_t c) { return char16_t(c >= u'a' && c <= u'z' ? c - 32 : c); });
+        return r;
+    }
     bool caseSensitive_;
     QSet<QString> names_;
+    QHash<QString, int> nextNumber_;
 };
 
 bool listHas(const QStringList* list, const QString& name, bool caseSensitive)
@@ -327,10 +167,26 @@ bool listHas(const QStringList* list, const QString& name, bool caseSensitive)
 
 } // namespace
 
-void TWSDLWriter::ValidateName(IWSDLItem* item, const QStringList* names, const QStringList* memberTypes, int index)
+QString TWSDLWriter::NameKey(const QString& name)
+{
+    if (IsCaseSensitive()) return name;
+    // An ASCII name folds to its lower case (ASCII letters only, in place of
+    // the Unicode tables); unchanged, it is answered uncopied.
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype n = name.size();
+    if (std::all_of(in, in + n, [](char16_t c) { return c < 0x80; })) {
+        if (std::none_of(in, in + n, [](char16_t c) { return c >= u'A' && c <= u'Z'; })) return name;
+        QString r(n, Qt::Uninitialized);
+        std::transform(in, in + n, reinterpret_cast<char16_t*>(r.data()),
+                       [](char16_t c) { return char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c); });
+        return r;
+    }
+    return name.toCaseFolded();
+}
+
+void TWSDLWriter::ValidateName(IWSDLItem* item, const QSet<QString>* names, const QStringList* memberTypes, int index)
 {
     if (!IsValidIdent(item->GetName())) item->SetLangName(WSDLImpWriter::GetValidIdent(item->GetName()));
-    const bool cs = IsCaseSensitive();
     for (int guard = 0; guard < 10000; ++guard) {
         const QString lang = item->GetLangName();
         QString replacement;
@@ -344,7 +200,7 @@ void TWSDLWriter::ValidateName(IWSDLItem* item, const QStringList* names, const 
                 for (int i = index + 1; i < memberTypes->size(); ++i)
                     if ((*memberTypes)[i] == lang) hides = true;
         }
-        if (!reserved && !hides && !listHas(names, lang, cs)) return;
+        if (!reserved && !hides && !(names && names->contains(NameKey(lang)))) return;
         if (reserved && !replacement.isEmpty() && replacement != lang) item->SetLangName(replacement);
         else item->SetLangName(lang + QLatin1Char('_'));
     }
@@ -381,13 +237,15 @@ void TWSDLWriter::ValidateTypes(const IWSDLTypeArray& types)
             ValidateName(t.get());
             if (kind == WSDLTypeKind::wtClass) {
                 const IWSDLPartArray members = t->GetMembers();
-                QStringList names, memberTypes;
+                QSet<QString> names;
+                QStringList memberTypes;
                 if (RemapMembersOfTypeName())
                     for (const auto& m : members) memberTypes << (m->GetDataType() ? m->GetDataType()->GetLangName() : QString());
                 for (int i = 0; i < int(members.size()); ++i) {
                     ValidatePart(members[i]);
                     ValidateName(members[i].get(), &names, &memberTypes, i);
-                    names << members[i]->GetLangName() << QLatin1Char('F') + members[i]->GetLangName();
+                    const QString lang = members[i]->GetLangName();
+                    names << NameKey(lang) << NameKey(QLatin1Char('F') + lang);
                 }
             }
             t->SetLangName(used.unique(t->GetLangName()));
@@ -489,12 +347,22 @@ TClassNotes TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
     TClassNotes n;
     const IPtr<IWSDLType> base = type->GetBaseType();
     n.baseClass = base && base->GetDataKind() == WSDLTypeKind::wtClass ? base->GetLangName() : GetBaseClassName(type);
-    for (const auto& m : type->GetMembers()) {
+    n.members = type->GetMembers();
+    n.memberNotes.reserve(n.members.size());
+    for (const auto& m : n.members) {
         const IPtr<IWSDLType> dt = m->GetDataType();
-        if (IsComplex(dt)) n.complexFields << QLatin1Char('F') + m->GetLangName();
-        if (IsComplexArray(dt)) n.complexArrayFields << QLatin1Char('F') + m->GetLangName();
-        n.longestName = std::max(n.longestName, int(m->GetLangName().size()));
-        n.longestType = std::max(n.longestType, int(dt ? dt->GetLangName().size() : 7));
+        TMemberNotes& notes = n.memberNotes.emplace_back();
+        notes.part = m.get();
+        notes.dataType = dt.get();
+        notes.name = m->GetLangName();
+        notes.typeName = LangOf(dt);
+        notes.complex = IsComplex(dt);
+        notes.specified = GenSpecifiedSupport(m);
+        notes.indexedSpecified = notes.specified && HasIndexDecl(m, false);
+        if (notes.complex) n.complexFields << QLatin1Char('F') + notes.name;
+        if (IsComplexArray(dt)) n.complexArrayFields << QLatin1Char('F') + notes.name;
+        n.longestName = std::max(n.longestName, int(notes.name.size()));
+        n.longestType = std::max(n.longestType, int(dt ? notes.typeName.size() : 7));
         if (m->GetPartKind() == PartType::pDefaultArray && !n.defaultArray) {
             n.defaultArray = m;
             n.elementType = UnwindType(dt);
@@ -564,6 +432,33 @@ TOperationRegistration TWSDLWriter::OperationRegistration(const IPtr<IWSDLPortTy
     return r;
 }
 
+std::optional<QString> TWSDLWriter::MemberRegInfo(const IPtr<IWSDLPart>& member, bool weakAliases)
+{
+    const IPtr<IWSDLType> dt = member->GetDataType();
+    const QString typeInfo = dt ? dt->GetRegInfo() : QString();
+    const QString ownInfo = member->GetRegInfo();
+    const QString external = member->GetName();
+    const bool renamed = external != member->GetLangName();
+    if (typeInfo.isEmpty() && ownInfo.isEmpty() && !renamed) return std::nullopt;
+    QString key = typeInfo;
+    key += QChar(0);
+    key += ownInfo;
+    if (renamed) {
+        key += QChar(1);
+        key += external;
+    }
+    auto& texts = regInfoTexts_[weakAliases ? 1 : 0];
+    if (const auto it = texts.constFind(key); it != texts.cend()) return *it;
+    TRegInfoAttribute info;
+    if (!typeInfo.isEmpty()) info.Load(typeInfo);
+    if (!ownInfo.isEmpty()) info.Load(ownInfo);
+    if (renamed) info.SetAttr(InfoAttribute::iaExternalName, external);
+    std::optional<QString> text;
+    if (info.HasAttr()) text = info.AsString(weakAliases);
+    texts.insert(key, text);
+    return text;
+}
+
 bool TWSDLWriter::WriteOutSerialOpts(const IPtr<IWSDLType>& type) const
 {
     return type->GetSerializerOpt() != 0 && type->GetTypeFlag() != WSDLTypeFlag::wfFault
@@ -575,7 +470,7 @@ bool TWSDLWriter::literalUse() const
     return FWSDLImporter && FWSDLImporter->GetOptions().contains(WSDLImporterOpts::woHasLiteralUse);
 }
 
-bool TWSDLWriter::HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut) const
+bool TWSDLWriter::HasIndexDecl(IWSDLPart* part, bool checkOut) const
 {
     const PartType kind = part->GetPartKind();
     if (kind == PartType::pAttribute || (checkOut && kind == PartType::pOut)) return true;

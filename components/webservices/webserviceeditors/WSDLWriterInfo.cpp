@@ -50,11 +50,15 @@ QString xmlAttr(const QString& v) { return v.toHtmlEscaped(); }
 
 QString TWSDLWriter::CommentText(const QString& text)
 {
+    auto lineBreak = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85) || c == u'\v'
+               || c == u'\f';
+    };
+    // Most texts hold no line break: they are answered uncopied.
+    if (std::none_of(text.cbegin(), text.cend(), lineBreak)) return text;
     QString r = text;
     for (QChar& c : r)
-        if (c == u'\r' || c == u'\n' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85) || c == u'\v'
-            || c == u'\f')
-            c = u' ';
+        if (lineBreak(c)) c = u' ';
     return r;
 }
 

@@ -453,12 +453,12 @@ void TWSDLItems::CheckReferences() const
 {
     if (!HasDefinitions()) return;
     const QString where = DisplayLocation(fileName_);
-    const QList<TWSDLMessage> messages = Messages();
-    auto hasMessage = [&](const QString& name) {
-        for (const TWSDLMessage& m : messages)
-            if (CompareName(m.Name, name)) return true;
-        return false;
-    };
+    // The messages' local names hashed once (as CompareName compares them):
+    // each operation's messages are looked up, not searched for.
+    auto localPart = [](const QString& name) { return name.mid(name.indexOf(QLatin1Char(':')) + 1); };
+    QSet<QString> messageNames;
+    for (const TWSDLMessage& m : Messages()) messageNames.insert(localPart(m.Name));
+    auto hasMessage = [&](const QString& name) { return messageNames.contains(localPart(name)); };
     for (const TWSDLPortTypeItem& pt : PortTypes())
         for (const TWSDLPortTypeOperation& op : pt.Operations) {
             QStringList names{op.Input, op.Output};

@@ -172,6 +172,57 @@ TEST_F(WSDLWriter, LargeTextGrowsWholeAndClearStartsAfresh)
     EXPECT_EQ(w.DataToUTF8String(), QByteArray("0123456789\r\n0123456789\r\n"));
 }
 
+// Pieces appended straight (literals, texts, padding) give the text the
+// formatted lines give: padded as Format pads (shorter, as wide, wider, on
+// either side, more blanks than one run), a piece beyond ASCII in UTF-8 and
+// the byte-order mark, across the blocks and on into the overflow file.
+TEST_F(WSDLWriter, PiecesAppendedStraightMatchFormattedLines)
+{
+    struct Case {
+        const char* text;
+        int width;
+        bool right;
+    };
+    const Case cases[] = {{"ab", 8, false}, {"ab", 8, true}, {"abcdefgh", 8, false}, {"abcdefghij", 8, true},
+                          {"", 3, false},   {"x", 150, false}, {"y", 130, true},     {"ü", 4, false}};
+    for (const qint64 limit : {qint64(1) << 30, qint64(100000)}) {
+        wstest::TRecordingWriter put, fmt;
+        put.Init(importer_, "x");
+        fmt.Init(importer_, "x");
+        put.SetMemoryLimit(limit);
+        for (int i = 0; i < 3000; ++i) {
+            const Case& c = cases[i % std::size(cases)];
+            const QString text = QString::fromUtf8(c.text);
+            put.Put("  F", text, i % 2 ? "; " : ": ");
+            put.PutPadded(text, c.width, c.right);
+            put.Put(QLatin1StringView("|"));
+            put.PutBlanks(i % 5 - 1);
+            put.Put(";\r\n");
+            const QString spec = QStringLiteral("%") + (c.right ? "" : "-") + QString::number(c.width) + "s";
+            fmt.WriteLn("  F%s%s" + spec + "|%s;", {text, i % 2 ? "; " : ": ", text, QString(std::max(0, i % 5 - 1), u' ')});
+        }
+        EXPECT_EQ(put.InOverflowFile(), limit < 1000000) << limit;
+        EXPECT_TRUE(put.DataToUTF8String() == fmt.DataToUTF8String()) << limit;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        put.WriteToFile(dir.filePath("put.pas"));
+        QFile saved(dir.filePath("put.pas"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll() == "\xEF\xBB\xBF" + fmt.DataToUTF8String()) << limit;
+    }
+    // ASCII alone: no byte-order mark.
+    wstest::TRecordingWriter ascii;
+    ascii.Init(importer_, "x");
+    ascii.Put("a", QStringLiteral("b"));
+    ascii.PutPadded(u"c", 3, true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ascii.WriteToFile(dir.filePath("a.pas"));
+    QFile a(dir.filePath("a.pas"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), QByteArray("ab  c"));
+}
+
 TEST_F(WSDLWriter, TypeNames)
 {
     wstest::TRecordingWriter w;

@@ -12,11 +12,16 @@
 #include "rtl/Format.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTemporaryFile>
 
+#include <concepts>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 enum class PassWriterType : std::uint8_t {
@@ -37,17 +42,31 @@ WEBSERVICEEDITORS_EXPORT bool IsValidIdent(const QString& name);
 WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, SetToStrOpts opts);
 WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, bool brackets);
 
+// What the language writers ask of each member of a class, asked once:
+// the member and its data type (held by the class's member list in the
+// notes), the language names, and whether the type is a class and the
+// member has "specified" support (also indexed).
+struct TMemberNotes {
+    IWSDLPart* part = nullptr;
+    IWSDLType* dataType = nullptr;
+    QString name, typeName;
+    bool complex = false, specified = false, indexedSpecified = false;
+};
+
 // What both language writers note of a remotable class before declaring
-// it: its base class, the fields to free, the column widths of the property
-// lines, the default-array member with its element type, and the members
-// the class needs.
+// it: its base class, its members, the fields to free, the column widths
+// of the property lines, the default-array member with its element type,
+// and the members the class needs (the array wrapper is the language
+// writer's).
 struct TClassNotes {
     QString baseClass;
+    IWSDLPartArray members;
+    std::vector<TMemberNotes> memberNotes;
     QStringList complexFields, complexArrayFields;
     int longestName = 0, longestType = 0;
     IPtr<IWSDLPart> defaultArray;
     IPtr<IWSDLType> elementType;
-    bool constructor = false, destructor = false, arrayWrapper = false, accessors = false;
+    bool constructor = false, destructor = false, accessors = false;
 };
 
 // Texts both language writers use: the frame line of information
@@ -94,6 +113,28 @@ public:
     void WriteLn(const QString& format, std::initializer_list<TVarRec> args);
     void WriteFmt(const QString& format, std::initializer_list<TVarRec> args);
     void WriteFeedback(const QString& format, const QStringList& args);
+    // Appends pieces straight to the text, without building the line first
+    // (the hot lines of the class declarations): texts, ASCII literals, and
+    // blanks through Pad.
+    void Put(QStringView text);
+    template <std::size_t N> void Put(const char (&ascii)[N]) { putAscii(ascii, qsizetype(N - 1)); }
+    template <class T>
+        requires std::same_as<T, const char*>
+    void Put(T ascii)
+    {
+        putAscii(ascii, qsizetype(std::strlen(ascii)));
+    }
+    void Put(QLatin1StringView ascii) { putAscii(ascii.data(), ascii.size()); }
+    template <class... Pieces>
+        requires(sizeof...(Pieces) > 1)
+    void Put(const Pieces&... pieces)
+    {
+        (Put(pieces), ...);
+    }
+    // `text` followed by blanks up to `width` characters (Format's "%-Ns"),
+    // or after them with `right` ("%Ns").
+    void PutPadded(QStringView text, qsizetype width, bool right = false);
+    void PutBlanks(qsizetype n);
     QString DataToString() const;
     QByteArray DataToUTF8String() const;
     qint64 Size() const;
@@ -124,6 +165,9 @@ public:
     virtual QString ReplaceSpecialChar(const QString& text);
     virtual bool IsReservedWord(const QString& name, QString* replacement) = 0;
     virtual bool IsCaseSensitive() { return true; }
+    // A name as the names taken hold it: case-folded when the language
+    // ignores case (as Qt::CaseInsensitive compares).
+    QString NameKey(const QString& name);
     virtual bool RemapMembersOfTypeName() { return false; }
     virtual void MapTypes(const IWSDLTypeArray& types);
     virtual void ValidateTypes(const IWSDLTypeArray& types);
@@ -132,7 +176,9 @@ public:
     // Renames the item's language name until it is no reserved word (unless
     // excluded from renaming), hides no later member's type and is not in
     // `names`.
-    void ValidateName(IWSDLItem* item, const QStringList* names = nullptr, const QStringList* memberTypes = nullptr,
+    // `names` holds the names taken, case-folded when the language ignores
+    // case (NameKey).
+    void ValidateName(IWSDLItem* item, const QSet<QString>* names = nullptr, const QStringList* memberTypes = nullptr,
                       int index = -1);
 
     // ---- the passes
@@ -205,10 +251,18 @@ public:
     // quoted as AsString(`weakAliases`) does.
     TOperationRegistration OperationRegistration(const IPtr<IWSDLPortType>& portType,
                                                  const IPtr<IWSDLOperation>& operation, bool weakAliases) const;
-    // The notes of a class; the array wrapper flag is the language writer's.
+    // The notes of a class.  Gathered again for each pass: kept for all
+    // classes, they would take fresh memory, which costs more here than
+    // gathering them again.
     TClassNotes GatherClassNotes(const IPtr<IWSDLType>& type);
+    // The registration info text of a class member (its type's info, its
+    // own, and its external name when renamed), as AsString(`weakAliases`)
+    // gives it; nothing when there is none.  Members of equal infos share
+    // one text.
+    std::optional<QString> MemberRegInfo(const IPtr<IWSDLPart>& member, bool weakAliases);
     bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;
-    bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const;
+    bool HasIndexDecl(IWSDLPart* part, bool checkOut = false) const;
+    bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const { return HasIndexDecl(part.get(), checkOut); }
     bool HasIndexDecl(const IPtr<IWSDLPart>& part, TPartFlag* flags, bool checkOut, bool* isAttribute) const;
     bool GenSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
     bool GenIndexedSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
@@ -251,6 +305,22 @@ private:
         qsizetype size = 0;
     };
     void write(const QByteArray& bytes);
+    // ASCII bytes: into the block being filled when they fit, else as
+    // putAsciiSlow places them.
+    void putAscii(const char* ascii, qsizetype n)
+    {
+        if (filling_ < blocks_.size()) {
+            TTextBlock& block = blocks_[filling_];
+            if (block.capacity - block.size > n && memorySize_ + n <= memoryLimit_) {
+                std::memcpy(block.data.get() + block.size, ascii, std::size_t(n));
+                block.size += n;
+                memorySize_ += n;
+                return;
+            }
+        }
+        putAsciiSlow(ascii, n);
+    }
+    void putAsciiSlow(const char* ascii, qsizetype n);
     void write(const char* bytes, qsizetype n);
     // Room for `n` more bytes in the blocks (blocks are added first, so a
     // failure leaves the text as it was); false past the memory limit.
@@ -269,6 +339,8 @@ private:
     std::unique_ptr<QTemporaryFile> overflow_;
     // The line WriteLn and WriteFmt format (its room kept between lines).
     QString formatted_;
+    // MemberRegInfo's texts by their infos, plain and with weak aliases.
+    QHash<QString, std::optional<QString>> regInfoTexts_[2];
     // A byte from 0x80 up was written since the last Clear.
     bool nonAscii_ = false;
     qint64 memoryLimit_ = qint64(1) << 30;
