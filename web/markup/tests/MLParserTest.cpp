@@ -7,6 +7,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QBuffer>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,15 @@ protected:
         IPtr<Recorder> r(new Recorder);
         parser().AddCallback(r.get());
         parser().Parse(Caret, IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 0, FileName)), nullptr);
+        parser().RemoveCallback(r.get());
+        return r->events;
+    }
+    // Parses the whole text Producer reads.
+    QStringList parseFrom(const IPtr<IMLBufferProducer>& Producer)
+    {
+        IPtr<Recorder> r(new Recorder);
+        parser().AddCallback(r.get());
+        parser().Parse(TMLParser::WholeText, Producer, nullptr);
         parser().RemoveCallback(r.get());
         return r->events;
     }
@@ -353,6 +363,34 @@ TEST_F(MLParserTest, TextIsDecodedWholeAcrossFills)
     ASSERT_EQ(odd.size(), 4);
     EXPECT_TRUE(odd[1].startsWith("text ")) << odd[1].toStdString();
     EXPECT_EQ(odd[2], QStringLiteral("close p 8-12"));
+}
+
+TEST_F(MLParserTest, AHeldBufferAFileAndAnEditViewReadAlike)
+{
+    // A buffer is read whole, a file and an edit view in fills: the same
+    // reports with the same offsets, across many fills and at the edges.
+    QByteArray run;
+    while (run.size() < 3 * TMLBufferProducer::BufferSize) run += "<b id=\"k\">\xc3\xa9t</b> x\n";
+    const QList<QByteArray> texts = {"<p>" + run + "</p>", "<p>a</p>", "x", ""};
+    for (const QByteArray& text : texts) {
+        const QStringList held = parse(text);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        ASSERT_EQ(file.write(text), text.size());
+        ASSERT_TRUE(file.seek(0));
+        EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(&file, 0, QStringLiteral("page.html")))), held)
+            << text.left(40).toStdString();
+        auto buffer = kx::openEditor(QStringLiteral("/w/page.html"), QString::fromUtf8(text));
+        EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(buffer->GetTopView(), 0))), held)
+            << text.left(40).toStdString();
+        kx::closeAllEditors();
+    }
+    // A buffer read from an offset: its offsets count from there, as a file's do.
+    buffer_.close();
+    buffer_.setData("abc<p>x</p>");
+    buffer_.open(QIODevice::ReadOnly);
+    EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 3, QStringLiteral("page.html")))),
+              parse("<p>x</p>"));
 }
 
 TEST_F(MLParserTest, DeepNestingAndLongLinesNeedNoRecursion)
