@@ -23,8 +23,10 @@ public:
     bool stop = false;
     bool raise = false;
     int invalidated = 0;
+    int withoutElement = 0;
     void OnElement(TMLParser*, const IPtr<IOTAMLMarkupPos>& E, TTagType T, int S, int End, bool& Stop) override
     {
+        if (!E) ++withoutElement;
         QString what;
         if (const auto tag = Supports<IOTAMLTag>(E)) what = tag->GetName();
         else if (const auto a = Supports<IOTAMLTagAttribute>(E)) what = a->GetName();
@@ -87,6 +89,19 @@ protected:
         parser().Parse(Caret, IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 0, FileName)), nullptr);
         parser().RemoveCallback(r.get());
         return r->events;
+    }
+    // Reports made without their element while parsing Text.
+    int reportsWithoutElement(const QByteArray& Text)
+    {
+        buffer_.close();
+        buffer_.setData(Text);
+        buffer_.open(QIODevice::ReadOnly);
+        IPtr<Recorder> r(new Recorder);
+        parser().AddCallback(r.get());
+        parser().Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 0, QStringLiteral("page.html"))),
+                       nullptr);
+        parser().RemoveCallback(r.get());
+        return r->withoutElement;
     }
     // Parses the whole text Producer reads.
     QStringList parseFrom(const IPtr<IMLBufferProducer>& Producer)
@@ -391,6 +406,19 @@ TEST_F(MLParserTest, AHeldBufferAFileAndAnEditViewReadAlike)
     buffer_.open(QIODevice::ReadOnly);
     EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 3, QStringLiteral("page.html")))),
               parse("<p>x</p>"));
+}
+
+TEST_F(MLParserTest, ACloseTagInsideADocumentTypeIsNotReported)
+{
+    // An unterminated declaration leaves the document type open: the close
+    // tags met in it have no element and are not reported.
+    const QByteArray texts[] = {
+        "<!T2.01//EN\" \"x.><svyle>p{}</style><textarea#><b></DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 2.01//EN\" "
+        "\"x.dtd\"><script>if (a</b) x</script ></SCRIPT2.01//EN\" \"x.><svyle>p{}</style><textarea#><b></TEXTAREA>",
+        "<!DOCTYPE html \"x></p><p>y</p>",
+    };
+    for (const QByteArray& t : texts) EXPECT_EQ(reportsWithoutElement(t), 0) << t.toStdString();
+    EXPECT_EQ(reportsWithoutElement("<p>a</p></b>"), 0) << "a stray close tag keeps its element";
 }
 
 TEST_F(MLParserTest, DeepNestingAndLongLinesNeedNoRecursion)
