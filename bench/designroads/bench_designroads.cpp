@@ -6,7 +6,8 @@
 // decoded, formatted, and the buffer replaced in one write).  In the same
 // run libxml2 parses the same bytes and serializes its tree.  Prints
 // min / median of the rounds and each road's ratio to libxml2 against the
-// goal (within 3 times libxml2).
+// goal (within 3 times libxml2), and each road's minor page faults (pages
+// of fresh memory touched) in its first round and the median round.
 //
 //     bench_designroads [python-doc-folder] [rounds]
 //
@@ -28,7 +29,11 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
 
 using kx::bench::Figure;
 
@@ -53,6 +58,21 @@ void waitLoaded(THTMLBaseFrameWindow& Frame)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The process's minor page faults so far: each is a page of fresh memory
+// touched, a cost a wall time on a busy machine hides.
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+long medianOf(std::vector<long> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
 bool run(const QString& Folder, qsizetype Size, int Rounds)
 {
     const QByteArray page = kx::bench::joinedPage(Folder, Size);
@@ -61,14 +81,19 @@ bool run(const QString& Folder, qsizetype Size, int Rounds)
     const IPtr<IInterface> context(static_cast<IHtmUpdater*>(new BufferContext(buffer)));
     THTMLEditorFrame frame;
     waitLoaded(frame);
+    std::vector<long> loadFaults, writeBackFaults;
     const Figure load = kx::bench::time(Rounds, [&] {
+        const long before = minorFaults();
         frame.LoadHTMLIntoDesigner(context, 0);
         waitLoaded(frame);
+        loadFaults.push_back(minorFaults() - before);
     });
     const QString browserMarkup = frame.GetBrowserHTML(false);
     const Figure writeBack = kx::bench::time(Rounds, [&] {
         buffer->SetText(QString::fromUtf8(page));
+        const long before = minorFaults();
         frame.LoadHTMLIntoCodeEditor(context, true, 0);
+        writeBackFaults.push_back(minorFaults() - before);
     });
     const QByteArray writtenBytes = buffer->Utf8();
     const qsizetype written = writtenBytes.size();
@@ -101,8 +126,10 @@ bool run(const QString& Folder, qsizetype Size, int Rounds)
     const double peer = parse.median + serialize.median;
     const double l = load.median / peer, w = writeBack.median / peer;
     std::printf("page %.1f MB, %d rounds (min / median ms)\n", page.size() / 1048576.0, Rounds);
-    std::printf("  load road         %8.1f / %8.1f\n", load.min, load.median);
-    std::printf("  write-back        %8.1f / %8.1f  (%lld bytes)\n", writeBack.min, writeBack.median, qlonglong(written));
+    std::printf("  load road         %8.1f / %8.1f  (minor faults: first round %ld, median %ld)\n", load.min,
+                load.median, loadFaults.front(), medianOf(loadFaults));
+    std::printf("  write-back        %8.1f / %8.1f  (%lld bytes; minor faults: first round %ld, median %ld)\n",
+                writeBack.min, writeBack.median, qlonglong(written), writeBackFaults.front(), medianOf(writeBackFaults));
     std::printf("  libxml2 parse     %8.1f / %8.1f\n", parse.min, parse.median);
     std::printf("  libxml2 serialize %8.1f / %8.1f  (%d bytes)\n", serialize.min, serialize.median, dumped);
     const bool met = l <= 3.0 && w <= 3.0;

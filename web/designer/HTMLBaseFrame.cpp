@@ -370,16 +370,19 @@ void THTMLBaseFrameWindow::LoadHTMLIntoDesigner(const IPtr<IInterface>& Context,
     if (FIsFragment) markup = kFlowLayoutPage.arg(markup);
     FModifiedBeforeReload = false;
     if (FIsValidHTML) {
-        loadStream(markup);
+        loadStream(std::move(markup));
     } else {
         FIsValidHTML = false;
         LoadReadOnlyHTMLIntoDesigner(kEmptyPage);
     }
 }
 
-void THTMLBaseFrameWindow::loadStream(const QString& Markup)
+void THTMLBaseFrameWindow::loadStream(QString&& Markup)
 {
     const std::unique_ptr<QBuffer> stream = CreateDesignerStream(Markup);
+    // The stream holds the page now: its text goes before the control reads
+    // the stream, so that the control's copies reuse its memory.
+    Markup = QString();
     if (!stream) return;
     dropFrameSinks();
     FLoading = true;

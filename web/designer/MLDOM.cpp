@@ -239,16 +239,17 @@ private:
         return int(List->size()) - 1;
     }
 
+    // A page has a node for every element, close tag, attribute and
+    // formatting marker: the fields are ordered to leave no padding.
     QString FName;
     IPtr<IDOMNode> FParent;
     QByteArray FValue;
-    int FHash = 0;
     std::unique_ptr<TDOMNodeList> FChildElements;
     std::unique_ptr<TDOMNodeList> FAttributes;
-    int FChildIndex = 0;
     IPtr<IDOMNode> FOpeningNode;
-    bool FClosed = false;
-    bool FEmpty = false;
+    TOTAEditPos FPosition{};
+    int FHash = 0;
+    int FChildIndex = 0;
     int FLevel = -1;
     int FOffsetStart = 0;
     int FOffsetEnd = 0;
@@ -256,13 +257,14 @@ private:
     int FCol = -1;
     TTagType FTagType = ttOpen;
     TNodeType FNodeType = ntNode;
+    int FData = 0;
+    bool FClosed = false;
+    bool FEmpty = false;
     bool FSchemaAttr = false;
     bool FExpanded = false;
     bool FFocused = false;
     bool FSelected = false;
-    int FData = 0;
     bool FHasNameSpace = false;
-    TOTAEditPos FPosition{};
 };
 
 template <typename S>

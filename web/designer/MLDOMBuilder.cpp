@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 using namespace kx::designer;
 
 // The builder's face towards the parser; the builder itself is a component,
@@ -174,7 +176,15 @@ TParserContext TMLDOMBuilder::BuildDOM(const IPtr<IOTASourceEditor>& ASourceEdit
 TParserContext TMLDOMBuilder::BuildDOM(QIODevice* InStream, const QString& Filename)
 {
     if (!InStream) return 0;
-    const QByteArray raw = InStream->readAll();
+    // A buffer's bytes are shared rather than read into a copy (it is left
+    // at its end, as reading it would leave it).
+    QByteArray raw;
+    if (auto* buffer = qobject_cast<QBuffer*>(InStream); buffer && buffer->isReadable()) {
+        raw = buffer->data().mid(buffer->pos());
+        buffer->seek(buffer->size());
+    } else {
+        raw = InStream->readAll();
+    }
     const kx::ByteOrderMark mark = kx::byteOrderMark(raw);
     // The producer and the formatting capture read the very same bytes.
     if (mark.found && mark.encoding != QStringConverter::Utf8) {
@@ -222,13 +232,17 @@ void TMLDOMBuilder::readData(const IPtr<IOTAEditReader>& Reader)
     FHasData = bool(Reader);
     if (!Reader) return;
     if (const auto bytes = Supports<IOTAEditReader110>(Reader)) {
-        char chunk[4096];
-        for (qsizetype at = 0;;) {
-            const qsizetype n = bytes->GetTextBytes(at, chunk, sizeof chunk);
+        // Read straight into one block of the text's size (the loop reads
+        // on should the text have grown since its size was taken).
+        FData.resize(std::max<qsizetype>(0, bytes->GetByteSize()));
+        qsizetype at = 0;
+        for (;;) {
+            if (at == FData.size()) FData.resize(at + 4096);
+            const qsizetype n = bytes->GetTextBytes(at, FData.data() + at, FData.size() - at);
             if (n <= 0) break;
-            FData.append(chunk, n);
             at += n;
         }
+        FData.truncate(at);
     } else {
         FData = Reader->GetText(0, Reader->GetSize()).toUtf8();
     }

@@ -125,7 +125,9 @@ void TMLParser::Scan::TagEnd(int& I)
     if (named && before && (FScanTag || P_.FInDocType)) {
         const int start = Offset(FTagStart), end = Offset(I);
         if (FClosing) {
-            P_.Callback(IPtr<IOTAMLMarkupPos>(FScanTag.get()), ttClose, start, end);
+            // A close tag met inside a document type declaration has no
+            // element to report with.
+            if (FScanTag) P_.Callback(IPtr<IOTAMLMarkupPos>(FScanTag.get()), ttClose, start, end);
         } else if (P_.FInDocType) {
             IPtr<TDocTypeTag> d(new TDocTypeTag(P_.FTagBuffer, -1, P_.FSymbolManager));
             P_.Callback(IPtr<IOTAMLMarkupPos>(d.get()), ttDocType, start, end);

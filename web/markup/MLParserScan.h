@@ -62,17 +62,31 @@ private:
     int At(int I)
     {
         while (I >= FData.size() && !FNoMore) More();
-        return I < FData.size() ? static_cast<unsigned char>(FData[I]) : -1;
+        return I < FData.size() ? static_cast<unsigned char>(FData.constData()[I]) : -1;
     }
     void More()
     {
+        // A text held in one block is read whole, without a copy.
+        if (FData.isEmpty() && P_.FReader2)
+            if (QByteArray held = P_.FReader2->HeldText(); !held.isEmpty()) {
+                FData = std::move(held);
+                FBase = 0;
+                FNoMore = true;
+                return;
+            }
         if (!P_.FReader->FillBuffer()) {
             FNoMore = true;
             return;
         }
         const char* start = P_.FReader->BufferAtOffset(0);
         if (!start) return;
-        if (FData.isEmpty()) FBase = P_.FReader->BufferOffset(start);
+        if (FData.isEmpty()) {
+            FBase = P_.FReader->BufferOffset(start);
+            // The whole text in one block rather than a block regrown and
+            // copied fill after fill.
+            if (P_.FReader2)
+                if (const qsizetype hint = P_.FReader2->SizeHint(); hint > FData.capacity()) FData.reserve(hint);
+        }
         int n = 0;
         while (P_.FReader->BufferAtOffset(n)) ++n;
         FData.append(start, n);

@@ -4,6 +4,7 @@
 
 #include "hostcore/Folders.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <algorithm>
@@ -48,6 +49,22 @@ IPtr<IOTAEditReader> TMLBufferProducer::CreateReader()
     }
     if (FSourceEditor) return FSourceEditor->CreateReader();
     return nullptr;
+}
+
+qsizetype TMLBufferProducer::SizeHint()
+{
+    if (FStream) return FStream->isSequential() ? -1 : std::max<qint64>(0, FStream->size() - FStream->pos());
+    if (const IPtr<IOTAEditReader110> reader = Supports<IOTAEditReader110>(CreateReader()))
+        return std::max<qsizetype>(0, reader->GetByteSize() - FCurrentPos);
+    return -1;
+}
+
+QByteArray TMLBufferProducer::HeldText()
+{
+    // Only a stream's offsets start at its first byte read, as the text's do.
+    const auto* buffer = qobject_cast<QBuffer*>(FStream);
+    if (!buffer || !buffer->isReadable() || FCurrentPos != 0) return QByteArray();
+    return buffer->data().mid(buffer->pos());
 }
 
 bool TMLBufferProducer::FillBuffer()

@@ -91,8 +91,19 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         r.marker = QString(QChar(0xE000)) + QLatin1String("kxss") + QString::number(nonce) + QLatin1Char('_');
         if (!text.contains(r.marker)) break;
     }
-    QString& out = r.text;
-    out.reserve(text.size() + 64);
+    // The text is copied only where the scan changes it: up to then (and
+    // for a page without server script or forms, throughout) the result
+    // shares the text it was given.
+    QString out;
+    qsizetype copied = 0; // text before this index is in out
+    bool changed = false;
+    auto splice = [&](qsizetype at, qsizetype resume, QStringView with) {
+        if (!changed) out.reserve(text.size() + 64);
+        changed = true;
+        out += QStringView(text).mid(copied, at - copied);
+        out += with;
+        copied = resume;
+    };
     const int n = int(text.size());
     int depth = 0;
     int i = 0;
@@ -102,11 +113,7 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
     };
     while (i < n) {
         int lt = text.indexOf(QLatin1Char('<'), i);
-        if (lt < 0) {
-            out += QStringView(text).mid(i);
-            break;
-        }
-        out += QStringView(text).mid(i, lt - i);
+        if (lt < 0) break;
         i = lt;
         if (startsAt(i, QLatin1String("<%"))) {
             const bool commentForm = startsAt(i, QLatin1String("<%--"));
@@ -117,8 +124,8 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
                 return r;
             }
             end += commentForm ? 4 : 2;
-            out += QLatin1String("<!--") + r.marker + QString::number(r.scripts.size()) + QChar(0xE001) +
-                   QLatin1String("-->");
+            splice(i, end, QString(QLatin1String("<!--") + r.marker + QString::number(r.scripts.size()) + QChar(0xE001) +
+                                   QLatin1String("-->")));
             r.scripts << text.mid(i, end - i);
             i = end;
             continue;
@@ -126,7 +133,6 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         if (startsAt(i, QLatin1String("<!--"))) {
             int end = text.indexOf(QLatin1String("-->"), i + 4);
             end = end < 0 ? n : end + 3;
-            out += QStringView(text).mid(i, end - i);
             i = end;
             continue;
         }
@@ -137,10 +143,8 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
                 // A bogus comment runs to the next ">".
                 int end = text.indexOf(QLatin1Char('>'), i + 1);
                 end = end < 0 ? n : end + 1;
-                out += QStringView(text).mid(i, end - i);
                 i = end;
             } else {
-                out += QLatin1Char('<');
                 ++i;
             }
             continue;
@@ -150,7 +154,8 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         const QString name = text.mid(nameAt, j - nameAt).toLower();
         // The tree builder keeps pending text past "</form>": a comment
         // before it makes it place the text first (dropped again below).
-        if (endTag && name == QLatin1String("form")) out += QLatin1String("<!--") + r.marker + QLatin1String("flush-->");
+        if (endTag && name == QLatin1String("form"))
+            splice(i, i, QString(QLatin1String("<!--") + r.marker + QLatin1String("flush-->")));
         // The rest of the tag, with quoted values after "=".
         bool afterEquals = false;
         bool selfClosed = false;
@@ -169,17 +174,13 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         }
         const int end = j < n ? j + 1 : n;
         if (j < n && j > 0 && text[j - 1] == QLatin1Char('/')) selfClosed = true;
-        out += QStringView(text).mid(i, end - i);
         i = end;
         const bool prefixed = name.contains(QLatin1Char(':'));
         if (endTag) {
             if (!selfLimiting(name) && depth > 0) --depth;
             continue;
         }
-        if (name == QLatin1String("plaintext")) {
-            out += QStringView(text).mid(i);
-            break;
-        }
+        if (name == QLatin1String("plaintext")) break;
         if (THTMLTags::isRawText(name) || name == QLatin1String("textarea") || name == QLatin1String("title")) {
             // Raw text up to the matching end tag, copied as it stands.
             int close = i;
@@ -189,13 +190,18 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
                 close += 2;
             }
             close = close < 0 ? n : close;
-            out += QStringView(text).mid(i, close - i);
             i = close;
             continue;
         }
         if (THTMLTags::isVoid(name) || selfLimiting(name)) continue;
         if (selfClosed && (prefixed || name.startsWith(QLatin1String("kest_")))) continue;
         if (++depth > r.maxDepth) r.maxDepth = depth;
+    }
+    if (changed) {
+        out += QStringView(text).mid(copied);
+        r.text = std::move(out);
+    } else {
+        r.text = text;
     }
     if (r.maxDepth > kMaxDepth) {
         r.code = E_NESTING_TOO_DEEP;

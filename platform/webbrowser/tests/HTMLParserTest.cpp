@@ -71,6 +71,24 @@ TEST(HTMLParser, KeptMarkupAndDialects)
     }
 }
 
+TEST(HTMLParser, ServerScriptAndFormEndsAnywhereInThePage)
+{
+    // The scan copies the page only around what it replaces: at its very
+    // start and end, one after another, and with nothing to replace.
+    const char* const pages[] = {
+        "<% a %>",
+        "<% a %><p>x</p>",
+        "<p>x</p><% b %>",
+        "<% a %><% b %>x<%-- c --%>",
+        "<form>x</form><% c %><form>y</form>",
+        "<form></form>",
+        "<p>x</p><textarea>&lt;% no %&gt;</textarea><!-- y --><div></div>",
+        "x",
+        "",
+    };
+    for (const char* page : pages) EXPECT_EQ(bodyHTML(QString::fromUtf8(page), hdHTML5), QString::fromUtf8(page)) << page;
+}
+
 TEST(HTMLParser, PrefixedElementNamesAndNodes)
 {
     auto doc = loadDocument("<body><asp:TextBox id=t1 RunAt=server /><!--c--><% s %></body>");

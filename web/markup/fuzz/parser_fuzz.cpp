@@ -1,16 +1,19 @@
 // libFuzzer harness of the markup parser: the first byte picks the file kind
 // (".html", ".aspx", ".xsl", ".xml"), the second the caret's column and the
-// next two its line (0xFFFF: the whole text); the rest is the text, read in
-// the producer's fills.  Every reported construct must lie inside the text
-// (its end at or after its start less one, for an empty text run), and a
-// second parse of the same text reports the same constructs.
+// next two its line (0xFFFF: the whole text); the rest is the text, read
+// whole from a buffer, then in the producer's fills from another device.
+// Every reported construct must lie inside the text (its end at or after its
+// start less one, for an empty text run), and the second parse of the same
+// text reports the same constructs.
 #include "markupcompletion/MLParser.h"
 #include "markupcompletion/MLSymbolManager.h"
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +34,26 @@ public:
 class FixedVocabulary : public TMLSymbolManager {
 public:
     void SetSchemaFile(const QString&) override {}
+};
+
+// A device over bytes that is not a buffer: the producer reads it in fills.
+class FillDevice : public QIODevice {
+public:
+    explicit FillDevice(const QByteArray& Bytes) : bytes(Bytes) {}
+    qint64 size() const override { return bytes.size(); }
+
+protected:
+    qint64 readData(char* Data, qint64 Max) override
+    {
+        const qint64 n = std::min<qint64>(Max, bytes.size() - pos());
+        if (n <= 0) return 0;
+        std::memcpy(Data, bytes.constData() + pos(), std::size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes;
 };
 
 TMLSymbolManager* gManager = nullptr;
@@ -76,9 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray text(reinterpret_cast<const char*>(data) + 4, qsizetype(size - 4));
     QList<std::array<int, 3>> first;
     for (int round = 0; round < 2; ++round) {
-        QBuffer stream;
-        stream.setData(text);
-        stream.open(QIODevice::ReadOnly);
+        QBuffer buffer;
+        buffer.setData(text);
+        FillDevice device(text);
+        QIODevice& stream = round == 0 ? static_cast<QIODevice&>(buffer) : device;
+        stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         IPtr<Checker> c(new Checker);
         c->size = int(text.size());
         TMLParser& parser = *gManager->Parser();

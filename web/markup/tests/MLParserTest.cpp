@@ -7,6 +7,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QBuffer>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,10 @@ public:
     bool stop = false;
     bool raise = false;
     int invalidated = 0;
+    int withoutElement = 0;
     void OnElement(TMLParser*, const IPtr<IOTAMLMarkupPos>& E, TTagType T, int S, int End, bool& Stop) override
     {
+        if (!E) ++withoutElement;
         QString what;
         if (const auto tag = Supports<IOTAMLTag>(E)) what = tag->GetName();
         else if (const auto a = Supports<IOTAMLTagAttribute>(E)) what = a->GetName();
@@ -84,6 +87,28 @@ protected:
         IPtr<Recorder> r(new Recorder);
         parser().AddCallback(r.get());
         parser().Parse(Caret, IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 0, FileName)), nullptr);
+        parser().RemoveCallback(r.get());
+        return r->events;
+    }
+    // Reports made without their element while parsing Text.
+    int reportsWithoutElement(const QByteArray& Text)
+    {
+        buffer_.close();
+        buffer_.setData(Text);
+        buffer_.open(QIODevice::ReadOnly);
+        IPtr<Recorder> r(new Recorder);
+        parser().AddCallback(r.get());
+        parser().Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 0, QStringLiteral("page.html"))),
+                       nullptr);
+        parser().RemoveCallback(r.get());
+        return r->withoutElement;
+    }
+    // Parses the whole text Producer reads.
+    QStringList parseFrom(const IPtr<IMLBufferProducer>& Producer)
+    {
+        IPtr<Recorder> r(new Recorder);
+        parser().AddCallback(r.get());
+        parser().Parse(TMLParser::WholeText, Producer, nullptr);
         parser().RemoveCallback(r.get());
         return r->events;
     }
@@ -353,6 +378,47 @@ TEST_F(MLParserTest, TextIsDecodedWholeAcrossFills)
     ASSERT_EQ(odd.size(), 4);
     EXPECT_TRUE(odd[1].startsWith("text ")) << odd[1].toStdString();
     EXPECT_EQ(odd[2], QStringLiteral("close p 8-12"));
+}
+
+TEST_F(MLParserTest, AHeldBufferAFileAndAnEditViewReadAlike)
+{
+    // A buffer is read whole, a file and an edit view in fills: the same
+    // reports with the same offsets, across many fills and at the edges.
+    QByteArray run;
+    while (run.size() < 3 * TMLBufferProducer::BufferSize) run += "<b id=\"k\">\xc3\xa9t</b> x\n";
+    const QList<QByteArray> texts = {"<p>" + run + "</p>", "<p>a</p>", "x", ""};
+    for (const QByteArray& text : texts) {
+        const QStringList held = parse(text);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        ASSERT_EQ(file.write(text), text.size());
+        ASSERT_TRUE(file.seek(0));
+        EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(&file, 0, QStringLiteral("page.html")))), held)
+            << text.left(40).toStdString();
+        auto buffer = kx::openEditor(QStringLiteral("/w/page.html"), QString::fromUtf8(text));
+        EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(buffer->GetTopView(), 0))), held)
+            << text.left(40).toStdString();
+        kx::closeAllEditors();
+    }
+    // A buffer read from an offset: its offsets count from there, as a file's do.
+    buffer_.close();
+    buffer_.setData("abc<p>x</p>");
+    buffer_.open(QIODevice::ReadOnly);
+    EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 3, QStringLiteral("page.html")))),
+              parse("<p>x</p>"));
+}
+
+TEST_F(MLParserTest, ACloseTagInsideADocumentTypeIsNotReported)
+{
+    // An unterminated declaration leaves the document type open: the close
+    // tags met in it have no element and are not reported.
+    const QByteArray texts[] = {
+        "<!T2.01//EN\" \"x.><svyle>p{}</style><textarea#><b></DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 2.01//EN\" "
+        "\"x.dtd\"><script>if (a</b) x</script ></SCRIPT2.01//EN\" \"x.><svyle>p{}</style><textarea#><b></TEXTAREA>",
+        "<!DOCTYPE html \"x></p><p>y</p>",
+    };
+    for (const QByteArray& t : texts) EXPECT_EQ(reportsWithoutElement(t), 0) << t.toStdString();
+    EXPECT_EQ(reportsWithoutElement("<p>a</p></b>"), 0) << "a stray close tag keeps its element";
 }
 
 TEST_F(MLParserTest, DeepNestingAndLongLinesNeedNoRecursion)

@@ -5,6 +5,7 @@
 #include "MarkupFixture.h"
 
 #include <QBuffer>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,41 @@ TEST_F(ProducerTest, OffsetsAndEofAsTheParserReadsThem)
     EXPECT_EQ(v->BufferOffset(v->BufferAtOffset(3)), 6);
     EXPECT_EQ(v->GetFilename(), QStringLiteral("/w/Page.html"));
     EXPECT_EQ(Supports<IMLBufferProducerInternal>(v)->GetEditView().get(), buffer->GetTopView().get());
+}
+
+TEST_F(ProducerTest, HeldTextAndSizeHint)
+{
+    // A buffer stream hands its bytes over shared, from its start offset,
+    // and only before the first fill; the other sources read in fills.
+    QBuffer stream;
+    stream.setData("abc<p>x</p>");
+    stream.open(QIODevice::ReadOnly);
+    IPtr<TMLBufferProducer> whole(new TMLBufferProducer(&stream, 0, QStringLiteral("s.html")));
+    const QByteArray held = whole->HeldText();
+    EXPECT_EQ(held, QByteArray("abc<p>x</p>"));
+    EXPECT_TRUE(held.isSharedWith(stream.data())) << "the buffer's bytes, not a copy";
+    EXPECT_EQ(whole->SizeHint(), 11);
+    IPtr<TMLBufferProducer> part(new TMLBufferProducer(&stream, 3, QStringLiteral("s.html")));
+    EXPECT_EQ(part->HeldText(), QByteArray("<p>x</p>"));
+    EXPECT_EQ(part->SizeHint(), 8);
+    ASSERT_TRUE(part->FillBuffer());
+    EXPECT_TRUE(part->HeldText().isNull()) << "once filling has begun";
+
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("<p>x</p>");
+    file.seek(0);
+    IPtr<TMLBufferProducer> fromFile(new TMLBufferProducer(&file, 0, QStringLiteral("f.html")));
+    EXPECT_TRUE(fromFile->HeldText().isNull()) << "a file is read in fills";
+    EXPECT_EQ(fromFile->SizeHint(), 8);
+
+    // "é" is two bytes: the hint counts the bytes left after the offset.
+    auto buffer = kx::openEditor(QStringLiteral("/w/Page.html"), QStringLiteral("ab\u00e9<p>"));
+    IPtr<TMLBufferProducer> view(new TMLBufferProducer(buffer->GetTopView(), 3));
+    EXPECT_TRUE(view->HeldText().isNull());
+    EXPECT_EQ(view->SizeHint(), 4);
+    IPtr<TMLBufferProducer> none(new TMLBufferProducer(IPtr<IOTASourceEditor>(), 0));
+    EXPECT_EQ(none->SizeHint(), -1) << "no source: nothing known";
 }
 
 TEST_F(ProducerTest, SourceEditorReadsItsMatchingViewElseItself)

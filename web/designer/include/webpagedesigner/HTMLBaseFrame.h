@@ -314,7 +314,7 @@ private:
     void beginTagWatch();
     void endTagWatch();
     bool parseForTags(const IPtr<IOTASourceEditor>& SourceEditor);
-    void loadStream(const QString& Markup);
+    void loadStream(QString&& Markup);
     std::unique_ptr<Markup, MarkupDeleter> FMarkup;
     TTagEditorPanel* FTagEditorPanel = nullptr; // owned (a child component)
 };

@@ -58,6 +58,13 @@ struct IMLBufferProducerInternal : IMLBufferProducer {
     KX_INTERFACE(IMLBufferProducerInternal, IMLBufferProducer, "{E6C5FFD2-9355-466A-9BDE-1914051626DB}");
     // The view read; null for a stream and for a source editor read directly.
     virtual IPtr<IOTAEditView> GetEditView() = 0;
+    // The bytes left to read from the start offset on when the source
+    // knows them, else -1: room for the text can be made once.
+    virtual qsizetype SizeHint() = 0;
+    // The bytes left to read when the source holds them in one block (a
+    // buffer), shared rather than read in fills; null otherwise.  Their
+    // offsets count as the fills' would.
+    virtual QByteArray HeldText() = 0;
 };
 
 // Reads an edit view, a source editor or a stream in fills of at most
@@ -84,6 +91,8 @@ public:
     const char* BufferAtOffset(int Index) override;
     QString GetFilename() override { return FFilename; }
     IPtr<IOTAEditView> GetEditView() override { return FEditView; }
+    qsizetype SizeHint() override;
+    QByteArray HeldText() override;
     // A new reader on the view's buffer or the editor; null for a stream.
     IPtr<IOTAEditReader> CreateReader();
 
