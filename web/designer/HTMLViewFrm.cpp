@@ -237,6 +237,7 @@ void THTMLViewFrame::display(const IPtr<IInterface>& Context)
         palette->SetPaletteState(QStringLiteral("HTMLDesignerActive"), true);
         palette->SetPaletteState(sHTMLDesignerViewFrameShowing, true);
     }
+    FShownContext = Context.get();
     THTMLDesignerCommands* commands = HTMLDesignerCommands();
     // The inspector starts empty; the selection timer runs again once a
     // writable page's browser is attached.
@@ -274,11 +275,17 @@ void THTMLViewFrame::display(const IPtr<IInterface>& Context)
     if (FActiveHTMLFrame) FActiveHTMLFrame->Display(this, Context, this);
 }
 
-void THTMLViewFrame::hide(const IPtr<IInterface>& Context)
+void THTMLViewFrame::dropPaletteStates()
 {
+    FShownContext = nullptr;
     if (const IPtr<IOTAPaletteServices> palette = kx::PaletteServices())
         for (const QString& state : {QStringLiteral("HTMLDesignerActive"), sHTMLDesignerReadOnly, sHTMLDesignerViewFrameShowing})
             palette->RemovePaletteState(state);
+}
+
+void THTMLViewFrame::hide(const IPtr<IInterface>& Context)
+{
+    dropPaletteStates();
     HTMLDesignerCommands()->HTMLSelectionManager()->ClearPropertyInspector();
     HTMLDesignerCommands()->StopSelectionTimer();
     if (FSelectAllControls) FSelectAllControls->SetVisible(false);
@@ -300,6 +307,10 @@ void THTMLViewFrame::viewClosed(const IPtr<IInterface>& Context)
             HTMLDesignerCommands()->DetachBrowser();
             FWebBrowserOwner = nullptr;
         }
+        // A page closed while the view shows it is hidden with it: the
+        // designer's palette states go, or the other pages' explorers would
+        // stay held by them.
+        if (Context.get() == FShownContext) dropPaletteStates();
     } catch (const std::exception& e) {
         kx::HandleException(e);
     }

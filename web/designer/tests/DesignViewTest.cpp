@@ -114,7 +114,8 @@ TEST_F(DesignViewTest, DisplayShowsTheModulesFrameAndTheCommandsDriveItsBrowser)
 
 // The palette hears of the Design view: shown, the designer is active and
 // its frame showing; hidden, those states go (the read-only state then
-// follows the design commands, which have no browser).
+// follows the design commands, which have no browser), as they do when the
+// page shown is closed.
 TEST_F(DesignViewTest, DisplayRaisesTheDesignersPaletteStatesAndHideTakesThemAway)
 {
     const IPtr<IOTAPaletteServices> palette = kx::PaletteServices();
@@ -132,6 +133,16 @@ TEST_F(DesignViewTest, DisplayRaisesTheDesignersPaletteStatesAndHideTakesThemAwa
     EXPECT_TRUE(HTMLDesignerCommands()->SelectionTimer()->isActive()) << "a writable page: the selection is followed";
     view.Hide(context(ctx));
     EXPECT_FALSE(HTMLDesignerCommands()->SelectionTimer()->isActive()) << "hidden: the selection timer stops";
+
+    // The page closed while the view shows it: the states go with it; a
+    // page closed that the view does not show leaves them.
+    const IPtr<TPageContext> other = open("<html><body><p>two</p></body></html>", u"other.html"_s);
+    view.Display(context(ctx));
+    view.ViewClosed(context(other));
+    EXPECT_TRUE(palette->GetPaletteState(sHTMLDesignerViewFrameShowing)) << "another page closed";
+    view.ViewClosed(context(ctx));
+    for (const QString& s : designer)
+        EXPECT_FALSE(palette->GetPaletteStates().contains(s)) << qPrintable(s) << " after the shown page closed";
 }
 
 TEST_F(DesignViewTest, AlignAndSizeCodesRunTheCommandsActions)

@@ -127,6 +127,9 @@ private:
     QPointer<THTMLBaseFrameWindow> FActiveHTMLFrame;
     bool FFoundASPTag = false;
     IInterface* FWebBrowserOwner = nullptr;
+    // The context the view shows (between display and hide); compared only.
+    IInterface* FShownContext = nullptr;
+    void dropPaletteStates();
     bool FModuleModified = false;
     TMenuItem* FSelectAllControls = nullptr;
     bool FTagEditorClosedByUser = true;
