@@ -19,6 +19,7 @@
 #include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/PlatformSigning.h"
+#include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "hostcomsupport/AxWizards.h"
@@ -149,6 +150,9 @@ void HostApp::start(const QString& packageFolder)
 
 void HostApp::stop()
 {
+    // The project group closes while the packages whose handlers and
+    // creators its projects hold are still loaded.
+    if (loader_) kx::closeAllProjects();
     window_.reset();
     if (!loader_) return;
     // The inspector's selection and the selections it keeps hold rows that
