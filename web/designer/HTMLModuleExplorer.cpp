@@ -29,12 +29,6 @@ bool onMainThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
-bool designerActive()
-{
-    const IPtr<IOTAPaletteServices> palette = kx::PaletteServices();
-    return palette && palette->GetActiveContext().contains(sHTMLDesignerActive);
-}
-
 // Every structure-context operation answers its failure as its result.
 template <class F>
 HResult guarded(F&& Body)
@@ -148,7 +142,7 @@ void THTMLModuleExplorer::Parse()
 
 void THTMLModuleExplorer::parseOnMainThread()
 {
-    if (designerActive()) return;
+    if (HTMLDesignerActive()) return;
     takeSnapshot();
     std::unique_ptr<TMLDOMBuilder> builder;
     if (const IPtr<IOTASourceEditor> editor = GetMarkupOTAEditor(FModuleFileName);
@@ -195,7 +189,7 @@ void THTMLModuleExplorer::parseOnWorker()
             THTMLModuleExplorer* owner = delivery->Owner;
             // A tree of another module, or one made while the Design view
             // came up, is not shown.
-            if (!owner || owner->FModuleFileName != fileName || designerActive()) return;
+            if (!owner || owner->FModuleFileName != fileName || HTMLDesignerActive()) return;
             owner->showTree(std::move(b));
         },
         Qt::QueuedConnection);

@@ -19,13 +19,13 @@ const QString kHTML401Transitional = QStringLiteral("-//W3C//DTD HTML 4.01 Trans
 
 IPtr<IHtmlRegionParser> gRegionParser;
 
-bool designerActive()
+} // namespace
+
+bool HTMLDesignerActive()
 {
     const IPtr<IOTAPaletteServices> palette = kx::PaletteServices();
     return palette && palette->GetActiveContext().contains(sHTMLDesignerActive);
 }
-
-} // namespace
 
 int DesignerMaxFaultwiseErrors()
 {
@@ -225,7 +225,7 @@ TOTAErrors THtmlRegionParser::GetErrors(const QString& FileName)
 
 void THtmlRegionParser::ParseFile(const QString& FileName)
 {
-    if (designerActive()) return;
+    if (HTMLDesignerActive()) return;
     FMLSymbolManager->SetIsASPEnabled(IsASPMarkupFileExt(u'.' + QFileInfo(FileName).suffix()));
     const IPtr<IOTASourceEditor> editor = GetMarkupOTAEditor(FileName);
     if (!editor || editor->GetEditViewCount() < 1) return;

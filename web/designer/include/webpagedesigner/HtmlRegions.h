@@ -41,6 +41,9 @@ inline const QString sUnterminatedStringHalted = QStringLiteral("Unterminated st
 inline const QString sIncompleteTag = QStringLiteral("Incomplete tag found");
 // The palette state set while the Design view shows.
 inline const QString sHTMLDesignerActive = QStringLiteral("HTMLDesignerActive");
+// Whether that state is raised: the explorer and the regions leave the
+// page's text alone meanwhile.
+WEBPAGEDESIGNER_EXPORT bool HTMLDesignerActive();
 
 // The designer option MaxFaultwiseErrors: 100 unless the settings store
 // holds an integer.
