@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <vector>
 
 namespace kx::xtree {
@@ -68,8 +69,10 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
     Data& d = *tree->d_;
     // Every element starts with "<" and every attribute holds "=": enough
     // room, so that the arrays never move while they fill.
-    d.nodes.reserve(size_t(data.count('<')) + 1);
-    d.attrs.reserve(size_t(data.count('=')) + 1);
+    // (Counted by the standard algorithm, which the compiler vectorises:
+    // QByteArray::count goes a byte at a time.)
+    d.nodes.reserve(size_t(std::count(data.cbegin(), data.cend(), '<')) + 1);
+    d.attrs.reserve(size_t(std::count(data.cbegin(), data.cend(), '=')) + 1);
     QXmlStreamReader r(data);
     r.setNamespaceProcessing(namespaceProcessing);
     int current = -1;
