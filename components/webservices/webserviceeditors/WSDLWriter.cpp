@@ -245,9 +245,12 @@ void TWSDLWriter::ValidateTypes(const IWSDLTypeArray& types)
             if (kind == WSDLTypeKind::wtClass) {
                 const IWSDLPartArray members = t->GetMembers();
                 QSet<QString> names;
+                names.reserve(2 * qsizetype(members.size()));
                 QStringList memberTypes;
-                if (RemapMembersOfTypeName())
+                if (RemapMembersOfTypeName()) {
+                    memberTypes.reserve(qsizetype(members.size()));
                     for (const auto& m : members) memberTypes << (m->GetDataType() ? m->GetDataType()->GetLangName() : QString());
+                }
                 for (int i = 0; i < int(members.size()); ++i) {
                     ValidatePart(members[i]);
                     ValidateName(members[i].get(), &names, &memberTypes, i);

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 
-#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace kx::xtree {
@@ -56,6 +56,23 @@ struct Tree::Data {
     const QString& str(int index) const { return strings[size_t(index)]; }
 };
 
+namespace {
+
+// How often `c` occurs in `data`: memchr from one to the next (the library's
+// search takes many bytes a step; QByteArray::count takes one).
+size_t countOf(const QByteArray& data, char c)
+{
+    size_t n = 0;
+    const char* end = data.constData() + data.size();
+    for (const char* p = data.constData(); p < end; ++n, ++p) {
+        p = static_cast<const char*>(std::memchr(p, c, size_t(end - p)));
+        if (!p) break;
+    }
+    return n;
+}
+
+} // namespace
+
 Tree::Tree() : d_(std::make_unique<Data>()) {}
 Tree::~Tree() = default;
 
@@ -69,10 +86,8 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
     Data& d = *tree->d_;
     // Every element starts with "<" and every attribute holds "=": enough
     // room, so that the arrays never move while they fill.
-    // (Counted by the standard algorithm, which the compiler vectorises:
-    // QByteArray::count goes a byte at a time.)
-    d.nodes.reserve(size_t(std::count(data.cbegin(), data.cend(), '<')) + 1);
-    d.attrs.reserve(size_t(std::count(data.cbegin(), data.cend(), '=')) + 1);
+    d.nodes.reserve(countOf(data, '<') + 1);
+    d.attrs.reserve(countOf(data, '=') + 1);
     QXmlStreamReader r(data);
     r.setNamespaceProcessing(namespaceProcessing);
     int current = -1;
