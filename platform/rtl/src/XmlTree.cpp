@@ -49,6 +49,13 @@ struct Tree::Data {
         pool.insert(QStringView(strings.back()), index);
         return index;
     }
+    // For names that mostly repeat from one element to the next (a prefix,
+    // a namespace): the entry given last is compared before the look-up.
+    int internRepeated(QStringView v, int& last)
+    {
+        if (last != 0 && QStringView(str(last)) == v) return last;
+        return last = intern(v);
+    }
     int intern(const QString& s)
     {
         return intern(QStringView(s));
@@ -92,6 +99,7 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
     r.setNamespaceProcessing(namespaceProcessing);
     int current = -1;
     int depth = 0;
+    int lastPrefix = 0, lastNs = 0;
     const auto fail = [&](const QString& message, bool deep) {
         if (error)
             *error = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(r.lineNumber()).arg(r.columnNumber());
@@ -108,9 +116,9 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
             n.qname = d.intern(r.qualifiedName());
             // Without namespace processing a name is one whole: no prefix.
             if (namespaceProcessing) {
-                n.prefix = d.intern(r.prefix());
+                n.prefix = d.internRepeated(r.prefix(), lastPrefix);
                 n.local = n.prefix == 0 ? n.qname : d.intern(r.name());
-                n.ns = d.intern(r.namespaceUri());
+                n.ns = d.internRepeated(r.namespaceUri(), lastNs);
             } else {
                 n.local = n.qname;
             }
