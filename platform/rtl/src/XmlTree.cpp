@@ -205,7 +205,10 @@ int Element::attributeIndex(const QString& ns, const QString& localName, bool an
     const auto& n = KX_NODE;
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
         const auto& attr = d.attrs[size_t(a)];
-        if (d.str(attr.local) == localName && (anyNamespace || d.str(attr.ns) == ns)) return a;
+        // Compared as views: those look at the lengths before the texts.
+        if (QStringView(d.str(attr.local)) == QStringView(localName)
+            && (anyNamespace || QStringView(d.str(attr.ns)) == QStringView(ns)))
+            return a;
     }
     return -1;
 }
