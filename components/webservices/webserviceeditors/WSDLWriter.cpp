@@ -105,7 +105,11 @@ void TWSDLWriter::MapTypes(const IWSDLTypeArray& types)
             if (lang != t->GetName()) t->SetLangName(lang);
         }
         const QString ns = t->GetNamespace();
-        const bool runtimeTypes = ns == QLatin1String("urn:Types") || QUrl(ns).path() == QLatin1String("/namespaces/Types");
+        // Without a percent sign the URL's path is a piece of the text as
+        // it stands: a text not holding the path cannot be the runtime's.
+        static constexpr QLatin1StringView typesPath("/namespaces/Types");
+        const bool runtimeTypes = ns == QLatin1String("urn:Types")
+                                  || ((ns.contains(u'%') || ns.contains(typesPath)) && QUrl(ns).path() == typesPath);
         if (runtimeTypes && t->GetName() == t->GetLangName()) t->SetDataKind(WSDLTypeKind::wtNotDefined);
     }
 }
@@ -131,14 +135,17 @@ public:
     // given back (but by clear).
     QString unique(const QString& n)
     {
-        const QString k = key(n);
-        QString r = n;
-        if (contains(r)) {
-            int i = nextNumber_.value(k, 2);
-            for (; contains(r = n + QString::number(i)); ++i) {
-            }
-            nextNumber_.insert(k, i + 1);
+        // The name's key is made once: a free name is added by it.
+        QString k = key(n);
+        if (!names_.contains(k)) {
+            names_.insert(std::move(k));
+            return n;
         }
+        QString r;
+        int i = nextNumber_.value(k, 2);
+        for (; contains(r = n + QString::number(i)); ++i) {
+        }
+        nextNumber_.insert(k, i + 1);
         add(r);
         return r;
     }
@@ -238,14 +245,22 @@ void TWSDLWriter::ValidateTypes(const IWSDLTypeArray& types)
             if (kind == WSDLTypeKind::wtClass) {
                 const IWSDLPartArray members = t->GetMembers();
                 QSet<QString> names;
+                names.reserve(2 * qsizetype(members.size()));
                 QStringList memberTypes;
-                if (RemapMembersOfTypeName())
+                if (RemapMembersOfTypeName()) {
+                    memberTypes.reserve(qsizetype(members.size()));
                     for (const auto& m : members) memberTypes << (m->GetDataType() ? m->GetDataType()->GetLangName() : QString());
+                }
                 for (int i = 0; i < int(members.size()); ++i) {
                     ValidatePart(members[i]);
                     ValidateName(members[i].get(), &names, &memberTypes, i);
-                    const QString lang = members[i]->GetLangName();
-                    names << NameKey(lang) << NameKey(QLatin1Char('F') + lang);
+                    // The member's name and its field's name ("F" and the name).
+                    const QString key = NameKey(members[i]->GetLangName());
+                    QString fieldKey(key.size() + 1, Qt::Uninitialized);
+                    fieldKey[0] = IsCaseSensitive() ? u'F' : u'f';
+                    std::copy(key.cbegin(), key.cend(), fieldKey.begin() + 1);
+                    names.insert(key);
+                    names.insert(std::move(fieldKey));
                 }
             }
             t->SetLangName(used.unique(t->GetLangName()));

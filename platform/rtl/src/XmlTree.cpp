@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 
+#include <cstring>
 #include <vector>
 
 namespace kx::xtree {
@@ -48,12 +49,36 @@ struct Tree::Data {
         pool.insert(QStringView(strings.back()), index);
         return index;
     }
+    // For names that mostly repeat from one element to the next (a prefix,
+    // a namespace): the entry given last is compared before the look-up.
+    int internRepeated(QStringView v, int& last)
+    {
+        if (last != 0 && QStringView(str(last)) == v) return last;
+        return last = intern(v);
+    }
     int intern(const QString& s)
     {
         return intern(QStringView(s));
     }
     const QString& str(int index) const { return strings[size_t(index)]; }
 };
+
+namespace {
+
+// How often `c` occurs in `data`: memchr from one to the next (the library's
+// search takes many bytes a step; QByteArray::count takes one).
+size_t countOf(const QByteArray& data, char c)
+{
+    size_t n = 0;
+    const char* end = data.constData() + data.size();
+    for (const char* p = data.constData(); p < end; ++n, ++p) {
+        p = static_cast<const char*>(std::memchr(p, c, size_t(end - p)));
+        if (!p) break;
+    }
+    return n;
+}
+
+} // namespace
 
 Tree::Tree() : d_(std::make_unique<Data>()) {}
 Tree::~Tree() = default;
@@ -68,12 +93,13 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
     Data& d = *tree->d_;
     // Every element starts with "<" and every attribute holds "=": enough
     // room, so that the arrays never move while they fill.
-    d.nodes.reserve(size_t(data.count('<')) + 1);
-    d.attrs.reserve(size_t(data.count('=')) + 1);
+    d.nodes.reserve(countOf(data, '<') + 1);
+    d.attrs.reserve(countOf(data, '=') + 1);
     QXmlStreamReader r(data);
     r.setNamespaceProcessing(namespaceProcessing);
     int current = -1;
     int depth = 0;
+    int lastPrefix = 0, lastNs = 0;
     const auto fail = [&](const QString& message, bool deep) {
         if (error)
             *error = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(r.lineNumber()).arg(r.columnNumber());
@@ -90,9 +116,9 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
             n.qname = d.intern(r.qualifiedName());
             // Without namespace processing a name is one whole: no prefix.
             if (namespaceProcessing) {
-                n.prefix = d.intern(r.prefix());
+                n.prefix = d.internRepeated(r.prefix(), lastPrefix);
                 n.local = n.prefix == 0 ? n.qname : d.intern(r.name());
-                n.ns = d.intern(r.namespaceUri());
+                n.ns = d.internRepeated(r.namespaceUri(), lastNs);
             } else {
                 n.local = n.qname;
             }
@@ -179,7 +205,10 @@ int Element::attributeIndex(const QString& ns, const QString& localName, bool an
     const auto& n = KX_NODE;
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
         const auto& attr = d.attrs[size_t(a)];
-        if (d.str(attr.local) == localName && (anyNamespace || d.str(attr.ns) == ns)) return a;
+        // Compared as views: those look at the lengths before the texts.
+        if (QStringView(d.str(attr.local)) == QStringView(localName)
+            && (anyNamespace || QStringView(d.str(attr.ns)) == QStringView(ns)))
+            return a;
     }
     return -1;
 }

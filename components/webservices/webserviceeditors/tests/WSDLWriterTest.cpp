@@ -245,6 +245,31 @@ TEST_F(WSDLWriter, TypeNames)
     EXPECT_EQ(w.ReplaceSpecialChar("a-b.c é"), "a_b_c__");
 }
 
+TEST_F(WSDLWriter, RuntimeTypesKnownByTheirNamespacesPath)
+{
+    // The path is compared decoded: a percent-encoded letter still names it;
+    // the query and fragment are no part of it.
+    const struct {
+        const char* ns;
+        bool runtime;
+    } cases[] = {
+        {"http://example.org/namespaces/Types", true},
+        {"http://example.org/namespaces/%54ypes", true},
+        {"http://example.org/namespaces/Types?v=2#a", true},
+        {"urn:Types", true},
+        {"http://example.org/namespaces/Typesx", false},
+        {"http://example.org/NameSpaces/Types", false},
+        {"http://example.org/x?p=/namespaces/Types", false},
+        {"urn:w", false},
+    };
+    std::vector<IPtr<IWSDLType>> types;
+    for (const auto& c : cases) types.push_back(add("Thing", WSDLTypeKind::wtClass, c.ns));
+    wstest::TRecordingWriter w;
+    w.MapTypes(importer_->GetTypes());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(types[i]->GetDataKind() == WSDLTypeKind::wtNotDefined, cases[i].runtime) << cases[i].ns;
+}
+
 TEST_F(WSDLWriter, TypeAndMemberNamesAreMadeUnique)
 {
     add("Item", WSDLTypeKind::wtClass, "urn:a");
