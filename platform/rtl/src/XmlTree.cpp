@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 
+#include <utility>
+
 #include <cstring>
 #include <vector>
 
@@ -100,6 +102,7 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
     int current = -1;
     int depth = 0;
     int lastPrefix = 0, lastNs = 0;
+    bool seenDtd = false;
     const auto fail = [&](const QString& message, bool deep) {
         if (error)
             *error = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(r.lineNumber()).arg(r.columnNumber());
@@ -166,8 +169,10 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
             break;
         case QXmlStreamReader::DTD:
             // The reader lets a document type declaration stand after the
-            // document element has begun; it belongs before it.
+            // document element has begun, and a second one; a document has
+            // at most one, before its element.
             if (!d.nodes.empty()) return fail(QStringLiteral("Unexpected token"), false);
+            if (std::exchange(seenDtd, true)) return fail(QStringLiteral("Multiple DTD sections are not allowed"), false);
             break;
         case QXmlStreamReader::Characters:
             if (current >= 0 && (r.isCDATA() || !r.isWhitespace())) d.texts.push_back(r.text().toString());

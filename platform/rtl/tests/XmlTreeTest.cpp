@@ -195,6 +195,8 @@ TEST(XmlTree, RefusesWhatIsNotWellFormed)
         // Qt's reader takes a document type declaration inside an element.
         {"<a>x<!DOCTYPE a [<!ENTITY e 'E'>]>y</a>", "Unexpected token"},
         {"<a/><!DOCTYPE a>", "Unexpected token"},
+        // ... and a second one before the element.
+        {"<!DOCTYPE a><!DOCTYPE a [<!ENTITY e 'E'>]><a>&e;</a>", "Multiple DTD sections are not allowed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
