@@ -120,7 +120,7 @@ TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThre
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     const QString file = copyPage(work, QStringLiteral("bugs.html"));
-    if (file.isEmpty()) GTEST_SKIP() << "python3.11-doc is not installed (scripts/install-deps.sh)";
+    ASSERT_FALSE(file.isEmpty()) << "python3.11-doc is not installed (scripts/install-deps.sh installs it)";
     const QByteArray text = readFile(file);
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
@@ -206,7 +206,7 @@ TEST(Journey, AtShutdownTheStructureViewLetsGoOfThePagesTreeBeforeTheDesignerGoe
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     const QString file = copyPage(work, QStringLiteral("copyright.html"));
-    if (file.isEmpty()) GTEST_SKIP() << "python3.11-doc is not installed (scripts/install-deps.sh)";
+    ASSERT_FALSE(file.isEmpty()) << "python3.11-doc is not installed (scripts/install-deps.sh installs it)";
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
@@ -230,7 +230,7 @@ TEST(Journey, APythonDocPageEditedInTheDesignViewIsSavedAsItWasBeforeItsHtmlTagA
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     const QString file = copyPage(work, QStringLiteral("about.html"));
-    if (file.isEmpty()) GTEST_SKIP() << "python3.11-doc is not installed (scripts/install-deps.sh)";
+    ASSERT_FALSE(file.isEmpty()) << "python3.11-doc is not installed (scripts/install-deps.sh installs it)";
     const QByteArray original = readFile(file);
     const QByteArray prologue = original.left(original.indexOf("<html"));
     ASSERT_FALSE(prologue.isEmpty());
@@ -302,7 +302,7 @@ TEST(Journey, APythonDocPageWithAnErrorShowsFoldingRegionsAndAnErrorMarkInTheCod
     ASSERT_TRUE(work.isValid());
     const QByteArray wrong = "<foo>x</foo>";
     const QString file = copyPage(work, QStringLiteral("copyright.html"), wrong, "</body>");
-    if (file.isEmpty()) GTEST_SKIP() << "python3.11-doc is not installed (scripts/install-deps.sh)";
+    ASSERT_FALSE(file.isEmpty()) << "python3.11-doc is not installed (scripts/install-deps.sh installs it)";
     const QByteArray text = readFile(file);
     const QString optionsKey = rkBaseRegKey + QStringLiteral("\\HTMLDesigner\\General");
     kx::SettingsStore::instance().setValue(optionsKey, QStringLiteral("HTMLCodeFolding"), kx::SettingsValue::integerValue(1));

@@ -198,8 +198,8 @@ TEST_F(WSDLWriter, PiecesAppendedStraightMatchFormattedLines)
             put.Put(QLatin1StringView("|"));
             put.PutBlanks(i % 5 - 1);
             put.Put(";\r\n");
-            const QString spec = QStringLiteral("%") + (c.right ? "" : "-") + QString::number(c.width) + "s";
-            fmt.WriteLn("  F%s%s" + spec + "|%s;", {text, i % 2 ? "; " : ": ", text, QString(std::max(0, i % 5 - 1), u' ')});
+            const QString padded = QStringLiteral("%") + (c.right ? "" : "-") + QString::number(c.width) + "s";
+            fmt.WriteLn("  F%s%s" + padded + "|%s;", {text, i % 2 ? "; " : ": ", text, QString(std::max(0, i % 5 - 1), u' ')});
         }
         EXPECT_EQ(put.InOverflowFile(), limit < 1000000) << limit;
         EXPECT_TRUE(put.DataToUTF8String() == fmt.DataToUTF8String()) << limit;
