@@ -31,6 +31,13 @@ QByteArray readOverflow(QTemporaryFile& file)
     return reader.open(QIODevice::ReadOnly) ? reader.readAll() : QByteArray();
 }
 
+// A text saved while written is saved under the name it was given.
+QString savingElsewhere(const QString& fileName, const QString& savingAs)
+{
+    return QStringLiteral("Cannot create file \"%1\". The text is being saved as \"%2\"")
+        .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(savingAs));
+}
+
 } // namespace
 
 void TWSDLWriter::TTextBlock::TFree::operator()(char* p) const { std::free(p); }
@@ -39,10 +46,20 @@ void TWSDLWriter::TTextBlock::TFree::operator()(char* p) const { std::free(p); }
 
 bool TWSDLWriter::reserveMemory(qsizetype n)
 {
-    if (memorySize_ + n > memoryLimit_) return false;
+    if (!stream_ && memorySize_ + n > memoryLimit_) return false;
     if (filling_ < blocks_.size() && blocks_[filling_].capacity - blocks_[filling_].size >= n) return true;
     qsizetype room = 0;
     for (std::size_t i = filling_; i < blocks_.size() && room < n; ++i) room += blocks_[i].capacity - blocks_[i].size;
+    if (stream_ && room < n) {
+        // Saved while written: once a large block is held, the blocks go to
+        // the file and are filled again instead of new ones being added.
+        qsizetype held = 0;
+        for (const TTextBlock& block : blocks_) held += block.capacity;
+        if (held >= kLargeBlock) {
+            flushStream();
+            room = held;
+        }
+    }
     while (room < n) {
         const qsizetype capacity = blocks_.empty() ? kFirstBlock : kLargeBlock;
         char* data = static_cast<char*>(capacity == kLargeBlock ? std::aligned_alloc(std::size_t(kLargeBlock), std::size_t(capacity))
@@ -105,6 +122,14 @@ void TWSDLWriter::write(const char* bytes, qsizetype n)
     if (!overflow_) {
         if (reserveMemory(n)) {
             fillMemory(bytes, n);
+            return;
+        }
+        if (stream_) {
+            // No room to be had: the bytes go to the file after the blocks.
+            flushStream();
+            QString error;
+            if (!stream_->write(QByteArrayView(bytes, n), &error)) throw EFCreateError(error);
+            streamed_ += n;
             return;
         }
         moveToOverflow();
@@ -199,6 +224,12 @@ void TWSDLWriter::WriteFeedback(const QString& format, const QStringList& args)
 
 QByteArray TWSDLWriter::DataToUTF8String() const
 {
+    if (stream_) {
+        QByteArray text;
+        if (QFile saved(stream_->temporaryPath()); saved.open(QIODevice::ReadOnly)) text = saved.readAll();
+        for (const TTextBlock& block : blocks_) text.append(block.data.get(), block.size);
+        return text;
+    }
     if (!overflow_) {
         QByteArray text;
         text.reserve(memorySize_);
@@ -210,11 +241,13 @@ QByteArray TWSDLWriter::DataToUTF8String() const
 
 QString TWSDLWriter::DataToString() const { return QString::fromUtf8(DataToUTF8String()); }
 
-qint64 TWSDLWriter::Size() const { return overflow_ ? overflow_->size() : memorySize_; }
+qint64 TWSDLWriter::Size() const { return overflow_ ? overflow_->size() : streamed_ + memorySize_; }
 
 void TWSDLWriter::Clear()
 {
     overflow_.reset();
+    stream_.reset();
+    streamed_ = 0;
     // The blocks stay as room for the next text (a C++ source after its
     // header).
     for (TTextBlock& block : blocks_) block.size = 0;
@@ -223,12 +256,69 @@ void TWSDLWriter::Clear()
     nonAscii_ = false;
 }
 
-void TWSDLWriter::saveText(const QString& fileName, const std::vector<TTextBlock>& blocks, QTemporaryFile* overflow,
-                           bool nonAscii)
+void TWSDLWriter::flushBlocks(std::vector<TTextBlock>& blocks, kx::AtomicFileWriter& stream)
+{
+    QString error;
+    for (TTextBlock& block : blocks) {
+        if (block.size > 0 && !stream.write(QByteArrayView(block.data.get(), block.size), &error))
+            throw EFCreateError(error);
+        block.size = 0;
+    }
+}
+
+void TWSDLWriter::flushStream()
+{
+    flushBlocks(blocks_, *stream_);
+    streamed_ += memorySize_;
+    memorySize_ = 0;
+    filling_ = 0;
+}
+
+void TWSDLWriter::SaveWhileWriting(const QString& fileName)
+{
+    if (stream_)
+        throw EFCreateError(savingElsewhere(fileName, stream_->path()));
+    auto stream = std::make_unique<kx::AtomicFileWriter>();
+    QString error;
+    if (!stream->open(fileName, std::nullopt, &error)) throw EFCreateError(error);
+    if (overflow_) {
+        if (!stream->write(readOverflow(*overflow_), &error)) throw EFCreateError(error);
+        streamed_ = overflow_->size();
+        overflow_.reset();
+    }
+    stream_ = std::move(stream);
+    flushStream();
+}
+
+void TWSDLWriter::saveText(const QString& fileName, std::vector<TTextBlock>& blocks, QTemporaryFile* overflow,
+                           kx::AtomicFileWriter* stream, bool nonAscii)
 {
     // Whether the text is all ASCII is known from its writing: reading it
     // through again costs as much as a good part of writing it.
     static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    QString error;
+    if (stream) {
+        if (stream->path() != fileName)
+            throw EFCreateError(savingElsewhere(fileName, stream->path()));
+        flushBlocks(blocks, *stream);
+        if (!nonAscii) {
+            if (!stream->commit(&error)) throw EFCreateError(error);
+            return;
+        }
+        // The byte-order mark goes first: the text saved so far follows it
+        // in a file of its own (rare: a text with a byte from 0x80 up).
+        kx::AtomicFileWriter marked;
+        QFile saved(stream->temporaryPath());
+        if (!saved.open(QIODevice::ReadOnly)) throw EFCreateError(saved.errorString());
+        if (!marked.open(fileName, std::nullopt, &error) || !marked.write(QByteArrayView(kByteOrderMark, 3), &error))
+            throw EFCreateError(error);
+        for (QByteArray piece; !(piece = saved.read(qint64(1) << 20)).isEmpty();)
+            if (!marked.write(piece, &error)) throw EFCreateError(error);
+        if (saved.error() != QFileDevice::NoError) throw EFCreateError(saved.errorString());
+        if (!marked.commit(&error)) throw EFCreateError(error);
+        stream->discard();
+        return;
+    }
     std::vector<QByteArrayView> pieces;
     if (nonAscii) pieces.emplace_back(kByteOrderMark, 3);
     QByteArray fromFile;
@@ -239,13 +329,13 @@ void TWSDLWriter::saveText(const QString& fileName, const std::vector<TTextBlock
         for (const TTextBlock& block : blocks)
             if (block.size > 0) pieces.emplace_back(block.data.get(), block.size);
     }
-    QString error;
     if (!kx::writeFileAtomically(fileName, pieces, std::nullopt, &error)) throw EFCreateError(error);
 }
 
 void TWSDLWriter::WriteToFile(const QString& fileName)
 {
-    saveText(fileName, blocks_, overflow_.get(), nonAscii_);
+    saveText(fileName, blocks_, overflow_.get(), stream_.get(), nonAscii_);
+    if (stream_) Clear();
     ReportWritten(fileName);
 }
 
@@ -258,10 +348,18 @@ void TWSDLWriter::ReportWritten(const QString& fileName)
 TWSDLWriter::TText TWSDLWriter::TakeText()
 {
     TText text;
-    text.blocks_ = std::move(blocks_);
-    text.overflow_ = std::move(overflow_);
+    if (stream_) {
+        // Saved while written: what is left goes to the file here, and the
+        // blocks stay as room for the next text.
+        flushStream();
+        text.stream_ = std::move(stream_);
+    } else {
+        text.blocks_ = std::move(blocks_);
+        text.overflow_ = std::move(overflow_);
+        blocks_.clear();
+    }
     text.nonAscii_ = nonAscii_;
-    blocks_.clear();
+    streamed_ = 0;
     filling_ = 0;
     memorySize_ = 0;
     nonAscii_ = false;
@@ -270,5 +368,5 @@ TWSDLWriter::TText TWSDLWriter::TakeText()
 
 void TWSDLWriter::TText::SaveTo(const QString& fileName) const
 {
-    saveText(fileName, blocks_, overflow_.get(), nonAscii_);
+    saveText(fileName, blocks_, overflow_.get(), stream_.get(), nonAscii_);
 }

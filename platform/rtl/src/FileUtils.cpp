@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace kx {
 namespace {
 
@@ -74,11 +76,27 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes,
 bool writeFileAtomically(const QString& path, std::span<const QByteArrayView> pieces,
                          std::optional<QFileDevice::Permissions> permissions, QString* error)
 {
-    auto fail = [&](const QString& why) {
-        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), why);
-        return false;
-    };
-    if (path.isEmpty()) return fail(QStringLiteral("no file name"));
+    AtomicFileWriter file;
+    if (!file.open(path, permissions, error)) return false;
+    for (const QByteArrayView piece : pieces)
+        if (!file.write(piece, error)) return false;
+    return file.commit(error);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+bool AtomicFileWriter::fail(const QString& why, QString* error)
+{
+    if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path_), why);
+    discard();
+    return false;
+}
+
+bool AtomicFileWriter::open(const QString& path, std::optional<QFileDevice::Permissions> permissions, QString* error)
+{
+    discard();
+    path_ = path;
+    if (path.isEmpty()) return fail(QStringLiteral("no file name"), error);
 
     QString target = QFileInfo(path).absoluteFilePath();
     const QFileInfo targetInfo(target);
@@ -86,47 +104,66 @@ bool writeFileAtomically(const QString& path, std::span<const QByteArrayView> pi
         const QString linked = targetInfo.symLinkTarget();
         if (!linked.isEmpty()) target = linked;
     }
-    const QByteArray targetName = QFile::encodeName(target);
+    target_ = QFile::encodeName(target);
 
-    mode_t mode = 0;
     struct stat st {};
     if (permissions) {
-        mode = toMode(*permissions);
-    } else if (::stat(targetName.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
+        mode_ = toMode(*permissions);
+    } else if (::stat(target_.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode_ = st.st_mode & 07777;
     } else {
-        mode = defaultNewFileMode();
+        mode_ = defaultNewFileMode();
     }
 
     const QFileInfo ti(target);
-    QByteArray tmpl = QFile::encodeName(ti.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + ti.fileName() + QStringLiteral(".XXXXXX"));
+    folder_ = QFile::encodeName(ti.absolutePath());
+    temporary_ = QFile::encodeName(ti.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + ti.fileName() + QStringLiteral(".XXXXXX"));
     // mkstemp creates the file with mode 0600, so the data is never
     // readable by others before the final mode is set.
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return fail(errnoText(errno));
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0) {
+        const int err = errno;
+        temporary_.clear();
+        return fail(errnoText(err), error);
+    }
+    return true;
+}
 
+bool AtomicFileWriter::write(QByteArrayView bytes, QString* error)
+{
+    if (fd_ < 0) return fail(QStringLiteral("the file is not open"), error);
+    int err = 0;
+    return writeAll(fd_, bytes, &err) || fail(errnoText(err), error);
+}
+
+bool AtomicFileWriter::commit(QString* error)
+{
+    if (fd_ < 0) return fail(QStringLiteral("the file is not open"), error);
     int err = 0;
     bool ok = true;
-    for (const QByteArrayView piece : pieces) {
-        ok = writeAll(fd, piece, &err);
-        if (!ok) break;
-    }
-    if (ok && ::fchmod(fd, mode) != 0) { err = errno; ok = false; }
-    if (ok && ::fsync(fd) != 0) { err = errno; ok = false; }
-    if (::close(fd) != 0 && ok) { err = errno; ok = false; }
-    if (ok && ::rename(tmpl.constData(), targetName.constData()) != 0) { err = errno; ok = false; }
-    if (!ok) {
-        ::unlink(tmpl.constData());
-        return fail(errnoText(err));
-    }
+    if (::fchmod(fd_, mode_) != 0) { err = errno; ok = false; }
+    if (ok && ::fsync(fd_) != 0) { err = errno; ok = false; }
+    if (::close(std::exchange(fd_, -1)) != 0 && ok) { err = errno; ok = false; }
+    if (ok && ::rename(temporary_.constData(), target_.constData()) != 0) { err = errno; ok = false; }
+    if (!ok) return fail(errnoText(err), error);
+    temporary_.clear();
     // Make the rename itself durable.
-    const int dfd = ::open(QFile::encodeName(ti.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
     return true;
 }
+
+void AtomicFileWriter::discard()
+{
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!temporary_.isEmpty()) ::unlink(temporary_.constData());
+    temporary_.clear();
+}
+
+QString AtomicFileWriter::temporaryPath() const { return QFile::decodeName(temporary_); }
 
 bool readFileBytes(const QString& path, QByteArray* out, QString* error)
 {

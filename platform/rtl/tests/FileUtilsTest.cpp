@@ -90,6 +90,40 @@ TEST(WriteFileAtomically, WritesNewAndReplacesOldLeavingNoTemporaryFile)
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("target.txt")});
 }
 
+// Written piece by piece, the target keeps its old content until commit;
+// a writer discarded or destroyed before commit leaves it and no temporary
+// file; a write after a failed step fails with the file's message.
+TEST(WriteFileAtomically, APieceByPieceWriterReplacesTheTargetOnlyOnCommit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("target.txt"));
+    writePlain(path, "old");
+    QString error;
+    {
+        kx::AtomicFileWriter file;
+        ASSERT_TRUE(file.open(path, std::nullopt, &error)) << error.toStdString();
+        ASSERT_TRUE(file.write("new ") && file.write("text"));
+        EXPECT_EQ(readAll(file.temporaryPath()), QByteArray("new text"));
+        EXPECT_EQ(readAll(path), QByteArray("old"));
+        ASSERT_TRUE(file.commit(&error)) << error.toStdString();
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_FALSE(file.write("late", &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"%1\".").arg(path))) << error.toStdString();
+    }
+    EXPECT_EQ(readAll(path), QByteArray("new text"));
+    for (const bool destroy : {false, true}) {
+        kx::AtomicFileWriter file;
+        ASSERT_TRUE(file.open(path) && file.write("dropped"));
+        if (!destroy) file.discard();
+    }
+    EXPECT_EQ(readAll(path), QByteArray("new text"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("target.txt")});
+    kx::AtomicFileWriter missing;
+    EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("missing/x.txt")), std::nullopt, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("missing"))) << error.toStdString();
+}
+
 TEST(WriteFileAtomically, SecretFilesGetMode0600)
 {
     QTemporaryDir dir;

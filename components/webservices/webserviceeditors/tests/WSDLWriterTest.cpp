@@ -5,7 +5,9 @@
 #include "WriterTestSupport.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLWriter.h"
+#include "rtl/FileUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -171,6 +173,79 @@ TEST_F(WSDLWriter, TextMovesToAnExclusiveOverflowFile)
     EXPECT_FALSE(w.InOverflowFile());
     w.WriteStr("again");
     EXPECT_EQ(w.DataToString(), "again");
+}
+
+// A text saved while it is written goes to the file block by block and
+// comes out as a text held whole would (the byte-order mark first when
+// needed, a piece larger than the blocks too); the target keeps its old
+// content until the save ends, a save left unended or cleared leaves it and
+// no temporary file; the text is saved under the name it was given only.
+TEST_F(WSDLWriter, TextSavedWhileWrittenMatchesTheTextHeldWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+    struct Case {
+        const char* name;
+        bool wide;
+        bool taken;
+    };
+    for (const Case& c : {Case{"ascii.pas", false, false}, Case{"wide.pas", true, false}, Case{"taken.pas", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(c.name);
+        ASSERT_TRUE(kx::writeFileAtomically(target, "old"));
+        wstest::TRecordingWriter w;
+        w.Init(importer_, "x");
+        w.WriteLn("before");
+        QByteArray expected = "before\r\n";
+        w.SaveWhileWriting(target);
+        for (int i = 0; expected.size() < (5 << 20); ++i) {
+            const QString piece = QString(i % 97 + 1, QChar(u'a' + i % 26)) + (c.wide && i == 40000 ? QStringLiteral("ü") : QString());
+            w.WriteLn(piece);
+            expected += piece.toUtf8() + "\r\n";
+            if (i == 1000) w.WriteStr(QString(3 << 20, u'z')), expected += QByteArray(3 << 20, 'z');
+        }
+        EXPECT_EQ(w.Size(), expected.size());
+        EXPECT_TRUE(w.DataToUTF8String() == expected);
+        EXPECT_EQ(files().size(), 2);
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        EXPECT_THROW(w.WriteToFile(dir.filePath("other.pas")), EFCreateError);
+        if (c.taken) {
+            const TWSDLWriter::TText text = w.TakeText();
+            EXPECT_EQ(w.Size(), 0);
+            text.SaveTo(target);
+        } else {
+            w.WriteToFile(target);
+        }
+        EXPECT_EQ(w.Size(), 0);
+        QFile saved(target);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll() == (c.wide ? "\xEF\xBB\xBF" + expected : expected));
+        EXPECT_EQ(files().size(), 1) << files().join(u' ').toStdString();
+        QFile::remove(target);
+    }
+    const QString kept = dir.filePath("kept.pas");
+    ASSERT_TRUE(kx::writeFileAtomically(kept, "old"));
+    {
+        wstest::TRecordingWriter w;
+        w.Init(importer_, "x");
+        w.SaveWhileWriting(kept);
+        w.WriteLn(QString(3 << 20, u'k'));
+        EXPECT_THROW(w.SaveWhileWriting(dir.filePath("second.pas")), EFCreateError);
+        w.Clear();
+        EXPECT_EQ(files(), QStringList({"kept.pas"}));
+        w.SaveWhileWriting(kept);
+        w.WriteLn("unended");
+    }
+    EXPECT_EQ(files(), QStringList({"kept.pas"}));
+    QFile unchanged(kept);
+    ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unchanged.readAll(), QByteArray("old"));
+    wstest::TRecordingWriter w;
+    w.Init(importer_, "x");
+    EXPECT_THROW(w.SaveWhileWriting(dir.filePath("missing/c.pas")), EFCreateError);
 }
 
 // A text of several megabytes, grown piece by piece through both the ASCII

@@ -32,9 +32,10 @@ void writeFeedback(const QString& format, const QStringList& args)
 }
 
 // The Pascal unit "<name>.pas", the C++ header "<name>.h" and source
-// "<name>.cpp" in `folder`.  Each text is saved on a thread of its own while
-// the next one is written (saving waits on the disk), and reported in order
-// once saved; the first failure is raised.
+// "<name>.cpp" in `folder`.  Each text goes to its file as it is written,
+// and is finished (flushed to disk and put in place) on a thread of its own
+// while the next one is written; each is reported in order once saved, and
+// the first failure is raised.
 void writeUnits(const IPtr<IWSDLImporter>& importer, const QString& folder)
 {
     const QDir dir(folder);
@@ -47,14 +48,19 @@ void writeUnits(const IPtr<IWSDLImporter>& importer, const QString& folder)
         auto text = std::make_shared<TWSDLWriter::TText>(writer.TakeText());
         saves.push_back({fileName, std::async(std::launch::async, [text, fileName] { text->SaveTo(fileName); })});
     };
-    TWSDLPasWriter pas(importer, importer->GetOutFile());
-    pas.WriteIntf();
-    saveApart(pas, dir.filePath(pas.OutFile() + pas.SourceExt()));
+    // Each text goes to its file as it is written.
+    const auto write = [&](TWSDLWriter& writer, const QString& fileName, auto&& text) {
+        writer.SaveWhileWriting(fileName);
+        text();
+        saveApart(writer, fileName);
+    };
+    {
+        TWSDLPasWriter pas(importer, importer->GetOutFile());
+        write(pas, dir.filePath(pas.OutFile() + pas.SourceExt()), [&] { pas.WriteIntf(); });
+    }
     TWSDLCppWriter cpp(importer, importer->GetOutFile());
-    cpp.WriteIntf();
-    saveApart(cpp, dir.filePath(cpp.OutFile() + cpp.IntfExt()));
-    cpp.WriteSource();
-    saveApart(cpp, dir.filePath(cpp.OutFile() + cpp.SourceExt()));
+    write(cpp, dir.filePath(cpp.OutFile() + cpp.IntfExt()), [&] { cpp.WriteIntf(); });
+    write(cpp, dir.filePath(cpp.OutFile() + cpp.SourceExt()), [&] { cpp.WriteSource(); });
     for (Save& save : saves) {
         save.done.get();
         cpp.ReportWritten(save.fileName);

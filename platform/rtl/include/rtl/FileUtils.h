@@ -33,6 +33,38 @@ RTL_EXPORT bool writeFileAtomically(const QString& path, std::span<const QByteAr
                                     std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                                     QString* error = nullptr);
 
+// A file saved as writeFileAtomically saves it, written piece by piece as
+// its text is made: the pieces go to a temporary file beside the target, and
+// commit flushes it to disk and renames it over the target.  Failing, each
+// step gives false and the same message, and removes the temporary file;
+// destroyed or discarded before commit, the target is left as it was.
+class RTL_EXPORT AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool open(const QString& path, std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+              QString* error = nullptr);
+    bool write(QByteArrayView bytes, QString* error = nullptr);
+    bool commit(QString* error = nullptr);
+    void discard();
+    bool isOpen() const { return fd_ >= 0; }
+    // The target as given to open.
+    QString path() const { return path_; }
+    // The temporary file the pieces go to while open (empty otherwise).
+    QString temporaryPath() const;
+
+private:
+    bool fail(const QString& why, QString* error);
+
+    QString path_;
+    QByteArray target_, temporary_, folder_;
+    unsigned mode_ = 0;
+    int fd_ = -1;
+};
+
 // The longest name, in bytes of the file-name encoding (UTF-8), that a file
 // written by writeFileAtomically may have: the system's limit for one
 // file-name component (NAME_MAX) less what the temporary file's name adds

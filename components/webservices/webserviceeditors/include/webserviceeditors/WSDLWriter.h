@@ -9,6 +9,7 @@
 #include "webserviceeditors/Export.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
+#include "rtl/FileUtils.h"
 #include "rtl/Format.h"
 
 #include <QByteArray>
@@ -145,11 +146,21 @@ public:
     // "Writing: %s" unless in quiet mode.  Raises EFCreateError or
     // EWriteError naming the file; nothing is reported then.
     void WriteToFile(const QString& fileName);
+    // Starts saving the text as `fileName` while it is written: what is
+    // written so far and each block as it fills go to a temporary file
+    // beside it, and the blocks are filled again, so that a text of any size
+    // holds a block or two in memory (fresh memory costs more than writing
+    // into it).  WriteToFile (or the taken text's SaveTo) with the same name
+    // ends the save and leaves the writer empty; Clear, TakeText's text going away or the writer's end
+    // without it leave the target as it was.  The memory limit does not
+    // apply meanwhile.  Raises EFCreateError naming the file.
+    void SaveWhileWriting(const QString& fileName);
     // A text taken out of its writer, to be saved apart from it (on another
     // thread while the writer writes its next text).
     class TText;
     // Takes the text out: the writer is left empty, as after Clear, without
-    // the room it kept.
+    // the room it kept (saved while written, the rest of the text goes to
+    // the file first and the room stays).
     TText TakeText();
     // Reports "Writing: %s" for a text saved apart, unless in quiet mode.
     void ReportWritten(const QString& fileName);
@@ -338,8 +349,12 @@ private:
     // Moves the text in memory to the overflow file and frees the blocks.
     void moveToOverflow();
     // What WriteToFile and TText::SaveTo write.
-    static void saveText(const QString& fileName, const std::vector<TTextBlock>& blocks, QTemporaryFile* overflow,
-                         bool nonAscii);
+    static void saveText(const QString& fileName, std::vector<TTextBlock>& blocks, QTemporaryFile* overflow,
+                         kx::AtomicFileWriter* stream, bool nonAscii);
+    // Saving while writing: the blocks filled so far go to the file and
+    // are emptied.
+    static void flushBlocks(std::vector<TTextBlock>& blocks, kx::AtomicFileWriter& stream);
+    void flushStream();
     bool literalUse() const;
 
     std::vector<TTextBlock> blocks_;
@@ -348,6 +363,10 @@ private:
     std::size_t filling_ = 0;
     qint64 memorySize_ = 0;
     std::unique_ptr<QTemporaryFile> overflow_;
+    // The file the text is saved to while it is written, and how many bytes
+    // went there.
+    std::unique_ptr<kx::AtomicFileWriter> stream_;
+    qint64 streamed_ = 0;
     // The line WriteLn and WriteFmt format (its room kept between lines).
     QString formatted_;
     // MemberRegInfo's texts by their infos, plain and with weak aliases.
@@ -364,7 +383,8 @@ public:
 
 private:
     friend class TWSDLWriter;
-    std::vector<TTextBlock> blocks_;
+    mutable std::vector<TTextBlock> blocks_;
     std::unique_ptr<QTemporaryFile> overflow_;
+    std::unique_ptr<kx::AtomicFileWriter> stream_;
     bool nonAscii_ = false;
 };
