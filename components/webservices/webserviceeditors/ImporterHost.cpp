@@ -12,7 +12,12 @@ TImporterHost gImporterHost;
 
 } // namespace
 
-void SetImporterHost(const TImporterHost* host) { gImporterHost = host ? *host : TImporterHost(); }
+TImporterHost SetImporterHost(const TImporterHost* host)
+{
+    const TImporterHost before = gImporterHost;
+    gImporterHost = host ? *host : TImporterHost();
+    return before;
+}
 
 QString ImporterBinDir()
 {

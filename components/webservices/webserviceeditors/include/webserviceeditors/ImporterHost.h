@@ -18,8 +18,8 @@ struct TImporterHost {
 };
 
 // Installs the answers (copied; a null member keeps that default), or with
-// null the defaults again.
-WEBSERVICEEDITORS_EXPORT void SetImporterHost(const TImporterHost* host);
+// null the defaults again; answers the answers installed before.
+WEBSERVICEEDITORS_EXPORT TImporterHost SetImporterHost(const TImporterHost* host);
 // The installed answer, else the folder of the running program.
 WEBSERVICEEDITORS_EXPORT QString ImporterBinDir();
 // The installed answer, else false (no project).
