@@ -23,6 +23,14 @@ namespace {
 constexpr qsizetype kFirstBlock = qsizetype(64) << 10;
 constexpr qsizetype kLargeBlock = qsizetype(2) << 20;
 
+// The text moved to the overflow file, read back whole.
+QByteArray readOverflow(QTemporaryFile& file)
+{
+    file.flush();
+    QFile reader(file.fileName());
+    return reader.open(QIODevice::ReadOnly) ? reader.readAll() : QByteArray();
+}
+
 } // namespace
 
 void TWSDLWriter::TTextBlock::TFree::operator()(char* p) const { std::free(p); }
@@ -197,9 +205,7 @@ QByteArray TWSDLWriter::DataToUTF8String() const
         for (const TTextBlock& block : blocks_) text.append(block.data.get(), block.size);
         return text;
     }
-    overflow_->flush();
-    QFile reader(overflow_->fileName());
-    return reader.open(QIODevice::ReadOnly) ? reader.readAll() : QByteArray();
+    return readOverflow(*overflow_);
 }
 
 QString TWSDLWriter::DataToString() const { return QString::fromUtf8(DataToUTF8String()); }
@@ -217,23 +223,52 @@ void TWSDLWriter::Clear()
     nonAscii_ = false;
 }
 
-void TWSDLWriter::WriteToFile(const QString& fileName)
+void TWSDLWriter::saveText(const QString& fileName, const std::vector<TTextBlock>& blocks, QTemporaryFile* overflow,
+                           bool nonAscii)
 {
     // Whether the text is all ASCII is known from its writing: reading it
     // through again costs as much as a good part of writing it.
     static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
     std::vector<QByteArrayView> pieces;
-    if (nonAscii_) pieces.emplace_back(kByteOrderMark, 3);
+    if (nonAscii) pieces.emplace_back(kByteOrderMark, 3);
     QByteArray fromFile;
-    if (overflow_) {
-        fromFile = DataToUTF8String();
+    if (overflow) {
+        fromFile = readOverflow(*overflow);
         pieces.emplace_back(fromFile);
     } else {
-        for (const TTextBlock& block : blocks_)
+        for (const TTextBlock& block : blocks)
             if (block.size > 0) pieces.emplace_back(block.data.get(), block.size);
     }
     QString error;
     if (!kx::writeFileAtomically(fileName, pieces, std::nullopt, &error)) throw EFCreateError(error);
+}
+
+void TWSDLWriter::WriteToFile(const QString& fileName)
+{
+    saveText(fileName, blocks_, overflow_.get(), nonAscii_);
+    ReportWritten(fileName);
+}
+
+void TWSDLWriter::ReportWritten(const QString& fileName)
+{
     if (!Global_WSDLGenFlags.contains(WSDLGenFlags::wfQuietMode))
         WriteFeedback(QStringLiteral("Writing: %s\r\n"), {fileName});
+}
+
+TWSDLWriter::TText TWSDLWriter::TakeText()
+{
+    TText text;
+    text.blocks_ = std::move(blocks_);
+    text.overflow_ = std::move(overflow_);
+    text.nonAscii_ = nonAscii_;
+    blocks_.clear();
+    filling_ = 0;
+    memorySize_ = 0;
+    nonAscii_ = false;
+    return text;
+}
+
+void TWSDLWriter::TText::SaveTo(const QString& fileName) const
+{
+    saveText(fileName, blocks_, overflow_.get(), nonAscii_);
 }

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +102,52 @@ TEST_F(WSDLWriter, FileOutputWithByteOrderMarkOnlyWhenNeeded)
     Global_WSDLGenFlags >> WSDLGenFlags::wfQuietMode;
     EXPECT_THROW(wide.WriteToFile(dir.filePath("missing/c.pas")), EFCreateError);
     EXPECT_EQ(wstest::feedback().size(), 1);
+}
+
+// A text taken out of its writer is saved on another thread as WriteToFile
+// saves it, in memory or in the overflow file, while the writer, left empty,
+// writes its next text; the report comes when the caller asks for it.
+TEST_F(WSDLWriter, ATakenTextIsSavedApartWhileTheWriterGoesOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    importer_->SetOnWrite(wstest::recordFeedback);
+    for (const qint64 limit : {qint64(1) << 30, qint64(64)}) {
+        SCOPED_TRACE(limit);
+        wstest::TRecordingWriter w;
+        w.Init(importer_, "x");
+        w.SetMemoryLimit(limit);
+        QByteArray expected = "\xEF\xBB\xBF";
+        for (int i = 0; i < 20; ++i) {
+            w.WriteLn(i == 3 ? "naïve %d" : "line %d", {i});
+            expected += (i == 3 ? QByteArray("na\xC3\xAFve ") : QByteArray("line ")) + QByteArray::number(i) + "\r\n";
+        }
+        EXPECT_EQ(w.InOverflowFile(), limit == 64);
+        const QString overflow = w.OverflowFileName();
+        const QString fileName = dir.filePath(QStringLiteral("taken%1.pas").arg(limit));
+        auto text = std::make_shared<TWSDLWriter::TText>(w.TakeText());
+        EXPECT_EQ(w.Size(), 0);
+        EXPECT_FALSE(w.InOverflowFile());
+        std::thread save([text, fileName] { text->SaveTo(fileName); });
+        w.WriteLn("next");
+        save.join();
+        EXPECT_EQ(w.DataToUTF8String(), QByteArray("next\r\n"));
+        QFile saved(fileName);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), expected);
+        EXPECT_TRUE(wstest::feedback().isEmpty());
+        w.ReportWritten(fileName);
+        EXPECT_EQ(wstest::feedback(), QStringList({"Writing: " + fileName + "\r\n"}));
+        // The overflow file goes with the taken text.
+        text.reset();
+        if (!overflow.isEmpty()) EXPECT_FALSE(QFileInfo::exists(overflow));
+        wstest::feedback().clear();
+    }
+    wstest::TRecordingWriter w;
+    w.Init(importer_, "x");
+    w.WriteLn("plain");
+    const TWSDLWriter::TText text = w.TakeText();
+    EXPECT_THROW(text.SaveTo(dir.filePath("missing/c.pas")), EFCreateError);
 }
 
 TEST_F(WSDLWriter, TextMovesToAnExclusiveOverflowFile)

@@ -17,6 +17,9 @@
 #include <QDir>
 
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <vector>
 #include <malloc.h>
 
 namespace {
@@ -29,21 +32,33 @@ void writeFeedback(const QString& format, const QStringList& args)
 }
 
 // The Pascal unit "<name>.pas", the C++ header "<name>.h" and source
-// "<name>.cpp" in `folder`.
+// "<name>.cpp" in `folder`.  Each text is saved on a thread of its own while
+// the next one is written (saving waits on the disk), and reported in order
+// once saved; the first failure is raised.
 void writeUnits(const IPtr<IWSDLImporter>& importer, const QString& folder)
 {
     const QDir dir(folder);
-    {
-        TWSDLPasWriter pas(importer, importer->GetOutFile());
-        pas.WriteIntf();
-        pas.WriteToFile(dir.filePath(pas.OutFile() + pas.SourceExt()));
-    }
+    struct Save {
+        QString fileName;
+        std::future<void> done;
+    };
+    std::vector<Save> saves;
+    const auto saveApart = [&](TWSDLWriter& writer, const QString& fileName) {
+        auto text = std::make_shared<TWSDLWriter::TText>(writer.TakeText());
+        saves.push_back({fileName, std::async(std::launch::async, [text, fileName] { text->SaveTo(fileName); })});
+    };
+    TWSDLPasWriter pas(importer, importer->GetOutFile());
+    pas.WriteIntf();
+    saveApart(pas, dir.filePath(pas.OutFile() + pas.SourceExt()));
     TWSDLCppWriter cpp(importer, importer->GetOutFile());
     cpp.WriteIntf();
-    cpp.WriteToFile(dir.filePath(cpp.OutFile() + cpp.IntfExt()));
-    cpp.Clear();
+    saveApart(cpp, dir.filePath(cpp.OutFile() + cpp.IntfExt()));
     cpp.WriteSource();
-    cpp.WriteToFile(dir.filePath(cpp.OutFile() + cpp.SourceExt()));
+    saveApart(cpp, dir.filePath(cpp.OutFile() + cpp.SourceExt()));
+    for (Save& save : saves) {
+        save.done.get();
+        cpp.ReportWritten(save.fileName);
+    }
 }
 
 } // namespace

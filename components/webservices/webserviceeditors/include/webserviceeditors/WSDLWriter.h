@@ -145,6 +145,14 @@ public:
     // "Writing: %s" unless in quiet mode.  Raises EFCreateError or
     // EWriteError naming the file; nothing is reported then.
     void WriteToFile(const QString& fileName);
+    // A text taken out of its writer, to be saved apart from it (on another
+    // thread while the writer writes its next text).
+    class TText;
+    // Takes the text out: the writer is left empty, as after Clear, without
+    // the room it kept.
+    TText TakeText();
+    // Reports "Writing: %s" for a text saved apart, unless in quiet mode.
+    void ReportWritten(const QString& fileName);
     // Beyond this many bytes in memory the text moves to the overflow file.
     void SetMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
     bool InOverflowFile() const { return overflow_ != nullptr; }
@@ -329,6 +337,9 @@ private:
     template <class Unit> void fillMemory(const Unit* in, qsizetype n);
     // Moves the text in memory to the overflow file and frees the blocks.
     void moveToOverflow();
+    // What WriteToFile and TText::SaveTo write.
+    static void saveText(const QString& fileName, const std::vector<TTextBlock>& blocks, QTemporaryFile* overflow,
+                         bool nonAscii);
     bool literalUse() const;
 
     std::vector<TTextBlock> blocks_;
@@ -344,4 +355,16 @@ private:
     // A byte from 0x80 up was written since the last Clear.
     bool nonAscii_ = false;
     qint64 memoryLimit_ = qint64(1) << 30;
+};
+
+class WEBSERVICEEDITORS_EXPORT TWSDLWriter::TText {
+public:
+    // Writes the text as WriteToFile does, without the report.
+    void SaveTo(const QString& fileName) const;
+
+private:
+    friend class TWSDLWriter;
+    std::vector<TTextBlock> blocks_;
+    std::unique_ptr<QTemporaryFile> overflow_;
+    bool nonAscii_ = false;
 };
