@@ -1,7 +1,7 @@
 // The C++ header and source writer.
 #include "webserviceeditors/WSDLCppWriter.h"
 
-#include "webserviceeditors/GenWizard.h"
+#include "webserviceeditors/ImporterHost.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "soap/InvokeRegistry.h"
 #include "soap/WordLists.h"
@@ -103,7 +103,7 @@ QString TWSDLCppWriter::TypeNameFromTypeInfo(PTypeInfo info)
 void TWSDLCppWriter::SetOutFile(const QString& outFile, bool checkProject)
 {
     QString name = outFile;
-    for (int i = 1; checkProject && FileExistInActiveProject(name + SourceExt()); ++i) name = outFile + QString::number(i);
+    for (int i = 1; checkProject && ImporterFileInProject(name + SourceExt()); ++i) name = outFile + QString::number(i);
     FOutFile = name;
 }
 

@@ -2,7 +2,7 @@
 #include "webserviceeditors/WSDLImpWriter.h"
 
 #include "WSLog.h"
-#include "hostcore/Folders.h"
+#include "webserviceeditors/ImporterHost.h"
 #include "rtl/CodePages.h"
 #include "rtl/IniFiles.h"
 
@@ -107,7 +107,7 @@ void initialization()
 {
     Global_WSDLGenFlags = Default_WSDLGenFlags;
     DefaultReturnParamNames = QStringLiteral("Result;Return");
-    LoadSymFile(LocateSymFile(fnBinDir(), QDir::currentPath()));
+    LoadSymFile(LocateSymFile(ImporterBinDir(), QDir::currentPath()));
 }
 
 void finalization()

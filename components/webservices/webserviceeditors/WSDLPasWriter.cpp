@@ -1,7 +1,7 @@
 // The Pascal unit writer.
 #include "webserviceeditors/WSDLPasWriter.h"
 
-#include "webserviceeditors/GenWizard.h"
+#include "webserviceeditors/ImporterHost.h"
 #include "webserviceeditors/RegTracker.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "soap/InvokeRegistry.h"
@@ -169,7 +169,7 @@ void TWSDLPasWriter::SetOutFile(const QString& outFile, bool checkProject)
         for (const auto& t : FWSDLImporter->GetWSDLTypes()->GetTypes()) taken.insert(t->GetLangName().toUpper());
     }
     QString name = base;
-    for (int i = 1; taken.contains(name.toUpper()) || (checkProject && FileExistInActiveProject(name + SourceExt())); ++i)
+    for (int i = 1; taken.contains(name.toUpper()) || (checkProject && ImporterFileInProject(name + SourceExt())); ++i)
         name = base + QString::number(i);
     FOutFile = name;
 }
