@@ -31,7 +31,7 @@ HResult safeCall(F&& Body)
     return E_FAIL;
 }
 
-class TNode : public TInterfacedObject, public IDOMAttributeHolder {
+class TNode final : public TInterfacedObject, public IDOMAttributeHolder {
 public:
     KX_INTERFACES(IOTAStructureNode, IDOMNode, IDOMAttributeHolder)
 
@@ -142,7 +142,7 @@ public:
     }
     HResult RemoveChildNode(int) override { return S_OK; }
 
-    int AddAttribute(const IPtr<IDOMNode>& Node) override { return add(FAttributes, Node); }
+    int AddAttribute(const IPtr<IDOMNode>& Node) override { return add(FAttributes, Node, kAttributeRoom); }
     int AddChild(const IPtr<IDOMNode>& Node) override { return add(FChildElements, Node); }
     int AttributeCount() override { return FAttributes ? int(FAttributes->size()) : 0; }
     int ChildCount() override { return FChildElements ? int(FChildElements->size()) : 0; }
@@ -232,12 +232,19 @@ private:
         Field = Value != 0;
         return S_OK;
     }
-    static int add(std::unique_ptr<TDOMNodeList>& List, const IPtr<IDOMNode>& Node)
+    static int add(std::unique_ptr<TDOMNodeList>& List, const IPtr<IDOMNode>& Node, qsizetype Room = 0)
     {
-        if (!List) List = std::make_unique<TDOMNodeList>();
+        if (!List) {
+            List = std::make_unique<TDOMNodeList>();
+            List->reserve(Room);
+        }
         List->append(Node);
         return int(List->size()) - 1;
     }
+    // An element's attributes come with the designer's markers (its tag's
+    // case, its whitespace, its attributes' formatting): room for them at
+    // once, not regrown attribute by attribute.
+    static constexpr qsizetype kAttributeRoom = 6;
 
     // A page has a node for every element, close tag, attribute and
     // formatting marker: the fields are ordered to leave no padding.
@@ -301,20 +308,30 @@ void TMLDOM::Reset()
     FRoot->Set_Level(0);
 }
 
-IPtr<IDOMNode> TMLDOM::NewNode(const QString& Name, const IPtr<IDOMNode>& Parent)
+namespace {
+
+// A node as TMLDOM makes them, its fields set on the node itself.
+IPtr<TNode> newNode(const QString& Name, const IPtr<IDOMNode>& Parent)
 {
-    IPtr<IDOMNode> node = NewDOMNode();
+    IPtr<TNode> node(new TNode);
     node->Reset();
     node->Set_Name(Name);
     node->Set_Hash(LowerHash(Name));
-    if (node->ParentNode().get() != Parent.get()) node->Set_Parent(Parent);
+    node->Set_Parent(Parent);
     return node;
+}
+
+} // namespace
+
+IPtr<IDOMNode> TMLDOM::NewNode(const QString& Name, const IPtr<IDOMNode>& Parent)
+{
+    return IPtr<IDOMNode>(newNode(Name, Parent));
 }
 
 IPtr<IDOMNode> TMLDOM::AppendChild(const IPtr<IDOMNode>& Parent, const QString& Name, TTagType TagType, int OffsetStart,
                                    int OffsetEnd, bool Closed)
 {
-    IPtr<IDOMNode> node = NewNode(Name, Parent);
+    const IPtr<TNode> node = newNode(Name, Parent);
     node->Set_Closed(Closed);
     node->Set_OffsetStart(OffsetStart);
     node->Set_OffsetEnd(OffsetEnd);
@@ -322,20 +339,27 @@ IPtr<IDOMNode> TMLDOM::AppendChild(const IPtr<IDOMNode>& Parent, const QString& 
         node->Set_Col(FMLSymbolManager->Parser()->GetCurrentCol());
         node->Set_Row(FMLSymbolManager->Parser()->FLineNumber);
     }
-    const IPtr<IDOMNode> list = Parent ? Parent : FRoot;
+    IDOMNode* const list = Parent ? Parent.get() : FRoot.get();
     node->Set_Level(Parent ? Parent->Get_Level() + 1 : 0);
     node->Set_TagType(TagType);
     if ((TagType == ttOpen || TagType == ttSingleLine) && Name.contains(QLatin1Char(':'))) node->Set_HasNameSpace(true);
-    node->Set_ChildIndex(TagType == ttAttribute ? list->AddAttribute(node) : list->AddChild(node));
-    return node;
+    IPtr<IDOMNode> result(node);
+    node->Set_ChildIndex(TagType == ttAttribute ? list->AddAttribute(result) : list->AddChild(result));
+    return result;
 }
 
 IPtr<IDOMNode> TMLDOM::AddAttribute(const IPtr<IDOMNode>& Node, const IPtr<IOTAMLTag>&, const QString& Attribute,
                                     const QString& Value, int OffsetStart, int OffsetEnd)
 {
+    return AddAttribute(Node, Attribute, Value.toUtf8(), OffsetStart, OffsetEnd);
+}
+
+IPtr<IDOMNode> TMLDOM::AddAttribute(const IPtr<IDOMNode>& Node, const QString& Attribute, const QByteArray& Value,
+                                    int OffsetStart, int OffsetEnd)
+{
     if (!Node) throw Exception(QStringLiteral("Node cannot be nil"));
     IPtr<IDOMNode> attr = AppendChild(Node, Attribute, ttAttribute, OffsetStart, OffsetEnd, false);
-    attr->Set_NodeValue(Value.toUtf8());
+    attr->Set_NodeValue(Value);
     attr->Set_NodeType(ntAttribute);
     return attr;
 }
@@ -375,20 +399,23 @@ void TMLDOM::FreeNode(IPtr<IDOMNode>& Node, bool)
 {
     // Depth first with a stack of our own: each node's children and
     // attributes leave their lists (and their parent) before it is dropped.
+    // The references move from the lists to the stack, last first.
     QList<IPtr<IDOMNode>> pending;
-    if (Node) pending.append(Node);
+    if (Node) pending.append(std::move(Node));
     Node = nullptr;
     while (!pending.isEmpty()) {
         IPtr<IDOMNode> n = pending.takeLast();
-        for (TDOMNodeList* list : {n->Get_Children(), n->Get_Attributes()})
-            while (list && !list->isEmpty()) {
-                IPtr<IDOMNode> child = list->takeLast();
-                if (child) {
-                    child->Set_Parent(nullptr);
-                    child->Set_OpeningNode(nullptr);
-                    pending.append(child);
-                }
+        for (TDOMNodeList* list : {n->Get_Children(), n->Get_Attributes()}) {
+            if (!list || list->isEmpty()) continue;
+            for (auto at = list->end(); at != list->begin();) {
+                IPtr<IDOMNode>& child = *--at;
+                if (!child) continue;
+                child->Set_Parent(nullptr);
+                child->Set_OpeningNode(nullptr);
+                pending.append(std::move(child));
             }
+            list->clear();
+        }
         n->Set_Parent(nullptr);
         n->Set_OpeningNode(nullptr);
     }
