@@ -9,10 +9,19 @@ namespace {
 thread_local QString tLastStructureError;
 
 // Names compared without case; the lengths first, as texts of different
-// lengths never compare equal (the case folding keeps the length).
+// lengths never compare equal (the case folding keeps the length).  ASCII
+// names are compared by their letters, others as Qt compares them.
 bool sameName(const QString& A, const QString& B)
 {
-    return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
+    if (A.size() != B.size()) return false;
+    const char16_t* a = reinterpret_cast<const char16_t*>(A.constData());
+    const char16_t* b = reinterpret_cast<const char16_t*>(B.constData());
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0, n = A.size(); i < n; ++i) {
+        if (a[i] >= 0x80 || b[i] >= 0x80) return A.compare(B, Qt::CaseInsensitive) == 0;
+        if (a[i] != b[i] && lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
 }
 
 // Runs a Structure-view operation: a raised error becomes E_FAIL, its
@@ -166,12 +175,32 @@ public:
     }
     QString Name() override { return FName; }
     const QString& NameRef() override { return FName; }
-    void Set_Name(const QString& Value) override { FName = Value; }
+    // The hash stays the one of the name the node was made with.
+    void Set_Name(const QString& Value) override
+    {
+        knowHash();
+        FName = Value;
+    }
+    // A new node's name, its hash taken only when it is asked for (most
+    // nodes, text and attributes, are never asked).
+    void SetNewName(const QString& Value)
+    {
+        FName = Value;
+        FHashKnown = false;
+    }
     IPtr<IDOMNode> ParentNode() override { return FParent; }
     IDOMNode* ParentPtr() override { return FParent.get(); }
     void Set_Parent(const IPtr<IDOMNode>& Value) override { FParent = Value; }
-    int Get_Hash() override { return FHash; }
-    void Set_Hash(int Value) override { FHash = Value; }
+    int Get_Hash() override
+    {
+        knowHash();
+        return FHash;
+    }
+    void Set_Hash(int Value) override
+    {
+        FHash = Value;
+        FHashKnown = true;
+    }
     TDOMNodeList* Get_Attributes() override { return FAttributes.get(); }
     TDOMNodeList* Get_Children() override { return FChildElements.get(); }
     int Get_ChildIndex() override { return FChildIndex; }
@@ -209,6 +238,7 @@ public:
         FValue.clear();
         FOpeningNode = nullptr;
         FHash = 0;
+        FHashKnown = true;
         FChildIndex = -1;
         FClosed = false;
         FLevel = -1;
@@ -222,6 +252,12 @@ public:
     }
 
 private:
+    void knowHash()
+    {
+        if (FHashKnown) return;
+        FHash = LowerHash(FName);
+        FHashKnown = true;
+    }
     static HResult flag(bool Field, int& Value)
     {
         Value = Field ? -1 : 0;
@@ -272,6 +308,7 @@ private:
     bool FFocused = false;
     bool FSelected = false;
     bool FHasNameSpace = false;
+    bool FHashKnown = true;
 };
 
 template <typename S>
@@ -315,8 +352,7 @@ IPtr<TNode> newNode(const QString& Name, const IPtr<IDOMNode>& Parent)
 {
     IPtr<TNode> node(new TNode);
     node->Reset();
-    node->Set_Name(Name);
-    node->Set_Hash(LowerHash(Name));
+    node->SetNewName(Name);
     node->Set_Parent(Parent);
     return node;
 }

@@ -136,7 +136,8 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
     if (!held || held->isEmpty()) return;
     const QString nodeName = Node->Name();
     bool serverControl = IsASPNETTypeTag(nodeName);
-    const bool insideServerControl = isASPChild(Node);
+    // Asked only by the checks (the walk up the tree is not free).
+    const bool insideServerControl = FGenerateWarnings && isASPChild(Node);
     const bool isTD = sameText(nodeName, u"td");
     const TTagType kind = Node->Get_TagType();
     const bool docType = kind == ttDocType;
@@ -206,10 +207,11 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
             const bool odd = std::any_of(name.begin(), name.end(), [](QChar c) {
                 return c == u'"' || c == u'\'' || c == u',' || c == u'%' || c == u'+';
             });
+            if (record.isEmpty()) record.reserve(64);
             record += record.isEmpty() ? "\"'" : ",'";
             kx::appendUrlFormEncoded(record, before);
             if (odd) kx::appendUrlFormEncoded(record, name.toUtf8());
-            else record += name.toUtf8();
+            else appendUtf8(record, name);
             record += '\'';
         }
     }

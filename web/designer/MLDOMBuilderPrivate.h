@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace kx::designer {
 
 template <typename S>
@@ -59,6 +61,21 @@ inline bool holdsText(QStringView Text, QLatin1StringView Part)
 // The length of S in UTF-8.
 inline qsizetype utf8Length(QStringView S) { return isAscii(S) ? S.size() : S.toUtf8().size(); }
 
+// S appended to To in UTF-8; an ASCII text without a converted copy.
+inline void appendUtf8(QByteArray& To, QStringView S)
+{
+    if (!isAscii(S)) {
+        To += S.toUtf8();
+        return;
+    }
+    char chunk[64];
+    for (qsizetype from = 0; from < S.size(); from += qsizetype(sizeof chunk)) {
+        const qsizetype n = std::min<qsizetype>(sizeof chunk, S.size() - from);
+        for (qsizetype k = 0; k < n; ++k) chunk[k] = char(S[from + k].unicode());
+        To.append(chunk, n);
+    }
+}
+
 // Whether the bytes at At are Part (false where they run past the end).
 inline bool bytesAre(const QByteArray& Data, qsizetype At, QByteArrayView Part)
 {
@@ -76,7 +93,7 @@ inline bool isWhiteSpace(QStringView S)
 // children whose start tag may be left out (table, tbody, tr).
 inline bool containsChild(const IPtr<IOTAMLTag>& Tag, const QString& Name)
 {
-    if (Tag->GetAny()) return true;
+    if (Tag->GetAny() || Tag->LookupTag(Name)) return true;
     QList<IPtr<IOTAMLTag>> pending{Tag};
     QSet<IOTAMLTag*> seen{Tag.get()};
     while (!pending.isEmpty()) {
