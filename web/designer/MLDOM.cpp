@@ -56,18 +56,18 @@ public:
     int GetChildCount() override { return ChildCount(); }
     IPtr<IOTAStructureNode> GetStructureChild(int Index) override
     {
-        return FChildElements ? IPtr<IOTAStructureNode>(FChildElements->value(Index)) : nullptr;
+        return children() ? IPtr<IOTAStructureNode>(children()->value(Index)) : nullptr;
     }
 
     HResult AddChildNode(const IPtr<IDOMNode>& Node, int Index, int& NewIndex) override
     {
         return safeCall([&] {
-            if (!FChildElements || Index < 0 || Index > FChildElements->size())
+            if (!children() || Index < 0 || Index > children()->size())
                 throw Exception(QStringLiteral("Invalid node index: %1").arg(Index));
-            FChildElements->insert(Index, Node);
+            children()->insert(Index, Node);
             if (Node) Node->Set_ChildIndex(Index);
-            for (qsizetype i = Index + 1; i < FChildElements->size(); ++i)
-                if (const IPtr<IDOMNode>& n = FChildElements->at(i)) n->Set_ChildIndex(n->Get_ChildIndex() + 1);
+            for (qsizetype i = Index + 1; i < children()->size(); ++i)
+                if (const IPtr<IDOMNode>& n = children()->at(i)) n->Set_ChildIndex(n->Get_ChildIndex() + 1);
             NewIndex = Index;
         });
     }
@@ -97,9 +97,9 @@ public:
     HResult Get_Child(int Index, IPtr<IDOMNode>& Value) override
     {
         return safeCall([&] {
-            if (!FChildElements || Index < 0 || Index >= FChildElements->size())
+            if (!children() || Index < 0 || Index >= children()->size())
                 throw Exception(QStringLiteral("Invalid node index: %1").arg(Index));
-            Value = FChildElements->at(Index);
+            Value = children()->at(Index);
         });
     }
     HResult Get_Expanded(int& Value) override { return flag(FExpanded, Value); }
@@ -112,8 +112,8 @@ public:
     {
         return safeCall([&] {
             QString attrs;
-            if (FAttributes)
-                for (const IPtr<IDOMNode>& a : std::as_const(*FAttributes))
+            if (attributes())
+                for (const IPtr<IDOMNode>& a : std::as_const(*attributes()))
                     if (a) attrs += QStringLiteral(" %1=%2").arg(a->Name(), QString::fromUtf8(a->Get_NodeValue()));
             Value = QStringLiteral("<%1%2>").arg(FName, attrs);
         });
@@ -151,16 +151,16 @@ public:
     }
     HResult RemoveChildNode(int) override { return S_OK; }
 
-    int AddAttribute(const IPtr<IDOMNode>& Node) override { return add(FAttributes, Node, kAttributeRoom); }
-    int AddChild(const IPtr<IDOMNode>& Node) override { return add(FChildElements, Node); }
-    int AttributeCount() override { return FAttributes ? int(FAttributes->size()) : 0; }
-    int ChildCount() override { return FChildElements ? int(FChildElements->size()) : 0; }
+    int AddAttribute(const IPtr<IDOMNode>& Node) override { return add(true, Node); }
+    int AddChild(const IPtr<IDOMNode>& Node) override { return add(false, Node); }
+    int AttributeCount() override { return attributes() ? int(attributes()->size()) : 0; }
+    int ChildCount() override { return children() ? int(children()->size()) : 0; }
     int FindAttribute(const QString& Name, IPtr<IDOMNode>& Node) override
     {
         Node = nullptr;
-        if (!FAttributes) return -1;
-        for (qsizetype i = 0; i < FAttributes->size(); ++i)
-            if (const IPtr<IDOMNode>& a = FAttributes->at(i); a && sameName(a->NameRef(), Name)) {
+        if (!attributes()) return -1;
+        for (qsizetype i = 0; i < attributes()->size(); ++i)
+            if (const IPtr<IDOMNode>& a = attributes()->at(i); a && sameName(a->NameRef(), Name)) {
                 Node = a;
                 return int(i);
             }
@@ -201,8 +201,8 @@ public:
         FHash = Value;
         FHashKnown = true;
     }
-    TDOMNodeList* Get_Attributes() override { return FAttributes.get(); }
-    TDOMNodeList* Get_Children() override { return FChildElements.get(); }
+    TDOMNodeList* Get_Attributes() override { return attributes(); }
+    TDOMNodeList* Get_Children() override { return children(); }
     int Get_ChildIndex() override { return FChildIndex; }
     void Set_ChildIndex(int Value) override { FChildIndex = Value; }
     bool Get_Empty() override { return FEmpty; }
@@ -268,27 +268,37 @@ private:
         Field = Value != 0;
         return S_OK;
     }
-    static int add(std::unique_ptr<TDOMNodeList>& List, const IPtr<IDOMNode>& Node, qsizetype Room = 0)
-    {
-        if (!List) {
-            List = std::make_unique<TDOMNodeList>();
-            List->reserve(Room);
-        }
-        List->append(Node);
-        return int(List->size()) - 1;
-    }
     // An element's attributes come with the designer's markers (its tag's
     // case, its whitespace, its attributes' formatting): room for them at
     // once, not regrown attribute by attribute.
     static constexpr qsizetype kAttributeRoom = 6;
+    // Both lists in one block, made with the first of either; each list is
+    // there (not null) from its own first node on.
+    struct Lists {
+        TDOMNodeList Children;
+        TDOMNodeList Attributes;
+    };
+    TDOMNodeList* children() const { return FHasChildren ? &FLists->Children : nullptr; }
+    TDOMNodeList* attributes() const { return FHasAttributes ? &FLists->Attributes : nullptr; }
+    int add(bool Attribute, const IPtr<IDOMNode>& Node)
+    {
+        if (!FLists) FLists = std::make_unique<Lists>();
+        TDOMNodeList& list = Attribute ? FLists->Attributes : FLists->Children;
+        bool& has = Attribute ? FHasAttributes : FHasChildren;
+        if (!has) {
+            has = true;
+            if (Attribute) list.reserve(kAttributeRoom);
+        }
+        list.append(Node);
+        return int(list.size()) - 1;
+    }
 
     // A page has a node for every element, close tag, attribute and
     // formatting marker: the fields are ordered to leave no padding.
     QString FName;
     IPtr<IDOMNode> FParent;
     QByteArray FValue;
-    std::unique_ptr<TDOMNodeList> FChildElements;
-    std::unique_ptr<TDOMNodeList> FAttributes;
+    std::unique_ptr<Lists> FLists;
     IPtr<IDOMNode> FOpeningNode;
     TOTAEditPos FPosition{};
     int FHash = 0;
@@ -309,6 +319,8 @@ private:
     bool FSelected = false;
     bool FHasNameSpace = false;
     bool FHashKnown = true;
+    bool FHasChildren = false;
+    bool FHasAttributes = false;
 };
 
 template <typename S>
@@ -435,12 +447,17 @@ void TMLDOM::FreeNode(IPtr<IDOMNode>& Node, bool)
 {
     // Depth first with a stack of our own: each node's children and
     // attributes leave their lists (and their parent) before it is dropped.
-    // The references move from the lists to the stack, last first.
+    // The references move from the lists to the stack, last first; a node
+    // lets go of its parent and opening node as it leaves its list (the
+    // first one at once).
+    if (!Node) return;
     QList<IPtr<IDOMNode>> pending;
-    if (Node) pending.append(std::move(Node));
+    pending.append(std::move(Node));
     Node = nullptr;
+    pending.last()->Set_Parent(nullptr);
+    pending.last()->Set_OpeningNode(nullptr);
     while (!pending.isEmpty()) {
-        IPtr<IDOMNode> n = pending.takeLast();
+        const IPtr<IDOMNode> n = pending.takeLast();
         for (TDOMNodeList* list : {n->Get_Children(), n->Get_Attributes()}) {
             if (!list || list->isEmpty()) continue;
             for (auto at = list->end(); at != list->begin();) {
@@ -452,7 +469,5 @@ void TMLDOM::FreeNode(IPtr<IDOMNode>& Node, bool)
             }
             list->clear();
         }
-        n->Set_Parent(nullptr);
-        n->Set_OpeningNode(nullptr);
     }
 }
