@@ -122,7 +122,7 @@ TEST(MLDOM, AttributeNamesAreFoundWithoutCaseOnlyWhereTheyFold)
     };
     for (const auto& c : cases) {
         const QString written = QString::fromUtf16(c.written), asked = QString::fromUtf16(c.asked);
-        SCOPED_TRACE(written + u'/' + asked);
+        SCOPED_TRACE((written + u'/' + asked).toStdString());
         TMLDOM dom;
         const IPtr<IDOMNode> p = dom.AppendChild(dom.Root(), "p", ttOpen, 0, 3, false);
         dom.AddAttribute(p, nullptr, "lang", "en", 3, 10);
@@ -153,9 +153,9 @@ TEST(MLDOM, ANodesHashIsOfTheNameItWasMadeWith)
     b->Set_Hash(LowerHash(u"strong"));
     b->Set_Name("i");
     EXPECT_EQ(b->Get_Hash(), LowerHash(u"strong"));
-    const IPtr<IDOMNode> attr = dom.AddAttribute(table, "Border", QByteArray(""1""), 1, 9);
+    const IPtr<IDOMNode> attr = dom.AddAttribute(table, "Border", QByteArray("\"1\""), 1, 9);
     EXPECT_EQ(attr->Get_Hash(), LowerHash(u"border"));
-    EXPECT_EQ(attr->Get_NodeValue(), QByteArray(""1""));
+    EXPECT_EQ(attr->Get_NodeValue(), QByteArray("\"1\""));
     EXPECT_EQ(attr->Get_NodeType(), ntAttribute);
     EXPECT_EQ(dom.NewNode("Td", nullptr)->Get_Hash(), LowerHash(u"td"));
     // A reset node has the empty name's hash.
