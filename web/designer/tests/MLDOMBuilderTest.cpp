@@ -261,7 +261,7 @@ TEST_F(BuilderTest, TheCaptureReadsTheSourceBytes)
 TEST_F(BuilderTest, AttributeValuesKeepTheirQuotesAndBytes)
 {
     builder.SetPreserveFormatting(true);
-    build(QStringLiteral("<p a=\"\u00e9\u4e2d\" b='x' c=y d e=\"\" f='' g=\"it's\" h='say \"x\"'>"));
+    build(QStringLiteral("<p a=\"\u00e9\u4e2d\" b='x' c=y e=\"\" f='' g=\"it's\" h='say \"x\"' d>"));
     const struct {
         const char* name;
         QByteArray bytes;
@@ -275,7 +275,7 @@ TEST_F(BuilderTest, AttributeValuesKeepTheirQuotesAndBytes)
         ASSERT_GE(at({0})->FindAttribute(QString::fromLatin1(c.name), a), 0);
         EXPECT_EQ(a->Get_NodeValue(), c.bytes);
     }
-    EXPECT_EQ(value(at({0}), "kest_attrinfo"), QStringLiteral("\"'+a','+b','+c','+d','+e','+f','+g','+h'\""));
+    EXPECT_EQ(value(at({0}), "kest_attrinfo"), QStringLiteral("\"'+a','+b','+c','+e','+f','+g','+h','+d'\""));
 }
 
 TEST_F(BuilderTest, TableCellsSwapAlignValues)
