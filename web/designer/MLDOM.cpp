@@ -9,10 +9,19 @@ namespace {
 thread_local QString tLastStructureError;
 
 // Names compared without case; the lengths first, as texts of different
-// lengths never compare equal (the case folding keeps the length).
+// lengths never compare equal (the case folding keeps the length).  ASCII
+// names are compared by their letters, others as Qt compares them.
 bool sameName(const QString& A, const QString& B)
 {
-    return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
+    if (A.size() != B.size()) return false;
+    const char16_t* a = reinterpret_cast<const char16_t*>(A.constData());
+    const char16_t* b = reinterpret_cast<const char16_t*>(B.constData());
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0, n = A.size(); i < n; ++i) {
+        if (a[i] >= 0x80 || b[i] >= 0x80) return A.compare(B, Qt::CaseInsensitive) == 0;
+        if (a[i] != b[i] && lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
 }
 
 // Runs a Structure-view operation: a raised error becomes E_FAIL, its
@@ -31,7 +40,7 @@ HResult safeCall(F&& Body)
     return E_FAIL;
 }
 
-class TNode : public TInterfacedObject, public IDOMAttributeHolder {
+class TNode final : public TInterfacedObject, public IDOMAttributeHolder {
 public:
     KX_INTERFACES(IOTAStructureNode, IDOMNode, IDOMAttributeHolder)
 
@@ -47,18 +56,18 @@ public:
     int GetChildCount() override { return ChildCount(); }
     IPtr<IOTAStructureNode> GetStructureChild(int Index) override
     {
-        return FChildElements ? IPtr<IOTAStructureNode>(FChildElements->value(Index)) : nullptr;
+        return children() ? IPtr<IOTAStructureNode>(children()->value(Index)) : nullptr;
     }
 
     HResult AddChildNode(const IPtr<IDOMNode>& Node, int Index, int& NewIndex) override
     {
         return safeCall([&] {
-            if (!FChildElements || Index < 0 || Index > FChildElements->size())
+            if (!children() || Index < 0 || Index > children()->size())
                 throw Exception(QStringLiteral("Invalid node index: %1").arg(Index));
-            FChildElements->insert(Index, Node);
+            children()->insert(Index, Node);
             if (Node) Node->Set_ChildIndex(Index);
-            for (qsizetype i = Index + 1; i < FChildElements->size(); ++i)
-                if (const IPtr<IDOMNode>& n = FChildElements->at(i)) n->Set_ChildIndex(n->Get_ChildIndex() + 1);
+            for (qsizetype i = Index + 1; i < children()->size(); ++i)
+                if (const IPtr<IDOMNode>& n = children()->at(i)) n->Set_ChildIndex(n->Get_ChildIndex() + 1);
             NewIndex = Index;
         });
     }
@@ -88,9 +97,9 @@ public:
     HResult Get_Child(int Index, IPtr<IDOMNode>& Value) override
     {
         return safeCall([&] {
-            if (!FChildElements || Index < 0 || Index >= FChildElements->size())
+            if (!children() || Index < 0 || Index >= children()->size())
                 throw Exception(QStringLiteral("Invalid node index: %1").arg(Index));
-            Value = FChildElements->at(Index);
+            Value = children()->at(Index);
         });
     }
     HResult Get_Expanded(int& Value) override { return flag(FExpanded, Value); }
@@ -103,8 +112,8 @@ public:
     {
         return safeCall([&] {
             QString attrs;
-            if (FAttributes)
-                for (const IPtr<IDOMNode>& a : std::as_const(*FAttributes))
+            if (attributes())
+                for (const IPtr<IDOMNode>& a : std::as_const(*attributes()))
                     if (a) attrs += QStringLiteral(" %1=%2").arg(a->Name(), QString::fromUtf8(a->Get_NodeValue()));
             Value = QStringLiteral("<%1%2>").arg(FName, attrs);
         });
@@ -142,16 +151,16 @@ public:
     }
     HResult RemoveChildNode(int) override { return S_OK; }
 
-    int AddAttribute(const IPtr<IDOMNode>& Node) override { return add(FAttributes, Node); }
-    int AddChild(const IPtr<IDOMNode>& Node) override { return add(FChildElements, Node); }
-    int AttributeCount() override { return FAttributes ? int(FAttributes->size()) : 0; }
-    int ChildCount() override { return FChildElements ? int(FChildElements->size()) : 0; }
+    int AddAttribute(const IPtr<IDOMNode>& Node) override { return add(true, Node); }
+    int AddChild(const IPtr<IDOMNode>& Node) override { return add(false, Node); }
+    int AttributeCount() override { return attributes() ? int(attributes()->size()) : 0; }
+    int ChildCount() override { return children() ? int(children()->size()) : 0; }
     int FindAttribute(const QString& Name, IPtr<IDOMNode>& Node) override
     {
         Node = nullptr;
-        if (!FAttributes) return -1;
-        for (qsizetype i = 0; i < FAttributes->size(); ++i)
-            if (const IPtr<IDOMNode>& a = FAttributes->at(i); a && sameName(a->NameRef(), Name)) {
+        if (!attributes()) return -1;
+        for (qsizetype i = 0; i < attributes()->size(); ++i)
+            if (const IPtr<IDOMNode>& a = attributes()->at(i); a && sameName(a->NameRef(), Name)) {
                 Node = a;
                 return int(i);
             }
@@ -166,14 +175,34 @@ public:
     }
     QString Name() override { return FName; }
     const QString& NameRef() override { return FName; }
-    void Set_Name(const QString& Value) override { FName = Value; }
+    // The hash stays the one of the name the node was made with.
+    void Set_Name(const QString& Value) override
+    {
+        knowHash();
+        FName = Value;
+    }
+    // A new node's name, its hash taken only when it is asked for (most
+    // nodes, text and attributes, are never asked).
+    void SetNewName(const QString& Value)
+    {
+        FName = Value;
+        FHashKnown = false;
+    }
     IPtr<IDOMNode> ParentNode() override { return FParent; }
     IDOMNode* ParentPtr() override { return FParent.get(); }
     void Set_Parent(const IPtr<IDOMNode>& Value) override { FParent = Value; }
-    int Get_Hash() override { return FHash; }
-    void Set_Hash(int Value) override { FHash = Value; }
-    TDOMNodeList* Get_Attributes() override { return FAttributes.get(); }
-    TDOMNodeList* Get_Children() override { return FChildElements.get(); }
+    int Get_Hash() override
+    {
+        knowHash();
+        return FHash;
+    }
+    void Set_Hash(int Value) override
+    {
+        FHash = Value;
+        FHashKnown = true;
+    }
+    TDOMNodeList* Get_Attributes() override { return attributes(); }
+    TDOMNodeList* Get_Children() override { return children(); }
     int Get_ChildIndex() override { return FChildIndex; }
     void Set_ChildIndex(int Value) override { FChildIndex = Value; }
     bool Get_Empty() override { return FEmpty; }
@@ -209,6 +238,7 @@ public:
         FValue.clear();
         FOpeningNode = nullptr;
         FHash = 0;
+        FHashKnown = true;
         FChildIndex = -1;
         FClosed = false;
         FLevel = -1;
@@ -222,6 +252,12 @@ public:
     }
 
 private:
+    void knowHash()
+    {
+        if (FHashKnown) return;
+        FHash = LowerHash(FName);
+        FHashKnown = true;
+    }
     static HResult flag(bool Field, int& Value)
     {
         Value = Field ? -1 : 0;
@@ -232,11 +268,29 @@ private:
         Field = Value != 0;
         return S_OK;
     }
-    static int add(std::unique_ptr<TDOMNodeList>& List, const IPtr<IDOMNode>& Node)
+    // An element's attributes come with the designer's markers (its tag's
+    // case, its whitespace, its attributes' formatting): room for them at
+    // once, not regrown attribute by attribute.
+    static constexpr qsizetype kAttributeRoom = 6;
+    // Both lists in one block, made with the first of either; each list is
+    // there (not null) from its own first node on.
+    struct Lists {
+        TDOMNodeList Children;
+        TDOMNodeList Attributes;
+    };
+    TDOMNodeList* children() const { return FHasChildren ? &FLists->Children : nullptr; }
+    TDOMNodeList* attributes() const { return FHasAttributes ? &FLists->Attributes : nullptr; }
+    int add(bool Attribute, const IPtr<IDOMNode>& Node)
     {
-        if (!List) List = std::make_unique<TDOMNodeList>();
-        List->append(Node);
-        return int(List->size()) - 1;
+        if (!FLists) FLists = std::make_unique<Lists>();
+        TDOMNodeList& list = Attribute ? FLists->Attributes : FLists->Children;
+        bool& has = Attribute ? FHasAttributes : FHasChildren;
+        if (!has) {
+            has = true;
+            if (Attribute) list.reserve(kAttributeRoom);
+        }
+        list.append(Node);
+        return int(list.size()) - 1;
     }
 
     // A page has a node for every element, close tag, attribute and
@@ -244,8 +298,7 @@ private:
     QString FName;
     IPtr<IDOMNode> FParent;
     QByteArray FValue;
-    std::unique_ptr<TDOMNodeList> FChildElements;
-    std::unique_ptr<TDOMNodeList> FAttributes;
+    std::unique_ptr<Lists> FLists;
     IPtr<IDOMNode> FOpeningNode;
     TOTAEditPos FPosition{};
     int FHash = 0;
@@ -265,6 +318,9 @@ private:
     bool FFocused = false;
     bool FSelected = false;
     bool FHasNameSpace = false;
+    bool FHashKnown = true;
+    bool FHasChildren = false;
+    bool FHasAttributes = false;
 };
 
 template <typename S>
@@ -301,20 +357,29 @@ void TMLDOM::Reset()
     FRoot->Set_Level(0);
 }
 
+namespace {
+
+// A node as TMLDOM makes them, its fields set on the node itself.
+IPtr<TNode> newNode(const QString& Name, const IPtr<IDOMNode>& Parent)
+{
+    IPtr<TNode> node(new TNode);
+    node->Reset();
+    node->SetNewName(Name);
+    node->Set_Parent(Parent);
+    return node;
+}
+
+} // namespace
+
 IPtr<IDOMNode> TMLDOM::NewNode(const QString& Name, const IPtr<IDOMNode>& Parent)
 {
-    IPtr<IDOMNode> node = NewDOMNode();
-    node->Reset();
-    node->Set_Name(Name);
-    node->Set_Hash(LowerHash(Name));
-    if (node->ParentNode().get() != Parent.get()) node->Set_Parent(Parent);
-    return node;
+    return IPtr<IDOMNode>(newNode(Name, Parent));
 }
 
 IPtr<IDOMNode> TMLDOM::AppendChild(const IPtr<IDOMNode>& Parent, const QString& Name, TTagType TagType, int OffsetStart,
                                    int OffsetEnd, bool Closed)
 {
-    IPtr<IDOMNode> node = NewNode(Name, Parent);
+    const IPtr<TNode> node = newNode(Name, Parent);
     node->Set_Closed(Closed);
     node->Set_OffsetStart(OffsetStart);
     node->Set_OffsetEnd(OffsetEnd);
@@ -322,20 +387,27 @@ IPtr<IDOMNode> TMLDOM::AppendChild(const IPtr<IDOMNode>& Parent, const QString& 
         node->Set_Col(FMLSymbolManager->Parser()->GetCurrentCol());
         node->Set_Row(FMLSymbolManager->Parser()->FLineNumber);
     }
-    const IPtr<IDOMNode> list = Parent ? Parent : FRoot;
+    IDOMNode* const list = Parent ? Parent.get() : FRoot.get();
     node->Set_Level(Parent ? Parent->Get_Level() + 1 : 0);
     node->Set_TagType(TagType);
     if ((TagType == ttOpen || TagType == ttSingleLine) && Name.contains(QLatin1Char(':'))) node->Set_HasNameSpace(true);
-    node->Set_ChildIndex(TagType == ttAttribute ? list->AddAttribute(node) : list->AddChild(node));
-    return node;
+    IPtr<IDOMNode> result(node);
+    node->Set_ChildIndex(TagType == ttAttribute ? list->AddAttribute(result) : list->AddChild(result));
+    return result;
 }
 
 IPtr<IDOMNode> TMLDOM::AddAttribute(const IPtr<IDOMNode>& Node, const IPtr<IOTAMLTag>&, const QString& Attribute,
                                     const QString& Value, int OffsetStart, int OffsetEnd)
 {
+    return AddAttribute(Node, Attribute, Value.toUtf8(), OffsetStart, OffsetEnd);
+}
+
+IPtr<IDOMNode> TMLDOM::AddAttribute(const IPtr<IDOMNode>& Node, const QString& Attribute, const QByteArray& Value,
+                                    int OffsetStart, int OffsetEnd)
+{
     if (!Node) throw Exception(QStringLiteral("Node cannot be nil"));
     IPtr<IDOMNode> attr = AppendChild(Node, Attribute, ttAttribute, OffsetStart, OffsetEnd, false);
-    attr->Set_NodeValue(Value.toUtf8());
+    attr->Set_NodeValue(Value);
     attr->Set_NodeType(ntAttribute);
     return attr;
 }
@@ -375,21 +447,27 @@ void TMLDOM::FreeNode(IPtr<IDOMNode>& Node, bool)
 {
     // Depth first with a stack of our own: each node's children and
     // attributes leave their lists (and their parent) before it is dropped.
+    // The references move from the lists to the stack, last first; a node
+    // lets go of its parent and opening node as it leaves its list (the
+    // first one at once).
+    if (!Node) return;
     QList<IPtr<IDOMNode>> pending;
-    if (Node) pending.append(Node);
+    pending.append(std::move(Node));
     Node = nullptr;
+    pending.last()->Set_Parent(nullptr);
+    pending.last()->Set_OpeningNode(nullptr);
     while (!pending.isEmpty()) {
-        IPtr<IDOMNode> n = pending.takeLast();
-        for (TDOMNodeList* list : {n->Get_Children(), n->Get_Attributes()})
-            while (list && !list->isEmpty()) {
-                IPtr<IDOMNode> child = list->takeLast();
-                if (child) {
-                    child->Set_Parent(nullptr);
-                    child->Set_OpeningNode(nullptr);
-                    pending.append(child);
-                }
+        const IPtr<IDOMNode> n = pending.takeLast();
+        for (TDOMNodeList* list : {n->Get_Children(), n->Get_Attributes()}) {
+            if (!list || list->isEmpty()) continue;
+            for (auto at = list->end(); at != list->begin();) {
+                IPtr<IDOMNode>& child = *--at;
+                if (!child) continue;
+                child->Set_Parent(nullptr);
+                child->Set_OpeningNode(nullptr);
+                pending.append(std::move(child));
             }
-        n->Set_Parent(nullptr);
-        n->Set_OpeningNode(nullptr);
+            list->clear();
+        }
     }
 }

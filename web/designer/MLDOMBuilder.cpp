@@ -326,7 +326,7 @@ void TMLDOMBuilder::OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& ML
 
 void TMLDOMBuilder::notePageMarker(const QString& Name)
 {
-    if (FDOMEncoding == deEncode && FPageMarker.isEmpty() && Name.contains(u"kest_", Qt::CaseInsensitive))
+    if (FDOMEncoding == deEncode && FPageMarker.isEmpty() && holdsText(Name, QLatin1StringView("kest_")))
         FPageMarker = Name;
 }
 
@@ -338,6 +338,11 @@ IPtr<IOTAMLTag> TMLDOMBuilder::schemaTag(const QString& Name) const
 IPtr<IDOMNode> TMLDOMBuilder::addMarker(const IPtr<IDOMNode>& Node, const QString& Name, const QString& Value)
 {
     return FDOM->AddAttribute(Node, nullptr, Name, Value, -1, -1);
+}
+
+IPtr<IDOMNode> TMLDOMBuilder::addMarker(const IPtr<IDOMNode>& Node, const QString& Name, const QByteArray& Value)
+{
+    return FDOM->AddAttribute(Node, Name, Value, -1, -1);
 }
 
 void TMLDOMBuilder::emptyHolder()

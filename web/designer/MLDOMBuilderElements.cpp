@@ -12,24 +12,40 @@ using namespace kx::designer;
 
 // ---- attributes ---------------------------------------------------------------------
 
+namespace {
+
+// Value in UTF-8 between Quote characters (none for 0): an ASCII value is
+// written straight into one block.
+QByteArray quotedUtf8(const QString& Value, char Quote)
+{
+    const auto q = static_cast<unsigned char>(Quote);
+    if (q == 0) return Value.toUtf8();
+    if (q >= 0x80 || !isAscii(Value)) return (QChar::fromLatin1(Quote) + Value + QChar::fromLatin1(Quote)).toUtf8();
+    QByteArray out(Value.size() + 2, Qt::Uninitialized);
+    char* to = out.data();
+    *to++ = Quote;
+    for (QChar c : Value) *to++ = char(c.unicode());
+    *to = Quote;
+    return out;
+}
+
+} // namespace
+
 void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
 {
     TMLParser* parser = FMLSymbolManager->Parser();
     const auto attr = Supports<IOTAMLTagAttribute>(E);
     if (!attr) return;
     QString name = attr->GetName();
-    QString value;
+    QByteArray value;
     const int last = parser->GetCurrentTagAttrCount() - 1;
-    if (const TTagAttributeValue* v = parser->GetCurrentTagAttrEntry(last); v && v->FAttr.get() == attr.get()) {
-        value = v->FValue;
-        if (v->FStrType) value = QChar::fromLatin1(v->FStrType) + value + QChar::fromLatin1(v->FStrType);
-    }
+    if (const TTagAttributeValue* v = parser->GetCurrentTagAttrEntry(last); v && v->FAttr.get() == attr.get())
+        value = quotedUtf8(v->FValue, v->FStrType);
     // The name as the author wrote it, where the source is at hand.
     if (FHasData && S >= 0) name = writtenName(name, S);
     notePageMarker(name);
-    const bool proprietary = name.contains(u"designer:", Qt::CaseInsensitive) || name.contains(u"kest_", Qt::CaseInsensitive);
-    const IPtr<IDOMNode> a = FDOM->AddAttribute(FAttributeHolder, nullptr, name, value, proprietary ? -1 : S,
-                                                proprietary ? -1 : End);
+    const bool proprietary = holdsText(name, QLatin1StringView("designer:")) || holdsText(name, QLatin1StringView("kest_"));
+    const IPtr<IDOMNode> a = FDOM->AddAttribute(FAttributeHolder, name, value, proprietary ? -1 : S, proprietary ? -1 : End);
     // Their place in the source still moves the formatting capture on.
     if (proprietary) FSourceEnds.insert(a.get(), End);
     a->Set_Col(a->Get_Col() - (End - S));
@@ -114,23 +130,14 @@ void TMLDOMBuilder::checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNo
     DoError(unknownValue, meUnknownAttributeValue, Node);
 }
 
-namespace {
-
-// EncodeFormattingText(Bytes) appended to To.
-void appendFormattingText(QString& To, QByteArrayView Bytes)
-{
-    To += QLatin1StringView(kx::urlFormEncode(QByteArray::fromRawData(Bytes.data(), Bytes.size())));
-}
-
-} // namespace
-
 void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, int OffsetEnd)
 {
     TDOMNodeList* held = FAttributeHolder->Get_Attributes();
     if (!held || held->isEmpty()) return;
     const QString nodeName = Node->Name();
     bool serverControl = IsASPNETTypeTag(nodeName);
-    const bool insideServerControl = isASPChild(Node);
+    // Asked only by the checks (the walk up the tree is not free).
+    const bool insideServerControl = FGenerateWarnings && isASPChild(Node);
     const bool isTD = sameText(nodeName, u"td");
     const TTagType kind = Node->Get_TagType();
     const bool docType = kind == ttDocType;
@@ -138,11 +145,11 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
     const bool capture = FPreserveFormatting && !FStructureOnly && FHasData;
     qsizetype pos = OffsetStart;
     if (capture && (kind == ttOpen || kind == ttSingleLine || kind == ttDirective)) {
-        const qsizetype nameLength = FTagName.toUtf8().size();
-        pos = OffsetStart + nameLength + (FData.mid(qMax(0, OffsetStart), 2) == "<%" ? 2 : 1);
+        const qsizetype nameLength = utf8Length(FTagName);
+        pos = OffsetStart + nameLength + (bytesAre(FData, qMax(0, OffsetStart), "<%") ? 2 : 1);
     }
-    // The formatting record: 'before'name items joined by commas.
-    QString record;
+    // The formatting record: 'before'name items joined by commas (UTF-8).
+    QByteArray record;
     QStringList duplicates;
     // The names already on the element (it has none before this call but
     // markers).
@@ -158,7 +165,7 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
     const QHash<IDOMNode*, int> sourceEnds = std::exchange(FSourceEnds, {});
     for (const IPtr<IDOMNode>& a : attributes) {
         const QString name = a->Name();
-        const bool marker = name.contains(u"kest_", Qt::CaseInsensitive);
+        const bool marker = holdsText(name, QLatin1StringView("kest_"));
         if (isTD) {
             QByteArray v = a->Get_NodeValue();
             const QByteArray bare = StripQuotes(v);
@@ -200,27 +207,28 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
             const bool odd = std::any_of(name.begin(), name.end(), [](QChar c) {
                 return c == u'"' || c == u'\'' || c == u',' || c == u'%' || c == u'+';
             });
-            record += record.isEmpty() ? QStringLiteral("\"'") : QStringLiteral(",'");
-            appendFormattingText(record, before);
-            if (odd) appendFormattingText(record, name.toUtf8());
-            else record += name;
-            record += u'\'';
+            if (record.isEmpty()) record.reserve(64);
+            record += record.isEmpty() ? "\"'" : ",'";
+            kx::appendUrlFormEncoded(record, before);
+            if (odd) kx::appendUrlFormEncoded(record, name.toUtf8());
+            else appendUtf8(record, name);
+            record += '\'';
         }
     }
     // The whitespace before the end of an open tag or a directive, as an
     // item without a name.
     if (capture && !record.isEmpty() && (kind == ttOpen || directive) && pos >= 0) {
-        const qsizetype close = OffsetEnd - (FData.mid(OffsetEnd - 2, 2) == "%>" ? 2 : 1);
+        const qsizetype close = OffsetEnd - (bytesAre(FData, OffsetEnd - 2, "%>") ? 2 : 1);
         const QByteArray tail = close > pos ? FData.mid(pos, close - pos) : QByteArray();
         if (!tail.isEmpty() && isWhiteSpace(QString::fromLatin1(tail))) {
-            record += QStringLiteral(",'");
-            appendFormattingText(record, tail);
-            record += u'\'';
+            record += ",'";
+            kx::appendUrlFormEncoded(record, tail);
+            record += '\'';
         }
     }
     if (!record.isEmpty() && !docType) {
-        record += u'"';
-        addMarker(Node, QStringLiteral("kest_attrinfo"), record);
+        record += '"';
+        FDOM->AddAttribute(Node, QStringLiteral("kest_attrinfo"), record, -1, -1);
     }
     if (!prefix.isEmpty() && !tagName.isEmpty()) addSorted(FUserControls, prefix + u':' + tagName);
     else addPrefix(prefix);
@@ -293,8 +301,8 @@ void TMLDOMBuilder::addElementMarkers(const IPtr<IDOMNode>& Node)
 {
     if (!FPreserveFormatting) return;
     addMarker(Node, QStringLiteral("kest_tagcase"), FTagName);
-    if (Node->FindAttribute(QStringLiteral("kest_wsp")) < 0) addMarker(Node, QStringLiteral("kest_wsp"), QStringLiteral("."));
-    if (sameText(Node->Name(), u"tbody")) addMarker(Node, QStringLiteral("kest_preservetbody"), QStringLiteral("true"));
+    if (Node->FindAttribute(QStringLiteral("kest_wsp")) < 0) addMarker(Node, QStringLiteral("kest_wsp"), dotValue());
+    if (sameText(Node->Name(), u"tbody")) addMarker(Node, QStringLiteral("kest_preservetbody"), trueValue());
 }
 
 void TMLDOMBuilder::processOpenTag(int S, int End)
@@ -328,7 +336,7 @@ void TMLDOMBuilder::processSingleLineTag(int S, int End)
     if (FGenerateWarnings) checkNesting(node, false);
     checkRunat(node);
     addElementMarkers(node);
-    if (FPreserveFormatting) addMarker(node, QStringLiteral("kest_singleline"), QStringLiteral("true"));
+    if (FPreserveFormatting) addMarker(node, QStringLiteral("kest_singleline"), trueValue());
 }
 
 void TMLDOMBuilder::processCloseTag(int S, int End)
@@ -363,10 +371,10 @@ void TMLDOMBuilder::processCloseTag(int S, int End)
         for (const IPtr<IDOMNode>& n : std::as_const(passed)) isMissingCloseTag(schemaTag(n->Name()), n, u'/' + FTagName);
     if (match && FPreserveFormatting && FDOMEncoding == deEncode) {
         const TDOMNodeList* children = match->Get_Children();
-        QString fmt = QStringLiteral(".");
+        QByteArray fmt = dotValue();
         const TDOMNodeList* held = FAttributeHolder->Get_Attributes();
         if (!(children && !children->isEmpty() && children->last()->Get_TagType() == ttText) && held && !held->isEmpty())
-            fmt = QString::fromUtf8(held->first()->Get_NodeValue());
+            fmt = held->first()->Get_NodeValue();
         addMarker(match, QStringLiteral("kest_closetagfmt"), fmt);
     }
     emptyHolder();
@@ -411,7 +419,7 @@ void TMLDOMBuilder::processDirectiveTag(int S, int End)
     // back writes it with its recorded attributes.
     if (FPreserveFormatting && sameText(node->Name(), u"kest_directive")
         && node->FindAttribute(QStringLiteral("kest_wsp")) < 0)
-        addMarker(node, QStringLiteral("kest_wsp"), QStringLiteral("."));
+        addMarker(node, QStringLiteral("kest_wsp"), dotValue());
 }
 
 void TMLDOMBuilder::processDocTypeTag(int S, int End)
@@ -441,7 +449,7 @@ void TMLDOMBuilder::processText(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
     if (!t) return;
     const QString text = t->GetText();
     if (isWhiteSpace(text)) {
-        if (FPreserveFormatting) addMarker(FAttributeHolder, QStringLiteral("kest_wsp"), EncodeFormattingText(text.toUtf8()));
+        if (FPreserveFormatting) addMarker(FAttributeHolder, QStringLiteral("kest_wsp"), kx::urlFormEncode(text.toUtf8()));
         return;
     }
     const QString container = FCurrentNode->Name();
@@ -492,7 +500,7 @@ void TMLDOMBuilder::encodePlainText(const QString& Text)
         IPtr<IDOMNode> marker;
         if (FPrevNode->FindAttribute(QStringLiteral("kest_linebreak"), marker) >= 0)
             marker->Set_NodeValue(QByteArray::number(trailing));
-        else addMarker(FPrevNode, QStringLiteral("kest_linebreak"), QString::number(trailing));
+        else addMarker(FPrevNode, QStringLiteral("kest_linebreak"), QByteArray::number(trailing));
     }
 }
 
@@ -500,8 +508,8 @@ void TMLDOMBuilder::addWhiteSpaceTag(const IPtr<IDOMNode>& Parent, const QString
 {
     const IPtr<IDOMNode> node = FDOM->AppendChild(Parent, QStringLiteral("kest_whitespace"), ttSingleLine, -1, -1, true);
     if (!Text.isEmpty()) {
-        addMarker(node, QStringLiteral("kest_wsp"), Encode ? EncodeFormattingText(Text.toUtf8()) : Text);
-        addMarker(node, QStringLiteral("kest_nowrap"), QStringLiteral("true"));
+        addMarker(node, QStringLiteral("kest_wsp"), Encode ? kx::urlFormEncode(Text.toUtf8()) : Text.toUtf8());
+        addMarker(node, QStringLiteral("kest_nowrap"), trueValue());
     }
     const QString text = Encode ? Text : QString::fromUtf8(kx::urlFormDecode(Text.toUtf8()));
     if (FPreserveFormatting && FDOMEncoding == deEncode && text == u" ")

@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace kx::designer {
 
 template <typename S>
@@ -34,6 +36,52 @@ inline void addSorted(QStringList& List, const QString& S)
 
 inline bool containsText(const QStringList& List, const QString& S) { return List.contains(S, Qt::CaseInsensitive); }
 
+inline bool isAscii(QStringView S)
+{
+    for (QChar c : S)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// Whether Text holds Part (ASCII, in lower case) in any case: an ASCII text
+// by its letters, any other as Qt compares without case.
+inline bool holdsText(QStringView Text, QLatin1StringView Part)
+{
+    if (!isAscii(Text)) return Text.contains(Part, Qt::CaseInsensitive);
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    const qsizetype n = Part.size();
+    for (qsizetype i = 0; i + n <= Text.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n && lower(Text[i + k].unicode()) == char16_t(Part[k].unicode())) ++k;
+        if (k == n) return true;
+    }
+    return false;
+}
+
+// The length of S in UTF-8.
+inline qsizetype utf8Length(QStringView S) { return isAscii(S) ? S.size() : S.toUtf8().size(); }
+
+// S appended to To in UTF-8; an ASCII text without a converted copy.
+inline void appendUtf8(QByteArray& To, QStringView S)
+{
+    if (!isAscii(S)) {
+        To += S.toUtf8();
+        return;
+    }
+    char chunk[64];
+    for (qsizetype from = 0; from < S.size(); from += qsizetype(sizeof chunk)) {
+        const qsizetype n = std::min<qsizetype>(sizeof chunk, S.size() - from);
+        for (qsizetype k = 0; k < n; ++k) chunk[k] = char(S[from + k].unicode());
+        To.append(chunk, n);
+    }
+}
+
+// Whether the bytes at At are Part (false where they run past the end).
+inline bool bytesAre(const QByteArray& Data, qsizetype At, QByteArrayView Part)
+{
+    return At >= 0 && At + Part.size() <= Data.size() && QByteArrayView(Data).sliced(At, Part.size()) == Part;
+}
+
 inline bool isWhiteSpace(QStringView S)
 {
     for (QChar c : S)
@@ -45,7 +93,7 @@ inline bool isWhiteSpace(QStringView S)
 // children whose start tag may be left out (table, tbody, tr).
 inline bool containsChild(const IPtr<IOTAMLTag>& Tag, const QString& Name)
 {
-    if (Tag->GetAny()) return true;
+    if (Tag->GetAny() || Tag->LookupTag(Name)) return true;
     QList<IPtr<IOTAMLTag>> pending{Tag};
     QSet<IOTAMLTag*> seen{Tag.get()};
     while (!pending.isEmpty()) {
@@ -81,6 +129,19 @@ inline void replaceAll(QString& S, QStringView From, QStringView To, bool& Chang
     if (!S.contains(From)) return;
     S.replace(From.toString(), To.toString());
     Changed = true;
+}
+
+// The markers' common values, shared by every node that holds them (made
+// on the heap, so a node may outlive the package).
+inline const QByteArray& dotValue()
+{
+    static const QByteArray value(".");
+    return value;
+}
+inline const QByteArray& trueValue()
+{
+    static const QByteArray value("true");
+    return value;
 }
 
 inline const QString kEncoded = QStringLiteral("KEST_ENCODED42");

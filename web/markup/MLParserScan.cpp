@@ -275,7 +275,8 @@ void TMLParser::Scan::TagStart(int& I)
     P_.FTagBuffer = name;
     if (atCaret && !Before(nameEnd)) P_.FInTagName = true;
 
-    if (Hash(name) == P_.FDocTypeHash && sameText(name, u"DOCTYPE")) {
+    const auto nameHash = Hash(name);
+    if (nameHash == P_.FDocTypeHash && sameText(name, u"DOCTYPE")) {
         P_.FInDocType = true;
         if (Before(FTagStart + 1)) ++P_.FDocTypeCount;
         return;
@@ -296,7 +297,7 @@ void TMLParser::Scan::TagStart(int& I)
             return;
         }
     }
-    if (Hash(name) == P_.FXSLTemplateHash && sameText(name, u"xsl:template")) P_.FInXSLTemplate = !FClosing;
+    if (nameHash == P_.FXSLTemplateHash && sameText(name, u"xsl:template")) P_.FInXSLTemplate = !FClosing;
     if (name.isEmpty()) {
         if (before) {
             P_.FTagBuffer.clear();
@@ -419,12 +420,12 @@ void TMLParser::Scan::Attribute(int& I)
         if (start > 0 && Before(start - 1) && Before(nameEnd)) P_.FCurrentAttribute = attr;
     }
     SkipBlanksAndLines(I);
-    QByteArray value;
+    QString value;
     if (At(I) != '=') {
         if (attr && attr->GetCount() == 2) {
             const QString a = attr->GetValue(0), b = attr->GetValue(1);
             if ((sameText(a, u"true") && sameText(b, u"false")) || (sameText(a, u"false") && sameText(b, u"true")))
-                value = "true";
+                value = QString::fromLatin1("true");
         }
     } else {
         ++I;
@@ -466,7 +467,7 @@ void TMLParser::Scan::Attribute(int& I)
     }
     if (!attr) return;
     if (P_.FCurTagAttrList)
-        P_.FCurTagAttrList->append(TTagAttributeValue{attr, QString::fromUtf8(value), P_.FAttrStrType, P_.FAttrStrTypeEnd});
+        P_.FCurTagAttrList->append(TTagAttributeValue{attr, value, P_.FAttrStrType, P_.FAttrStrTypeEnd});
     attr->SetOffsetStart(Offset(start));
     if (!value.isEmpty()) attr->SetOffsetEnd(Offset(I));
     P_.FCurrentColumn = I - FStartOfLine;
@@ -474,8 +475,9 @@ void TMLParser::Scan::Attribute(int& I)
     SetTagEnd(Offset(I), Before(I), false);
 }
 
-// Reads a value at I into V; false when the text ends inside a quoted value.
-bool TMLParser::Scan::Value(int& I, QByteArray& V)
+// Reads a value at I into V (decoded from UTF-8 at once); false when the
+// text ends inside a quoted value.
+bool TMLParser::Scan::Value(int& I, QString& V)
 {
     const int q = At(I);
     if (q == '"' || q == '\'') {
@@ -486,13 +488,14 @@ bool TMLParser::Scan::Value(int& I, QByteArray& V)
             if (c < 0) return false;
             Advance(I);
         }
-        V = FData.mid(from, I - from);
+        V = QString::fromUtf8(FData.constData() + from, I - from);
         P_.FAttrStrTypeEnd = char(q);
         ++I;
         PopContext(pcString);
         return true;
     }
     int quote = 0;
+    QByteArray bytes;
     for (int c = At(I); c >= 0; c = At(I)) {
         if (isBlank(c) || isLineBreak(c) || c == '>') break;
         if (quote == 0 && (c == '"' || c == '\'')) {
@@ -504,9 +507,10 @@ bool TMLParser::Scan::Value(int& I, QByteArray& V)
             ++I;
             break;
         }
-        V.append(char(c));
+        bytes.append(char(c));
         ++I;
     }
+    V = QString::fromUtf8(bytes);
     return true;
 }
 

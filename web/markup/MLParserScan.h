@@ -168,7 +168,7 @@ private:
     void EmptyElementEnd(int& I);
     void TagStart(int& I);
     void Attribute(int& I);
-    bool Value(int& I, QByteArray& V);
+    bool Value(int& I, QString& V);
     void String(int& I);
     void Comment(int& I);
     void ServerComment(int& I);

@@ -22,9 +22,15 @@ int hexValue(char c)
 
 QByteArray urlFormEncode(const QByteArray& bytes)
 {
-    static const char kHex[] = "0123456789ABCDEF";
     QByteArray out;
     out.reserve(bytes.size());
+    appendUrlFormEncoded(out, bytes);
+    return out;
+}
+
+void appendUrlFormEncoded(QByteArray& out, QByteArrayView bytes)
+{
+    static const char kHex[] = "0123456789ABCDEF";
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
         if (keptAsIs(c)) {
@@ -37,7 +43,6 @@ QByteArray urlFormEncode(const QByteArray& bytes)
             out += kHex[c & 15];
         }
     }
-    return out;
 }
 
 QByteArray urlFormDecode(const QByteArray& text)

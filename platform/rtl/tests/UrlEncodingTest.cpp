@@ -21,6 +21,10 @@ TEST(UrlFormEncoding, EncodesAndDecodes)
     for (const auto& c : cases) {
         EXPECT_EQ(kx::urlFormEncode(c.plain), c.encoded) << c.encoded.constData();
         EXPECT_EQ(kx::urlFormDecode(c.encoded), c.plain) << c.encoded.constData();
+        // Appended, what is there already stays in front.
+        QByteArray out("x=");
+        kx::appendUrlFormEncoded(out, c.plain);
+        EXPECT_EQ(out, "x=" + c.encoded) << c.encoded.constData();
     }
     // Lower-case hex digits decode too; a damaged escape stays as written.
     const struct {

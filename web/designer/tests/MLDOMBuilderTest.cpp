@@ -212,6 +212,10 @@ TEST_F(BuilderTest, APageWritingTheDesignersMarkerNamesIsNotEncoded)
         {"<p><kest_directive/>x</p>", "kest_directive"},
         {"<p>x</kest_whitespace></p>", "kest_whitespace"},
         {"<p data-kest_x=1>x</p>", "data-kest_x"},
+        // Beside other letters, and where a letter folds to one of the name's.
+        {"<p x\xc3\xa9KEST_a=1>x</p>", "x\xc3\xa9KEST_a"},
+        {"<p data-\xe2\x84\xaa""est_a=1>x</p>", "data-\xe2\x84\xaa""est_a"},
+        {"<p data-ke\xc5\xbft_a=1>x</p>", "data-ke\xc5\xbft_a"},
         {"<p title=\"kest_wsp\">kest_wsp <!-- kest_tagcase --></p>", nullptr},
     };
     for (const auto& c : cases) {
@@ -251,6 +255,27 @@ TEST_F(BuilderTest, TheCaptureReadsTheSourceBytes)
     builder.BuildDOM(IPtr<IMLBufferProducer>(new TMLBufferProducer(&b, 0, "page.html")));
     EXPECT_EQ(value(at({0}), "kest_attrinfo"), QStringLiteral("<none>"));
     EXPECT_EQ(value(at({0}), "kest_tagcase"), QStringLiteral("p"));
+}
+
+// Attribute values as written, quotes included, in UTF-8.
+TEST_F(BuilderTest, AttributeValuesKeepTheirQuotesAndBytes)
+{
+    builder.SetPreserveFormatting(true);
+    build(QStringLiteral("<p a=\"\u00e9\u4e2d\" b='x' c=y e=\"\" f='' g=\"it's\" h='say \"x\"' d>"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a", "\"\xc3\xa9\xe4\xb8\xad\""}, {"b", "'x'"}, {"c", "y"}, {"d", ""},
+        {"e", "\"\""}, {"f", "''"}, {"g", "\"it's\""}, {"h", "'say \"x\"'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IPtr<IDOMNode> a;
+        ASSERT_GE(at({0})->FindAttribute(QString::fromLatin1(c.name), a), 0);
+        EXPECT_EQ(a->Get_NodeValue(), c.bytes);
+    }
+    EXPECT_EQ(value(at({0}), "kest_attrinfo"), QStringLiteral("\"'+a','+b','+c','+e','+f','+g','+h','+d'\""));
 }
 
 TEST_F(BuilderTest, TableCellsSwapAlignValues)

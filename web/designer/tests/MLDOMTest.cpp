@@ -101,6 +101,68 @@ TEST(MLDOM, AttributesAreFoundByNameAtTheirCurrentIndex)
     EXPECT_EQ(TMLDOM::FindAttrByName(nullptr, "id", found), -1);
 }
 
+// Names compare without case as Qt folds them: ASCII letters only among
+// ASCII characters, other letters by their folding.
+TEST(MLDOM, AttributeNamesAreFoundWithoutCaseOnlyWhereTheyFold)
+{
+    const struct {
+        const char16_t* written;
+        const char16_t* asked;
+        bool found;
+    } cases[] = {
+        {u"ID", u"id", true},
+        {u"data-X_1", u"DATA-x_1", true},
+        {u"ab", u"abc", false},
+        {u"a@", u"a`", false},
+        {u"a[", u"a{", false},
+        {u"x-ÉTÉ", u"X-été", true},
+        {u"Key", u"key", true},
+        {u"kéy", u"KÉZ", false},
+        {u"zé", u"Zè", false},
+    };
+    for (const auto& c : cases) {
+        const QString written = QString::fromUtf16(c.written), asked = QString::fromUtf16(c.asked);
+        SCOPED_TRACE((written + u'/' + asked).toStdString());
+        TMLDOM dom;
+        const IPtr<IDOMNode> p = dom.AppendChild(dom.Root(), "p", ttOpen, 0, 3, false);
+        dom.AddAttribute(p, nullptr, "lang", "en", 3, 10);
+        const IPtr<IDOMNode> a = dom.AddAttribute(p, nullptr, written, "1", 10, 15);
+        IPtr<IDOMNode> found;
+        EXPECT_EQ(p->FindAttribute(asked, found), c.found ? 1 : -1);
+        EXPECT_EQ(found.get(), c.found ? a.get() : nullptr);
+        // As Qt compares them.
+        EXPECT_EQ(written.compare(asked, Qt::CaseInsensitive) == 0, c.found);
+    }
+}
+
+// A node's hash is that of the name it was made with, lowered, whenever it
+// is first asked for; a new name keeps it, a hash set is kept.
+TEST(MLDOM, ANodesHashIsOfTheNameItWasMadeWith)
+{
+    TMLDOM dom;
+    const IPtr<IDOMNode> table = dom.AppendChild(dom.Root(), "TaBle", ttOpen, 0, 7, false);
+    EXPECT_EQ(table->Get_Hash(), LowerHash(u"table"));
+    EXPECT_EQ(table->Get_Hash(), Hash(u"table"));
+    const QString text = QStringLiteral("Über Été");
+    const IPtr<IDOMNode> t = dom.AppendChild(table, text, ttText, 7, 20, true);
+    EXPECT_EQ(t->Get_Hash(), Hash(text.toLower()));
+    const IPtr<IDOMNode> b = dom.AppendChild(table, "B", ttOpen, 20, 23, false);
+    b->Set_Name("strong");
+    EXPECT_EQ(b->Get_Hash(), LowerHash(u"b")) << "renamed before its hash was asked for";
+    EXPECT_EQ(b->Name(), QStringLiteral("strong"));
+    b->Set_Hash(LowerHash(u"strong"));
+    b->Set_Name("i");
+    EXPECT_EQ(b->Get_Hash(), LowerHash(u"strong"));
+    const IPtr<IDOMNode> attr = dom.AddAttribute(table, "Border", QByteArray("\"1\""), 1, 9);
+    EXPECT_EQ(attr->Get_Hash(), LowerHash(u"border"));
+    EXPECT_EQ(attr->Get_NodeValue(), QByteArray("\"1\""));
+    EXPECT_EQ(attr->Get_NodeType(), ntAttribute);
+    EXPECT_EQ(dom.NewNode("Td", nullptr)->Get_Hash(), LowerHash(u"td"));
+    // A reset node has the empty name's hash.
+    b->Reset();
+    EXPECT_EQ(b->Get_Hash(), 0);
+}
+
 TEST(MLDOM, CaptionsAndHints)
 {
     TMLDOM dom;

@@ -7,10 +7,13 @@
 #include "rtl/Export.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace kx {
 
 RTL_EXPORT QByteArray urlFormEncode(const QByteArray& bytes);
+// The same appended to out (no text of its own).
+RTL_EXPORT void appendUrlFormEncoded(QByteArray& out, QByteArrayView bytes);
 RTL_EXPORT QByteArray urlFormDecode(const QByteArray& text);
 
 } // namespace kx

@@ -143,6 +143,9 @@ public:
     // Raises "Node cannot be nil" for a null Node.  Tag is not used.
     IPtr<IDOMNode> AddAttribute(const IPtr<IDOMNode>& Node, const IPtr<IOTAMLTag>& Tag, const QString& Attribute,
                                 const QString& Value, int OffsetStart, int OffsetEnd);
+    // The same with the value as written already in UTF-8.
+    IPtr<IDOMNode> AddAttribute(const IPtr<IDOMNode>& Node, const QString& Attribute, const QByteArray& Value,
+                                int OffsetStart, int OffsetEnd);
     static int FindAttrByName(const IPtr<IDOMNode>& Node, const QString& Name, IPtr<IDOMNode>& AttrNode);
     static IPtr<IDOMNode> NextSibling(const IPtr<IDOMNode>& Node);
     static IPtr<IDOMNode> PreviousSibling(const IPtr<IDOMNode>& Node);

@@ -179,6 +179,7 @@ private:
     void addPrefix(const QString& Prefix);
     IPtr<IOTAMLTag> schemaTag(const QString& Name) const;
     IPtr<IDOMNode> addMarker(const IPtr<IDOMNode>& Node, const QString& Name, const QString& Value);
+    IPtr<IDOMNode> addMarker(const IPtr<IDOMNode>& Node, const QString& Name, const QByteArray& Value);
     // Notes a name of the designer's markers that the page itself writes.
     void notePageMarker(const QString& Name);
 
