@@ -12,8 +12,7 @@
 // splits them into tokens), lines and columns (counted in UTF-16 units).
 #include "XmlTreeData.h"
 
-#include <QByteArrayView>
-#include <QHash>
+#include <QHashFunctions>
 #include <QLatin1StringView>
 
 #include <cstdint>
@@ -66,6 +65,89 @@ bool sameBytes(const uchar* a, qsizetype alen, const uchar* b, qsizetype blen)
 {
     return alen == blen && std::memcmp(a, b, size_t(alen)) == 0;
 }
+
+// The texts met so far by their bytes in the document: the string number
+// of each (-1 until known), and for a prefixed name those of its prefix and
+// local part.  Open addressing on a hash seeded per process, a quarter full
+// at most; should a probe still run long (bytes made to collide), the pool
+// gives up and with it the scanner, and the reader reads the document.
+class BytePool {
+public:
+    struct Entry {
+        const uchar* s;
+        qsizetype len;
+        int index = -1;
+        int prefix = -1;
+        int local = -1;
+    };
+
+    BytePool() : seed_(QHashSeed::globalSeed()) { slots_.resize(1024); }
+
+    Entry* find(const uchar* s, qsizetype n)
+    {
+        const quint64 h = hash(s, n);
+        const quint32 check = quint32(h >> 32);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(h) & mask, probes = 0; probes < kMaxProbes; i = (i + 1) & mask, ++probes) {
+            Slot& slot = slots_[i];
+            if (slot.entry == 0) {
+                entries_.push_back({s, n});
+                slot = {check, quint32(entries_.size())};
+                if (entries_.size() * 4 > slots_.size()) {
+                    grow();
+                }
+                return &entries_.back();
+            }
+            Entry& e = entries_[slot.entry - 1];
+            if (slot.check == check && e.len == n && std::memcmp(e.s, s, size_t(n)) == 0) return &e;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kMaxProbes = 64;
+    struct Slot {
+        quint32 check = 0;
+        quint32 entry = 0; // 1-based; 0 for a free slot
+    };
+
+    quint64 hash(const uchar* s, qsizetype n) const
+    {
+        constexpr quint64 k = 0x9E3779B97F4A7C15ULL;
+        quint64 h = seed_ ^ (quint64(n) * k);
+        for (; n >= 8; s += 8, n -= 8) {
+            quint64 w;
+            std::memcpy(&w, s, 8);
+            h = (h ^ w) * k;
+            h = (h << 29) | (h >> 35);
+        }
+        quint64 w = 0;
+        for (qsizetype i = 0; i < n; ++i) w |= quint64(s[i]) << (8 * i);
+        h = (h ^ w) * k;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        return h;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.entry == 0) continue;
+            const Entry& e = entries_[slot.entry - 1];
+            size_t i = size_t(hash(e.s, e.len)) & mask;
+            while (slots_[i].entry != 0) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    const quint64 seed_;
+    std::vector<Slot> slots_;
+    std::vector<Entry> entries_;
+};
 
 class Scanner {
 public:
@@ -344,16 +426,33 @@ private:
         return true;
     }
 
-    // A name or value by its bytes: a repeated one costs no conversion.
+    // A name or value by its bytes, a string number: a repeated one costs
+    // no conversion.  -1 when the pool gives up (see BytePool).
     int intern(const uchar* s, qsizetype n)
     {
         if (n == 0) return 0;
-        const QByteArrayView key(s, n);
-        const auto it = bytes_.constFind(key);
-        if (it != bytes_.cend()) return *it;
-        const int index = d_.intern(QString::fromUtf8(key));
-        bytes_.insert(key, index);
-        return index;
+        BytePool::Entry* e = bytes_.find(s, n);
+        if (!e) return -1;
+        if (e->index < 0) e->index = d_.intern(QString::fromUtf8(reinterpret_cast<const char*>(s), n));
+        return e->index;
+    }
+
+    // A prefixed name's prefix and local part, kept with the whole name.
+    bool split(const Name& name, int* prefix, int* local)
+    {
+        BytePool::Entry* e = bytes_.find(name.s, name.len);
+        if (!e) return false;
+        if (e->prefix < 0) {
+            const int p = intern(name.s, name.colon);
+            const int l = intern(name.s + name.colon + 1, name.len - name.colon - 1);
+            if (p < 0 || l < 0) return false;
+            e = bytes_.find(name.s, name.len); // the pool may have grown
+            e->prefix = p;
+            e->local = l;
+        }
+        *prefix = e->prefix;
+        *local = e->local;
+        return true;
     }
 
     // An attribute value at its opening quote, references resolved.
@@ -387,6 +486,7 @@ private:
             *index = d_.intern(resolved);
         } else {
             *index = intern(start, p_ - start);
+            if (*index < 0) return false;
         }
         ++p_;
         return true;
@@ -491,6 +591,7 @@ private:
         d_.nodes.emplace_back();
         Tree::Data::Node& n = d_.nodes.back();
         n.qname = intern(qname.s, qname.len);
+        if (n.qname < 0) return false;
         n.local = n.qname;
         n.parent = current_;
         n.line = line_;
@@ -506,8 +607,7 @@ private:
                 if (sameBytes(prefix, len, reinterpret_cast<const uchar*>("xml"), 3)
                     || sameBytes(prefix, len, reinterpret_cast<const uchar*>("xmlns"), 5))
                     return false;
-                n.prefix = intern(prefix, len);
-                n.local = intern(qname.s + len + 1, qname.len - len - 1);
+                if (!split(qname, &n.prefix, &n.local)) return false;
             }
             n.ns = lookup(prefix, len);
             if (n.ns < 0) return false;
@@ -515,11 +615,12 @@ private:
         for (const Attr& a : attrs_) {
             if (a.declaration) continue;
             Tree::Data::Attr attr{intern(a.name.s, a.name.len), 0, 0, a.value};
+            if (attr.qname < 0) return false;
             attr.local = attr.qname;
             if (namespaces_ && a.name.colon >= 0) {
                 attr.ns = lookup(a.name.s, a.name.colon);
-                if (attr.ns <= 0) return false;
-                attr.local = intern(a.name.s + a.name.colon + 1, a.name.len - a.name.colon - 1);
+                int prefix;
+                if (attr.ns <= 0 || !split(a.name, &prefix, &attr.local)) return false;
             }
             // The same name twice, or the same local name in the same
             // namespace: the reader refuses it.
@@ -658,7 +759,7 @@ private:
     std::vector<Attr> attrs_;
     std::vector<Open> open_;
     std::vector<Binding> bindings_;
-    QHash<QByteArrayView, int> bytes_;
+    BytePool bytes_;
 };
 
 } // namespace
