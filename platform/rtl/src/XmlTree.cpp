@@ -235,10 +235,13 @@ int Element::attributeIndex(const QString& ns, const QString& localName, bool an
     if (!t_) return -1;
     const Tree::Data& d = *t_->d_;
     const auto& n = KX_NODE;
+    const QStringView wanted(localName);
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
         const auto& attr = d.attrs[size_t(a)];
-        // Compared as views: those look at the lengths before the texts.
-        if (QStringView(d.str(attr.local)) == QStringView(localName)
+        // The lengths and first characters before the texts: most names
+        // differ there ("name" and "type").
+        const QStringView local(d.str(attr.local));
+        if (local.size() == wanted.size() && (wanted.isEmpty() || local.front() == wanted.front()) && local == wanted
             && (anyNamespace || QStringView(d.str(attr.ns)) == QStringView(ns)))
             return a;
     }

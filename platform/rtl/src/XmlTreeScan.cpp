@@ -81,7 +81,8 @@ public:
         int local = -1;
     };
 
-    BytePool() : seed_(QHashSeed::globalSeed()) { slots_.resize(1024); }
+    // `end`: where the document's bytes end (every text pooled lies in them).
+    explicit BytePool(const uchar* end) : end_(end), seed_(QHashSeed::globalSeed()) { slots_.resize(1024); }
 
     Entry* find(const uchar* s, qsizetype n)
     {
@@ -122,7 +123,16 @@ private:
             h = (h << 29) | (h >> 35);
         }
         quint64 w = 0;
-        for (qsizetype i = 0; i < n; ++i) w |= quint64(s[i]) << (8 * i);
+        if (n > 0) {
+            if (s + 8 <= end_) {
+                // The tail's bytes and the next ones in one load, the next
+                // ones masked out.
+                std::memcpy(&w, s, 8);
+                w &= ~quint64(0) >> (64 - 8 * n);
+            } else {
+                for (qsizetype i = 0; i < n; ++i) w |= quint64(s[i]) << (8 * i);
+            }
+        }
         h = (h ^ w) * k;
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdULL;
@@ -144,6 +154,7 @@ private:
         }
     }
 
+    const uchar* const end_;
     const quint64 seed_;
     std::vector<Slot> slots_;
     std::vector<Entry> entries_;
@@ -153,7 +164,7 @@ class Scanner {
 public:
     Scanner(const QByteArray& data, int maxDepth, bool namespaces, Tree::Data& d)
         : p_(reinterpret_cast<const uchar*>(data.constData())), end_(p_ + data.size()), lineStart_(p_),
-          maxDepth_(maxDepth), namespaces_(namespaces), d_(d)
+          maxDepth_(maxDepth), namespaces_(namespaces), d_(d), bytes_(end_)
     {
     }
 

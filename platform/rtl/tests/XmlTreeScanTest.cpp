@@ -78,6 +78,8 @@ TEST(XmlTreeScan, ReadsOrdinaryDocumentsAsTheReaderDoes)
         {"<a b='&#9;&#10;&#x1F600;' c=\"it's\" d='say \"x\"'/>", true, true},
         // columns count UTF-16 units: two-, three- and four-byte characters
         {"<a>\xc3\xa9<b/>\xf0\x9f\x98\x80<c x='\xe2\x82\xac'/>\n\xe2\x82\xac<d/><!--\xf0\x9f\x98\x80--><e/></a>", true, true},
+        // the edges of what XML allows: U+FDD0, U+FFFD, U+10FFFF, U+E000
+        {"<a x='\xef\xb7\x90\xef\xbf\xbd'>\xf4\x8f\xbf\xbf\xee\x80\x80&#xFFFD;&#x10FFFF;&#xE000;&#0000065;</a>", true, true},
         // CDATA pieces are kept even when empty or white space
         {"<a>  <![CDATA[]]> <![CDATA[ x<y&z ]]>z </a>", true, true},
         // white space only is dropped; white space inside tags
