@@ -93,6 +93,8 @@ TEST(XmlTreeScan, ReadsOrdinaryDocumentsAsTheReaderDoes)
         {"<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:t'>"
          "<xs:element name='e' type='xs:string'/><xs:element name='f' type='xs:string'/></xs:schema>",
          true, true},
+        // "xmlns" as a plain name of an element, or the local part of a name
+        {"<xmlns><a:xmlns xmlns:a='urn:a' a:xmlns='1' xmlnsx='2'/></xmlns>", true, true},
         // without namespace processing a prefix needs no declaration
         {"<p:a xmlns:p='urn:p' q:x='1'/>", false, true},
         {"<a xmlns:p='u' xmlns:q='u' p:x='1' q:x='2'/>", false, true},
