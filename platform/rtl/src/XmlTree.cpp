@@ -138,7 +138,10 @@ std::unique_ptr<Tree> readTree(const QByteArray& data, int maxDepth, QString* er
             if (std::exchange(seenDtd, true)) return fail(QStringLiteral("Multiple DTD sections are not allowed"), false);
             break;
         case QXmlStreamReader::Characters:
-            if (current >= 0 && (r.isCDATA() || !r.isWhitespace())) d.texts.push_back(r.text().toString());
+            // Text that is only white space is left out, as Qt's document
+            // model leaves it out: also when references wrote it ("&#10;")
+            // or it is white space beyond ASCII (a no-break space).
+            if (current >= 0 && (r.isCDATA() || !r.text().trimmed().isEmpty())) d.texts.push_back(r.text().toString());
             break;
         default:
             break;

@@ -443,12 +443,11 @@ private:
                 return false;
             }
         }
-        if (references) {
-            resolved += QString::fromUtf8(reinterpret_cast<const char*>(piece), p_ - piece);
-            d_.texts.push_back(std::move(resolved));
-        } else {
-            d_.texts.push_back(QString::fromUtf8(reinterpret_cast<const char*>(start), p_ - start));
-        }
+        if (references) resolved += QString::fromUtf8(reinterpret_cast<const char*>(piece), p_ - piece);
+        else resolved = QString::fromUtf8(reinterpret_cast<const char*>(start), p_ - start);
+        // White space written by references or beyond ASCII is white space
+        // too (see the reader's way).
+        if (!QStringView(resolved).trimmed().isEmpty()) d_.texts.push_back(std::move(resolved));
         return true;
     }
 

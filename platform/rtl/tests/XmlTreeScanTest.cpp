@@ -82,7 +82,9 @@ TEST(XmlTreeScan, ReadsOrdinaryDocumentsAsTheReaderDoes)
         {"<a x='\xef\xb7\x90\xef\xbf\xbd'>\xf4\x8f\xbf\xbf\xee\x80\x80&#xFFFD;&#x10FFFF;&#xE000;&#0000065;</a>", true, true},
         // CDATA pieces are kept even when empty or white space
         {"<a>  <![CDATA[]]> <![CDATA[ x<y&z ]]>z </a>", true, true},
-        // white space only is dropped; white space inside tags
+        // white space only is dropped, also when written by a reference or
+        // beyond ASCII; white space inside tags
+        {"<a><b>&#10;</b><c>&#160;<i/>\xc2\xa0\xe3\x80\x80</c></a>", true, true},
         {"<a>\t\n</a>", true, true},
         {"<a  x = \"1\"\n\ty='2'\n/>", true, true},
         {"<a><b></b ><c\n/>\n<d\n>\n\n  <e>\xc3\xa9\n</e></d></a>", true, true},
