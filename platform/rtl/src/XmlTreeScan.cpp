@@ -682,11 +682,6 @@ private:
 
 bool scanTree(const QByteArray& data, int maxDepth, bool namespaceProcessing, Tree::Data& d)
 {
-    // Room for the distinct names and values up front (about one in four
-    // attributes brings a new one in schemas), so that the pool of texts
-    // seldom grows while it fills.
-    d.pool.reserve(qsizetype(d.attrs.capacity() / 4));
-    d.strings.reserve(d.attrs.capacity() / 4 + 1);
     return Scanner(data, maxDepth, namespaceProcessing, d).document();
 }
 
