@@ -3,8 +3,11 @@
 // aside), and an accepted document gives the same names, namespaces,
 // attributes and text in both, with and without namespace processing (the
 // first byte chooses).  An element written back with toXml reads back as the
-// same tree.
+// same tree.  Every input is read twice, as callers read it and by the
+// reader alone: when the scanner read it, the reader accepts it too and both
+// trees hold the same; otherwise both give the same error.
 #include "rtl/XmlTree.h"
+#include "rtl/XmlTreeCheck.h"
 
 #include <QDomDocument>
 #include <QXmlStreamReader>
@@ -71,8 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray text(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     QString error;
     bool tooDeep = false;
-    const std::unique_ptr<Tree> tree = Tree::parse(text, kMaxDepth, &error, &tooDeep, namespaces);
+    bool scanned = false;
+    const std::unique_ptr<Tree> tree =
+        kx::xtree::check::parse(text, kMaxDepth, &error, &tooDeep, namespaces, false, &scanned);
     check(tree || !error.isEmpty());
+    QString readerError;
+    bool readerTooDeep = false;
+    const std::unique_ptr<Tree> read =
+        kx::xtree::check::parse(text, kMaxDepth, &readerError, &readerTooDeep, namespaces, true, nullptr);
+    check(bool(tree) == bool(read));
+    check(tree || (error == readerError && tooDeep == readerTooDeep));
+    if (scanned) check(read && kx::xtree::check::describe(*tree) == kx::xtree::check::describe(*read));
     if (tooDeep) return 0;
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(namespaces);

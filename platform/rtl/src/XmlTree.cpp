@@ -1,5 +1,9 @@
-// The light element tree: one pass of QXmlStreamReader into flat arrays.
+// The light element tree: one pass over the text into flat arrays, by the
+// scanner (XmlTreeScan.cpp) or by QXmlStreamReader.
 #include "rtl/XmlTree.h"
+
+#include "XmlTreeData.h"
+#include "rtl/XmlTreeCheck.h"
 
 #include <QHash>
 #include <QStringView>
@@ -11,59 +15,6 @@
 #include <vector>
 
 namespace kx::xtree {
-
-struct Tree::Data {
-    // Names and values are numbers into `strings`, where equal texts are
-    // one entry (0 is the empty text).
-    struct Attr {
-        int qname, local, ns, value;
-    };
-    struct Node {
-        int qname = 0, local = 0, prefix = 0, ns = 0;
-        int parent = -1;
-        int firstChild = -1;
-        int lastChild = -1;
-        int next = -1;
-        int firstAttr = 0;
-        int attrCount = 0;
-        int decls = -1;      // index into declarations, -1 when none
-        int firstText = 0;   // the text pieces from firstText to endText
-        int endText = 0;     // lie below the element
-        int line = 0;
-        int column = 0;
-    };
-    std::vector<Node> nodes;
-    std::vector<Attr> attrs;
-    std::vector<QString> texts;
-    std::vector<QList<QPair<QString, QString>>> declarations;
-    QString encoding, version;
-    std::vector<QString> strings{QString()};
-    // The key views the entry's own text.
-    QHash<QStringView, int> pool;
-
-    int intern(QStringView v)
-    {
-        if (v.isEmpty()) return 0;
-        const auto it = pool.constFind(v);
-        if (it != pool.cend()) return *it;
-        const int index = int(strings.size());
-        strings.push_back(v.toString());
-        pool.insert(QStringView(strings.back()), index);
-        return index;
-    }
-    // For names that mostly repeat from one element to the next (a prefix,
-    // a namespace): the entry given last is compared before the look-up.
-    int internRepeated(QStringView v, int& last)
-    {
-        if (last != 0 && QStringView(str(last)) == v) return last;
-        return last = intern(v);
-    }
-    int intern(const QString& s)
-    {
-        return intern(QStringView(s));
-    }
-    const QString& str(int index) const { return strings[size_t(index)]; }
-};
 
 namespace {
 
@@ -85,18 +36,30 @@ size_t countOf(const QByteArray& data, char c)
 Tree::Tree() : d_(std::make_unique<Data>()) {}
 Tree::~Tree() = default;
 
-std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString* error, bool* tooDeep,
-                                  bool namespaceProcessing)
+namespace {
+
+std::unique_ptr<Tree> emptyTree(const QByteArray& data)
 {
-    // QXmlStreamReader reads the internal DTD subset only: it neither fetches
-    // an external subset nor resolves external entities, and it limits the
-    // expansion of internal ones.
     auto tree = std::make_unique<Tree>();
-    Data& d = *tree->d_;
+    Tree::Data& d = TreeInternals::data(*tree);
     // Every element starts with "<" and every attribute holds "=": enough
     // room, so that the arrays never move while they fill.
     d.nodes.reserve(countOf(data, '<') + 1);
     d.attrs.reserve(countOf(data, '=') + 1);
+    return tree;
+}
+
+// The reader's way, for every document: its errors, messages and positions
+// are the ones a caller sees.
+std::unique_ptr<Tree> readTree(const QByteArray& data, int maxDepth, QString* error, bool* tooDeep,
+                               bool namespaceProcessing)
+{
+    // QXmlStreamReader reads the internal DTD subset only: it neither fetches
+    // an external subset nor resolves external entities, and it limits the
+    // expansion of internal ones.
+    auto tree = emptyTree(data);
+    Tree::Data& d = TreeInternals::data(*tree);
+    using Data = Tree::Data;
     QXmlStreamReader r(data);
     r.setNamespaceProcessing(namespaceProcessing);
     int current = -1;
@@ -175,7 +138,10 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
             if (std::exchange(seenDtd, true)) return fail(QStringLiteral("Multiple DTD sections are not allowed"), false);
             break;
         case QXmlStreamReader::Characters:
-            if (current >= 0 && (r.isCDATA() || !r.isWhitespace())) d.texts.push_back(r.text().toString());
+            // Text that is only white space is left out, as Qt's document
+            // model leaves it out: also when references wrote it ("&#10;")
+            // or it is white space beyond ASCII (a no-break space).
+            if (current >= 0 && (r.isCDATA() || !r.text().trimmed().isEmpty())) d.texts.push_back(r.text().toString());
             break;
         default:
             break;
@@ -185,6 +151,70 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
     if (d.nodes.empty()) return fail(QStringLiteral("Premature end of document."), false);
     if (tooDeep) *tooDeep = false;
     return tree;
+}
+
+} // namespace
+
+std::unique_ptr<Tree> check::parse(const QByteArray& data, int maxDepth, QString* error, bool* tooDeep,
+                                   bool namespaceProcessing, bool readerOnly, bool* scanned)
+{
+    if (scanned) *scanned = false;
+    if (!readerOnly) {
+        // The scanner takes the documents it is sure of; anything else is
+        // read again from the start by the reader, into a new tree.
+        auto tree = emptyTree(data);
+        if (scanTree(data, maxDepth, namespaceProcessing, TreeInternals::data(*tree))) {
+            if (scanned) *scanned = true;
+            if (tooDeep) *tooDeep = false;
+            return tree;
+        }
+    }
+    return readTree(data, maxDepth, error, tooDeep, namespaceProcessing);
+}
+
+std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString* error, bool* tooDeep,
+                                  bool namespaceProcessing)
+{
+    return check::parse(data, maxDepth, error, tooDeep, namespaceProcessing, false, nullptr);
+}
+
+QStringList check::describe(const Tree& tree)
+{
+    const Tree::Data& d = TreeInternals::data(tree);
+    // Every text with its length before it, so that no text can pass for
+    // the fields around it.
+    const auto field = [](QString* line, const QString& text) {
+        *line += QString::number(text.size());
+        *line += QLatin1Char(':');
+        *line += text;
+        *line += QLatin1Char(' ');
+    };
+    QStringList lines;
+    QString head;
+    field(&head, d.encoding);
+    field(&head, d.version);
+    head += QString::number(d.nodes.size());
+    lines.append(head);
+    for (const Tree::Data::Node& n : d.nodes) {
+        QString line;
+        for (const int s : {n.qname, n.local, n.prefix, n.ns}) field(&line, d.str(s));
+        line += QStringLiteral("parent %1 first %2 last %3 next %4 at %5:%6 attrs ")
+                    .arg(n.parent).arg(n.firstChild).arg(n.lastChild).arg(n.next).arg(n.line).arg(n.column);
+        for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
+            const Tree::Data::Attr& attr = d.attrs[size_t(a)];
+            for (const int s : {attr.qname, attr.local, attr.ns, attr.value}) field(&line, d.str(s));
+        }
+        line += QStringLiteral("declarations ");
+        if (n.decls >= 0)
+            for (const auto& decl : d.declarations[size_t(n.decls)]) {
+                field(&line, decl.first);
+                field(&line, decl.second);
+            }
+        line += QStringLiteral("texts %1..%2 ").arg(n.firstText).arg(n.endText);
+        for (int t = n.firstText; t < n.endText; ++t) field(&line, d.texts[size_t(t)]);
+        lines.append(line);
+    }
+    return lines;
 }
 
 Element Tree::documentElement() { return d_->nodes.empty() ? Element() : Element(this, 0); }
@@ -208,10 +238,13 @@ int Element::attributeIndex(const QString& ns, const QString& localName, bool an
     if (!t_) return -1;
     const Tree::Data& d = *t_->d_;
     const auto& n = KX_NODE;
+    const QStringView wanted(localName);
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
         const auto& attr = d.attrs[size_t(a)];
-        // Compared as views: those look at the lengths before the texts.
-        if (QStringView(d.str(attr.local)) == QStringView(localName)
+        // The lengths and first characters before the texts: most names
+        // differ there ("name" and "type").
+        const QStringView local(d.str(attr.local));
+        if (local.size() == wanted.size() && (wanted.isEmpty() || local.front() == wanted.front()) && local == wanted
             && (anyNamespace || QStringView(d.str(attr.ns)) == QStringView(ns)))
             return a;
     }

@@ -63,6 +63,9 @@ TEST(XmlTree, AnswersAsTheQtDocumentModelDoes)
         // only white space dropped, comments and instructions left out
         "<?xml version='1.0'?><!DOCTYPE a [<!ENTITY e 'EE'>]>"
         "<a>  <b>x &e; <![CDATA[ ]]> <c>y</c>  z</b>\n <!-- c --> <?pi x?> </a>",
+        // text that is white space only, written by a reference or beyond
+        // ASCII, is dropped as well; white space in CDATA is kept
+        "<a><b>&#10;</b><c>&#160;<i/>&#x2003;\xc2\xa0</c><d>\xc2\xa0</d><e>&#32;x</e><f><![CDATA[ ]]></f></a>",
         // character references and the predefined entities in text and values
         "<a v='&lt;&amp;&#65;&quot;'>&#x263A;&gt;<b>&apos;</b></a>",
         // positions over several lines, with a byte-order mark and CR LF

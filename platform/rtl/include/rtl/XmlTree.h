@@ -1,6 +1,6 @@
 // A light, read-mostly element tree for documents that are read once and
 // walked many times (the XML-schema model, WSDL documents).  It is built in
-// one pass of QXmlStreamReader: elements with their names, attributes and the
+// one pass over the text: elements with their names, attributes and the
 // namespace declarations they make, and the text below them.  Without
 // namespace processing, names stay as written (the local name is the whole
 // name) and declarations stay attributes.  Comments, processing instructions and text that is only white space
@@ -106,9 +106,12 @@ public:
     QString documentVersion() const;
     int elementCount() const;
 
+    // The arrays behind the tree, known only to the library's sources.
+    struct Data;
+
 private:
     friend class Element;
-    struct Data;
+    friend struct TreeInternals; // the two ways of reading (XmlTreeData.h)
     std::unique_ptr<Data> d_;
 };
 
