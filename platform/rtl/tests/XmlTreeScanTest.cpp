@@ -167,8 +167,8 @@ TEST(XmlTreeScan, ReadsTheBenchmarkDocuments)
 {
     const QString script = QStringLiteral(KX_RTL_TEST_DIR "/../../../bench/wsdlimport/genwsdl.py");
     const QDir docbook(QStringLiteral("/usr/share/xml/docbook/schema/xsd/5.0"));
-    if (!docbook.exists(QStringLiteral("docbook.xsd")))
-        GTEST_SKIP() << "DocBook's schema (the docbook5-xml package) is not installed";
+    // The install script puts DocBook's schema there (docbook5-xml).
+    ASSERT_TRUE(docbook.exists(QStringLiteral("docbook.xsd"))) << "DocBook's schema (docbook5-xml) is missing";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QProcess generate;
