@@ -343,6 +343,30 @@ int THTMLWriter::Write(QStringView S)
     return int(FOutput.size() - before);
 }
 
+int THTMLWriter::WriteUtf8(QByteArrayView Bytes)
+{
+    if (Bytes.isEmpty()) return 0;
+    const qsizetype before = FOutput.size();
+    if (before + Bytes.size() > FOutput.capacity())
+        makeRoom(FOutput, qMax(before + Bytes.size(), FOutput.capacity() * 2));
+    FOutput.append(Bytes.data(), Bytes.size());
+    return int(Bytes.size());
+}
+
+int THTMLWriter::WriteAttrValue(const IPtr<IDOMNode>& Attr)
+{
+    // A value all ASCII is its own UTF-8 text: copied as it stands, between
+    // the quotes FormatAttrValue would give it.
+    const QByteArray bytes = Attr->Get_NodeValue();
+    if (bytes.isEmpty()) return 0;
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) return Write(FormatAttrValue(Attr));
+    const bool quote = FQuoteAttrValues && bytes[0] != '"' && bytes[0] != '\'';
+    int n = quote ? WriteUtf8("\"") : 0;
+    n += WriteUtf8(bytes);
+    return n + (quote ? WriteUtf8("\"") : 0);
+}
+
 void THTMLWriter::appendRun(qsizetype Count, char C)
 {
     if (Count <= 0) return;
@@ -426,7 +450,15 @@ QString THTMLWriter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool)
     return text;
 }
 
-int THTMLWriter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap) { return Write(GetAttributeString(Attr, NoWrap)); }
+int THTMLWriter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool)
+{
+    // GetAttributeString's text, written piece by piece.
+    int n = Write(u" ");
+    n += Write(FormatAttrName(Attr));
+    if (Attr->Get_NodeValue().isEmpty()) return n;
+    n += Write(u"=");
+    return n + WriteAttrValue(Attr);
+}
 
 int THTMLWriter::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
 {

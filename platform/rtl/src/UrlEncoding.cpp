@@ -42,6 +42,8 @@ QByteArray urlFormEncode(const QByteArray& bytes)
 
 QByteArray urlFormDecode(const QByteArray& text)
 {
+    // Text with nothing to decode is answered as it is, without a copy.
+    if (!text.contains('%') && !text.contains('+')) return text;
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
