@@ -595,8 +595,7 @@ void THTMLBaseFrameWindow::LoadHTMLIntoCodeEditor(const IPtr<IInterface>& Contex
                 throw Exception(kx::designer::noFileWriterMessage(fileName));
             if (buffer) buffer->SetIsReadOnly(false);
         }
-        bool parseOK = true;
-        const bool asFragment = IsDocumentFragment(updater, parseOK);
+        const bool asFragment = IsDocumentFragment(updater);
         QByteArray prefix;
         if (FHTMLTagOffset != 0) prefix = trimmedRight(ReadHTMLFromCodeEditor(Context, FHTMLTagOffset, true));
         else if (Offset > 0) prefix = ReadHTMLFromCodeEditor(Context, Offset, true);

@@ -378,6 +378,10 @@ void THTMLWriter::appendRun(qsizetype Count, char C)
 
 bool THTMLWriter::IsProprietaryAttr(const QString& Name)
 {
+    // Most names start otherwise: answered by their first letter (the
+    // Kelvin sign folds to "k").
+    const char16_t first = Name.isEmpty() ? 0 : Name.front().unicode();
+    if (first != u'k' && first != u'K' && first != u'd' && first != u'D' && first != u'\u212A') return false;
     return Name.startsWith(u"kest_", Qt::CaseInsensitive) || Name.startsWith(u"designer:", Qt::CaseInsensitive);
 }
 

@@ -32,15 +32,20 @@ QString markerValue(const IPtr<IDOMNode>& Node, const QString& Name, bool& Found
     return QString::fromUtf8(markerBytes(Node, Name, Found));
 }
 
+// Takes the attribute at At (Attr) off the node and frees it.
+void removeAttribute(const IPtr<IDOMNode>& Node, int At, IPtr<IDOMNode>& Attr)
+{
+    TDOMNodeList* attrs = Node->Get_Attributes();
+    attrs->removeAt(At);
+    for (qsizetype i = At; i < attrs->size(); ++i) attrs->at(i)->Set_ChildIndex(int(i));
+    TMLDOM::FreeNode(Attr);
+}
+
 void deleteAttribute(const IPtr<IDOMNode>& Node, const QString& Name)
 {
     IPtr<IDOMNode> a;
     const int at = Node->FindAttribute(Name, a);
-    if (at < 0) return;
-    TDOMNodeList* attrs = Node->Get_Attributes();
-    attrs->removeAt(at);
-    for (qsizetype i = at; i < attrs->size(); ++i) attrs->at(i)->Set_ChildIndex(int(i));
-    TMLDOM::FreeNode(a);
+    if (at >= 0) removeAttribute(Node, at, a);
 }
 
 // StripQuotes without a copy: one leading and one trailing quote (double
@@ -126,17 +131,18 @@ int THTMLWriterEx::FormatterHandleNode(const IPtr<IDOMNode>& Node)
 bool THTMLWriterEx::WriteFormatting(const IPtr<IDOMNode>& Node, const QString& MarkerName)
 {
     if (!FDecodeWhiteSpace || !Node) return false;
-    bool found = false;
-    const QByteArray value = markerBytes(Node, MarkerName, found);
-    if (!found) return false;
+    IPtr<IDOMNode> marker;
+    const int at = Node->FindAttribute(MarkerName, marker);
+    if (at < 0) return false;
+    const QByteArray value = marker->Get_NodeValue();
     if (value == "." || value == "\".\"") {
-        deleteAttribute(Node, MarkerName);
+        removeAttribute(Node, at, marker);
         return true;
     }
     QByteArray storage;
     QByteArrayView text;
     if (!decodeWhiteSpace(unquotedView(value), storage, text)) {
-        deleteAttribute(Node, MarkerName);
+        removeAttribute(Node, at, marker);
         return false;
     }
     const qsizetype lastBreak = qMax(text.lastIndexOf('\r'), text.lastIndexOf('\n'));
