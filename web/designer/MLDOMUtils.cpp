@@ -343,37 +343,43 @@ int THTMLWriter::Write(QStringView S)
     return int(FOutput.size() - before);
 }
 
+char* THTMLWriter::appendRoom(qsizetype Count)
+{
+    const qsizetype before = FOutput.size();
+    if (before + Count > FOutput.capacity()) makeRoom(FOutput, qMax(before + Count, FOutput.capacity() * 2));
+    FOutput.resize(before + Count);
+    return FOutput.data() + before;
+}
+
 int THTMLWriter::WriteUtf8(QByteArrayView Bytes)
 {
     if (Bytes.isEmpty()) return 0;
-    const qsizetype before = FOutput.size();
-    if (before + Bytes.size() > FOutput.capacity())
-        makeRoom(FOutput, qMax(before + Bytes.size(), FOutput.capacity() * 2));
-    FOutput.append(Bytes.data(), Bytes.size());
+    std::memcpy(appendRoom(Bytes.size()), Bytes.data(), std::size_t(Bytes.size()));
     return int(Bytes.size());
 }
 
-int THTMLWriter::WriteAttrValue(const IPtr<IDOMNode>& Attr)
+int THTMLWriter::WriteAttrAssignment(const IPtr<IDOMNode>& Attr)
 {
-    // A value all ASCII is its own UTF-8 text: copied as it stands, between
-    // the quotes FormatAttrValue would give it.
+    // A value all ASCII is its own UTF-8 text: copied as it stands, after
+    // "=" and between the quotes FormatAttrValue would give it.
     const QByteArray bytes = Attr->Get_NodeValue();
     if (bytes.isEmpty()) return 0;
     const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
-    if (!ascii) return Write(FormatAttrValue(Attr));
+    if (!ascii) return Write(u"=") + Write(FormatAttrValue(Attr));
     const bool quote = FQuoteAttrValues && bytes[0] != '"' && bytes[0] != '\'';
-    int n = quote ? WriteUtf8("\"") : 0;
-    n += WriteUtf8(bytes);
-    return n + (quote ? WriteUtf8("\"") : 0);
+    const qsizetype size = 1 + bytes.size() + (quote ? 2 : 0);
+    char* out = appendRoom(size);
+    *out++ = '=';
+    if (quote) *out++ = '"';
+    std::memcpy(out, bytes.constData(), std::size_t(bytes.size()));
+    if (quote) out[bytes.size()] = '"';
+    return int(size);
 }
 
 void THTMLWriter::appendRun(qsizetype Count, char C)
 {
     if (Count <= 0) return;
-    const qsizetype before = FOutput.size();
-    if (before + Count > FOutput.capacity()) makeRoom(FOutput, qMax(before + Count, FOutput.capacity() * 2));
-    FOutput.resize(before + Count);
-    std::memset(FOutput.data() + before, C, std::size_t(Count));
+    std::memset(appendRoom(Count), C, std::size_t(Count));
 }
 
 bool THTMLWriter::IsProprietaryAttr(const QString& Name)
@@ -457,11 +463,8 @@ QString THTMLWriter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool)
 int THTMLWriter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool)
 {
     // GetAttributeString's text, written piece by piece.
-    int n = Write(u" ");
-    n += Write(FormatAttrName(Attr));
-    if (Attr->Get_NodeValue().isEmpty()) return n;
-    n += Write(u"=");
-    return n + WriteAttrValue(Attr);
+    const int n = Write(u" ") + Write(FormatAttrName(Attr));
+    return n + WriteAttrAssignment(Attr);
 }
 
 int THTMLWriter::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)

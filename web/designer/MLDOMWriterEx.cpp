@@ -268,9 +268,7 @@ int THTMLWriterEx::WriteAttribute(const IPtr<IDOMNode>& Attr, bool)
     int n = FHasAttrInfo ? 0 : Write(u" ");
     n += Write(name);
     // An attribute without a value is written as its name alone.
-    if (Attr->Get_NodeValue().isEmpty()) return n;
-    n += Write(u"=");
-    return n + WriteAttrValue(Attr);
+    return n + WriteAttrAssignment(Attr);
 }
 
 bool THTMLWriterEx::markWritten(const QString& Name)
@@ -334,13 +332,10 @@ int THTMLWriterEx::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
         if (text.isEmpty() || (text[0] != u'\t' && text[0] != u'\r' && text[0] != u' ' && text[0] != u'\n'))
             n += Write(u" ");
         n += Write(text);
-        const QByteArray attrValue = attr->Get_NodeValue();
-        if (attrValue.isEmpty()) continue;
         const bool bare = (isCalled(Node, u"td") && isCalled(attr, u"nowrap"))
             || (isCalled(Node, u"option") && isCalled(attr, u"selected"));
-        if (bare && attrValue.compare("\"true\"", Qt::CaseInsensitive) == 0) continue;
-        n += Write(u"=");
-        n += WriteAttrValue(attr);
+        if (bare && attr->Get_NodeValue().compare("\"true\"", Qt::CaseInsensitive) == 0) continue;
+        n += WriteAttrAssignment(attr);
     }
     if (const TDOMNodeList* attrs = Node->Get_Attributes())
         for (qsizetype i = 0; i < attrs->size(); ++i) {

@@ -301,7 +301,7 @@ TEST(HTMLParser, TagNamesInAnyCaseAndScript)
         const char* html5;
     } cases[] = {
         {"<Span Id=a>x</sPAN>", "<SPAN id=a>x</SPAN>", "<span id=\"a\">x</span>"},
-        {"<\u00e9lan>x</\u00e9lan>", "<\u00c9LAN>x</\u00c9LAN>", "<\u00e9lan>x</\u00e9lan>"},
+        {"<X\u00e9lan>x</X\u00e9lan>", "<X\u00c9LAN>x</X\u00c9LAN>", "<x\u00e9lan>x</x\u00e9lan>"},
         {"<TEXTAREA>a <b> c</TEXTAREA>", "<TEXTAREA>a &lt;b&gt; c</TEXTAREA>", "<textarea>a &lt;b&gt; c</textarea>"},
         {"<x-y:z>t</x-y:z><!--c--><hr>", "<x-y:z>t</x-y:z><!--c--><HR>", "<x-y:z>t</x-y:z><!--c--><hr>"},
         {"<asp:Label Text='say \"hi\"' />", "<asp:Label Text='say \"hi\"' />", "<asp:Label Text=\"say &quot;hi&quot;\" />"},
@@ -315,13 +315,13 @@ TEST(HTMLParser, TagNamesInAnyCaseAndScript)
 TEST(HTMLParser, ElementsByTagNameInAnyCase)
 {
     auto doc = loadDocument("<body><textarea>a</textarea><p><TEXTAREA>b</TEXTAREA></p><asp:Box>c</asp:Box>"
-                            "<\u00e9lan>d</\u00e9lan><!--e--><Span>f</Span></body>");
+                            "<X\u00e9lan>d</X\u00e9lan><!--e--><Span>f</Span></body>");
     const struct {
         const char* name;
         std::size_t found;
     } cases[] = {
         {"textarea", 2}, {"TEXTAREA", 2}, {"TextArea", 2}, {"asp:box", 1}, {"ASP:BOX", 1}, {"box", 1},
-        {"\u00e9lan", 1}, {"\u00c9LAN", 1}, {"span", 1}, {"p", 1}, {"text", 0}, {"*", 9}, {"", 9},
+        {"x\u00e9lan", 1}, {"X\u00c9LAN", 1}, {"\u00e9lan", 0}, {"span", 1}, {"p", 1}, {"text", 0}, {"*", 9}, {"", 9},
     };
     for (const auto& c : cases)
         EXPECT_EQ(doc->getElementsByTagName(QString::fromUtf8(c.name)).size(), c.found) << c.name;

@@ -170,9 +170,9 @@ public:
     int Write(QStringView S);
     // Appends bytes that are UTF-8 already; answers their count.
     int WriteUtf8(QByteArrayView Bytes);
-    // FormatAttrValue's text written (quoted as it says); answers the bytes
-    // written.
-    int WriteAttrValue(const IPtr<IDOMNode>& Attr);
+    // "=" and FormatAttrValue's text (quoted as it says), nothing for an
+    // attribute without a value; answers the bytes written.
+    int WriteAttrAssignment(const IPtr<IDOMNode>& Attr);
     static bool IsProprietaryAttr(const QString& Name);
     // Marked kest_singleline and without children.
     static bool IsSingleLineNode(const IPtr<IDOMNode>& Node);
@@ -184,6 +184,8 @@ protected:
     int writeCloseTagText(const IPtr<IDOMNode>& Node);
     // Count blanks (or other one-byte characters) at the output's end.
     void appendRun(qsizetype Count, char C);
+    // Room for Count more bytes at the output's end, to be filled.
+    char* appendRoom(qsizetype Count);
 
     bool FInGetOutput = false;
     QByteArray FOutput;
