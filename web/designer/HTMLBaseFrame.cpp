@@ -28,6 +28,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 // A using-directive of its own also keeps this unit out of the parser's
@@ -79,14 +80,19 @@ QString withTitleAttributes(const QString& Html, const THTMLDocument::Ptr& Doc)
     return out;
 }
 
+bool isBlankByte(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
+
 QByteArray trimmedRight(QByteArray Text)
 {
     qsizetype n = Text.size();
-    while (n > 0 && (Text[n - 1] == ' ' || Text[n - 1] == '\t' || Text[n - 1] == '\r' || Text[n - 1] == '\n' || Text[n - 1] == '\f' || Text[n - 1] == '\v'))
-        --n;
+    while (n > 0 && isBlankByte(Text[n - 1])) --n;
     Text.truncate(n);
     return Text;
 }
+
+// Nothing but blanks (as QByteArray::trimmed sees them), without the
+// trimmed copy of a whole page.
+bool isBlank(const QByteArray& Text) { return std::all_of(Text.cbegin(), Text.cend(), isBlankByte); }
 
 IPtr<IOTAEditBuffer140> bufferOf(const IPtr<IOTASourceEditor>& Source)
 {
@@ -572,7 +578,7 @@ QByteArray THTMLBaseFrameWindow::SaveWebBrowserToText(const QString& FileName, b
     // A page that formats to nothing is never written over the source.
     static const QRegularExpression marker(QStringLiteral("<kest_caretpos\\s*>\\s*</kest_caretpos\\s*>"),
                                            QRegularExpression::CaseInsensitiveOption);
-    if (formatted.trimmed().isEmpty() && !QString(html).remove(marker).trimmed().isEmpty())
+    if (isBlank(formatted) && !QString(html).remove(marker).trimmed().isEmpty())
         throw Exception(QStringLiteral("The designer's page of %1 could not be formatted").arg(FileName));
     CaretPos = caret;
     return Prefix + GetUTF8StringFromStream(formatted);
@@ -595,8 +601,7 @@ void THTMLBaseFrameWindow::LoadHTMLIntoCodeEditor(const IPtr<IInterface>& Contex
                 throw Exception(kx::designer::noFileWriterMessage(fileName));
             if (buffer) buffer->SetIsReadOnly(false);
         }
-        bool parseOK = true;
-        const bool asFragment = IsDocumentFragment(updater, parseOK);
+        const bool asFragment = IsDocumentFragment(updater);
         QByteArray prefix;
         if (FHTMLTagOffset != 0) prefix = trimmedRight(ReadHTMLFromCodeEditor(Context, FHTMLTagOffset, true));
         else if (Offset > 0) prefix = ReadHTMLFromCodeEditor(Context, Offset, true);

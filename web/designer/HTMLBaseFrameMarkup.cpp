@@ -62,7 +62,7 @@ void THTMLBaseFrameWindow::beginTagWatch()
 void THTMLBaseFrameWindow::endTagWatch() { sharedParser()->RemoveCallback(FMarkup->sink.get()); }
 
 void THTMLBaseFrameWindow::OnElement(TMLParser*, const IPtr<IOTAMLMarkupPos>& Element, TTagType TagType,
-                                     int OffsetStart, int, bool&)
+                                     int OffsetStart, int, bool& Stop)
 {
     if (TagType != ttOpen) return;
     const IPtr<IOTAMLTag> tag = Supports<IOTAMLTag>(Element);
@@ -74,6 +74,7 @@ void THTMLBaseFrameWindow::OnElement(TMLParser*, const IPtr<IOTAMLMarkupPos>& El
         FHTMLTagFound = true;
         FHTMLTagOffset = OffsetStart;
     }
+    if (FHTMLTagFound && FStopAtHTMLTag) Stop = true;
 }
 
 QString THTMLBaseFrameWindow::PrepareHTML(const IPtr<IOTASourceEditor>& SourceEditor, bool& IsFragment, bool& IsValid,
@@ -160,6 +161,20 @@ bool THTMLBaseFrameWindow::IsDocumentFragment(const IPtr<IHtmUpdater>& Updater, 
     }
     endTagWatch();
     return !FHTMLTagFound && !FBodyORFramesetTagFound;
+}
+
+bool THTMLBaseFrameWindow::IsDocumentFragment(const IPtr<IHtmUpdater>& Updater)
+{
+    bool parseOK = true;
+    FStopAtHTMLTag = true;
+    try {
+        const bool fragment = IsDocumentFragment(Updater, parseOK);
+        FStopAtHTMLTag = false;
+        return fragment;
+    } catch (...) {
+        FStopAtHTMLTag = false;
+        throw;
+    }
 }
 
 bool THTMLBaseFrameWindow::parseForTags(const IPtr<IOTASourceEditor>& SourceEditor)

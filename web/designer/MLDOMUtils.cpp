@@ -343,17 +343,51 @@ int THTMLWriter::Write(QStringView S)
     return int(FOutput.size() - before);
 }
 
-void THTMLWriter::appendRun(qsizetype Count, char C)
+char* THTMLWriter::appendRoom(qsizetype Count)
 {
-    if (Count <= 0) return;
     const qsizetype before = FOutput.size();
     if (before + Count > FOutput.capacity()) makeRoom(FOutput, qMax(before + Count, FOutput.capacity() * 2));
     FOutput.resize(before + Count);
-    std::memset(FOutput.data() + before, C, std::size_t(Count));
+    return FOutput.data() + before;
+}
+
+int THTMLWriter::WriteUtf8(QByteArrayView Bytes)
+{
+    if (Bytes.isEmpty()) return 0;
+    std::memcpy(appendRoom(Bytes.size()), Bytes.data(), std::size_t(Bytes.size()));
+    return int(Bytes.size());
+}
+
+int THTMLWriter::WriteAttrAssignment(const IPtr<IDOMNode>& Attr)
+{
+    // A value all ASCII is its own UTF-8 text: copied as it stands, after
+    // "=" and between the quotes FormatAttrValue would give it.
+    const QByteArray bytes = Attr->Get_NodeValue();
+    if (bytes.isEmpty()) return 0;
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) return Write(u"=") + Write(FormatAttrValue(Attr));
+    const bool quote = FQuoteAttrValues && bytes[0] != '"' && bytes[0] != '\'';
+    const qsizetype size = 1 + bytes.size() + (quote ? 2 : 0);
+    char* out = appendRoom(size);
+    *out++ = '=';
+    if (quote) *out++ = '"';
+    std::memcpy(out, bytes.constData(), std::size_t(bytes.size()));
+    if (quote) out[bytes.size()] = '"';
+    return int(size);
+}
+
+void THTMLWriter::appendRun(qsizetype Count, char C)
+{
+    if (Count <= 0) return;
+    std::memset(appendRoom(Count), C, std::size_t(Count));
 }
 
 bool THTMLWriter::IsProprietaryAttr(const QString& Name)
 {
+    // Most names start otherwise: answered by their first letter (the
+    // Kelvin sign folds to "k").
+    const char16_t first = Name.isEmpty() ? 0 : Name.front().unicode();
+    if (first != u'k' && first != u'K' && first != u'd' && first != u'D' && first != u'\u212A') return false;
     return Name.startsWith(u"kest_", Qt::CaseInsensitive) || Name.startsWith(u"designer:", Qt::CaseInsensitive);
 }
 
@@ -426,7 +460,12 @@ QString THTMLWriter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool)
     return text;
 }
 
-int THTMLWriter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap) { return Write(GetAttributeString(Attr, NoWrap)); }
+int THTMLWriter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool)
+{
+    // GetAttributeString's text, written piece by piece.
+    const int n = Write(u" ") + Write(FormatAttrName(Attr));
+    return n + WriteAttrAssignment(Attr);
+}
 
 int THTMLWriter::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
 {

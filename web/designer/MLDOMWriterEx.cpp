@@ -2,6 +2,8 @@
 
 #include "rtl/UrlEncoding.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isCalled(const IPtr<IDOMNode>& Node, QStringView Name)
@@ -16,39 +18,71 @@ bool endsAtItsEndTagOnly(const IPtr<IDOMNode>& Node)
     return isCalled(Node, u"textarea") || isCalled(Node, u"script") || isCalled(Node, u"style");
 }
 
-QString markerValue(const IPtr<IDOMNode>& Node, const QString& Name, bool& Found)
+// A marker's value as the node holds it (UTF-8 made from text); empty and
+// Found false without the marker.
+QByteArray markerBytes(const IPtr<IDOMNode>& Node, const QString& Name, bool& Found)
 {
     IPtr<IDOMNode> a;
     Found = Node && Node->FindAttribute(Name, a) >= 0;
-    return Found ? QString::fromUtf8(a->Get_NodeValue()) : QString();
+    return Found ? a->Get_NodeValue() : QByteArray();
+}
+
+QString markerValue(const IPtr<IDOMNode>& Node, const QString& Name, bool& Found)
+{
+    return QString::fromUtf8(markerBytes(Node, Name, Found));
+}
+
+// Takes the attribute at At (Attr) off the node and frees it.
+void removeAttribute(const IPtr<IDOMNode>& Node, int At, IPtr<IDOMNode>& Attr)
+{
+    TDOMNodeList* attrs = Node->Get_Attributes();
+    attrs->removeAt(At);
+    for (qsizetype i = At; i < attrs->size(); ++i) attrs->at(i)->Set_ChildIndex(int(i));
+    TMLDOM::FreeNode(Attr);
 }
 
 void deleteAttribute(const IPtr<IDOMNode>& Node, const QString& Name)
 {
     IPtr<IDOMNode> a;
     const int at = Node->FindAttribute(Name, a);
-    if (at < 0) return;
-    TDOMNodeList* attrs = Node->Get_Attributes();
-    attrs->removeAt(at);
-    for (qsizetype i = at; i < attrs->size(); ++i) attrs->at(i)->Set_ChildIndex(int(i));
-    TMLDOM::FreeNode(a);
+    if (at >= 0) removeAttribute(Node, at, a);
 }
 
-QString unquoted(const QString& S) { return QString::fromUtf8(StripQuotes(S.toUtf8())); }
+// StripQuotes without a copy: one leading and one trailing quote (double
+// or single, each on its own) left out; shorter than two bytes as it is.
+QByteArrayView unquotedView(QByteArrayView S)
+{
+    if (S.size() < 2) return S;
+    qsizetype from = 0, to = S.size();
+    if (S.front() == '"' || S.front() == '\'') ++from;
+    if (S.back() == '"' || S.back() == '\'') --to;
+    return S.sliced(from, std::max<qsizetype>(0, to - from));
+}
+
+bool isWhiteSpaceByte(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
 // URL decoding of a marker value that must hold whitespace only: false for
 // a damaged escape or anything else than blanks, tabs and line breaks.
-bool decodeWhiteSpace(const QString& Encoded, QString& Text)
+// Whitespace is ASCII, so the bytes answer without a decoded text; Text is
+// Encoded itself when nothing is escaped, else the decoding in Storage.
+bool decodeWhiteSpace(QByteArrayView Encoded, QByteArray& Storage, QByteArrayView& Text)
 {
-    const QByteArray bytes = Encoded.toUtf8();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '%'
-            && (i + 2 >= bytes.size() || !isxdigit(uchar(bytes[i + 1])) || !isxdigit(uchar(bytes[i + 2]))))
-            return false;
-    Text = QString::fromUtf8(kx::urlFormDecode(bytes));
-    for (QChar c : Text)
-        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
-    return true;
+    const qsizetype size = Encoded.size();
+    bool escaped = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = Encoded[i];
+        if (c == '+') escaped = true;
+        if (c != '%') continue;
+        if (i + 2 >= size || !isxdigit(uchar(Encoded[i + 1])) || !isxdigit(uchar(Encoded[i + 2]))) return false;
+        escaped = true;
+    }
+    if (escaped) {
+        Storage = kx::urlFormDecode(Encoded.toByteArray());
+        Text = Storage;
+    } else {
+        Text = Encoded;
+    }
+    return std::all_of(Text.begin(), Text.end(), isWhiteSpaceByte);
 }
 
 } // namespace
@@ -97,21 +131,23 @@ int THTMLWriterEx::FormatterHandleNode(const IPtr<IDOMNode>& Node)
 bool THTMLWriterEx::WriteFormatting(const IPtr<IDOMNode>& Node, const QString& MarkerName)
 {
     if (!FDecodeWhiteSpace || !Node) return false;
-    bool found = false;
-    const QString value = markerValue(Node, MarkerName, found);
-    if (!found) return false;
-    if (value == u"." || value == u"\".\"") {
-        deleteAttribute(Node, MarkerName);
+    IPtr<IDOMNode> marker;
+    const int at = Node->FindAttribute(MarkerName, marker);
+    if (at < 0) return false;
+    const QByteArray value = marker->Get_NodeValue();
+    if (value == "." || value == "\".\"") {
+        removeAttribute(Node, at, marker);
         return true;
     }
-    QString text;
-    if (!decodeWhiteSpace(unquoted(value), text)) {
-        deleteAttribute(Node, MarkerName);
+    QByteArray storage;
+    QByteArrayView text;
+    if (!decodeWhiteSpace(unquotedView(value), storage, text)) {
+        removeAttribute(Node, at, marker);
         return false;
     }
-    const qsizetype lastBreak = qMax(text.lastIndexOf(u'\r'), text.lastIndexOf(u'\n'));
+    const qsizetype lastBreak = qMax(text.lastIndexOf('\r'), text.lastIndexOf('\n'));
     FCurrentCol = int(text.size() - lastBreak - 1);
-    return Write(text) > 0;
+    return WriteUtf8(text) > 0;
 }
 
 int THTMLWriterEx::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
@@ -129,7 +165,7 @@ int THTMLWriterEx::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
         bool found = false;
         const QString name = markerValue(Node, QStringLiteral("kest_dirattr"), found);
         if (isCalled(Node, u"kest_directive") && found) {
-            Node->Set_Name(unquoted(name));
+            Node->Set_Name(StripQuotes(name));
             FLastWrittenNode = Node;
             return WriteDirectiveTag(Node);
         }
@@ -182,9 +218,11 @@ int THTMLWriterEx::handleClose(const IPtr<IDOMNode>& Node, bool& Stop)
         return FormatterHandleNode(Node);
     }
     bool found = false;
-    const int breaks = unquoted(markerValue(opening, QStringLiteral("kest_linebreak"), found)).trimmed().toInt();
+    const int breaks = QString::fromUtf8(unquotedView(markerBytes(opening, QStringLiteral("kest_linebreak"), found)))
+                           .trimmed()
+                           .toInt();
     int n = 0;
-    for (int i = 0; i < breaks; ++i) n += Write(QStringLiteral("\r\n"));
+    for (int i = 0; i < breaks; ++i) n += Write(u"\r\n");
     return n + THTMLWriter::HandleNode(Node, Stop);
 }
 
@@ -195,9 +233,10 @@ int THTMLWriterEx::handleSingleLine(const IPtr<IDOMNode>& Node, bool& Stop)
         int n = 0;
         if (Node->FindAttribute(QStringLiteral("kest_nowrap")) < 0) n += Write(QStringLiteral("\r\n"));
         bool found = false;
-        const QString wsp = markerValue(Node, QStringLiteral("kest_wsp"), found);
-        QString text;
-        if (found && decodeWhiteSpace(unquoted(wsp), text)) n += Write(text);
+        const QByteArray wsp = markerBytes(Node, QStringLiteral("kest_wsp"), found);
+        QByteArray storage;
+        QByteArrayView text;
+        if (found && decodeWhiteSpace(unquotedView(wsp), storage, text)) n += WriteUtf8(text);
         return n;
     }
     WriteFormatting(Node, QStringLiteral("kest_wsp"));
@@ -222,11 +261,42 @@ QString THTMLWriterEx::GetAttributeString(const IPtr<IDOMNode>& Attr, bool NoWra
 int THTMLWriterEx::WriteAttribute(const IPtr<IDOMNode>& Attr, bool)
 {
     if (FDecodeWhiteSpace && IsProprietaryAttr(Attr->Name())) return 0;
-    const QString name = QString::fromUtf8(kx::urlFormDecode(FormatAttrName(Attr).toUtf8()));
-    const QString value = FormatAttrValue(Attr);
+    const QString formatted = FormatAttrName(Attr);
+    // A name with nothing escaped is written as it stands.
+    const bool escaped = formatted.contains(u'%') || formatted.contains(u'+');
+    const QString name = escaped ? QString::fromUtf8(kx::urlFormDecode(formatted.toUtf8())) : formatted;
+    int n = FHasAttrInfo ? 0 : Write(u" ");
+    n += Write(name);
     // An attribute without a value is written as its name alone.
-    const QString text = value.isEmpty() ? name : QStringLiteral("%1=%2").arg(name, value);
-    return Write(FHasAttrInfo ? text : u' ' + text);
+    return n + WriteAttrAssignment(Attr);
+}
+
+bool THTMLWriterEx::markWritten(const QString& Name)
+{
+    // Names are compared in lower case.  An element has few attributes: a
+    // list searched in turn, kept from element to element; a set once it
+    // holds many.
+    constexpr qsizetype kListed = 24;
+    const QString lower = Name.toLower();
+    if (!FWrittenSet.isEmpty()) {
+        if (FWrittenSet.contains(lower)) return false;
+        FWrittenSet.insert(lower);
+        return true;
+    }
+    if (FWrittenNames.contains(lower)) return false;
+    FWrittenNames.append(lower);
+    if (FWrittenNames.size() > kListed) {
+        FWrittenSet = QSet<QString>(FWrittenNames.cbegin(), FWrittenNames.cend());
+        FWrittenNames.clear();
+    }
+    return true;
+}
+
+bool THTMLWriterEx::wasWritten(const QString& Name) const
+{
+    if (FWrittenNames.isEmpty() && FWrittenSet.isEmpty()) return false;
+    const QString lower = Name.toLower();
+    return FWrittenSet.isEmpty() ? FWrittenNames.contains(lower) : FWrittenSet.contains(lower);
 }
 
 int THTMLWriterEx::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
@@ -235,43 +305,43 @@ int THTMLWriterEx::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
     FHasAttrInfo = Node && Node->FindAttribute(QStringLiteral("kest_attrinfo"), info) >= 0;
     if (!FHasAttrInfo) return THTMLWriter::WriteAttributes(Node, NoWrap);
     int n = 0;
-    QSet<QString> written;
+    FWrittenNames.resize(0);
+    FWrittenSet.clear();
     // The record's items, split on its bytes: a node value is UTF-8 made
     // from text, so the commas and quotes are the text's own.
-    const QByteArray record = StripQuotes(info->Get_NodeValue());
+    const QByteArray value = info->Get_NodeValue();
+    const QByteArrayView record = unquotedView(value);
     for (qsizetype from = 0; from <= record.size();) {
         qsizetype to = record.indexOf(',', from);
         if (to < 0) to = record.size();
-        const QByteArray item = StripQuotes(QByteArray::fromRawData(record.constData() + from, to - from));
+        const QByteArrayView item = unquotedView(record.sliced(from, to - from));
         from = to + 1;
-        const QString text = QString::fromUtf8(kx::urlFormDecode(item));
+        const bool escaped = item.contains('%') || item.contains('+');
+        const QString text = QString::fromUtf8(escaped ? QByteArrayView(kx::urlFormDecode(item.toByteArray())) : item);
         qsizetype lead = 0;
         while (lead < text.size() && text[lead].isSpace()) ++lead;
-        const QString name = text.mid(lead);
-        if (name.isEmpty() && !text.isEmpty()) {
+        if (lead == text.size() && !text.isEmpty()) {
             // The whitespace before the end of the tag.
             n += Write(text);
             continue;
         }
+        const QString name = lead == 0 ? text : text.sliced(lead);
         IPtr<IDOMNode> attr;
         if (name.isEmpty() || Node->FindAttribute(name, attr) < 0) continue;
-        const QString lower = name.toLower();
-        if (written.contains(lower)) continue;
-        written.insert(lower);
+        if (!markWritten(name)) continue;
         if (text.isEmpty() || (text[0] != u'\t' && text[0] != u'\r' && text[0] != u' ' && text[0] != u'\n'))
-            n += Write(QStringLiteral(" "));
+            n += Write(u" ");
         n += Write(text);
         const bool bare = (isCalled(Node, u"td") && isCalled(attr, u"nowrap"))
             || (isCalled(Node, u"option") && isCalled(attr, u"selected"));
-        const QByteArray value = attr->Get_NodeValue();
-        if (value.isEmpty() || (bare && value.compare("\"true\"", Qt::CaseInsensitive) == 0)) continue;
-        n += Write(u'=' + FormatAttrValue(attr));
+        if (bare && attr->Get_NodeValue().compare("\"true\"", Qt::CaseInsensitive) == 0) continue;
+        n += WriteAttrAssignment(attr);
     }
     if (const TDOMNodeList* attrs = Node->Get_Attributes())
         for (qsizetype i = 0; i < attrs->size(); ++i) {
             const IPtr<IDOMNode> a = attrs->at(i);
-            if (IsProprietaryAttr(a->Name()) || written.contains(a->Name().toLower())) continue;
-            n += Write(QStringLiteral(" "));
+            if (IsProprietaryAttr(a->NameRef()) || wasWritten(a->NameRef())) continue;
+            n += Write(u" ");
             n += WriteAttribute(a, NoWrap);
         }
     FHasAttrInfo = false;
@@ -298,7 +368,7 @@ QString THTMLWriterEx::FormatTagName(const IPtr<IDOMNode>& Node)
 {
     const IPtr<IDOMNode> marked = Node->Get_TagType() == ttClose ? Node->Get_OpeningNode() : Node;
     bool found = false;
-    const QString tagCase = unquoted(markerValue(marked, QStringLiteral("kest_tagcase"), found));
+    const QString tagCase = QString::fromUtf8(unquotedView(markerBytes(marked, QStringLiteral("kest_tagcase"), found)));
     if (found && tagCase.compare(Node->Name(), Qt::CaseInsensitive) == 0) return tagCase;
     return THTMLWriter::FormatTagName(Node);
 }

@@ -47,6 +47,8 @@ void appendUrlFormEncoded(QByteArray& out, QByteArrayView bytes)
 
 QByteArray urlFormDecode(const QByteArray& text)
 {
+    // Text with nothing to decode is answered as it is, without a copy.
+    if (!text.contains('%') && !text.contains('+')) return text;
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -399,18 +399,49 @@ std::vector<THTMLElement*> THTMLElement::children() const
 }
 
 namespace {
+
+bool isAscii(const QString& s)
+{
+    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether the element answers to tag by its tag name or its qualified name
+// (without case).  An unprefixed ASCII name is both: compared as it is,
+// without the upper-case copy.
+bool answersTo(const THTMLElement* e, const QString& tag, bool asciiTag)
+{
+    if (asciiTag && e->prefix().isEmpty() && isAscii(e->localName()))
+        return e->localName().compare(tag, Qt::CaseInsensitive) == 0;
+    return e->tagName().compare(tag, Qt::CaseInsensitive) == 0 || e->qualifiedName().compare(tag, Qt::CaseInsensitive) == 0;
+}
+
+// Pre-order below n, as THTMLNode::walk without a function object.
+template <typename Visit>
+void walkBelow(const THTMLNode* n, Visit&& visit)
+{
+    std::vector<const THTMLNode*> stack;
+    const auto pushChildren = [&stack](const THTMLNode* x) {
+        const auto& ch = x->childNodes();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(it->get());
+    };
+    pushChildren(n);
+    while (!stack.empty()) {
+        const THTMLNode* x = stack.back();
+        stack.pop_back();
+        visit(x);
+        pushChildren(x);
+    }
+}
+
 std::vector<THTMLElement*> elementsBelow(const THTMLNode* n, const QString& tag)
 {
     std::vector<THTMLElement*> r;
     const bool any = tag.isEmpty() || tag == QLatin1String("*");
-    n->walk([&](THTMLNode* x) {
-        if (x->isElement()) {
-            auto* e = static_cast<THTMLElement*>(x);
-            if (any || e->tagName().compare(tag, Qt::CaseInsensitive) == 0 ||
-                e->qualifiedName().compare(tag, Qt::CaseInsensitive) == 0)
-                r.push_back(e);
-        }
-        return true;
+    const bool asciiTag = isAscii(tag);
+    walkBelow(n, [&](const THTMLNode* x) {
+        if (!x->isElement()) return;
+        auto* e = static_cast<THTMLElement*>(const_cast<THTMLNode*>(x));
+        if (any || answersTo(e, tag, asciiTag)) r.push_back(e);
     });
     return r;
 }

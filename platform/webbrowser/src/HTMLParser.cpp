@@ -14,53 +14,109 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace kx::web;
 
 namespace {
 
-// Every block gumbo allocates carries a header that links it into the
-// parse's list, so the whole parse is freed in one pass without gumbo's
-// own (recursive) tree destruction.
-struct Block {
-    Block* prev;
-    Block* next;
-};
-static_assert(sizeof(Block) == 16);
-
-struct Arena {
-    Block head{&head, &head};
+// Gumbo's blocks for one parse: small ones carved from chunks taken from
+// the heap, a freed one kept on the list of its size for the next request
+// of that size; large ones from the heap each, linked into a list.  The
+// parse frees everything at its end in one pass, without gumbo's own
+// (recursive) tree destruction, and nothing outlives it.
+class Arena {
+public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
     ~Arena()
     {
-        Block* b = head.next;
-        while (b != &head) {
-            Block* n = b->next;
+        for (Large* b = large_.next; b != &large_;) {
+            Large* n = b->next;
             std::free(b);
             b = n;
         }
+        for (void* c : chunks_) std::free(c);
     }
+
+    void* allocate(std::size_t size)
+    {
+        if (size > kSmallMost) return allocateLarge(size);
+        const std::size_t cls = (size + kAlign - 1) / kAlign; // 0 for an empty block
+        if (void* p = free_[cls]) {
+            free_[cls] = *static_cast<void**>(p);
+            return p;
+        }
+        const std::size_t need = kHeader + cls * kAlign;
+        if (std::size_t(end_ - next_) < need) {
+            auto* chunk = static_cast<char*>(std::malloc(kChunk));
+            if (!chunk) std::abort();
+            chunks_.push_back(chunk);
+            next_ = chunk;
+            end_ = chunk + kChunk;
+        }
+        char* block = next_;
+        next_ += need;
+        reinterpret_cast<std::size_t*>(block + kHeader)[-1] = cls;
+        return block + kHeader;
+    }
+
+    void release(void* p)
+    {
+        if (!p) return;
+        const std::size_t cls = static_cast<std::size_t*>(p)[-1];
+        if (cls == kLargeClass) {
+            Large* b = reinterpret_cast<Large*>(static_cast<char*>(p) - sizeof(Large));
+            b->prev->next = b->next;
+            b->next->prev = b->prev;
+            std::free(b);
+            return;
+        }
+        // An empty block has no room for the link: it stays where it is.
+        if (cls == 0) return;
+        *static_cast<void**>(p) = free_[cls];
+        free_[cls] = p;
+    }
+
+private:
+    static constexpr std::size_t kAlign = 16;
+    static constexpr std::size_t kHeader = 16; // the size class in its last word
+    static constexpr std::size_t kSmallMost = 512;
+    static constexpr std::size_t kChunk = std::size_t(64) << 10;
+    static constexpr std::size_t kLargeClass = ~std::size_t(0);
+
+    // A large block's header: its links, then its class word.
+    struct Large {
+        Large* prev;
+        Large* next;
+        std::size_t unused;
+        std::size_t cls;
+    };
+    static_assert(sizeof(Large) % kAlign == 0);
+
+    void* allocateLarge(std::size_t size)
+    {
+        auto* b = static_cast<Large*>(std::malloc(sizeof(Large) + size));
+        if (!b) std::abort();
+        b->cls = kLargeClass;
+        b->next = large_.next;
+        b->prev = &large_;
+        large_.next->prev = b;
+        large_.next = b;
+        return b + 1;
+    }
+
+    Large large_{&large_, &large_, 0, 0};
+    void* free_[kSmallMost / kAlign + 1] = {};
+    std::vector<void*> chunks_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
 };
 
-void* arenaAlloc(void* user, size_t size)
-{
-    auto* arena = static_cast<Arena*>(user);
-    auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
-    if (!b) std::abort();
-    b->next = arena->head.next;
-    b->prev = &arena->head;
-    arena->head.next->prev = b;
-    arena->head.next = b;
-    return b + 1;
-}
+void* arenaAlloc(void* user, size_t size) { return static_cast<Arena*>(user)->allocate(size); }
 
-void arenaFree(void*, void* p)
-{
-    if (!p) return;
-    Block* b = static_cast<Block*>(p) - 1;
-    b->prev->next = b->next;
-    b->next->prev = b->prev;
-    std::free(b);
-}
+void arenaFree(void* user, void* p) { static_cast<Arena*>(user)->release(p); }
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char(':') || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.'); }
 
@@ -79,6 +135,22 @@ bool selfLimiting(const QString& n)
     for (const char* s : names)
         if (n == QLatin1String(s)) return true;
     return false;
+}
+
+// Name in lower case into Into, reusing its room: an ASCII name is lowered
+// as it is copied, another one as QString::toLower lowers it.
+void lowerName(QStringView Name, QString& Into)
+{
+    Into.resize(Name.size());
+    QChar* to = Into.data();
+    for (const QChar c : Name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            Into = Name.toString().toLower();
+            return;
+        }
+        *to++ = QChar(u >= 'A' && u <= 'Z' ? char16_t(u - 'A' + 'a') : u);
+    }
 }
 
 } // namespace
@@ -108,6 +180,7 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
     int depth = 0;
     int i = 0;
     const QStringView view(text);
+    QString name; // the tag's name in lower case, its room kept from tag to tag
     auto startsAt = [&](int at, QLatin1String s) {
         return at + s.size() <= n && view.mid(at, s.size()).compare(s, Qt::CaseInsensitive) == 0;
     };
@@ -151,7 +224,7 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         }
         int j = nameAt;
         while (j < n && isNameChar(text[j])) ++j;
-        const QString name = text.mid(nameAt, j - nameAt).toLower();
+        lowerName(view.sliced(nameAt, j - nameAt), name);
         // The tree builder keeps pending text past "</form>": a comment
         // before it makes it place the text first (dropped again below).
         if (endTag && name == QLatin1String("form"))

@@ -48,10 +48,33 @@ bool bareValue(const QString& v)
     return true;
 }
 
-QString writtenName(const THTMLElement* e, THTMLDialect dialect)
+void appendWrittenName(QString& out, const THTMLElement* e, THTMLDialect dialect)
 {
-    if (!e->prefix().isEmpty()) return e->prefix() + QLatin1Char(':') + e->localName();
-    return dialect == hdLegacy ? e->localName().toUpper() : e->localName();
+    if (!e->prefix().isEmpty()) {
+        out += e->prefix();
+        out += QLatin1Char(':');
+        out += e->localName();
+        return;
+    }
+    const QString& name = e->localName();
+    if (dialect != hdLegacy) {
+        out += name;
+        return;
+    }
+    // The legacy form's upper case: an ASCII name is raised as it is
+    // appended.
+    const qsizetype at = out.size();
+    out.resize(at + name.size());
+    QChar* to = out.data() + at;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            out.truncate(at);
+            out += name.toUpper();
+            return;
+        }
+        *to++ = QChar(u >= 'a' && u <= 'z' ? char16_t(u - 'a' + 'A') : u);
+    }
 }
 
 bool isGeneratorMeta(const THTMLElement* e)
@@ -63,7 +86,7 @@ bool isGeneratorMeta(const THTMLElement* e)
 void writeStartTag(QString& out, const THTMLElement* e, THTMLDialect dialect)
 {
     out += QLatin1Char('<');
-    out += writtenName(e, dialect);
+    appendWrittenName(out, e, dialect);
     const bool dropAttributes = dialect == hdLegacy && e->isTag("title");
     if (!dropAttributes)
         for (const auto& a : e->attributes()) {
@@ -80,7 +103,9 @@ void writeStartTag(QString& out, const THTMLElement* e, THTMLDialect dialect)
                 // script's strings) goes in single quotes, unchanged.
                 if (a.value.contains(QLatin1Char('"')) && !a.value.contains(QLatin1Char('\'')) &&
                     !a.value.contains(QLatin1Char('&')) && !a.value.contains(QChar(0xA0))) {
-                    out += QLatin1Char('\'') + a.value + QLatin1Char('\'');
+                    out += QLatin1Char('\'');
+                    out += a.value;
+                    out += QLatin1Char('\'');
                     continue;
                 }
             } else {
@@ -155,7 +180,7 @@ QString THTMLWriter::write(const THTMLNode* top, THTMLDialect dialect, bool oute
         if (e->isCommentElement()) return;
         if (dialect == hdLegacy && THTMLTags::endTagOptional(e)) return;
         out += QLatin1String("</");
-        out += writtenName(e, dialect);
+        appendWrittenName(out, e, dialect);
         out += QLatin1Char('>');
     };
     if (outer)
@@ -180,7 +205,9 @@ QString THTMLWriter::write(const THTMLNode* top, THTMLDialect dialect, bool oute
         }
         auto* e = static_cast<const THTMLElement*>(n);
         if (e->isCommentElement()) {
-            out += QLatin1String("<!--") + e->nodeValue() + QLatin1String("-->");
+            out += QLatin1String("<!--");
+            out += e->nodeValue();
+            out += QLatin1String("-->");
             continue;
         }
         writeStartTag(out, e, dialect);

@@ -279,6 +279,59 @@ TEST(HTMLParser, DeepAndWideDocuments)
     doc.reset();
 }
 
+TEST(HTMLParser, TagNamesInAnyCaseAndScript)
+{
+    // The scan counts depth by name in any case: void elements and list
+    // items written in capitals do not deepen the tree, divisions do.
+    auto doc = loadDocument("<p>kept</p>");
+    QString error;
+    QString flat;
+    for (int i = 0; i < 5000; ++i) flat += "<BR><Li>x<IMG src=a><P>y";
+    EXPECT_EQ(doc->loadHTML(flat, &error), S_OK) << error.toStdString();
+    EXPECT_EQ(doc->getElementsByTagName("br").size(), 5000u);
+    QString deep;
+    for (int i = 0; i < 5000; ++i) deep += "<DiV>";
+    EXPECT_EQ(doc->loadHTML(deep, &error), E_NESTING_TOO_DEEP);
+
+    // Names written by the legacy form in capitals, by the HTML5 form as
+    // parsed; a name outside ASCII too.
+    const struct {
+        const char* input;
+        const char* legacy;
+        const char* html5;
+    } cases[] = {
+        {"<Span Id=a>x</sPAN>", "<SPAN id=a>x</SPAN>", "<span id=\"a\">x</span>"},
+        {"<X\u00e9lan>x</X\u00e9lan>", "<X\u00c9LAN>x</X\u00c9LAN>", "<x\u00e9lan>x</x\u00e9lan>"},
+        {"<TEXTAREA>a <b> c</TEXTAREA>", "<TEXTAREA>a &lt;b&gt; c</TEXTAREA>", "<textarea>a &lt;b&gt; c</textarea>"},
+        {"<x-y:z>t</x-y:z><!--c--><hr>", "<x-y:z>t</x-y:z><!--c--><HR>", "<x-y:z>t</x-y:z><!--c--><hr>"},
+        {"<asp:Label Text='say \"hi\"' />", "<asp:Label Text='say \"hi\"' />", "<asp:Label Text=\"say &quot;hi&quot;\" />"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bodyHTML(QString::fromUtf8(c.input), hdLegacy), QString::fromUtf8(c.legacy)) << c.input;
+        EXPECT_EQ(bodyHTML(QString::fromUtf8(c.input), hdHTML5), QString::fromUtf8(c.html5)) << c.input;
+    }
+}
+
+TEST(HTMLParser, ElementsByTagNameInAnyCase)
+{
+    auto doc = loadDocument("<body><textarea>a</textarea><p><TEXTAREA>b</TEXTAREA></p><asp:Box>c</asp:Box>"
+                            "<X\u00e9lan>d</X\u00e9lan><!--e--><Span>f</Span></body>");
+    const struct {
+        const char* name;
+        std::size_t found;
+    } cases[] = {
+        {"textarea", 2}, {"TEXTAREA", 2}, {"TextArea", 2}, {"asp:box", 1}, {"ASP:BOX", 1}, {"box", 1},
+        {"x\u00e9lan", 1}, {"X\u00c9LAN", 1}, {"\u00e9lan", 0}, {"span", 1}, {"p", 1}, {"text", 0}, {"*", 9}, {"", 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(doc->getElementsByTagName(QString::fromUtf8(c.name)).size(), c.found) << c.name;
+    const auto areas = doc->body()->getElementsByTagName("TextArea");
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0]->innerText(), "a");
+    EXPECT_EQ(areas[1]->innerText(), "b");
+    EXPECT_EQ(doc->all().size(), doc->getElementsByTagName("*").size());
+}
+
 TEST(HTMLParser, TagIds)
 {
     EXPECT_EQ(THTMLTags::tagId("TABLE"), TAGID_TABLE);

@@ -153,6 +153,44 @@ TEST_F(DesignFrameTest, WhatTheLoadRoadAcceptsAndWhatItShowsReadOnly)
     }
 }
 
+TEST_F(DesignFrameTest, TheWriteBacksFragmentTestAnswersAsTheWholeParse)
+{
+    // The write-back's test ends its parse at the first html start tag:
+    // the answer and the html tag's offset are those of the whole parse.
+    const struct {
+        const char* source;
+        bool fragment;
+        int htmlAt;
+    } cases[] = {
+        {"<p id=\"a\">x</p>", true, 0},
+        {"", true, 0},
+        {"<html><head></head><body><p>x</p></body></html>", false, 0},
+        {"<!DOCTYPE html>\n<html><body><p>x</p></body></html>", false, 16},
+        {"<body><p>x</p></body>", false, 0},
+        {"<frameset><frame src=\"a.html\"></frameset>", false, 0},
+        {"<p>x</p>\n<HTML><body>y</body></HTML><html></html>", false, 9},
+        {"<!-- <html> --><p>x</p>", true, 0},
+        {"<p title=\"<html>\">x</p><Html>", false, 23},
+        {"<html><body><p>x</p><!-- never closed", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const IPtr<TPageContext> ctx = open(c.source);
+        THTMLBaseFrameWindow* frame = load(ctx);
+        const IPtr<IHtmUpdater> updater(static_cast<IHtmUpdater*>(ctx.get()));
+        bool parseOK = false;
+        EXPECT_EQ(frame->IsDocumentFragment(updater, parseOK), c.fragment);
+        EXPECT_EQ(frame->HTMLTagOffset(), c.htmlAt);
+        EXPECT_EQ(frame->IsDocumentFragment(updater), c.fragment);
+        EXPECT_EQ(frame->HTMLTagOffset(), c.htmlAt);
+        // The whole parse is still whole after a test that stopped early.
+        const bool wasOK = parseOK;
+        EXPECT_EQ(frame->IsDocumentFragment(updater, parseOK), c.fragment);
+        EXPECT_EQ(parseOK, wasOK);
+        kx::closeAllModules();
+    }
+}
+
 TEST_F(DesignFrameTest, TheTitlesAttributesComeBackAfterTheLoad)
 {
     const IPtr<TPageContext> ctx =

@@ -213,6 +213,44 @@ TEST_F(BuilderTest, TheWriterEncodesEachPieceAndAppliesTheCaseRules)
     }
 }
 
+TEST_F(BuilderTest, TheWriterWritesEachAttributeAsItsString)
+{
+    // Values bare, in either quotes, empty, with other letters and with
+    // markup characters; names in either case: each attribute is written
+    // as GetAttributeString gives it, and answered with its byte count.
+    build(QStringLiteral("<p Lang=fr title='x y' class=\"a b\" nowrap data-x=\"\u00e9t\u00e9\" alt=\"&lt;\u20ac&gt;\" "
+                         "on=\"f('x')\" KEST_X=1 v=\"\" w=''>t</p>"));
+    const IPtr<IDOMNode> p = at({0});
+    ASSERT_TRUE(p);
+    ASSERT_GE(p->AttributeCount(), 9);
+    for (const bool quote : {true, false})
+        for (const TTagCase attrCase : {tcLowerCase, tcUpperCase, tcNormal}) {
+            THTMLWriter w(&builder.DOM());
+            w.SetQuoteAttrValues(quote);
+            w.SetAttrCase(attrCase);
+            for (const IPtr<IDOMNode>& a : *p->Get_Attributes()) {
+                const QByteArray expected = w.GetAttributeString(a, false).toUtf8();
+                const qsizetype before = w.OutputBytes().size();
+                EXPECT_EQ(w.WriteAttribute(a, false), int(expected.size())) << a->Name().toStdString();
+                EXPECT_EQ(w.OutputBytes().mid(before), expected) << a->Name().toStdString();
+            }
+        }
+    THTMLWriter w(&builder.DOM());
+    EXPECT_EQ(w.GetOutput(), QByteArray("<p lang=\"fr\" title='x y' class=\"a b\" nowrap data-x=\"\u00e9t\u00e9\" "
+                                        "alt=\"&lt;\u20ac&gt;\" on=\"f('x')\" kest_x=\"1\" v=\"\" w=''>t</p>"));
+    // Proprietary names in any case, and names that only start alike.
+    const struct {
+        const char16_t* name;
+        bool proprietary;
+    } names[] = {
+        {u"kest_wsp", true}, {u"KEST_Tagcase", true}, {u"Designer:x", true}, {u"\u212Aest_x", true},
+        {u"kest", false},    {u"kestx", false},       {u"designer", false},  {u"data-kest_", false},
+        {u"", false},        {u"id", false},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(THTMLWriter::IsProprietaryAttr(QString::fromUtf16(n.name)), n.proprietary) << QString::fromUtf16(n.name).toStdString();
+}
+
 class Reentrant : public THTMLWriter {
 public:
     using THTMLWriter::THTMLWriter;

@@ -93,6 +93,9 @@ public:
     virtual void OnEndDragMove();
     virtual void* CreateExternalStateBag();
     virtual bool IsDocumentFragment(const IPtr<IHtmUpdater>& Updater, bool& ParseOK);
+    // The same answer (and HTMLTagOffset) without ParseOK: the parse ends at
+    // the first html start tag, which decides it.
+    bool IsDocumentFragment(const IPtr<IHtmUpdater>& Updater);
     virtual void ElementPropertiesChanged(THTMLElement* Element, const QStringList& Properties);
     virtual void SaveDocument();
     virtual void ReloadDocument();
@@ -266,6 +269,8 @@ protected:
     bool FReloadDockStream = false;
     TComponent* FStatus = nullptr;
     int FHTMLTagOffset = 0;
+    // The tag watch stops the parse at the first html start tag.
+    bool FStopAtHTMLTag = false;
     // The title element's attributes of the last build (the browser drops
     // them), as name and value as written; unset when no title was met.
     bool FHaveTitleNode = false;

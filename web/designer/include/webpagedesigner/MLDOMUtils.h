@@ -168,6 +168,11 @@ public:
 
     // Appends the UTF-8 form of the text; answers its byte count.
     int Write(QStringView S);
+    // Appends bytes that are UTF-8 already; answers their count.
+    int WriteUtf8(QByteArrayView Bytes);
+    // "=" and FormatAttrValue's text (quoted as it says), nothing for an
+    // attribute without a value; answers the bytes written.
+    int WriteAttrAssignment(const IPtr<IDOMNode>& Attr);
     static bool IsProprietaryAttr(const QString& Name);
     // Marked kest_singleline and without children.
     static bool IsSingleLineNode(const IPtr<IDOMNode>& Node);
@@ -179,6 +184,8 @@ protected:
     int writeCloseTagText(const IPtr<IDOMNode>& Node);
     // Count blanks (or other one-byte characters) at the output's end.
     void appendRun(qsizetype Count, char C);
+    // Room for Count more bytes at the output's end, to be filled.
+    char* appendRoom(qsizetype Count);
 
     bool FInGetOutput = false;
     QByteArray FOutput;
@@ -437,8 +444,15 @@ protected:
     int handleElement(const IPtr<IDOMNode>& Node, bool& Stop);
     int handleClose(const IPtr<IDOMNode>& Node, bool& Stop);
     int handleSingleLine(const IPtr<IDOMNode>& Node, bool& Stop);
+    // The attribute names an element's record has written (without case):
+    // true when Name is new.
+    bool markWritten(const QString& Name);
+    bool wasWritten(const QString& Name) const;
 
     bool FHasAttrInfo = false;
+    // The names written, kept from element to element.
+    QList<QString> FWrittenNames;
+    QSet<QString> FWrittenSet;
     bool FDecodeWhiteSpace = false;
     std::unique_ptr<THTMLFormatter> FHTMLFormatter;
     int FCurrentCol = 0;
