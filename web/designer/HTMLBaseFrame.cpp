@@ -25,6 +25,7 @@
 #include <QtEndian>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -78,6 +79,19 @@ QString withTitleAttributes(const QString& Html, const THTMLDocument::Ptr& Doc)
     out += attributes;
     out += QStringView(Html).sliced(at + 6);
     return out;
+}
+
+// Prefix and Text, both UTF-8, decoded into one text: the page is not
+// copied behind its prefix first.
+QString decodedAfter(const QByteArray& Prefix, const QByteArray& Text)
+{
+    // A byte-order mark stays, as QString::fromUtf8 keeps it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString whole(decoder.requiredSpace(Prefix.size() + Text.size()), Qt::Uninitialized);
+    QChar* end = decoder.appendToBuffer(whole.data(), Prefix);
+    end = decoder.appendToBuffer(end, Text);
+    whole.truncate(end - whole.constData());
+    return whole;
 }
 
 bool isBlankByte(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
@@ -551,6 +565,11 @@ QByteArray THTMLBaseFrameWindow::ReadHTMLFromCodeEditor(const IPtr<IInterface>& 
 QByteArray THTMLBaseFrameWindow::SaveWebBrowserToText(const QString& FileName, bool AsFragment, const QByteArray& Prefix,
                                                       int& CaretPos)
 {
+    return Prefix + FormattedBrowserText(FileName, AsFragment, CaretPos);
+}
+
+QByteArray THTMLBaseFrameWindow::FormattedBrowserText(const QString& FileName, bool AsFragment, int& CaretPos)
+{
     CaretPos = 0;
     const THTMLDocument::Ptr doc = FWebBrowserEx1->Document();
     if (!doc) return QByteArray();
@@ -581,7 +600,7 @@ QByteArray THTMLBaseFrameWindow::SaveWebBrowserToText(const QString& FileName, b
     if (isBlank(formatted) && !QString(html).remove(marker).trimmed().isEmpty())
         throw Exception(QStringLiteral("The designer's page of %1 could not be formatted").arg(FileName));
     CaretPos = caret;
-    return Prefix + GetUTF8StringFromStream(formatted);
+    return GetUTF8StringFromStream(formatted);
 }
 
 void THTMLBaseFrameWindow::LoadHTMLIntoCodeEditor(const IPtr<IInterface>& Context, bool ForceLoad, int Offset)
@@ -608,14 +627,14 @@ void THTMLBaseFrameWindow::LoadHTMLIntoCodeEditor(const IPtr<IInterface>& Contex
         // The whole new text first; the buffer is replaced only once it
         // exists, in one undoable write.
         int caret = 0;
-        const QByteArray text = SaveWebBrowserToText(fileName, asFragment, prefix, caret);
+        const QString text = decodedAfter(prefix, FormattedBrowserText(fileName, asFragment, caret));
         const IPtr<IOTAEditReader> reader = updater->CreateReader();
         const qsizetype size = reader ? reader->GetSize() : 0;
         {
             const IPtr<IOTAEditWriter> writer = updater->CreateWriter();
             if (!writer) throw Exception(kx::designer::noFileWriterMessage(fileName));
             writer->DeleteTo(size);
-            writer->Insert(QString::fromUtf8(text));
+            writer->Insert(text);
         }
         SetEditorCaretPos(fileName, int(prefix.size()) + caret + 1);
     } catch (const std::exception& e) {

@@ -149,6 +149,8 @@ public:
     // page) and the caret's byte offset in it; raises what formatting
     // raises.  Writes nothing.
     QByteArray SaveWebBrowserToText(const QString& FileName, bool AsFragment, const QByteArray& Prefix, int& CaretPos);
+    // The same without a prefix: the formatted page alone.
+    QByteArray FormattedBrowserText(const QString& FileName, bool AsFragment, int& CaretPos);
     void SetEditorCaretPos(const QString& FileName, int Position);
     // The text as a stream: U+FEFF, then UTF-16, positioned at 0.
     static std::unique_ptr<QBuffer> CreateDesignerStream(const QString& HTML);
