@@ -389,9 +389,7 @@ private:
                 ++p_;
             } else if (c == '&') {
                 references = true;
-                resolved += QString::fromUtf8(reinterpret_cast<const char*>(piece), p_ - piece);
-                if (!reference(resolved)) return false;
-                piece = p_;
+                if (!resolveFrom(piece, resolved)) return false;
             } else if (c >= 0x80) {
                 if (!multibyte()) return false;
             } else {
@@ -406,6 +404,16 @@ private:
             if (*index < 0) return false;
         }
         ++p_;
+        return true;
+    }
+
+    // The text from `piece` up to the reference at p_, then what the
+    // reference stands for, onto `resolved`; the next piece starts after it.
+    bool resolveFrom(const uchar*& piece, QString& resolved)
+    {
+        resolved += QString::fromUtf8(reinterpret_cast<const char*>(piece), p_ - piece);
+        if (!reference(resolved)) return false;
+        piece = p_;
         return true;
     }
 
@@ -434,9 +442,7 @@ private:
                 ++p_;
             } else if (c == '&') {
                 references = true;
-                resolved += QString::fromUtf8(reinterpret_cast<const char*>(piece), p_ - piece);
-                if (!reference(resolved)) return false;
-                piece = p_;
+                if (!resolveFrom(piece, resolved)) return false;
             } else if (c >= 0x80) {
                 if (!multibyte()) return false;
             } else {
