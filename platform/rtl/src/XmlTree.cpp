@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <utility>
 
 #include <cstring>
@@ -368,6 +369,20 @@ void appendEscaped(QString* out, const QString& text, bool attribute)
     }
 }
 
+// A text piece: escaped, or as a CDATA section when it is only white space
+// (the tree keeps such a piece only from a CDATA section, and read again
+// as plain text it would be left out).
+void appendText(QString* out, const QString& text)
+{
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
+        *out += QLatin1String("<![CDATA[");
+        *out += text;
+        *out += QLatin1String("]]>");
+        return;
+    }
+    appendEscaped(out, text, false);
+}
+
 void appendAttribute(QString* out, const QString& name, const QString& value)
 {
     *out += QLatin1Char(' ');
@@ -417,7 +432,7 @@ QByteArray Element::toXml(const QList<QPair<QString, QString>>& extraAttributes)
         const Tree::Data::Node& n = d.nodes[size_t(top.node)];
         // The text before the next child (or before the end tag).
         const int until = top.child >= 0 ? d.nodes[size_t(top.child)].firstText : n.endText;
-        for (; top.text < until; ++top.text) appendEscaped(&out, d.texts[size_t(top.text)], false);
+        for (; top.text < until; ++top.text) appendText(&out, d.texts[size_t(top.text)]);
         if (top.child >= 0) {
             const int child = top.child;
             top.text = d.nodes[size_t(child)].endText;

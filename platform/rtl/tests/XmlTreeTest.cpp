@@ -122,6 +122,10 @@ TEST(XmlTree, WritesASubtreeThatReadsBackTheSame)
     EXPECT_EQ(copy.attribute(QStringLiteral("extra")), "v\"1");
     EXPECT_EQ(copy.text(), schema.text());
     EXPECT_EQ(copy.text(), "onetwo & <three> <raw> t\tu");
+    // A CDATA section of white space alone is kept, and written back as one.
+    auto blank = parseOk("<a><![CDATA[ \t]]><b/></a>");
+    EXPECT_EQ(blank->documentElement().toXml(), "<a><![CDATA[ \t]]><b/></a>");
+    EXPECT_EQ(parseOk(blank->documentElement().toXml())->documentElement().text(), " \t");
     EXPECT_EQ(copy.firstChildElement().nextSiblingElement().attribute(QStringLiteral("x")), "y");
     // The declaration added from outside binds where the subtree needs it.
     EXPECT_EQ(copy.namespaceDeclarations(), (QList<QPair<QString, QString>>{{"s", "urn:s"}, {"w", "urn:w"}}));
