@@ -2,9 +2,7 @@
 // program without a project.
 #include "webserviceeditors/ImporterHost.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "rtl/FileUtils.h"
 
 namespace {
 
@@ -22,8 +20,7 @@ TImporterHost SetImporterHost(const TImporterHost* host)
 QString ImporterBinDir()
 {
     if (gImporterHost.BinDir) return gImporterHost.BinDir();
-    if (QCoreApplication::instance()) return QDir::cleanPath(QCoreApplication::applicationDirPath());
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    return kx::programFolder();
 }
 
 bool ImporterFileInProject(const QString& fileName) { return gImporterHost.FileInProject && gImporterHost.FileInProject(fileName); }

@@ -27,8 +27,9 @@ constexpr qsizetype kLargeBlock = qsizetype(2) << 20;
 QByteArray readOverflow(QTemporaryFile& file)
 {
     file.flush();
-    QFile reader(file.fileName());
-    return reader.open(QIODevice::ReadOnly) ? reader.readAll() : QByteArray();
+    QByteArray text;
+    kx::readFileBytes(file.fileName(), &text);
+    return text;
 }
 
 // A text saved while written is saved under the name it was given.
@@ -226,7 +227,7 @@ QByteArray TWSDLWriter::DataToUTF8String() const
 {
     if (stream_) {
         QByteArray text;
-        if (QFile saved(stream_->temporaryPath()); saved.open(QIODevice::ReadOnly)) text = saved.readAll();
+        kx::readFileBytes(stream_->temporaryPath(), &text);
         for (const TTextBlock& block : blocks_) text.append(block.data.get(), block.size);
         return text;
     }

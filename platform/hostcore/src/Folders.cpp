@@ -1,5 +1,7 @@
 #include "hostcore/Folders.h"
 
+#include "rtl/FileUtils.h"
+
 #include "HostFiles.h"
 
 #include <QCoreApplication>
@@ -95,8 +97,7 @@ QString fnBinDir()
 {
     const QString env = fromEnv("KPX_BIN_DIR");
     if (!env.isEmpty()) return clean(env);
-    if (QCoreApplication::instance()) return clean(QCoreApplication::applicationDirPath());
-    return clean(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
+    return kx::programFolder();
 }
 
 QString fnPackageDir()

@@ -1,5 +1,6 @@
 #include "rtl/FileUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,14 @@ void AtomicFileWriter::discard()
 }
 
 QString AtomicFileWriter::temporaryPath() const { return QFile::decodeName(temporary_); }
+
+QString programFolder()
+{
+    const QString folder = QCoreApplication::instance()
+        ? QCoreApplication::applicationDirPath()
+        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
 
 bool readFileBytes(const QString& path, QByteArray* out, QString* error)
 {

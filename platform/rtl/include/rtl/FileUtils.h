@@ -79,6 +79,10 @@ inline constexpr QFileDevice::Permissions ownerOnlyPermissions()
     return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
 
+// The running program's folder (the application's, else the executable's),
+// clean and absolute.
+RTL_EXPORT QString programFolder();
+
 // Reads the whole file; false (and *error) when it cannot be opened or read.
 RTL_EXPORT bool readFileBytes(const QString& path, QByteArray* out, QString* error = nullptr);
 
