@@ -46,7 +46,7 @@ bool TGDBProcess::GetObjfileSources(QList<TGDBObjfileSources>& Objfiles)
     QString token;
     const QString line = FCommand->CreateObjfileSourcesCommand(token);
     TObjfileSourcesResult r;
-    ProcessSyncRequest(token, line, r);
+    ProcessSyncRequest(token, line, r, LongRequestTimeout());
     if (r.Error) return false;
     Objfiles = r.Objfiles;
     return true;
@@ -58,7 +58,7 @@ bool TGDBProcess::WriteObjfileSymbols(const QString& Objfile, const QString& Out
     QString token;
     const QString line = FCommand->CreateObjfileSymbolsCommand(token, Objfile, OutputFile);
     TGDBResult r(ctInterpreterExec);
-    ProcessSyncRequest(token, line, r);
+    ProcessSyncRequest(token, line, r, LongRequestTimeout());
     return !r.Error && !r.TimeOut;
 }
 
@@ -101,7 +101,7 @@ bool TGDBProcess::GetDebugSymbols(TGDBDebugSymbols& Symbols)
         QString token;
         const QString line = FCommand->CreateSymbolInfoCommand(token, kind);
         TSymbolInfoResult r(kind);
-        ProcessSyncRequest(token, line, r);
+        ProcessSyncRequest(token, line, r, LongRequestTimeout());
         if (r.Error) return false;
         (kind == ctSymbolListFunctions ? Symbols.Functions
          : kind == ctSymbolListTypes   ? Symbols.Types

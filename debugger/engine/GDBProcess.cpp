@@ -309,11 +309,12 @@ QString TGDBProcess::TimeOutText() const
     return FCPUType == gcAMD64 ? QStringLiteral("debug kernel timeout") : QStringLiteral("Connection device timeout");
 }
 
-bool TGDBProcess::ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result)
+bool TGDBProcess::ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result,
+                                     std::int32_t WaitMs)
 {
     TReplyWaitList::TTicket ticket;
     const bool sent = BeginSyncRequest(Token, Request, Result, ticket);
-    if (ticket) EndSyncRequest(ticket, Result);
+    if (ticket) EndSyncRequest(ticket, Result, WaitMs);
     return sent;
 }
 
@@ -363,12 +364,13 @@ bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request,
     return true;
 }
 
-void TGDBProcess::EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Result)
+void TGDBProcess::EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Result, std::int32_t WaitMs)
 {
     const TReplyWaitList::TTicket ticket = std::move(Ticket);
     Ticket.reset();
     if (!ticket) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SyncRequestTimeout());
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs > 0 ? WaitMs : SyncRequestTimeout());
     bool gaveUp = false;
     while (!Result.IsAvailable()) {
         const auto left =

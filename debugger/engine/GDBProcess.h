@@ -82,14 +82,16 @@ public:
 
     // Requests.  The result object stays the caller's.
     bool ProcessAsyncRequest(const QString& Request);
-    bool ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result);
+    // WaitMs: how long the reply is waited for; 0 is the request time-out.
+    bool ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result,
+                            std::int32_t WaitMs = 0);
     // The two halves of ProcessSyncRequest, for requests sent together and
     // answered in turn: Begin sends (Ticket set: the reply is still to come,
     // and End must be called with it before Result goes), End waits for the
-    // reply as the request time-out allows.
+    // reply as the request time-out (or WaitMs) allows.
     bool BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result,
                           TReplyWaitList::TTicket& Ticket);
-    void EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Result);
+    void EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Result, std::int32_t WaitMs = 0);
     TGDBResult* RemoveWaitObject(const QString& Token) override;
     // Tests: requests listed in the wait list (waiting, or given up).
     int WaitListCount() { return FWaits.Count(); }
@@ -101,6 +103,12 @@ public:
     TGDBKernel* Kernel() const { return FKernel.get(); }
     TGDBCommand& Command() { return *FCommand; }
     std::int32_t SyncRequestTimeout() const { return std::int32_t(FStrand->Deadline().count()); }
+    // The wait of a request that reads the debug information of every
+    // object file (the symbol and source listings): gdb expands all of it
+    // first, which takes seconds for a C library with its debug symbols and
+    // far longer on a busy machine.  A time-out ends the session, so these
+    // wait several request time-outs.
+    std::int32_t LongRequestTimeout() const { return SyncRequestTimeout() * 4; }
     bool IsAlive() const { return FState.Is(sfAlive); }
     bool IsAsyncTarget() const { return FState.Is(sfAsyncTarget); }
     bool HadFatalError() const { return FState.Is(sfFatalError); }

@@ -1,8 +1,8 @@
 // The session core on its own: the settings sent at start (as the debug log
 // shows them), the request time-out from the environment, notifications
 // queued for a session that is gone, a session released by its listener
-// inside a queued call, and replies that come after their request's wait
-// ended or while its session ends.
+// inside a queued call, replies that come after their request's wait ended
+// or while its session ends, and the long wait of the symbol listings.
 #include "EngineTestSupport.h"
 
 #include "GDBProcess.h"
@@ -155,6 +155,25 @@ TEST_F(SessionCore, AReplyAfterItsRequestGaveUpIsDroppedAndLogged)
     EXPECT_EQ(impl->WaitListCount(), 0);
     // The first time-out makes the session fatal, once.
     EXPECT_EQ(listener->Calls().count(QStringLiteral("fatal")), 1);
+}
+
+// A request given the long wait (the symbol listings) outlasts the request
+// time-out without ending the session.
+TEST_F(SessionCore, ARequestGivenTheLongWaitOutlastsTheRequestTimeOut)
+{
+    IPtr<TLogListener> listener(new TLogListener);
+    TGDBProcess* impl = ShortWaitSession(listener, 1000);
+    ASSERT_NE(impl, nullptr);
+    EXPECT_EQ(impl->LongRequestTimeout(), 4000);
+    const QString token = QStringLiteral("9990000000003");
+    TFileExecAndSymbolsResult result;
+    EXPECT_TRUE(impl->ProcessSyncRequest(token, LateRequest(token, "2"), result, impl->LongRequestTimeout()));
+    EXPECT_TRUE(result.IsAvailable());
+    EXPECT_FALSE(result.Error) << result.ErrorMessage.toStdString();
+    EXPECT_FALSE(result.TimeOut);
+    EXPECT_FALSE(impl->HadFatalError());
+    PumpFor(100);
+    EXPECT_TRUE(listener->First(QStringLiteral("fatal")).isEmpty());
 }
 
 // A request whose reply the reader is completing when the caller's wait
