@@ -19,7 +19,10 @@ WEBPAGEDESIGNER_EXPORT QByteArray formatMarkupText(const QString& FileName, cons
                                                    const QStringList* TextAreaTexts, int& CaretPos);
 // How many builders and writers the unit made so far (each is made once).
 WEBPAGEDESIGNER_EXPORT int formatMarkupInstances();
-// Frees the unit's builder and writer.
+// The written tree is freed on a thread of the unit's own: this waits until
+// the tree in hand is freed and answers how many the unit has freed so far.
+WEBPAGEDESIGNER_EXPORT int formatMarkupTreesFreed();
+// Frees the unit's builder and writer (after the tree in hand).
 void freeFormatMarkup();
 // Format Document: the source built and formatted with the indent size,
 // wrap margin and the two case options; false (with the parse errors) when

@@ -352,9 +352,16 @@ TMLDOM::~TMLDOM()
 
 void TMLDOM::Reset()
 {
-    FreeNode(FRoot);
+    IPtr<IDOMNode> tree = TakeTree();
+    FreeNode(tree);
+}
+
+IPtr<IDOMNode> TMLDOM::TakeTree()
+{
+    IPtr<IDOMNode> tree = std::move(FRoot);
     FRoot = NewNode(QStringLiteral("DOCUMENT"), nullptr);
     FRoot->Set_Level(0);
+    return tree;
 }
 
 namespace {

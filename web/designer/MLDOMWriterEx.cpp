@@ -103,6 +103,13 @@ QByteArray THTMLWriterEx::GetOutput()
     return THTMLWriter::GetOutput();
 }
 
+void THTMLWriterEx::ForgetNodes()
+{
+    THTMLWriter::ForgetNodes();
+    FHTMLFormatter->ForgetNodes();
+    FHTMLFormatter->ClearSchemaAnswers();
+}
+
 void THTMLWriterEx::FixupDOM()
 {
     TDOMCloseTagFixup fixup(FDOM);

@@ -243,6 +243,26 @@ TEST_F(DesignViewTest, TheTraysHeightIsAnOption)
     EXPECT_EQ(view.TrayPanel->Widget()->height(), 140);
 }
 
+// Each written tree is freed on the unit's own thread; writes that follow
+// one another (another page between) answer what a write on its own does.
+TEST_F(DesignViewTest, FormatMarkupFreesEachWrittenTreeApart)
+{
+    const QString page = u"<html><body><div><p>x</p><textarea>a</textarea></div></body></html>"_s;
+    const QString other = u"<html><head><title>t</title></head><body><ul><li>1<li>2</ul></body></html>"_s;
+    const QStringList typed{u"a < b & </textarea>"_s};
+    int caret = -1;
+    const int freed = kx::designer::formatMarkupTreesFreed();
+    const QByteArray first = FormatMarkup(u"page.html"_s, page, nullptr, caret);
+    const QByteArray second = kx::designer::formatMarkupText(u"page.html"_s, page, &typed, caret);
+    const QByteArray between = FormatMarkup(u"other.html"_s, other, nullptr, caret);
+    const QByteArray again = FormatMarkup(u"page.html"_s, page, nullptr, caret);
+    EXPECT_EQ(kx::designer::formatMarkupTreesFreed(), freed + 4);
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(second.contains("a &lt; b &amp; &lt;/textarea>")) << second.constData();
+    EXPECT_TRUE(between.contains("<li>2")) << between.constData();
+    EXPECT_FALSE(between.contains("<p>x</p>")) << between.constData();
+}
+
 TEST_F(DesignViewTest, FormatMarkupMakesItsToolsOnceAndReadsTheOptionsEachCall)
 {
     const QString markup = u"<html><body><div><p>x</p></div></body></html>"_s;

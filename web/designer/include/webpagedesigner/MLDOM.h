@@ -135,6 +135,9 @@ public:
 
     // Frees the tree and makes a fresh root "DOCUMENT" of level 0.
     void Reset();
+    // Hands the tree over (its root) and makes a fresh root as Reset does;
+    // the caller frees it with FreeNode.
+    IPtr<IDOMNode> TakeTree();
     IPtr<IDOMNode> NewNode(const QString& Name, const IPtr<IDOMNode>& Parent);
     // A node under Parent (the root's list when Parent is null, level 0),
     // with the parser's line and column.

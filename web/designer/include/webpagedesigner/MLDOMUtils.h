@@ -70,6 +70,12 @@ public:
     void SetWalkFrom(const IPtr<IDOMNode>& Value) { FWalkFrom = Value; }
     IPtr<IDOMNode> Root() const { return FWalkFrom ? FWalkFrom : FDOM ? FDOM->Root()
                                                                       : nullptr; }
+    // Lets go of every node the walker holds between walks.
+    virtual void ForgetNodes()
+    {
+        FWalkFrom = nullptr;
+        FCurrentNode = nullptr;
+    }
 
 protected:
     TMLDOM* FDOM;
@@ -138,6 +144,11 @@ public:
     bool QuoteAttrValues() const { return FQuoteAttrValues; }
     void SetQuoteAttrValues(bool Value) { FQuoteAttrValues = Value; }
     IPtr<IDOMNode> LastWrittenNode() const { return FLastWrittenNode; }
+    void ForgetNodes() override
+    {
+        THTMLDOMWalker::ForgetNodes();
+        FLastWrittenNode = nullptr;
+    }
     // The output being written (a writer that hands nodes to another writer
     // lends it this buffer).
     QByteArray& OutputBytes() { return FOutput; }
@@ -415,6 +426,7 @@ public:
     ~THTMLWriterEx() override;
 
     QByteArray GetOutput() override;
+    void ForgetNodes() override;
     int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
     void AfterWalkNode(const IPtr<IDOMNode>& Node) override;
     QString GetAttributeString(const IPtr<IDOMNode>& Attr, bool NoWrap) override;
