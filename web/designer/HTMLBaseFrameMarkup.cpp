@@ -116,6 +116,11 @@ QString THTMLBaseFrameWindow::PrepareHTML(const IPtr<IOTASourceEditor>& SourceEd
             for (const IPtr<IDOMNode>& a : *attrs)
                 FTitleAttributes.append({a->Name(), QString::fromUtf8(StripQuotes(a->Get_NodeValue()))});
     }
+    // The tree has served (the markup is written, validated and its title
+    // read): nothing holds its nodes once the validator lets go, so it is
+    // freed apart while the control loads the page.
+    FMarkup->validator.ForgetNodes();
+    TMLDOM::FreeTreeApart(b.TakeTree());
     return result;
 }
 

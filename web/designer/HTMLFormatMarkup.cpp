@@ -9,94 +9,21 @@
 
 #include "markupcompletion/MLSymbolManager.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
-
-// Frees the trees a write is done with on a thread of its own, so that the
-// write-back does not wait for a whole page's nodes to be taken apart.  One
-// tree at a time: a tree handed over while the last one is still being
-// freed waits for it, so no more than one is ever held.  A tree handed over
-// must be held by nothing else (FreeNode changes every node in it).
-class TreeReleaser {
-public:
-    ~TreeReleaser() { Stop(); }
-    void Release(IPtr<IDOMNode> Tree)
-    {
-        if (!Tree) return;
-        std::unique_lock lock(FLock);
-        FIdle.wait(lock, [this] { return !FTree && !FBusy; });
-        if (!FThread.joinable()) {
-            FStopping = false;
-            FThread = std::thread([this] { run(); });
-        }
-        FTree = std::move(Tree);
-        FWork.notify_one();
-    }
-    // Waits for the tree in hand; answers how many trees were freed.
-    int Wait()
-    {
-        std::unique_lock lock(FLock);
-        FIdle.wait(lock, [this] { return !FTree && !FBusy; });
-        return FFreed;
-    }
-    // Waits for the tree being freed and ends the thread (the package's code
-    // must not run there once it is unloaded).
-    void Stop()
-    {
-        {
-            std::lock_guard lock(FLock);
-            if (!FThread.joinable()) return;
-            FStopping = true;
-        }
-        FWork.notify_one();
-        FThread.join();
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(FLock);
-        for (;;) {
-            FWork.wait(lock, [this] { return FTree || FStopping; });
-            if (!FTree) return;
-            IPtr<IDOMNode> tree = std::move(FTree);
-            FBusy = true;
-            lock.unlock();
-            TMLDOM::FreeNode(tree);
-            lock.lock();
-            ++FFreed;
-            FBusy = false;
-            FIdle.notify_all();
-        }
-    }
-
-    std::mutex FLock;
-    std::condition_variable FWork, FIdle;
-    IPtr<IDOMNode> FTree;
-    int FFreed = 0;
-    bool FBusy = false;
-    bool FStopping = false;
-    std::thread FThread;
-};
 
 struct FormatUnit {
     std::unique_ptr<TMLDOMBuilder> builder;
     std::unique_ptr<THTMLWriterEx> writer;
     int made = 0;
-    TreeReleaser releaser;
 
     // Hands the written tree to the releaser once the builder and the writer
     // hold none of its nodes.
     void releaseTree()
     {
         writer->ForgetNodes();
-        IPtr<IDOMNode> tree = builder->DOM().TakeTree();
-        builder->Reset();
-        releaser.Release(std::move(tree));
+        TMLDOM::FreeTreeApart(builder->TakeTree());
     }
 };
 
@@ -185,12 +112,12 @@ QByteArray formatMarkupText(const QString& FileName, const QString& Markup, cons
 
 int formatMarkupInstances() { return unit().made; }
 
-int formatMarkupTreesFreed() { return unit().releaser.Wait(); }
+int treesFreedApart() { return TMLDOM::TreesFreedApart(); }
 
 void freeFormatMarkup()
 {
     FormatUnit& u = unit();
-    u.releaser.Stop();
+    TMLDOM::StopFreeingApart();
     u.writer.reset();
     u.builder.reset();
 }

@@ -19,9 +19,10 @@ WEBPAGEDESIGNER_EXPORT QByteArray formatMarkupText(const QString& FileName, cons
                                                    const QStringList* TextAreaTexts, int& CaretPos);
 // How many builders and writers the unit made so far (each is made once).
 WEBPAGEDESIGNER_EXPORT int formatMarkupInstances();
-// The written tree is freed on a thread of the unit's own: this waits until
-// the tree in hand is freed and answers how many the unit has freed so far.
-WEBPAGEDESIGNER_EXPORT int formatMarkupTreesFreed();
+// The trees the roads are done with (the load's, the write-back's) are freed
+// on a thread of their own: this waits until the tree in hand is freed and
+// answers how many were freed so far.
+WEBPAGEDESIGNER_EXPORT int treesFreedApart();
 // Frees the unit's builder and writer (after the tree in hand).
 void freeFormatMarkup();
 // Format Document: the source built and formatted with the indent size,

@@ -4,6 +4,10 @@
 #include "markupcompletion/MLSymbolManager.h"
 #include "rtl/Exceptions.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 thread_local QString tLastStructureError;
@@ -341,6 +345,87 @@ QString LastStructureError() { return tLastStructureError; }
 
 QString StripQuotes(const QString& S) { return stripQuotes(S); }
 QByteArray StripQuotes(const QByteArray& S) { return stripQuotes(S); }
+
+namespace {
+
+// Frees the trees handed over on a thread of its own, one at a time: a tree
+// handed over while the last one is still being freed waits for it, so no
+// more than one is ever held.
+class TreeReleaser {
+public:
+    ~TreeReleaser() { Stop(); }
+    void Release(IPtr<IDOMNode> Tree)
+    {
+        if (!Tree) return;
+        std::unique_lock lock(FLock);
+        FIdle.wait(lock, [this] { return !FTree && !FBusy; });
+        if (!FThread.joinable()) {
+            FStopping = false;
+            FThread = std::thread([this] { run(); });
+        }
+        FTree = std::move(Tree);
+        FWork.notify_one();
+    }
+    // Waits for the tree in hand; answers how many trees were freed.
+    int Wait()
+    {
+        std::unique_lock lock(FLock);
+        FIdle.wait(lock, [this] { return !FTree && !FBusy; });
+        return FFreed;
+    }
+    // Waits for the tree being freed and ends the thread (the package's code
+    // must not run there once it is unloaded).
+    void Stop()
+    {
+        {
+            std::lock_guard lock(FLock);
+            if (!FThread.joinable()) return;
+            FStopping = true;
+        }
+        FWork.notify_one();
+        FThread.join();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(FLock);
+        for (;;) {
+            FWork.wait(lock, [this] { return FTree || FStopping; });
+            if (!FTree) return;
+            IPtr<IDOMNode> tree = std::move(FTree);
+            FBusy = true;
+            lock.unlock();
+            TMLDOM::FreeNode(tree);
+            lock.lock();
+            ++FFreed;
+            FBusy = false;
+            FIdle.notify_all();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWork, FIdle;
+    IPtr<IDOMNode> FTree;
+    int FFreed = 0;
+    bool FBusy = false;
+    bool FStopping = false;
+    std::thread FThread;
+};
+
+TreeReleaser& treeReleaser()
+{
+    static TreeReleaser releaser;
+    return releaser;
+}
+
+} // namespace
+
+void TMLDOM::FreeTreeApart(IPtr<IDOMNode> Tree) { treeReleaser().Release(std::move(Tree)); }
+
+int TMLDOM::TreesFreedApart() { return treeReleaser().Wait(); }
+
+void TMLDOM::StopFreeingApart() { treeReleaser().Stop(); }
 
 TMLDOM::TMLDOM() { Reset(); }
 

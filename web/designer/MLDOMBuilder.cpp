@@ -59,6 +59,16 @@ void TMLDOMBuilder::Reset()
     emptyHolder();
 }
 
+IPtr<IDOMNode> TMLDOMBuilder::TakeTree()
+{
+    IPtr<IDOMNode> tree = FDOM->TakeTree();
+    FCurrentNode = FDOM->Root();
+    FPrevNode = nullptr;
+    FPrefixed.clear();
+    emptyHolder();
+    return tree;
+}
+
 QString TMLDOMBuilder::Text()
 {
     THTMLWriter writer(FDOM.get());

@@ -6,6 +6,8 @@
 
 #include "webpagedesigner/HTMLDesignerCommands.h"
 
+#include "HTMLFormatMarkup.h"
+
 #include "hostdesign/ModuleProjects.h"
 #include "hostdesign/ProjectModel.h"
 #include "loom/Dialogs.h"
@@ -195,7 +197,9 @@ TEST_F(DesignFrameTest, TheTitlesAttributesComeBackAfterTheLoad)
 {
     const IPtr<TPageContext> ctx =
         open("<html><head><title lang=\"en\" dir='ltr'>T</title></head><body><p>x</p></body></html>");
+    const int freed = kx::designer::treesFreedApart();
     TWebBrowserEx* b = load(ctx)->GetWebBrowserEx1();
+    EXPECT_EQ(kx::designer::treesFreedApart(), freed + 1) << "the load's tree goes once its title is read";
     const std::vector<THTMLElement*> titles = b->Document()->getElementsByTagName(u"title"_s);
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0]->attributeText(u"lang"_s), u"en"_s);
@@ -206,6 +210,7 @@ TEST_F(DesignFrameTest, TheTitlesAttributesComeBackAfterTheLoad)
     appendText(b, b->Document()->body()->children().front(), u"y"_s);
     ctx->frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
     EXPECT_TRUE(text(ctx).startsWith(u"<html><head><title lang=\"en\" dir=\"ltr\">T</title></head>"_s)) << qPrintable(text(ctx));
+    EXPECT_EQ(kx::designer::treesFreedApart(), freed + 2) << "and the write-back's once it is written";
 }
 
 TEST_F(DesignFrameTest, AWriteBackKeepsThePrefixAndTheEditInOneUndoableReplace)

@@ -251,12 +251,12 @@ TEST_F(DesignViewTest, FormatMarkupFreesEachWrittenTreeApart)
     const QString other = u"<html><head><title>t</title></head><body><ul><li>1<li>2</ul></body></html>"_s;
     const QStringList typed{u"a < b & </textarea>"_s};
     int caret = -1;
-    const int freed = kx::designer::formatMarkupTreesFreed();
+    const int freed = kx::designer::treesFreedApart();
     const QByteArray first = FormatMarkup(u"page.html"_s, page, nullptr, caret);
     const QByteArray second = kx::designer::formatMarkupText(u"page.html"_s, page, &typed, caret);
     const QByteArray between = FormatMarkup(u"other.html"_s, other, nullptr, caret);
     const QByteArray again = FormatMarkup(u"page.html"_s, page, nullptr, caret);
-    EXPECT_EQ(kx::designer::formatMarkupTreesFreed(), freed + 4);
+    EXPECT_EQ(kx::designer::treesFreedApart(), freed + 4);
     EXPECT_EQ(again, first);
     EXPECT_TRUE(second.contains("a &lt; b &amp; &lt;/textarea>")) << second.constData();
     EXPECT_TRUE(between.contains("<li>2")) << between.constData();

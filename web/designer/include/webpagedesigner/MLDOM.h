@@ -157,6 +157,16 @@ public:
     // Takes Node and everything below it apart and drops it (Node becomes
     // null).  Nothing is kept for reuse.
     static void FreeNode(IPtr<IDOMNode>& Node, bool UseCache = false);
+    // FreeNode on a thread of its own, so that a road need not wait for a
+    // whole page's nodes to be taken apart; one tree at a time (a tree
+    // handed over while the last is being freed waits for it).  The tree
+    // must be held by nothing else: freeing changes every node in it.
+    static void FreeTreeApart(IPtr<IDOMNode> Tree);
+    // Waits for the tree in hand; answers how many were freed apart.
+    static int TreesFreedApart();
+    // Waits for the tree in hand and ends the thread (before the package's
+    // code goes).
+    static void StopFreeingApart();
 
 private:
     IPtr<IDOMNode> FFreeList;

@@ -92,6 +92,9 @@ public:
     void ReportErrors();
     void ReportErrors(const TMLErrorEvent& AOnErrors);
     void Reset();
+    // Hands the built tree over (TMLDOM::TakeTree) and lets go of the nodes
+    // the builder holds; its counts and settings stay.
+    IPtr<IDOMNode> TakeTree();
 
     TMLDOM& DOM() { return *FDOM; }
     // The document as the plain writer writes it with its defaults.

@@ -230,6 +230,11 @@ public:
     bool IsValidASPMarkup() const { return FIsValidASPMarkup; }
     // Validates first.
     const TNodeIDItemArray& IDList();
+    void ForgetNodes() override
+    {
+        THTMLDOMWalker::ForgetNodes();
+        FIDList.clear();
+    }
 
 private:
     TNodeIDItemArray FIDList;
