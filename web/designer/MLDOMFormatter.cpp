@@ -291,10 +291,11 @@ int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
         candidate = level < FCurrentLevel || !opening || (answer.Flow && !ContainsTextOnly(opening));
     int n = 0;
     bool onLine = true;
-    // Nothing goes before the close tag of preformatted content (pre,
-    // textarea, script, style): a line break or indent there would become
-    // part of the content, and grow with every formatting.
-    const bool preformatted = answer.Preformatted;
+    // Nothing goes before the close tag of preformatted or raw-text content
+    // (pre, textarea, script, style, title, iframe ...): a line break or
+    // indent there would become part of the content, and grow with every
+    // formatting.
+    const bool preformatted = answer.Preformatted || IsRawTextTag(opening);
     if (preformatted) candidate = false;
     // A td close tag stays on its line (the name decides, not the hash alone).
     if (candidate && !(Node->Get_Hash() == FTDHash && answer.TD)) {

@@ -221,6 +221,16 @@ bool THTMLDOMWalker::IsPreformattedTag(const IPtr<IDOMNode>& Node)
     return isNamed(Node, u"script") || isNamed(Node, u"pre") || isNamed(Node, u"textarea") || isNamed(Node, u"style");
 }
 
+bool THTMLDOMWalker::IsRawTextTag(const IPtr<IDOMNode>& Node)
+{
+    if (!Node) return false;
+    const QString& n = Node->NameRef();
+    for (QStringView name : {u"textarea", u"script", u"style", u"title", u"iframe", u"xmp", u"noembed", u"noframes",
+                             u"noscript"})
+        if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 bool THTMLDOMWalker::ContainsTextOnly(const IPtr<IDOMNode>& Node)
 {
     if (!Node || !Node->Get_Children()) return true;

@@ -11,13 +11,6 @@ bool isCalled(const IPtr<IDOMNode>& Node, QStringView Name)
     return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
 }
 
-// Elements whose content is raw text up to their own end tag: without that
-// tag, whatever is written after them becomes their text.
-bool endsAtItsEndTagOnly(const IPtr<IDOMNode>& Node)
-{
-    return isCalled(Node, u"textarea") || isCalled(Node, u"script") || isCalled(Node, u"style");
-}
-
 // A marker's value as the node holds it (UTF-8 made from text); empty and
 // Found false without the marker.
 QByteArray markerBytes(const IPtr<IDOMNode>& Node, const QString& Name, bool& Found)
@@ -221,7 +214,7 @@ int THTMLWriterEx::handleClose(const IPtr<IDOMNode>& Node, bool& Stop)
     if (!WriteFormatting(opening, QStringLiteral("kest_closetagfmt"))) {
         // An end tag the source left out stays out, unless the element's
         // text would run on into what follows.
-        if (opening->FindAttribute(QStringLiteral("kest_tagcase")) >= 0 && !endsAtItsEndTagOnly(opening)) return 0;
+        if (opening->FindAttribute(QStringLiteral("kest_tagcase")) >= 0 && !IsRawTextTag(opening)) return 0;
         return FormatterHandleNode(Node);
     }
     bool found = false;

@@ -105,6 +105,17 @@ TEST_F(WriterExTest, ClosingTagsLineBreaksAndBadMarkers)
         const QString out = writeBack(QStringLiteral("<div kest_wsp=\".\"><p kest_wsp=\"%1\">t</p></div>").arg(QString::fromLatin1(bad)));
         EXPECT_EQ(out, QStringLiteral("<div>\r\n  <p>t</p>\r\n</div>")) << bad;
     }
+    // An end tag the source left out stays out, unless the element's text
+    // runs to its own end tag only: then what is written after it (the
+    // page's end tags) would become its text.
+    const QString p = writeBack(QStringLiteral("<div kest_wsp=\".\"><p kest_wsp=\".\" kest_tagcase=\"P\">t</p></div>"));
+    EXPECT_TRUE(p.startsWith(u"<div><P>t") && !p.contains(u"</p>", Qt::CaseInsensitive)) << qPrintable(p);
+    for (const char* raw : {"textarea", "script", "style", "title", "iframe", "xmp", "noembed", "noframes", "noscript"}) {
+        const QString name = QString::fromLatin1(raw);
+        const QString out =
+            writeBack(QStringLiteral("<div kest_wsp=\".\"><%1 kest_wsp=\".\" kest_tagcase=\"%1\"></%1></div>").arg(name.toUpper()));
+        EXPECT_TRUE(out.startsWith(QStringLiteral("<div><%1></%2>").arg(name.toUpper(), name))) << qPrintable(out);
+    }
     // Without whitespace decoding the markers stay attributes and the
     // elements are written plainly.
     EXPECT_EQ(writeBack(QStringLiteral("<p kest_wsp=\"%0A\">t</p>"), false), QStringLiteral("<p kest_wsp=\"%0A\">t</p>"));

@@ -106,6 +106,11 @@ public:
     // An ancestor below the root has a namespace prefix.
     static bool IsASPChild(const IPtr<IDOMNode>& Node);
     static bool IsPreformattedTag(const IPtr<IDOMNode>& Node);
+    // Whether the element's content is raw text up to its own end tag, as an
+    // HTML parser reads it (textarea, script, style, title, iframe, xmp,
+    // noembed, noframes, noscript): whitespace before that tag is content,
+    // and without the tag what follows becomes content.
+    static bool IsRawTextTag(const IPtr<IDOMNode>& Node);
     // Null, or every child is text.
     static bool ContainsTextOnly(const IPtr<IDOMNode>& Node);
     static bool IsASPTextOnlyTag(const IPtr<IDOMNode>& Node);
