@@ -102,6 +102,8 @@ TParserContext TMLDOMBuilder::build(const std::function<IPtr<IMLBufferProducer>(
 {
     if (!FMLSymbolManager) throw Exception(QStringLiteral("MLSymbolManager must be assigned"));
     Reset();
+    // Kept over a parse that starts again (a page that changes the schema).
+    FServerBlockInTagAt = -1;
     TMLParser* parser = FMLSymbolManager->Parser();
     parser->AddCallback(FSink.get());
     FPending.clear();
@@ -125,6 +127,7 @@ TParserContext TMLDOMBuilder::build(const std::function<IPtr<IMLBufferProducer>(
     if (!FReparse)
         for (const PendingReport& r : pending) DoError(FOnError, r.Msg, r.Code, r.Node);
     if (!FPageMarker.isEmpty()) return parser->FParserContext | kPageWritesDesignerMarkers;
+    if (FServerBlockInTagAt >= 0) return parser->FParserContext | kPageHasServerBlockInTag;
     return parser->FParserContext;
 }
 
@@ -291,6 +294,9 @@ void TMLDOMBuilder::ReportErrors(const TMLErrorEvent& AOnErrors)
         DoError(AOnErrors, QStringLiteral("Unclosed server script found"), meUnclosedServerScript, FCurrentNode);
     if (in(pcHTMLComment)) DoError(AOnErrors, QStringLiteral("Unclosed comment found"), meUnclosedComment, FCurrentNode);
     if (in(pcElement)) DoError(AOnErrors, missing, meMissingCloseTag, FCurrentNode);
+    if (FServerBlockInTagAt >= 0)
+        DoError(AOnErrors, QStringLiteral("A server block inside a tag (at offset %1) cannot be shown in the Design view").arg(FServerBlockInTagAt),
+                meServerBlockInTag, FCurrentNode);
     if (!FPageMarker.isEmpty())
         DoError(AOnErrors, QStringLiteral("The page writes '%1', a name the designer keeps for its own use").arg(FPageMarker),
                 meDesignerMarkerInPage, FCurrentNode);
@@ -319,7 +325,10 @@ void TMLDOMBuilder::OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& ML
     case ttOpen: processOpenTag(OffsetStart, OffsetEnd); break;
     case ttClose: processCloseTag(OffsetStart, OffsetEnd); break;
     case ttSingleLine: processSingleLineTag(OffsetStart, OffsetEnd); break;
-    case ttServerScript: processServerScriptTag(MLElement, OffsetStart, OffsetEnd); break;
+    case ttServerScript:
+        noteServerBlockInTag(Sender->FInTag, OffsetStart);
+        processServerScriptTag(MLElement, OffsetStart, OffsetEnd);
+        break;
     case ttProcessingInstruction: processProcessingInstruction(MLElement, OffsetStart, OffsetEnd); break;
     case ttText: processText(MLElement, OffsetStart, OffsetEnd); break;
     case ttDocType: processDocTypeTag(OffsetStart, OffsetEnd); break;
@@ -333,6 +342,11 @@ void TMLDOMBuilder::OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& ML
 }
 
 // ---- helpers ------------------------------------------------------------------------
+
+void TMLDOMBuilder::noteServerBlockInTag(bool InTag, int Offset)
+{
+    if (FDOMEncoding == deEncode && InTag && FServerBlockInTagAt < 0) FServerBlockInTagAt = std::max(Offset, 0);
+}
 
 void TMLDOMBuilder::notePageMarker(const QString& Name)
 {

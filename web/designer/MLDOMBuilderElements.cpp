@@ -39,8 +39,11 @@ void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int 
     QString name = attr->GetName();
     QByteArray value;
     const int last = parser->GetCurrentTagAttrCount() - 1;
-    if (const TTagAttributeValue* v = parser->GetCurrentTagAttrEntry(last); v && v->FAttr.get() == attr.get())
+    if (const TTagAttributeValue* v = parser->GetCurrentTagAttrEntry(last); v && v->FAttr.get() == attr.get()) {
         value = quotedUtf8(v->FValue, v->FStrType);
+        // An unquoted value that is a server block ends at its first blank.
+        if (v->FStrType == 0 && v->FValue.startsWith(QLatin1String("<%"))) noteServerBlockInTag(true, S);
+    }
     // The name as the author wrote it, where the source is at hand.
     if (FHasData && S >= 0) name = writtenName(name, S);
     notePageMarker(name);

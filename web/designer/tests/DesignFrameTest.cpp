@@ -555,3 +555,41 @@ TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
         kx::closeAllModules();
     }
 }
+
+// A server block inside a tag (between its attributes, or as an unquoted
+// value) ends the tag at its "<" for the parser, and the rest of the tag
+// would be lost on the way back: such a page loads read-only and is never
+// written back.  A block in a quoted value or in content is designed.
+TEST_F(DesignFrameTest, AServerBlockInsideATagLoadsReadOnlyAndIsNeverWrittenBack)
+{
+    const struct {
+        const char* Body;
+        bool Designed;
+    } pages[] = {
+        {"<input type=\"text\" <% if (x) { %>checked<% } %> />", false},
+        {"<a <%%> href=1>x</a>", false},
+        {"<a href=<%= url %>>x</a>", false},
+        {"<a href=\"<%= url %>\">x</a>", true},
+        {"<p><%= x %></p>", true},
+    };
+    int n = 0;
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.Body);
+        const QByteArray source = QByteArray("<html><body>") + page.Body + "<p id=\"a\">one</p></body></html>";
+        const IPtr<TPageContext> ctx = open(source, QStringLiteral("page%1.aspx").arg(n++));
+        THTMLBaseFrameWindow* frame = load(ctx);
+        EXPECT_EQ(frame->IsValidHTML(), page.Designed);
+        TWebBrowserEx* b = frame->GetWebBrowserEx1();
+        if (page.Designed) {
+            ASSERT_TRUE(byId(b, u"a"_s));
+            appendText(b, byId(b, u"a"_s), u" two"_s);
+        }
+        frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+        if (page.Designed) {
+            EXPECT_TRUE(text(ctx).contains(QString::fromUtf8(page.Body))) << qPrintable(text(ctx));
+            EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
+        } else {
+            EXPECT_EQ(text(ctx), QString::fromUtf8(source));
+        }
+    }
+}

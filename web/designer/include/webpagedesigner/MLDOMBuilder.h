@@ -57,6 +57,7 @@ enum TMLDOMError : int {
     meNoAttributeValue = 32768,
     meMissingRunat = 65536,
     meDesignerMarkerInPage = 131072,
+    meServerBlockInTag = 262144,
 };
 
 // Besides the parser's contexts, what BuildDOM returns for a page that
@@ -65,6 +66,11 @@ enum TMLDOMError : int {
 // own, and what the page shows would not come back.  Such a page is not
 // designed.
 inline constexpr TParserContext kPageWritesDesignerMarkers = TParserContext(1u << 15);
+// Likewise for a page with a server block inside a tag, between its
+// attributes or as an unquoted value, while the builder encodes: the parser
+// ends the tag at the block's "<", and what follows in the tag would not
+// come back.  Such a page is not designed either.
+inline constexpr TParserContext kPageHasServerBlockInTag = TParserContext(1u << 14);
 
 class WEBPAGEDESIGNER_EXPORT TMLDOMBuilder : public TComponent {
 public:
@@ -185,6 +191,8 @@ private:
     IPtr<IDOMNode> addMarker(const IPtr<IDOMNode>& Node, const QString& Name, const QByteArray& Value);
     // Notes a name of the designer's markers that the page itself writes.
     void notePageMarker(const QString& Name);
+    // Marks the page when a server block sits inside a tag (while encoding).
+    void noteServerBlockInTag(bool InTag, int Offset);
 
     void processCommentTag(const IPtr<IOTAMLMarkupPos>& E, int S, int End);
     void processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int End);
@@ -225,6 +233,8 @@ private:
     // The first name of the designer's markers the page itself writes
     // (while encoding).
     QString FPageMarker;
+    // Where the first server block inside a tag starts, -1 without one.
+    int FServerBlockInTagAt = -1;
     bool FDetectOrphanedCloseTags = false;
     bool FAutoNameSpaceDiscovery = false;
     IPtr<IOTAMLTag> FStartingTag;
