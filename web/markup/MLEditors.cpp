@@ -42,12 +42,14 @@ bool THTMLURIAttributeEditor::Execute(const IPtr<IInterface>&, int)
 
 bool TMLEditorResgistry::RegisterEditor(const QString& EditorId, const TMLEditorClass& EditorClass)
 {
+    std::lock_guard lock(FLock);
     FEditorIdToClassMap.insert(EditorId, EditorClass);
     return true;
 }
 
 IPtr<IOTAMLEditor> TMLEditorResgistry::GetEditor(const QString& EditorId)
 {
+    std::lock_guard lock(FLock);
     for (const IPtr<IOTAMLEditor>& e : std::as_const(FAttributeEditors))
         if (e->GetEditorId() == EditorId) return e;
     const auto it = FEditorIdToClassMap.constFind(EditorId);

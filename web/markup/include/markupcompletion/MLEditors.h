@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <mutex>
+
 struct IOTAMLEditor : IInterface {
     KX_INTERFACE(IOTAMLEditor, IInterface, "{78A18929-8C73-4EDF-AFC3-FA1221615D64}");
     // Runs the editor for the attribute MLItem at value position Index; true
@@ -76,6 +78,8 @@ public:
     IPtr<IOTAMLEditor> GetEditor(const QString& EditorId) override;
 
 private:
+    // Schemas load on the parse threads as well as on the main thread.
+    std::mutex FLock;
     QList<IPtr<IOTAMLEditor>> FAttributeEditors;
     QHash<QString, TMLEditorClass> FEditorIdToClassMap;
 };
