@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <functional>
-
 #include <mutex>
 
 struct IOTAMLEditor : IInterface {
