@@ -435,11 +435,14 @@ void TMLDOMBuilder::processDocTypeTag(int S, int End)
 void TMLDOMBuilder::processProcessingInstruction(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
 {
     // Kept with its text as an XML node, so that it is written back as
-    // "<?text?>"; it never receives children.
+    // "<?text?>"; it never receives children.  One the scan ended at "/>"
+    // keeps that end in its value ("/"), so that it is written back as it
+    // stood rather than running on to a later "?>".
     const auto pi = Supports<IOTAMLTextNode>(E);
     if (!pi) return;
     const IPtr<IDOMNode> node = FDOM->AppendChild(FCurrentNode, pi->GetText(), ttOpen, S, End, false);
     node->Set_NodeType(ntXML);
+    if (End >= 2 && End <= FData.size() && FData.at(End - 2) == '/') node->Set_NodeValue(QByteArrayLiteral("/"));
     addAttributes(node, S, End);
 }
 

@@ -606,8 +606,8 @@ int THTMLWriter::WriteWhiteSpace(const IPtr<IDOMNode>& Node)
 int THTMLWriter::WriteXMLTag(const IPtr<IDOMNode>& Node)
 {
     // A processing instruction's node holds its whole text: written as it
-    // stands.
+    // stands, with the end it was read with ("/>" when its value says so).
     int n = Write(QStringLiteral("<?") + Node->Name());
     n += WriteAttributes(Node, false);
-    return n + Write(QStringLiteral("?>"));
+    return n + Write(Node->Get_NodeValue() == "/" ? QStringLiteral("/>") : QStringLiteral("?>"));
 }

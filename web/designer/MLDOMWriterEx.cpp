@@ -52,6 +52,25 @@ QByteArrayView unquotedView(QByteArrayView S)
     return S.sliced(from, std::max<qsizetype>(0, to - from));
 }
 
+// A control character that an HTML reader does not take as white space:
+// C0 but tab, line feed, form feed and carriage return, and delete.  C1
+// characters are left alone (their references name other characters).
+bool isBareControl(char16_t C)
+{
+    return (C >= 0x01 && C <= 0x08) || C == 0x0B || (C >= 0x0E && C <= 0x1F) || C == 0x7F;
+}
+
+// Whether text inside the element is read with its character references
+// (not so in the elements whose content a reader takes as raw text).
+bool readsReferences(IDOMNode* Element)
+{
+    if (!Element) return true;
+    const QString& n = Element->NameRef();
+    for (QStringView name : {u"script", u"style", u"iframe", u"xmp", u"noembed", u"noframes", u"noscript", u"plaintext"})
+        if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0) return false;
+    return true;
+}
+
 bool isWhiteSpaceByte(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
 // URL decoding of a marker value that must hold whitespace only: false for
@@ -356,6 +375,22 @@ int THTMLWriterEx::WriteDocTypeAttributes(const IPtr<IDOMNode>& Node)
         for (const IPtr<IDOMNode>& a : *attrs)
             if (!IsProprietaryAttr(a->Name())) n += Write(u' ' + a->Name());
     return n;
+}
+
+int THTMLWriterEx::WriteTextTag(const IPtr<IDOMNode>& Node)
+{
+    const QString& text = Node->NameRef();
+    qsizetype i = 0;
+    while (i < text.size() && !isBareControl(text[i].unicode())) ++i;
+    if (!FDecodeWhiteSpace || i == text.size() || IsASPChild(Node) || !readsReferences(Node->ParentPtr()))
+        return THTMLWriter::WriteTextTag(Node);
+    QString out = text.left(i);
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (isBareControl(c)) out += QLatin1String("&#") + QString::number(int(c)) + u';';
+        else out += QChar(c);
+    }
+    return Write(out);
 }
 
 int THTMLWriterEx::WriteEntity(const IPtr<IDOMNode>& Node)

@@ -42,6 +42,18 @@ QStringList oneLineBreak(QStringList Texts)
     return Texts;
 }
 
+// The control writes a control character it read from a reference bare,
+// and reads a bare one as U+FFFD: its markup cannot tell the two apart, so
+// neither can the texts compared.
+QString controlsFolded(QString Text)
+{
+    for (QChar& c : Text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x01 && u <= 0x08) || u == 0x0B || (u >= 0x0E && u <= 0x1F) || u == 0x7F) c = QChar(0xFFFD);
+    }
+    return Text;
+}
+
 // The load road's markup of a page: built with the marker encoding and
 // formatting kept, and written; null when the page does not load.
 QString loadRoad(const QString& Text, const QString& FileName)
@@ -78,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int caret = 0;
     const QByteArray written = kx::designer::formatMarkupText(fileName, control, &typed, caret);
     if (caret < 0 || caret > written.size()) std::abort();
-    const QString shown = roadsBrowserText(control);
+    const QString shown = controlsFolded(roadsBrowserText(control));
     const QString loadedAgain = loadRoad(QString::fromUtf8(written), fileName);
-    const QString shownAgain = loadedAgain.isNull() ? QString() : roadsBrowserText(loadedAgain);
+    const QString shownAgain = loadedAgain.isNull() ? QString() : controlsFolded(roadsBrowserText(loadedAgain));
     if (!shown.isNull() && !shownAgain.isNull() && shown != shownAgain) std::abort();
     // A page whose text areas all came back as text areas keeps what was
     // typed into each.  A page's text cannot tell CR LF from LF (its reader

@@ -55,6 +55,9 @@ TEST_F(WriterExTest, EachConstructComesBackExactly)
         "<div><!--[if IE]><p>old</p><![endif]--></div>",
         "<#item a=\"1\">t</#item>",
         "<p>a<br />b<img src=\"x.png\" /></p>",
+        // A processing instruction keeps the end it was read with.
+        "<?xml version=\"1.0\"?><p>a</p>",
+        "<?pi text/><p>a</p>",
     };
     for (const char* c : constructs) {
         const QString source = QString::fromUtf8(c);
@@ -116,6 +119,14 @@ TEST_F(WriterExTest, ClosingTagsLineBreaksAndBadMarkers)
             writeBack(QStringLiteral("<div kest_wsp=\".\"><%1 kest_wsp=\".\" kest_tagcase=\"%1\"></%1></div>").arg(name.toUpper()));
         EXPECT_TRUE(out.startsWith(QStringLiteral("<div><%1></%2>").arg(name.toUpper(), name))) << qPrintable(out);
     }
+    // The browser hands over a character of a reference such as "&#8;"
+    // bare: a control character that a reader does not take as white
+    // space goes back as a reference where the text reads references, and
+    // bare where it is raw text.
+    EXPECT_EQ(writeBack(QStringLiteral("<p kest_wsp=\".\">a\u0008b\u001F\u007F\tc\u0085</p>")),
+              QStringLiteral("<p>a&#8;b&#31;&#127;\tc\u0085</p>"));
+    EXPECT_EQ(writeBack(QStringLiteral("<textarea kest_wsp=\".\">\u0001</textarea>")), QStringLiteral("<textarea>&#1;</textarea>"));
+    EXPECT_EQ(writeBack(QStringLiteral("<script kest_wsp=\".\">a\u0008</script>")), QStringLiteral("<script>a\u0008</script>"));
     // Without whitespace decoding the markers stay attributes and the
     // elements are written plainly.
     EXPECT_EQ(writeBack(QStringLiteral("<p kest_wsp=\"%0A\">t</p>"), false), QStringLiteral("<p kest_wsp=\"%0A\">t</p>"));

@@ -444,6 +444,12 @@ public:
     int WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap) override;
     int WriteDocTypeAttributes(const IPtr<IDOMNode>& Node) override;
     int WriteEntity(const IPtr<IDOMNode>& Node) override;
+    // With DecodeWhitespace, a text's control characters that a reader does
+    // not take as white space are written as character references: the
+    // browser hands them over bare (a reference in the page becomes the
+    // character), and bare they are a parse error that the designer's own
+    // reading drops at the start of a line.
+    int WriteTextTag(const IPtr<IDOMNode>& Node) override;
     QString FormatTagName(const IPtr<IDOMNode>& Node) override;
 
     int FormatterHandleNode(const IPtr<IDOMNode>& Node);
