@@ -111,16 +111,19 @@ TParserContext TMLDOMBuilder::build(const std::function<IPtr<IMLBufferProducer>(
     // Attribute names as the browser control reads them, so that what it
     // shows and what goes back to the code agree.
     parser->FBrowserAttrNames = true;
+    parser->FBrowserRawText = true;
     try {
         parser->Parse(TMLParser::WholeText, MakeProducer(), FStartingTag);
     } catch (...) {
         parser->FBrowserAttrNames = false;
+        parser->FBrowserRawText = false;
         FInParse = false;
         FPending.clear();
         parser->RemoveCallback(FSink.get());
         throw;
     }
     parser->FBrowserAttrNames = false;
+    parser->FBrowserRawText = false;
     FInParse = false;
     parser->RemoveCallback(FSink.get());
     const QList<PendingReport> pending = std::exchange(FPending, {});

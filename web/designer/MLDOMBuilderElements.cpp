@@ -460,7 +460,8 @@ void TMLDOMBuilder::processText(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
     }
     const QString container = FCurrentNode->Name();
     bool raw = false;
-    for (const char* n : {"script", "style", "pre", "code", "textarea"}) raw = raw || sameText(container, QLatin1String(n));
+    for (const char* n : {"script", "style", "pre", "code", "textarea", "iframe", "xmp", "noembed", "noframes"})
+        raw = raw || sameText(container, QLatin1String(n));
     if (!raw && FPreserveFormatting) encodePlainText(text);
     else FDOM->AppendChild(FCurrentNode, text, ttText, S, End, true);
 }

@@ -332,6 +332,18 @@ void TMLParser::Scan::TagStart(int& I)
         if (sameText(name, u"SCRIPT")) FRaw = rawScript;
         else if (sameText(name, u"STYLE")) FRaw = rawStyle;
         else if (sameText(name, u"TEXTAREA")) FRaw = rawTextArea;
+        else if (P_.FBrowserRawText) {
+            static constexpr struct {
+                const char16_t* name;
+                const char* end;
+            } kBrowserRaw[] = {{u"IFRAME", "</IFRAME>"}, {u"XMP", "</XMP>"}, {u"NOEMBED", "</NOEMBED>"},
+                               {u"NOFRAMES", "</NOFRAMES>"}, {u"TITLE", "</TITLE>"}};
+            for (const auto& r : kBrowserRaw)
+                if (sameText(name, r.name)) {
+                    FRaw = rawBrowser;
+                    FRawEnd = r.end;
+                }
+        }
     }
 }
 
@@ -644,12 +656,17 @@ void TMLParser::Scan::ProcessingInstruction(int& I)
 
 void TMLParser::Scan::RawContent(int& I)
 {
-    const char* end = FRaw == rawScript ? "</SCRIPT>" : FRaw == rawStyle ? "</STYLE>"
-                                                                         : "</TEXTAREA>";
+    const char* end = FRaw == rawScript ? "</SCRIPT>"
+                    : FRaw == rawStyle  ? "</STYLE>"
+                    : FRaw == rawTextArea ? "</TEXTAREA>"
+                                          : FRawEnd;
     const TParserContexts ctx = FRaw == rawScript ? pcScript : pcStyle;
-    const bool flagged = FRaw != rawTextArea;
+    const bool flagged = FRaw == rawScript || FRaw == rawStyle;
+    // Content read raw only as a browser reads it sets no state of its own.
+    bool other = false;
     bool& in = FRaw == rawScript ? P_.FInScript : FRaw == rawStyle ? P_.FInStyle
-                                                                   : P_.FInTextArea;
+                                            : FRaw == rawTextArea ? P_.FInTextArea
+                                                                  : other;
     if (flagged) PushContext(ctx, I);
     if (Before(I)) in = true;
     const int len = int(qstrlen(end));

@@ -55,7 +55,9 @@ private:
     enum Raw { rawNone,
                rawScript,
                rawStyle,
-               rawTextArea } FRaw = rawNone;
+               rawTextArea,
+               rawBrowser } FRaw = rawNone;
+    const char* FRawEnd = nullptr; // the end tag of rawBrowser content
     qsizetype FCaretOffset = -2; // -2: not computed; -1: no view
 
     // The byte at index I, reading further fills as needed; -1 past the end.

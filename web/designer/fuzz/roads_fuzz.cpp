@@ -24,6 +24,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -93,6 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString shown = controlsFolded(roadsBrowserText(control));
     const QString loadedAgain = loadRoad(QString::fromUtf8(written), fileName);
     const QString shownAgain = loadedAgain.isNull() ? QString() : controlsFolded(roadsBrowserText(loadedAgain));
+    // KX_ROADS_TRACE shows each stage when a finding is replayed.
+    if (std::getenv("KX_ROADS_TRACE"))
+        std::fprintf(stderr, "loaded:\n%s\ncontrol:\n%s\nwritten:\n%s\nloaded again:\n%s\nshown:\n%s\nshown again:\n%s\n",
+                     qPrintable(loaded), qPrintable(control), written.constData(), qPrintable(loadedAgain),
+                     qPrintable(shown), qPrintable(shownAgain));
     if (!shown.isNull() && !shownAgain.isNull() && shown != shownAgain) std::abort();
     // A page whose text areas all came back as text areas keeps what was
     // typed into each.  A page's text cannot tell CR LF from LF (its reader

@@ -36,6 +36,14 @@ TEST_F(BuilderTest, TreesOfElementsTextAndTheOtherKinds)
         {"<td>x</dt>y", "DOCUMENT[td[\"x\",/dt,\"y\"]]"},
         {"<table><tr><td><p>x<td>y</table>", "DOCUMENT[table[tr[td[p[\"x\"]],td[\"y\"]]],/table]"},
         {"<dl><dt>a<dd>b</dl>", "DOCUMENT[dl[dt[\"a\"],dd[\"b\"]],/dl]"},
+        // Read as the browser control reads them: the content of these is
+        // text up to the element's own end tag, kept as it stands.
+        {"<iframe><b c=\"d\">x</b>\n  y</iframe>", "DOCUMENT[iframe[\"<b c=\"d\">x</b>\n  y\"],/iframe]"},
+        {"<xmp><p>a</xmp><p>b", "DOCUMENT[xmp[\"<p>a\"],/xmp,p[\"b\"]]"},
+        {"<noembed><i>a</i></noembed>", "DOCUMENT[noembed[\"<i>a</i>\"],/noembed]"},
+        {"<noframes><i>a</i></noframes>", "DOCUMENT[noframes[\"<i>a</i>\"],/noframes]"},
+        {"<title><b>t</b></title>", "DOCUMENT[title[\"<b>t</b>\"],/title]"},
+        {"<iframe><p>open", "DOCUMENT[iframe[\"<p>open\"]]"},
     };
     for (const auto& c : cases) {
         build(QString::fromUtf8(c.markup));

@@ -115,6 +115,11 @@ public:
     // name is part of it.  The page designer parses so, to build the tree
     // its browser control shows; completion keeps the string rule.
     bool FBrowserAttrNames = false;
+    // The content of iframe, xmp, noembed and noframes elements read as raw
+    // text up to the element's end tag, and a title's as a text area's, as
+    // a browser reads them (completion keeps reading markup there).  The
+    // page designer parses so.
+    bool FBrowserRawText = false;
     TEdPosEntry* FAutoCloseTagStack = nullptr;
     IPtr<IOTAMLTag> FCurrentTag;
     TTagStack FCurTagStack;  // open tags before the caret
