@@ -382,7 +382,7 @@ int THTMLWriterEx::WriteTextTag(const IPtr<IDOMNode>& Node)
     const QString& text = Node->NameRef();
     qsizetype i = 0;
     while (i < text.size() && !isBareControl(text[i].unicode())) ++i;
-    if (!FDecodeWhiteSpace || i == text.size() || IsASPChild(Node) || !readsReferences(Node->ParentPtr()))
+    if (!FDecodeWhiteSpace || i == text.size() || !readsReferences(Node->ParentPtr()))
         return THTMLWriter::WriteTextTag(Node);
     QString out = text.left(i);
     for (; i < text.size(); ++i) {

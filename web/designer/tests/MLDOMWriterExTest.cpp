@@ -127,6 +127,8 @@ TEST_F(WriterExTest, ClosingTagsLineBreaksAndBadMarkers)
               QStringLiteral("<p>a&#8;b&#31;&#127;\tc\u0085</p>"));
     EXPECT_EQ(writeBack(QStringLiteral("<textarea kest_wsp=\".\">\u0001</textarea>")), QStringLiteral("<textarea>&#1;</textarea>"));
     EXPECT_EQ(writeBack(QStringLiteral("<script kest_wsp=\".\">a\u0008</script>")), QStringLiteral("<script>a\u0008</script>"));
+    const QString server = writeBack(QStringLiteral("<asp:Label kest_wsp=\".\"><b kest_wsp=\".\">a\u0008</b></asp:Label>"));
+    EXPECT_TRUE(server.contains(u"a&#8;") && !server.contains(u'\u0008')) << qPrintable(server);
     // Without whitespace decoding the markers stay attributes and the
     // elements are written plainly.
     EXPECT_EQ(writeBack(QStringLiteral("<p kest_wsp=\"%0A\">t</p>"), false), QStringLiteral("<p kest_wsp=\"%0A\">t</p>"));
