@@ -1,5 +1,7 @@
 #include "webpagedesigner/MLDOM.h"
 
+#include "NodeBlocks.h"
+
 #include "markupcompletion/MLParser.h"
 #include "markupcompletion/MLSymbolManager.h"
 #include "rtl/Exceptions.h"
@@ -44,7 +46,7 @@ HResult safeCall(F&& Body)
     return E_FAIL;
 }
 
-class TNode final : public TInterfacedObject, public IDOMAttributeHolder {
+class TNode final : public TInterfacedObject, public IDOMAttributeHolder, public kx::designer::InNodeBlocks {
 public:
     KX_INTERFACES(IOTAStructureNode, IDOMNode, IDOMAttributeHolder)
 
@@ -278,7 +280,7 @@ private:
     static constexpr qsizetype kAttributeRoom = 6;
     // Both lists in one block, made with the first of either; each list is
     // there (not null) from its own first node on.
-    struct Lists {
+    struct Lists : kx::designer::InNodeBlocks {
         TDOMNodeList Children;
         TDOMNodeList Attributes;
     };

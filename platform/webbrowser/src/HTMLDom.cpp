@@ -489,7 +489,10 @@ bool THTMLElement::isContentEditable() const
 QString THTMLElement::outerHTML() const
 {
     auto d = ownerDocument();
-    return THTMLWriter::write(this, d ? d->dialect() : hdLegacy, true);
+    if (!d || d->documentElement() != this) return THTMLWriter::write(this, d ? d->dialect() : hdLegacy, true);
+    QString out = THTMLWriter::write(this, d->dialect(), true, d->markupLengthHint() + d->markupLengthHint() / 16);
+    d->setMarkupLengthHint(out.size());
+    return out;
 }
 
 QString THTMLElement::innerHTML() const

@@ -170,7 +170,9 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
     qsizetype copied = 0; // text before this index is in out
     bool changed = false;
     auto splice = [&](qsizetype at, qsizetype resume, QStringView with) {
-        if (!changed) out.reserve(text.size() + 64);
+        // Room for the text and its markers at once: each splice of a page
+        // with many forms adds one, and growing a page-sized text copies it.
+        if (!changed) out.reserve(text.size() + text.size() / 32 + 256);
         changed = true;
         out += QStringView(text).mid(copied, at - copied);
         out += with;

@@ -159,10 +159,11 @@ struct Frame {
 
 QString THTMLWriter::generatorMeta() { return QStringLiteral("<META name=GENERATOR content=\"MSHTML 11.00.10570.1001\">"); }
 
-QString THTMLWriter::write(const THTMLNode* top, THTMLDialect dialect, bool outer)
+QString THTMLWriter::write(const THTMLNode* top, THTMLDialect dialect, bool outer, qsizetype room)
 {
     QString out;
     if (!top) return out;
+    if (room > 0) out.reserve(room);
     std::vector<Frame> stack;
     auto pushChildren = [&stack](const THTMLNode* n) {
         const auto& ch = n->childNodes();

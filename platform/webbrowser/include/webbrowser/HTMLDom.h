@@ -326,6 +326,11 @@ public:
 
     THTMLDialect dialect() const { return dialect_; }
     void setDialect(THTMLDialect d) { dialect_ = d; }
+    // The length of the document element's last markup, the room a writer
+    // takes at once for the next (a page's markup is written again and
+    // again at much the same length).
+    qsizetype markupLengthHint() const { return markupLengthHint_; }
+    void setMarkupLengthHint(qsizetype n) const { markupLengthHint_ = n; }
     // Edit mode: every element of the body is content-editable.
     bool designMode() const { return designMode_; }
     void setDesignMode(bool on) { designMode_ = on; }
@@ -373,6 +378,7 @@ private:
     THTMLDocument();
     THTMLNode::Ptr createLeaf(THTMLNodeType type, const QString& text);
     THTMLDialect dialect_ = hdLegacy;
+    mutable qsizetype markupLengthHint_ = 0;
     bool designMode_ = false;
     bool replaying_ = false;
     quint64 changes_ = 0;

@@ -10,7 +10,8 @@ namespace THTMLWriter {
 // tags the rules let go (li, td, tr, p before a block, ...), quotes values
 // only when they need it, drops the title element's attributes and adds
 // the generator meta element to a head that has none.
-WEBBROWSER_EXPORT QString write(const THTMLNode* node, THTMLDialect dialect, bool outer);
+// Room is the length to make room for at once (0: grown as written).
+WEBBROWSER_EXPORT QString write(const THTMLNode* node, THTMLDialect dialect, bool outer, qsizetype room = 0);
 // The text of the node as a reader sees it: line breaks for br and
 // around blocks, nothing of scripts and styles.
 WEBBROWSER_EXPORT QString innerText(const THTMLNode* node);
