@@ -61,12 +61,12 @@ void alignClient(TControl* Child, TWinControl* Parent)
 // document holds (put back when it completed) go into the title's start tag.
 QString withTitleAttributes(const QString& Html, const THTMLDocument::Ptr& Doc)
 {
-    const std::vector<THTMLElement*> titles = Doc->getElementsByTagName(QStringLiteral("TITLE"));
-    if (titles.empty() || titles.front()->attributes().empty()) return Html;
+    const THTMLElement* title = Doc->firstElementByTagName(QStringLiteral("TITLE"));
+    if (!title || title->attributes().empty()) return Html;
     const qsizetype at = Html.indexOf(QLatin1String("<title>"), 0, Qt::CaseInsensitive);
     if (at < 0) return Html;
     QString attributes;
-    for (const auto& a : titles.front()->attributes()) {
+    for (const auto& a : title->attributes()) {
         QString value = a.value;
         value.replace(u'&', QLatin1String("&amp;")).replace(u'"', QLatin1String("&quot;"));
         attributes += u' ' + a.name + QLatin1String("=\"") + value + u'"';
@@ -483,9 +483,7 @@ void THTMLBaseFrameWindow::WebBrowserEx1DocumentComplete()
     }
     // The title element's attributes, which the browser dropped.
     if (FHaveTitleNode) {
-        const std::vector<THTMLElement*> titles = doc->getElementsByTagName(QStringLiteral("TITLE"));
-        if (!titles.empty()) {
-            THTMLElement* title = titles.front();
+        if (THTMLElement* title = doc->firstElementByTagName(QStringLiteral("TITLE"))) {
             doc->replay([&] {
                 for (const auto& [name, value] : std::as_const(FTitleAttributes)) title->setAttribute(name, value);
             });

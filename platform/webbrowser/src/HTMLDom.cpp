@@ -7,6 +7,7 @@
 #include "webbrowser/HTMLWriter.h"
 
 #include <algorithm>
+#include <type_traits>
 
 EOleSysError::~EOleSysError() = default;
 
@@ -417,6 +418,8 @@ bool answersTo(const THTMLElement* e, const QString& tag, bool asciiTag)
 }
 
 // Pre-order below n, as THTMLNode::walk without a function object.
+// Visits the nodes below n in document order; a visitor answering bool
+// stops the walk by answering false.
 template <typename Visit>
 void walkBelow(const THTMLNode* n, Visit&& visit)
 {
@@ -429,7 +432,11 @@ void walkBelow(const THTMLNode* n, Visit&& visit)
     while (!stack.empty()) {
         const THTMLNode* x = stack.back();
         stack.pop_back();
-        visit(x);
+        if constexpr (std::is_same_v<decltype(visit(x)), bool>) {
+            if (!visit(x)) return;
+        } else {
+            visit(x);
+        }
         pushChildren(x);
     }
 }
@@ -621,6 +628,26 @@ std::vector<THTMLElement*> THTMLDocument::all() const { return elementsBelow(thi
 std::vector<THTMLElement*> THTMLDocument::getElementsByTagName(const QString& name) const
 {
     return elementsBelow(this, name);
+}
+
+THTMLElement* THTMLDocument::firstElementByTagName(const QString& name) const
+{
+    THTMLElement* found = nullptr;
+    const bool asciiTag = isAscii(name);
+    walkBelow(this, [&](const THTMLNode* x) {
+        if (!x->isElement()) return true;
+        auto* e = static_cast<THTMLElement*>(const_cast<THTMLNode*>(x));
+        if (answersTo(e, name, asciiTag)) found = e;
+        return !found;
+    });
+    return found;
+}
+
+void THTMLDocument::forEachElement(const std::function<bool(THTMLElement*)>& Visit) const
+{
+    walkBelow(this, [&](const THTMLNode* x) {
+        return !x->isElement() || Visit(static_cast<THTMLElement*>(const_cast<THTMLNode*>(x)));
+    });
 }
 
 QString THTMLDocument::title() const

@@ -199,8 +199,12 @@ void TWebBrowserEx::SetModified(bool v) { cleanCount_ = v ? ~doc_->changeCount()
 void TWebBrowserEx::loadFrames()
 {
     frames_.clear();
-    for (THTMLElement* e : doc_->all()) {
-        if (!e->isTag("frame") && !e->isTag("iframe")) continue;
+    std::vector<THTMLElement*> found;
+    doc_->forEachElement([&](THTMLElement* e) {
+        if (e->isTag("frame") || e->isTag("iframe")) found.push_back(e);
+        return true;
+    });
+    for (THTMLElement* e : found) {
         TFrame f{e, THTMLDocument::create()};
         f.Document->setDesignMode(!userMode_);
         const QUrl src = ResolveLocal(e->attributeText(QStringLiteral("src")));

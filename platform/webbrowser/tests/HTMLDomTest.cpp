@@ -174,6 +174,31 @@ TEST(HTMLDom, TreeOperations)
     EXPECT_TRUE(elementById(doc, "br")->isContentEditable());
 }
 
+TEST(HTMLDom, FirstElementByTagNameAndAWalkThatStops)
+{
+    auto doc = loadDocument("<head><title id=t1>a</title></head><body><p id=p1><TITLE id=t2>b</TITLE></p>"
+                            "<iframe id=f1></iframe><p id=p2><frame id=f2></p></body>");
+    // The first in document order, without case, as getElementsByTagName
+    // answers it.
+    ASSERT_NE(doc->firstElementByTagName("Title"), nullptr);
+    EXPECT_EQ(doc->firstElementByTagName("Title"), doc->getElementsByTagName("TITLE").front());
+    EXPECT_EQ(doc->firstElementByTagName("title")->id(), "t1");
+    EXPECT_EQ(doc->firstElementByTagName("nonesuch"), nullptr);
+    // Every element in order; an answer of false ends the walk there.
+    QStringList seen;
+    doc->forEachElement([&](THTMLElement* e) {
+        if (!e->id().isEmpty()) seen << e->id();
+        return true;
+    });
+    EXPECT_EQ(seen, QStringList({"t1", "p1", "t2", "f1", "p2"}));
+    seen.clear();
+    doc->forEachElement([&](THTMLElement* e) {
+        if (!e->id().isEmpty()) seen << e->id();
+        return e->id() != "p1";
+    });
+    EXPECT_EQ(seen, QStringList({"t1", "p1"}));
+}
+
 TEST(HTMLDom, Tables)
 {
     auto doc = loadDocument("<body><table id=t><tr><td>a<td>b</tr></table></body>");

@@ -322,6 +322,10 @@ public:
     THTMLElement* head() const;
     std::vector<THTMLElement*> all() const;
     std::vector<THTMLElement*> getElementsByTagName(const QString& name) const;
+    // The first of getElementsByTagName(name), or null: the walk stops there.
+    THTMLElement* firstElementByTagName(const QString& name) const;
+    // Each element in document order until Visit answers false.
+    void forEachElement(const std::function<bool(THTMLElement*)>& Visit) const;
     QString title() const;
 
     THTMLDialect dialect() const { return dialect_; }
