@@ -4,16 +4,18 @@
 // and encode with the shared parser, the UTF-16 stream, the control's
 // parse) and the write-back (the control's markup with the caret marker,
 // decoded, formatted, and the buffer replaced in one write).  In the same
-// run libxml2 parses the same bytes and serializes its tree.  Prints
+// run libxml2 parses the same bytes and serializes its tree; each round
+// takes the two roads and libxml2's two steps in turn, so that all four
+// meet the machine alike.  Prints
 // min / median of the rounds and each road's ratio to libxml2 against the
 // goal (within 3 times libxml2), and each road's minor page faults (pages
 // of fresh memory touched) in its first round and the median round.
 //
 //     bench_designroads [python-doc-folder] [rounds]
 //
-// With KX_BENCH_DUMP set to a folder, each page's control markup after the
-// last load (browser-1mb.html, browser-5mb.html) and its buffer after the
-// last write-back (written-1mb.html, written-5mb.html) are written there,
+// With KX_BENCH_DUMP set to a folder, each page's control markup after a
+// load (browser-1mb.html, browser-5mb.html) and its buffer after the
+// write-back (written-1mb.html, written-5mb.html) are written there,
 // to compare builds byte for byte.
 #include "webpagedesigner/HTMLBaseFrame.h"
 
@@ -82,19 +84,42 @@ bool run(const QString& Folder, qsizetype Size, int Rounds)
     THTMLEditorFrame frame;
     waitLoaded(frame);
     std::vector<long> loadFaults, writeBackFaults;
-    const Figure load = kx::bench::time(Rounds, [&] {
-        const long before = minorFaults();
-        frame.LoadHTMLIntoDesigner(context, 0);
-        waitLoaded(frame);
-        loadFaults.push_back(minorFaults() - before);
-    });
+    htmlDocPtr doc = nullptr;
+    int dumped = 0;
+    // A round: the load road, the write-back of what the control then holds,
+    // libxml2's parse and its serialization.
+    const std::vector<Figure> figures = kx::bench::timeInTurn(
+        Rounds,
+        {[&] {
+             const long before = minorFaults();
+             frame.LoadHTMLIntoDesigner(context, 0);
+             waitLoaded(frame);
+             loadFaults.push_back(minorFaults() - before);
+         },
+         [&] {
+             const long before = minorFaults();
+             frame.LoadHTMLIntoCodeEditor(context, true, 0);
+             writeBackFaults.push_back(minorFaults() - before);
+         },
+         [&] {
+             if (doc) xmlFreeDoc(doc);
+             doc = htmlReadMemory(page.constData(), int(page.size()), "page.html", "UTF-8",
+                                  HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
+         },
+         [&] {
+             xmlChar* mem = nullptr;
+             htmlDocDumpMemoryFormat(doc, &mem, &dumped, 0);
+             xmlFree(mem);
+         }},
+        // Each round loads the page as it was.
+        [&] { buffer->SetText(QString::fromUtf8(page)); });
+    const Figure &load = figures[0], &writeBack = figures[1], &parse = figures[2], &serialize = figures[3];
+    xmlFreeDoc(doc);
+    buffer->SetText(QString::fromUtf8(page));
+    frame.LoadHTMLIntoDesigner(context, 0);
+    waitLoaded(frame);
     const QString browserMarkup = frame.GetBrowserHTML(false);
-    const Figure writeBack = kx::bench::time(Rounds, [&] {
-        buffer->SetText(QString::fromUtf8(page));
-        const long before = minorFaults();
-        frame.LoadHTMLIntoCodeEditor(context, true, 0);
-        writeBackFaults.push_back(minorFaults() - before);
-    });
+    frame.LoadHTMLIntoCodeEditor(context, true, 0);
     const QByteArray writtenBytes = buffer->Utf8();
     const qsizetype written = writtenBytes.size();
     if (const QByteArray dump = qgetenv("KX_BENCH_DUMP"); !dump.isEmpty()) {
@@ -108,20 +133,6 @@ bool run(const QString& Folder, qsizetype Size, int Rounds)
         save(QStringLiteral("written"), writtenBytes);
     }
     kx::closeEditor(buffer);
-
-    htmlDocPtr doc = nullptr;
-    const Figure parse = kx::bench::time(Rounds, [&] {
-        if (doc) xmlFreeDoc(doc);
-        doc = htmlReadMemory(page.constData(), int(page.size()), "page.html", "UTF-8",
-                             HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
-    });
-    int dumped = 0;
-    const Figure serialize = kx::bench::time(Rounds, [&] {
-        xmlChar* mem = nullptr;
-        htmlDocDumpMemoryFormat(doc, &mem, &dumped, 0);
-        xmlFree(mem);
-    });
-    xmlFreeDoc(doc);
 
     const double peer = parse.median + serialize.median;
     const double l = load.median / peer, w = writeBack.median / peer;

@@ -66,4 +66,30 @@ inline Figure time(int Rounds, const std::function<void()>& F)
     return {ms.front(), ms[ms.size() / 2]};
 }
 
+// Runs each of Steps once a round, in turn, Rounds times (Untimed first in
+// each round, outside the timing): the steps meet the machine in the same
+// states, which a run of one step's rounds after the other's does not on a
+// machine whose speed drifts.  Min and median of each step in
+// milliseconds.
+inline std::vector<Figure> timeInTurn(int Rounds, const std::vector<std::function<void()>>& Steps,
+                                      const std::function<void()>& Untimed = {})
+{
+    std::vector<std::vector<double>> ms(Steps.size());
+    for (int i = 0; i < Rounds; ++i) {
+        if (Untimed) Untimed();
+        for (std::size_t s = 0; s < Steps.size(); ++s) {
+            QElapsedTimer t;
+            t.start();
+            Steps[s]();
+            ms[s].push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    std::vector<Figure> figures;
+    for (std::vector<double>& m : ms) {
+        std::sort(m.begin(), m.end());
+        figures.push_back({m.front(), m[m.size() / 2]});
+    }
+    return figures;
+}
+
 } // namespace kx::bench
