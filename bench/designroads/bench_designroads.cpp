@@ -4,9 +4,10 @@
 // and encode with the shared parser, the UTF-16 stream, the control's
 // parse) and the write-back (the control's markup with the caret marker,
 // decoded, formatted, and the buffer replaced in one write).  In the same
-// run libxml2 parses the same bytes and serializes its tree; each round
-// takes the two roads and libxml2's two steps in turn, so that all four
-// meet the machine alike.  Prints
+// run libxml2 parses the same bytes and serializes its tree, in a process
+// of its own: each round takes libxml2's turn and then the two roads, so
+// that both sides meet the machine alike and neither works in the other's
+// heap.  Prints
 // min / median of the rounds and each road's ratio to libxml2 against the
 // goal (within 3 times libxml2), and each road's minor page faults (pages
 // of fresh memory touched) in its first round and the median round.
@@ -25,6 +26,7 @@
 #include "BenchPages.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -36,6 +38,8 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using kx::bench::Figure;
 
@@ -75,19 +79,112 @@ long medianOf(std::vector<long> Values)
     return Values[Values.size() / 2];
 }
 
-bool run(const QString& Folder, qsizetype Size, int Rounds)
+// libxml2's side runs in a process of its own, a round at the parent's
+// word, so that its rounds take turns with the roads' on the machine
+// without sharing their heap: a heap the roads have just churned would slow
+// libxml2 by the roads' doing.  A round frees the tree of the one before
+// (as a parse following a parse does), parses the page and serializes it;
+// the two times go back.
+class Yardstick {
+public:
+    // Started before anything else, so that the process begins with a
+    // heap of its own making.
+    explicit Yardstick(const std::vector<QByteArray>& Pages)
+    {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(down[1]);
+            close(up[0]);
+            serve(Pages, down[0], up[1]);
+            _exit(0);
+        }
+        close(down[0]);
+        close(up[1]);
+        to_ = down[1];
+        from_ = up[0];
+    }
+    ~Yardstick()
+    {
+        if (child_ <= 0) return;
+        close(to_);
+        close(from_);
+        waitpid(child_, nullptr, 0);
+    }
+    bool ok() const { return child_ > 0; }
+    // One round on page Index: the parse's and the serialization's
+    // milliseconds.
+    bool round(int Index, double& ParseMs, double& SerializeMs, int& Dumped)
+    {
+        const char go = char(Index);
+        double reply[3];
+        if (write(to_, &go, 1) != 1 || !readAll(from_, reply, sizeof reply)) return false;
+        ParseMs = reply[0];
+        SerializeMs = reply[1];
+        Dumped = int(reply[2]);
+        return true;
+    }
+
+private:
+    static bool readAll(int Fd, void* Into, std::size_t Bytes)
+    {
+        auto* at = static_cast<char*>(Into);
+        while (Bytes > 0) {
+            const ssize_t n = read(Fd, at, Bytes);
+            if (n <= 0) return false;
+            at += n;
+            Bytes -= std::size_t(n);
+        }
+        return true;
+    }
+    static void serve(const std::vector<QByteArray>& Pages, int In, int Out)
+    {
+        htmlDocPtr doc = nullptr;
+        char go = 0;
+        while (read(In, &go, 1) == 1 && std::size_t(go) < Pages.size()) {
+            const QByteArray& page = Pages[std::size_t(go)];
+            QElapsedTimer t;
+            t.start();
+            if (doc) xmlFreeDoc(doc);
+            doc = htmlReadMemory(page.constData(), int(page.size()), "page.html", "UTF-8",
+                                 HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
+            double reply[3];
+            reply[0] = t.nsecsElapsed() / 1e6;
+            t.restart();
+            xmlChar* mem = nullptr;
+            int dumped = 0;
+            htmlDocDumpMemoryFormat(doc, &mem, &dumped, 0);
+            xmlFree(mem);
+            reply[1] = t.nsecsElapsed() / 1e6;
+            reply[2] = dumped;
+            if (write(Out, reply, sizeof reply) != ssize_t(sizeof reply)) break;
+        }
+        if (doc) xmlFreeDoc(doc);
+    }
+    pid_t child_ = -1;
+    int to_ = -1, from_ = -1;
+};
+
+Figure figureOf(std::vector<double> Ms)
 {
-    const QByteArray page = kx::bench::joinedPage(Folder, Size);
-    if (page.isEmpty()) return false;
+    std::sort(Ms.begin(), Ms.end());
+    return {Ms.front(), Ms[Ms.size() / 2]};
+}
+
+bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
+{
+    const qsizetype Size = page.size();
     const IPtr<TEditBuffer> buffer = kx::openEditor(QStringLiteral("/bench/page.html"), QString::fromUtf8(page));
     const IPtr<IInterface> context(static_cast<IHtmUpdater*>(new BufferContext(buffer)));
     THTMLEditorFrame frame;
     waitLoaded(frame);
     std::vector<long> loadFaults, writeBackFaults;
-    htmlDocPtr doc = nullptr;
+    std::vector<double> parseMs, serializeMs;
     int dumped = 0;
     // A round: the load road, the write-back of what the control then holds,
-    // libxml2's parse and its serialization.
+    // and libxml2's parse and serialization in its own process meanwhile
+    // waited for.
     const std::vector<Figure> figures = kx::bench::timeInTurn(
         Rounds,
         {[&] {
@@ -100,21 +197,19 @@ bool run(const QString& Folder, qsizetype Size, int Rounds)
              const long before = minorFaults();
              frame.LoadHTMLIntoCodeEditor(context, true, 0);
              writeBackFaults.push_back(minorFaults() - before);
-         },
-         [&] {
-             if (doc) xmlFreeDoc(doc);
-             doc = htmlReadMemory(page.constData(), int(page.size()), "page.html", "UTF-8",
-                                  HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
-         },
-         [&] {
-             xmlChar* mem = nullptr;
-             htmlDocDumpMemoryFormat(doc, &mem, &dumped, 0);
-             xmlFree(mem);
          }},
-        // Each round loads the page as it was.
-        [&] { buffer->SetText(QString::fromUtf8(page)); });
-    const Figure &load = figures[0], &writeBack = figures[1], &parse = figures[2], &serialize = figures[3];
-    xmlFreeDoc(doc);
+        // Each round loads the page as it was; libxml2 takes its turn.
+        [&] {
+            buffer->SetText(QString::fromUtf8(page));
+            double p = 0, z = 0;
+            if (yardstick.round(Index, p, z, dumped)) {
+                parseMs.push_back(p);
+                serializeMs.push_back(z);
+            }
+        });
+    if (parseMs.size() != std::size_t(Rounds)) return false;
+    const Figure &load = figures[0], &writeBack = figures[1];
+    const Figure parse = figureOf(parseMs), serialize = figureOf(serializeMs);
     buffer->SetText(QString::fromUtf8(page));
     frame.LoadHTMLIntoDesigner(context, 0);
     waitLoaded(frame);
@@ -123,7 +218,7 @@ bool run(const QString& Folder, qsizetype Size, int Rounds)
     const QByteArray writtenBytes = buffer->Utf8();
     const qsizetype written = writtenBytes.size();
     if (const QByteArray dump = qgetenv("KX_BENCH_DUMP"); !dump.isEmpty()) {
-        const QString suffix = QStringLiteral("-%1mb.html").arg(Size / (1024 * 1024));
+        const QString suffix = QStringLiteral("-%1mb.html").arg(qRound(double(Size) / (1024 * 1024)));
         const auto save = [&](const QString& Name, const QByteArray& Bytes) {
             QFile f(QString::fromLocal8Bit(dump) + u'/' + Name + suffix);
             if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size())
@@ -152,17 +247,24 @@ bool run(const QString& Folder, qsizetype Size, int Rounds)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    QTemporaryDir root;
-    kx::bench::useSchemasBelow(root, QStringLiteral(KX_SCHEMAS_DIR));
-    if (kx::bench::joinedPage(folder, 1024).isEmpty()) {
+    const std::vector<QByteArray> pages{kx::bench::joinedPage(folder, 1024 * 1024),
+                                        kx::bench::joinedPage(folder, 5 * 1024 * 1024)};
+    if (pages.front().isEmpty()) {
         std::fprintf(stderr, "no pages under %s (python3.11-doc)\n", qPrintable(folder));
         return 1;
     }
+    Yardstick yardstick(pages);
+    if (!yardstick.ok()) {
+        std::fprintf(stderr, "cannot start libxml2's process\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir root;
+    kx::bench::useSchemasBelow(root, QStringLiteral(KX_SCHEMAS_DIR));
     bool met = true;
-    for (const qsizetype size : {qsizetype(1024 * 1024), qsizetype(5 * 1024 * 1024)}) met = run(folder, size, rounds) && met;
+    for (int i = 0; i < int(pages.size()); ++i) met = run(pages[std::size_t(i)], i, yardstick, rounds) && met;
     return met ? 0 : 2;
 }
