@@ -435,14 +435,19 @@ void TMLDOMBuilder::processDocTypeTag(int S, int End)
 void TMLDOMBuilder::processProcessingInstruction(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
 {
     // Kept with its text as an XML node, so that it is written back as
-    // "<?text?>"; it never receives children.  One the scan ended at "/>"
-    // keeps that end in its value ("/"), so that it is written back as it
-    // stood rather than running on to a later "?>".
+    // "<?text?>"; it never receives children.  One that ended otherwise
+    // keeps its end in its value ("/" for "/>", ">" for a bare ">"), so that
+    // it is written back as it stood.
     const auto pi = Supports<IOTAMLTextNode>(E);
     if (!pi) return;
     const IPtr<IDOMNode> node = FDOM->AppendChild(FCurrentNode, pi->GetText(), ttOpen, S, End, false);
     node->Set_NodeType(ntXML);
-    if (End >= 2 && End <= FData.size() && FData.at(End - 2) == '/') node->Set_NodeValue(QByteArrayLiteral("/"));
+    if (End >= 1 && End <= FData.size() && FData.at(End - 1) == '>') {
+        // The character before the ">" is the end's unless it is the opener's.
+        const char before = End - 2 >= S + 2 ? FData.at(End - 2) : '\0';
+        if (before == '/') node->Set_NodeValue(QByteArrayLiteral("/"));
+        else if (before != '?') node->Set_NodeValue(QByteArrayLiteral(">"));
+    }
     addAttributes(node, S, End);
 }
 

@@ -606,8 +606,10 @@ int THTMLWriter::WriteWhiteSpace(const IPtr<IDOMNode>& Node)
 int THTMLWriter::WriteXMLTag(const IPtr<IDOMNode>& Node)
 {
     // A processing instruction's node holds its whole text: written as it
-    // stands, with the end it was read with ("/>" when its value says so).
+    // stands, with the end it was read with (its value names one other
+    // than "?>").
     int n = Write(QStringLiteral("<?") + Node->Name());
     n += WriteAttributes(Node, false);
-    return n + Write(Node->Get_NodeValue() == "/" ? QStringLiteral("/>") : QStringLiteral("?>"));
+    const QByteArray end = Node->Get_NodeValue();
+    return n + Write(end == "/" ? u"/>" : end == ">" ? u">" : u"?>");
 }

@@ -639,6 +639,20 @@ void TMLParser::Scan::ProcessingInstruction(int& I)
 {
     PushContext(pcProcessingInstruction, FTagStart);
     const int from = I;
+    if (P_.FBrowserRawText) {
+        // As a browser reads it: up to the first ">", quotes or not; a "?"
+        // or "/" right before it (after the opener's) is the end's.
+        for (int c = At(I); c != '>'; c = At(I)) {
+            if (c < 0) return;
+            Advance(I);
+        }
+        const int before = I > from ? At(I - 1) : -1;
+        const int to = before == '?' || before == '/' ? I - 1 : I;
+        ++I;
+        PopContext(pcProcessingInstruction);
+        if (Before(I - 1)) ReportNode<TMLProcessingInstruction>(ttProcessingInstruction, FTagStart, from, to, I);
+        return;
+    }
     for (int c = At(I); !((c == '?' || c == '/') && At(I + 1) == '>'); c = At(I)) {
         if (c < 0) return;
         if (c == '"' || c == '\'') {

@@ -118,7 +118,11 @@ void* arenaAlloc(void* user, size_t size) { return static_cast<Arena*>(user)->al
 
 void arenaFree(void* user, void* p) { static_cast<Arena*>(user)->release(p); }
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char(':') || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.'); }
+bool isTagNameEnd(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\n' || u == '\f' || u == '\r' || u == '/' || u == '>';
+}
 
 bool isAsciiAlpha(QChar c)
 {
@@ -225,7 +229,10 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
             continue;
         }
         int j = nameAt;
-        while (j < n && isNameChar(text[j])) ++j;
+        // The tag's name runs to white space, "/" or ">", as the tree
+        // builder's tokenizer reads it: a quote or "=" inside is the name's,
+        // and opens no value.
+        while (j < n && !isTagNameEnd(text[j])) ++j;
         lowerName(view.sliced(nameAt, j - nameAt), name);
         // The tree builder keeps pending text past "</form>": a comment
         // before it makes it place the text first (dropped again below).

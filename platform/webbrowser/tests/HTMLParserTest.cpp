@@ -87,6 +87,11 @@ TEST(HTMLParser, ServerScriptAndFormEndsAnywhereInThePage)
         "",
     };
     for (const char* page : pages) EXPECT_EQ(bodyHTML(QString::fromUtf8(page), hdHTML5), QString::fromUtf8(page)) << page;
+    // A quote in a tag's name opens no value: the "<%" in the value that
+    // follows is no server script.
+    const QString named = bodyHTML(QStringLiteral("<b><x=\"0 1\">a</x=\"0></b><i title=\"a><%x\">t</i>"), hdLegacy);
+    EXPECT_TRUE(named.contains(QStringLiteral("title=\"a><%x\""))) << qPrintable(named);
+    EXPECT_FALSE(bodyHTML(named, hdLegacy).isNull());
 }
 
 TEST(HTMLParser, PrefixedElementNamesAndNodes)

@@ -44,6 +44,8 @@ TEST_F(BuilderTest, TreesOfElementsTextAndTheOtherKinds)
         {"<noframes><i>a</i></noframes>", "DOCUMENT[noframes[\"<i>a</i>\"],/noframes]"},
         {"<title><b>t</b></title>", "DOCUMENT[title[\"<b>t</b>\"],/title]"},
         {"<iframe><p>open", "DOCUMENT[iframe[\"<p>open\"]]"},
+        // An instruction ends at its first ">", quoted or not.
+        {"<?x a=\">\"?><p>", "DOCUMENT[?x a=\",\"\"?>\",p]"},
     };
     for (const auto& c : cases) {
         build(QString::fromUtf8(c.markup));

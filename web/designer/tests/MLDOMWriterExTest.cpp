@@ -58,6 +58,7 @@ TEST_F(WriterExTest, EachConstructComesBackExactly)
         // A processing instruction keeps the end it was read with.
         "<?xml version=\"1.0\"?><p>a</p>",
         "<?pi text/><p>a</p>",
+        "<?><?x a=\">\"?><??><p>a</p>",
     };
     for (const char* c : constructs) {
         const QString source = QString::fromUtf8(c);

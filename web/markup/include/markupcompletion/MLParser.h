@@ -116,9 +116,10 @@ public:
     // its browser control shows; completion keeps the string rule.
     bool FBrowserAttrNames = false;
     // The content of iframe, xmp, noembed and noframes elements read as raw
-    // text up to the element's end tag, and a title's as a text area's, as
-    // a browser reads them (completion keeps reading markup there).  The
-    // page designer parses so.
+    // text up to the element's end tag, a title's as a text area's, and a
+    // processing instruction ended by the first ">", as a browser reads
+    // them (completion keeps reading markup there, and quoted strings and
+    // "?>" in instructions).  The page designer parses so.
     bool FBrowserRawText = false;
     TEdPosEntry* FAutoCloseTagStack = nullptr;
     IPtr<IOTAMLTag> FCurrentTag;
