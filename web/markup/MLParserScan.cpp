@@ -606,19 +606,24 @@ void TMLParser::Scan::TextRestarts(int I, TParserContexts Open)
 // Whether the directive whose name ends at I reads as a tag up to the first
 // "%>": no "<" or ">" before it and no quote left open.  When the caret
 // stands before that end the person is typing the directive, and it is.
+// With browser attribute names a quote opens a value only after "=" (and
+// blanks), as the tag's scan reads it: elsewhere it is a name's.
 bool TMLParser::Scan::DirectiveIsATag(int I)
 {
     int quote = 0;
+    bool afterEquals = false;
     for (int c = At(I);; c = At(++I)) {
         if (c < 0) return !Before(I);
         if (c == '%' && At(I + 1) == '>') return quote == 0 || !Before(I + 1);
         if (quote != 0) {
             if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
+        } else if ((c == '"' || c == '\'') && (afterEquals || !P_.FBrowserAttrNames)) {
             quote = c;
         } else if (c == '<' || c == '>') {
             return !Before(I);
         }
+        if (c == '=') afterEquals = true;
+        else if (!isBlank(c) && !isLineBreak(c)) afterEquals = false;
     }
 }
 

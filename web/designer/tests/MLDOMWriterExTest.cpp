@@ -59,6 +59,9 @@ TEST_F(WriterExTest, EachConstructComesBackExactly)
         "<?xml version=\"1.0\"?><p>a</p>",
         "<?pi text/><p>a</p>",
         "<?><?x a=\">\"?><??><p>a</p>",
+        // A quote inside a name opens no value: the directive's "/>" is
+        // before its "%>", so it is server script, not a tag.
+        "x<%@ Page Lugs\" href=\"b.html\" />\n <link rel=\"c %>h<p>t</p>",
     };
     for (const char* c : constructs) {
         const QString source = QString::fromUtf8(c);
