@@ -534,17 +534,22 @@ void TMLParser::Scan::String(int& I)
     PushContext(pcString, I);
     ++I;
     const int from = I;
+    // A browser ends a document type at its first ">", quoted or not.
+    const bool stopAtGt = P_.FInDocType && P_.FBrowserRawText;
     for (int c = At(I); c != q; c = At(I)) {
         if (c < 0) return;
+        if (c == '>' && stopAtGt) break;
         Advance(I);
     }
     const int to = I;
-    ++I;
+    const bool closed = At(I) == q;
+    if (closed) ++I;
     PopContext(pcString);
     if (P_.FInDocType) {
         P_.FDocType = Text(from, to);
         const QString quoteChar = QString(QChar(q));
-        IPtr<TUnknownHTMLAttribute> a(new TUnknownHTMLAttribute(quoteChar + P_.FDocType + quoteChar));
+        IPtr<TUnknownHTMLAttribute> a(
+            new TUnknownHTMLAttribute(quoteChar + P_.FDocType + (closed ? quoteChar : QString())));
         a->SetOffsetStart(Offset(from));
         a->SetOffsetEnd(Offset(to));
         P_.Callback(IPtr<IOTAMLMarkupPos>(a.get()), ttAttribute, Offset(from), Offset(to));

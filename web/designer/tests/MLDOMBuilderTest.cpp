@@ -46,6 +46,8 @@ TEST_F(BuilderTest, TreesOfElementsTextAndTheOtherKinds)
         {"<iframe><p>open", "DOCUMENT[iframe[\"<p>open\"]]"},
         // An instruction ends at its first ">", quoted or not.
         {"<?x a=\">\"?><p>", "DOCUMENT[?x a=\",\"\"?>\",p]"},
+        // So does a document type.
+        {"<!DOCTYPE x \"a><p>b\">", "DOCUMENT[<!DOCTYPE>,p[\"b\">\"]]"},
     };
     for (const auto& c : cases) {
         build(QString::fromUtf8(c.markup));
