@@ -60,17 +60,6 @@ bool isBareControl(char16_t C)
     return (C >= 0x01 && C <= 0x08) || C == 0x0B || (C >= 0x0E && C <= 0x1F) || C == 0x7F;
 }
 
-// Whether text inside the element is read with its character references
-// (not so in the elements whose content a reader takes as raw text).
-bool readsReferences(IDOMNode* Element)
-{
-    if (!Element) return true;
-    const QString& n = Element->NameRef();
-    for (QStringView name : {u"script", u"style", u"iframe", u"xmp", u"noembed", u"noframes", u"noscript", u"plaintext"})
-        if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0) return false;
-    return true;
-}
-
 bool isWhiteSpaceByte(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
 // URL decoding of a marker value that must hold whitespace only: false for
@@ -382,7 +371,10 @@ int THTMLWriterEx::WriteTextTag(const IPtr<IDOMNode>& Node)
     const QString& text = Node->NameRef();
     qsizetype i = 0;
     while (i < text.size() && !isBareControl(text[i].unicode())) ++i;
-    if (!FDecodeWhiteSpace || i == text.size() || !readsReferences(Node->ParentPtr()))
+    if (!FDecodeWhiteSpace || i == text.size()) return THTMLWriter::WriteTextTag(Node);
+    // Raw text reads no references, but for a text area's and a title's.
+    const IPtr<IDOMNode> parent = Node->ParentNode();
+    if (IsRawTextTag(parent) && !isCalled(parent, u"textarea") && !isCalled(parent, u"title"))
         return THTMLWriter::WriteTextTag(Node);
     QString out = text.left(i);
     for (; i < text.size(); ++i) {
