@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gumbo.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 
@@ -113,6 +114,22 @@ public:
         waitpid(child_, nullptr, 0);
     }
     bool ok() const { return child_ > 0; }
+    // The browser control's HTML parser (gumbo, as the control sets it up
+    // but with its own allocator) alone over Markup, Rounds times in this
+    // process: the part of the load road no work on our side can make
+    // faster.
+    bool gumboRounds(const QByteArray& Markup, int Rounds, Figure& Ms)
+    {
+        const char go = kGumbo;
+        const qint64 head[2] = {Markup.size(), Rounds};
+        if (write(to_, &go, 1) != 1 || !writeAll(to_, head, sizeof head) ||
+            !writeAll(to_, Markup.constData(), std::size_t(Markup.size())))
+            return false;
+        double reply[2];
+        if (!readAll(from_, reply, sizeof reply)) return false;
+        Ms = {reply[0], reply[1]};
+        return true;
+    }
     // One round on page Index: the parse's and the serialization's
     // milliseconds.
     bool round(int Index, double& ParseMs, double& SerializeMs, int& Dumped)
@@ -127,6 +144,38 @@ public:
     }
 
 private:
+    static constexpr char kGumbo = 'g';
+    static bool writeAll(int Fd, const void* From, std::size_t Bytes)
+    {
+        const auto* at = static_cast<const char*>(From);
+        while (Bytes > 0) {
+            const ssize_t n = write(Fd, at, Bytes);
+            if (n <= 0) return false;
+            at += n;
+            Bytes -= std::size_t(n);
+        }
+        return true;
+    }
+    static void serveGumbo(int In, int Out)
+    {
+        qint64 head[2] = {};
+        if (!readAll(In, head, sizeof head) || head[0] < 0 || head[1] < 1) return;
+        QByteArray markup(qsizetype(head[0]), Qt::Uninitialized);
+        if (!readAll(In, markup.data(), std::size_t(markup.size()))) return;
+        GumboOptions options = kGumboDefaultOptions;
+        options.max_errors = 0;
+        std::vector<double> ms;
+        for (qint64 i = 0; i < head[1]; ++i) {
+            QElapsedTimer t;
+            t.start();
+            GumboOutput* out = gumbo_parse_with_options(&options, markup.constData(), std::size_t(markup.size()));
+            ms.push_back(t.nsecsElapsed() / 1e6);
+            gumbo_destroy_output(&options, out);
+        }
+        std::sort(ms.begin(), ms.end());
+        const double reply[2] = {ms.front(), ms[ms.size() / 2]};
+        (void)writeAll(Out, reply, sizeof reply);
+    }
     static bool readAll(int Fd, void* Into, std::size_t Bytes)
     {
         auto* at = static_cast<char*>(Into);
@@ -142,7 +191,12 @@ private:
     {
         htmlDocPtr doc = nullptr;
         char go = 0;
-        while (read(In, &go, 1) == 1 && std::size_t(go) < Pages.size()) {
+        while (read(In, &go, 1) == 1) {
+            if (go == kGumbo) {
+                serveGumbo(In, Out);
+                continue;
+            }
+            if (std::size_t(go) >= Pages.size()) break;
             const QByteArray& page = Pages[std::size_t(go)];
             QElapsedTimer t;
             t.start();
@@ -213,7 +267,14 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
     buffer->SetText(QString::fromUtf8(page));
     frame.LoadHTMLIntoDesigner(context, 0);
     waitLoaded(frame);
-    const QString browserMarkup = frame.GetBrowserHTML(false);
+    const QByteArray browserMarkup = frame.GetBrowserHTML(false).toUtf8();
+    // What the load road hands the control (the page with the designer's
+    // formatting markers), for its parser alone.
+    bool fragment = false, valid = false;
+    const QByteArray controlInput =
+        frame.PrepareHTML(IPtr<IOTASourceEditor>(new TSourceEditor(buffer)), fragment, valid, 0, nullptr).toUtf8();
+    Figure gumbo{};
+    const bool haveGumbo = yardstick.gumboRounds(controlInput, Rounds, gumbo);
     frame.LoadHTMLIntoCodeEditor(context, true, 0);
     const QByteArray writtenBytes = buffer->Utf8();
     const qsizetype written = writtenBytes.size();
@@ -224,7 +285,7 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
             if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size())
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
         };
-        save(QStringLiteral("browser"), browserMarkup.toUtf8());
+        save(QStringLiteral("browser"), browserMarkup);
         save(QStringLiteral("written"), writtenBytes);
     }
     kx::closeEditor(buffer);
@@ -238,6 +299,10 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
                 writeBack.min, writeBack.median, qlonglong(written), writeBackFaults.front(), medianOf(writeBackFaults));
     std::printf("  libxml2 parse     %8.1f / %8.1f\n", parse.min, parse.median);
     std::printf("  libxml2 serialize %8.1f / %8.1f  (%d bytes)\n", serialize.min, serialize.median, dumped);
+    if (haveGumbo)
+        std::printf("  control's parser  %8.1f / %8.1f  (gumbo alone on the %lld bytes the load road hands the control: "
+                    "%.2f x libxml2)\n",
+                    gumbo.min, gumbo.median, qlonglong(controlInput.size()), gumbo.median / peer);
     const bool met = l <= 3.0 && w <= 3.0;
     std::printf("  load / libxml2 %.2f, write-back / libxml2 %.2f: goal (within 3 x) %s\n", l, w, met ? "met" : "not met");
     return met;
