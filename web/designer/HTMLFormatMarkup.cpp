@@ -57,7 +57,9 @@ namespace kx::designer {
 QString escapeTextAreaText(const QString& Text)
 {
     QString out;
-    out.reserve(Text.size());
+    out.reserve(Text.size() + 2);
+    if (Text.startsWith(u"\r\n")) out += QLatin1String("\r\n");
+    else if (Text.startsWith(u'\n') || Text.startsWith(u'\r')) out += Text.front();
     for (const QChar c : Text) {
         if (c == u'&') out += QLatin1String("&amp;");
         else if (c == u'<') out += QLatin1String("&lt;");

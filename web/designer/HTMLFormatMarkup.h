@@ -35,6 +35,8 @@ bool parseToCaret(const IPtr<IOTAEditView>& View);
 // Whether the first opening tag of the markup is a server control (its
 // name holds ":"), as the shared markup parser reads it for FileName.
 WEBPAGEDESIGNER_EXPORT bool firstOpenTagIsServerControl(const QString& Markup, const QString& FileName);
-// "&" and "<" of a text area's text as character references.
+// A text area's text as it is written after its start tag: "&" and "<"
+// as character references, and a line break in front of one that starts
+// with a line break (a reader drops the first one after the tag).
 WEBPAGEDESIGNER_EXPORT QString escapeTextAreaText(const QString& Text);
 } // namespace kx::designer

@@ -5,6 +5,7 @@
 #include "markupcompletion/MLSymbolManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool TMLParser::Scan::Before(int I)
 {
@@ -78,8 +79,7 @@ void TMLParser::Scan::Run()
         case '\'':
             // Where a browser reads an attribute name, a quote starts one
             // (a value's quotes are read with its name, after its "=").
-            if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FDirective && !FPastCaret
-                && NameStartsWithOdd(I))
+            if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FPastCaret && (!FDirective || NameStartsWithOdd(I)))
                 Attribute(I);
             else if (P_.FInTag || P_.FInDocType || P_.FInXSLTemplate) String(I);
             else ++I;
@@ -93,14 +93,24 @@ void TMLParser::Scan::Run()
             else ++I;
             break;
         case '<':
-            TagStart(I);
+            // Where a browser reads an attribute name (in a tag whose name
+            // starts with a letter: "<#" is text to it), a "<" starts one;
+            // a server block is a block inside the tag.
+            if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FDirective && !FPastCaret && At(I + 1) != '%'
+                && !P_.FTagBuffer.isEmpty() && isAsciiLetter(P_.FTagBuffer.front().unicode()))
+                Attribute(I);
+            else
+                TagStart(I);
             break;
         default:
             if (isAsciiLetter(c)) {
                 if ((P_.FInTag || P_.FInDocType || P_.FInXSLTemplate) && !FPastCaret) Attribute(I);
                 else
                     while (isAsciiLetter(At(I))) ++I;
-            } else if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FPastCaret && NameStartsWithOdd(I)) {
+            } else if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FPastCaret
+                       && (!FDirective || NameStartsWithOdd(I))) {
+                // Any character but those above starts a name where a
+                // browser reads one.
                 Attribute(I);
             } else {
                 Advance(I);
@@ -218,6 +228,20 @@ void TMLParser::Scan::TagStart(int& I)
         ++I;
     }
     const int c = At(I);
+    // Where the browser reads "</" before a character that starts no name
+    // as a comment to the next ">", so does the scan: the run is text, and
+    // a "<" inside it opens nothing.  The scan's own constructs ("</#",
+    // "</%", "</!", "</?") and names beyond ASCII stay as they are read.
+    if (FClosing && P_.FBrowserRawText && c >= 0 && c < 0x80 && !isAsciiLetter(c) && !std::strchr(">#%!?", c)) {
+        while (At(I) >= 0 && At(I) != '>') Advance(I);
+        if (At(I) == '>') ++I;
+        if (before) {
+            P_.FInClosingTag = false;
+            FTextStart = FTagStart;
+        }
+        FClosing = false;
+        return;
+    }
     if (c == '!') {
         ++I;
         if (At(I) == '-' && At(I + 1) == '-') {
@@ -238,7 +262,10 @@ void TMLParser::Scan::TagStart(int& I)
             FClosing = false;
             return;
         }
-        if (At(I) == '-') {
+        // A single "-" is passed; where the scan reads as the browser
+        // control does, "<%-" opens server script as any "<%" but a
+        // comment's.
+        if (At(I) == '-' && !P_.FBrowserRawText) {
             ++I;
             FClosing = false;
             return;
@@ -269,7 +296,10 @@ void TMLParser::Scan::TagStart(int& I)
     // An element (or a doctype or directive).
     if (P_.InContext(pcElement)) P_.FUnbalancedTags = true;
     PushContext(pcElement, I);
+    const int nameStart = I;
     QString name = Name(I);
+    if (P_.FBrowserAttrNames && !FDirective && isAsciiLetter(At(nameStart)) && At(I) == '<' && TagNameWithLt(I))
+        name = Text(nameStart, I);
     const int nameEnd = I;
     if (FDirective) name = QStringLiteral("@ ") + name;
     P_.FTagBuffer = name;
@@ -423,7 +453,8 @@ void TMLParser::Scan::Attribute(int& I)
         P_.FCurrentAttributePos.Col = -1;
     }
     P_.FAttrBuffer = Name(I);
-    if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && NameWithQuote(I)) P_.FAttrBuffer = Text(start, I);
+    if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && (FDirective ? NameWithQuote(I) : BrowserAttrName(I)))
+        P_.FAttrBuffer = Text(start, I);
     const int nameEnd = I;
     IPtr<IOTAMLTagAttribute> attr;
     if (!FClosing) {
@@ -580,7 +611,17 @@ void TMLParser::Scan::ServerComment(int& I)
     PushContext(pcAspComment, FTagStart);
     const int from = I;
     int depth = 0;
-    for (int c = At(I);; c = At(I)) {
+    // Where the scan reads as the browser control does, the comment runs
+    // to the first "--%>", as the server reads it too.
+    for (int c = At(I); P_.FBrowserRawText; c = At(I)) {
+        if (c < 0) return;
+        if (c == '-' && At(I + 1) == '-' && At(I + 2) == '%' && At(I + 3) == '>') {
+            I += 2;
+            break;
+        }
+        Advance(I);
+    }
+    for (int c = At(I); !P_.FBrowserRawText; c = At(I)) {
         if (c < 0) return;
         if (c == '<' && At(I + 1) == '%') {
             ++depth;

@@ -119,14 +119,16 @@ private:
         }
         return Text(from, I);
     }
-    // An attribute name runs, as a browser reads it, to a blank, "/", ">"
-    // or "="; a quote or "<" in it is part of the name, not a string or a
-    // tag.  Moves I to the end of the run from I when the run holds one.
+    // In a directive an attribute name runs, as a browser reads it, to a
+    // blank, "/", ">", "=" or the directive's "%>" when it holds a quote or
+    // "<": that is part of the name, not a string or a tag.  Moves I to the
+    // end of the run from I when the run holds one.
     bool NameWithQuote(int& I)
     {
         int J = I;
         bool odd = false;
         for (int c = At(J); c >= 0 && !isBlank(c) && !isLineBreak(c) && c != '/' && c != '>' && c != '='; c = At(J)) {
+            if (c == '%' && At(J + 1) == '>') break;
             odd = odd || c == '"' || c == '\'' || c == '<';
             Advance(J);
         }
@@ -134,6 +136,39 @@ private:
         return odd;
     }
     bool NameStartsWithOdd(int I) { return NameWithQuote(I); }
+    // Outside a directive an attribute name runs, as a browser reads it, to
+    // a blank, "/", ">" or "=": whatever else is in it (a quote, "<", "*",
+    // "(", "@" ...) is part of the name; a server block ("<%") ends it, as
+    // it is a block inside the tag.  Moves I to the end of the run from I;
+    // true when the run was not empty.
+    bool BrowserAttrName(int& I)
+    {
+        const int from = I;
+        for (int c = At(I); c >= 0 && !isBlank(c) && !isLineBreak(c) && c != '/' && c != '>' && c != '='; c = At(I)) {
+            if (c == '<' && At(I + 1) == '%') break;
+            Advance(I);
+        }
+        return I > from;
+    }
+    // A tag name runs, as a browser reads it, to a blank, "/" or ">": a
+    // "<" in it does not open another tag.  Moves I to the end of the run
+    // from I when the run holds a "<" but no quote, and does not reach a
+    // server block ("<%", which stays a block inside the tag).
+    bool TagNameWithLt(int& I)
+    {
+        int J = I;
+        bool lt = false;
+        for (int c = At(J); c >= 0 && !isBlank(c) && !isLineBreak(c) && c != '/' && c != '>'; c = At(J)) {
+            if (c == '"' || c == '\'') return false;
+            if (c == '<') {
+                if (At(J + 1) == '%') break;
+                lt = true;
+            }
+            Advance(J);
+        }
+        if (lt) I = J;
+        return lt;
+    }
     bool Follows(int I, const char* S)
     {
         for (; *S; ++S, ++I)

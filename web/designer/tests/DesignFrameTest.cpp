@@ -301,18 +301,31 @@ TEST_F(DesignFrameTest, AFailedWriteBackLeavesTheBufferUntouched)
 
 TEST_F(DesignFrameTest, TextTypedIntoATextAreaGoesBackAsText)
 {
-    const IPtr<TPageContext> ctx = open("<html><body><form><textarea id=\"t\">old</textarea></form></body></html>");
-    THTMLBaseFrameWindow* frame = load(ctx);
-    TWebBrowserEx* b = frame->GetWebBrowserEx1();
-    const QString typed = u"a < b & </textarea><p>x"_s;
-    byId(b, u"t"_s)->setInnerText(typed);
-    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
-    EXPECT_TRUE(text(ctx).contains(u">a &lt; b &amp; &lt;/textarea>&lt;p>x</textarea>"_s)) << qPrintable(text(ctx));
-    // Loaded again, the text area holds what was typed, and nothing else
-    // became markup.
-    THTMLBaseFrameWindow* again = load(ctx);
-    EXPECT_EQ(byId(again->GetWebBrowserEx1(), u"t"_s)->innerText(), typed);
-    EXPECT_TRUE(again->GetWebBrowserEx1()->Document()->getElementsByTagName(u"p"_s).empty());
+    const struct {
+        QString Typed, Written;
+    } cases[] = {
+        {u"a < b & </textarea><p>x"_s, u">a &lt; b &amp; &lt;/textarea>&lt;p>x</textarea>"_s},
+        // A text that starts with a line break keeps it: a reader drops
+        // the first line break after the start tag.
+        {u"\nsecond line"_s, u">\n\nsecond line</textarea>"_s},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        const IPtr<TPageContext> ctx = open("<html><body><form><textarea id=\"t\">old</textarea></form></body></html>",
+                                            QStringLiteral("typed%1.html").arg(n++));
+        THTMLBaseFrameWindow* frame = load(ctx);
+        TWebBrowserEx* b = frame->GetWebBrowserEx1();
+        byId(b, u"t"_s)->setInnerText(c.Typed);
+        frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+        EXPECT_TRUE(text(ctx).contains(c.Written)) << qPrintable(text(ctx));
+        // Loaded again, the text area holds what was typed, and nothing
+        // else became markup.
+        THTMLBaseFrameWindow* again = load(ctx);
+        EXPECT_EQ(byId(again->GetWebBrowserEx1(), u"t"_s)->innerText(), c.Typed);
+        EXPECT_TRUE(again->GetWebBrowserEx1()->Document()->getElementsByTagName(u"p"_s).empty());
+        kx::closeAllModules();
+    }
 }
 
 // A text area's text runs to its end tag: one the source left out is
@@ -556,8 +569,37 @@ TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
     }
 }
 
+// Markup the designer would otherwise read apart from the browser control
+// comes back as it was, after an edit elsewhere: attribute names that start
+// with a mark or "<", a tag name holding "<", a server comment up to its
+// "--%>" (with what looks like a tag and a comment's end inside).
+TEST_F(DesignFrameTest, MarkupReadAsTheControlReadsItComesBackAsItWas)
+{
+    const char* bodies[] = {
+        "<div *ngIf=\"x\" (click)=\"f()\" @submit=\"g\" :href=\"u\" [a]=\"b\">t</div>",
+        "<b <i>x</b>",
+        "<p>a<v<?>x</v<?>y</p>",
+        "<p><%--%><i>--%>x</p>",
+    };
+    int n = 0;
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        const QByteArray source = QByteArray("<html><body>") + body + "<p id=\"a\">one</p></body></html>";
+        const IPtr<TPageContext> ctx = open(source, QStringLiteral("read%1.aspx").arg(n++));
+        THTMLBaseFrameWindow* frame = load(ctx);
+        ASSERT_TRUE(frame->IsValidHTML());
+        TWebBrowserEx* b = frame->GetWebBrowserEx1();
+        ASSERT_TRUE(byId(b, u"a"_s));
+        appendText(b, byId(b, u"a"_s), u" two"_s);
+        frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+        EXPECT_TRUE(text(ctx).contains(QString::fromUtf8(body))) << qPrintable(text(ctx));
+        EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
+        EXPECT_FALSE(text(ctx).contains(u"kest_"_s)) << qPrintable(text(ctx));
+    }
+}
+
 // A server block inside a tag (between its attributes, or as an unquoted
-// value) ends the tag at its "<" for the parser, and the rest of the tag
+// value, or right after its name) ends the tag at its "<" for the parser, and the rest of the tag
 // would be lost on the way back: such a page loads read-only and is never
 // written back.  A block in a quoted value or in content is designed.
 TEST_F(DesignFrameTest, AServerBlockInsideATagLoadsReadOnlyAndIsNeverWrittenBack)
@@ -569,6 +611,10 @@ TEST_F(DesignFrameTest, AServerBlockInsideATagLoadsReadOnlyAndIsNeverWrittenBack
         {"<input type=\"text\" <% if (x) { %>checked<% } %> />", false},
         {"<a <%%> href=1>x</a>", false},
         {"<a href=<%= url %>>x</a>", false},
+        // Right after the tag's name too, where a "<" of anything else
+        // would be part of the name.
+        {"<a<% if (x) { %> href=1>x</a>", false},
+        {"<b<c>x</b<c>", true},
         {"<a href=\"<%= url %>\">x</a>", true},
         {"<p><%= x %></p>", true},
     };

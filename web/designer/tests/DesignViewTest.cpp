@@ -276,4 +276,8 @@ TEST_F(DesignViewTest, FormatMarkupMakesItsToolsOnceAndReadsTheOptionsEachCall)
     EXPECT_TRUE(two.contains("\n      <p>x</p>")) << two.constData();
     EXPECT_TRUE(four.contains("\n            <P>x</P>")) << four.constData();
     EXPECT_EQ(kx::designer::escapeTextAreaText(u"a<b&c>"_s), u"a&lt;b&amp;c>"_s);
+    // A leading line break survives the reader that drops the first one.
+    EXPECT_EQ(kx::designer::escapeTextAreaText(u"\nx"_s), u"\n\nx"_s);
+    EXPECT_EQ(kx::designer::escapeTextAreaText(u"\r\n\r\nx"_s), u"\r\n\r\n\r\nx"_s);
+    EXPECT_EQ(kx::designer::escapeTextAreaText(u"x\n"_s), u"x\n"_s);
 }

@@ -62,6 +62,21 @@ TEST_F(WriterExTest, EachConstructComesBackExactly)
         // A quote inside a name opens no value: the directive's "/>" is
         // before its "%>", so it is server script, not a tag.
         "x<%@ Page Lugs\" href=\"b.html\" />\n <link rel=\"c %>h<p>t</p>",
+        // A "<" inside a tag name is part of the name, as the browser reads
+        // it.
+        "<p>a<v<?>x</v<?>y</p>",
+        "<p><b<c d=\"1\">x</b<c></p>",
+        // Any character but a blank, "/", ">" or "=" starts an attribute
+        // name where the browser reads one, "<" too.
+        "<div *ngIf=\"x\" (click)=\"f()\" @submit=\"g\" :href=\"u\" [a]=\"b\" 1x=\"c\">t</div>",
+        "<b <i>x</b>y",
+        // "</" before a mark is a comment to the browser, with no server
+        // block inside; "<%-" opens one, and a server comment runs to its
+        // "--%>".
+        "a</<%>b<p>c</p>",
+        "<p><%- x %></p>",
+        "<p><%--%><i>--%>x</p>",
+        "<%@ Page \"%>t<p>x</p>",
     };
     for (const char* c : constructs) {
         const QString source = QString::fromUtf8(c);
