@@ -11,6 +11,13 @@ bool isCalled(const IPtr<IDOMNode>& Node, QStringView Name)
     return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
 }
 
+// Whether text other than white space comes next after Node.
+bool textFollows(const IPtr<IDOMNode>& Node)
+{
+    const IPtr<IDOMNode> next = TMLDOM::NextSibling(Node);
+    return next && next->Get_TagType() == ttText && !next->Name().trimmed().isEmpty();
+}
+
 // A marker's value as the node holds it (UTF-8 made from text); empty and
 // Found false without the marker.
 QByteArray markerBytes(const IPtr<IDOMNode>& Node, const QString& Name, bool& Found)
@@ -221,8 +228,12 @@ int THTMLWriterEx::handleClose(const IPtr<IDOMNode>& Node, bool& Stop)
     if (isCalled(Node, u"tbody") && opening->AttributeCount() == 0) return 0;
     if (!WriteFormatting(opening, QStringLiteral("kest_closetagfmt"))) {
         // An end tag the source left out stays out, unless the element's
-        // text would run on into what follows.
-        if (opening->FindAttribute(QStringLiteral("kest_tagcase")) >= 0 && !IsRawTextTag(opening)) return 0;
+        // text would run on into what follows, or text follows a table
+        // (the browser moved it out of the next table's start: nothing but
+        // the end tag keeps it from going inside this one).
+        if (opening->FindAttribute(QStringLiteral("kest_tagcase")) >= 0 && !IsRawTextTag(opening)
+            && !(isCalled(opening, u"table") && textFollows(Node)))
+            return 0;
         return FormatterHandleNode(Node);
     }
     bool found = false;

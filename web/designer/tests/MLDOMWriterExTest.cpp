@@ -132,6 +132,13 @@ TEST_F(WriterExTest, ClosingTagsLineBreaksAndBadMarkers)
     // page's end tags) would become its text.
     const QString p = writeBack(QStringLiteral("<div kest_wsp=\".\"><p kest_wsp=\".\" kest_tagcase=\"P\">t</p></div>"));
     EXPECT_TRUE(p.startsWith(u"<div><P>t") && !p.contains(u"</p>", Qt::CaseInsensitive)) << qPrintable(p);
+    // Text the browser moved out of a table's start to follow the table
+    // before it would go inside that one without its end tag.
+    const QString tables = writeBack(QStringLiteral("<table kest_wsp=\".\" kest_tagcase=\"table\"><tbody><tr><td kest_wsp=\".\" "
+                                                    "kest_tagcase=\"td\">e</td></tr></tbody></table>&gt;<table kest_wsp=\".\" "
+                                                    "kest_tagcase=\"table\"></table>"));
+    EXPECT_TRUE(tables.contains(QStringLiteral("</table>&gt;<table>"))) << qPrintable(tables);
+    EXPECT_FALSE(tables.endsWith(QStringLiteral("</table>"))) << qPrintable(tables);
     for (const char* raw : {"textarea", "script", "style", "title", "iframe", "xmp", "noembed", "noframes", "noscript"}) {
         const QString name = QString::fromLatin1(raw);
         const QString out =
