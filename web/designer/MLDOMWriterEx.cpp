@@ -11,11 +11,17 @@ bool isCalled(const IPtr<IDOMNode>& Node, QStringView Name)
     return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
 }
 
-// Whether text other than white space comes next after Node.
-bool textFollows(const IPtr<IDOMNode>& Node)
+// Whether something other than white space and another table's start
+// comes next after Node (the end of a table).
+bool contentFollowsTable(const IPtr<IDOMNode>& Node)
 {
-    const IPtr<IDOMNode> next = TMLDOM::NextSibling(Node);
-    return next && next->Get_TagType() == ttText && !next->Name().trimmed().isEmpty();
+    for (IPtr<IDOMNode> next = TMLDOM::NextSibling(Node); next; next = TMLDOM::NextSibling(next)) {
+        const TTagType kind = next->Get_TagType();
+        if (kind == ttText && next->Name().trimmed().isEmpty()) continue;
+        if (kind == ttSingleLine && isCalled(next, u"kest_whitespace")) continue;
+        return !(kind == ttOpen && isCalled(next, u"table"));
+    }
+    return false;
 }
 
 // A marker's value as the node holds it (UTF-8 made from text); empty and
@@ -228,11 +234,12 @@ int THTMLWriterEx::handleClose(const IPtr<IDOMNode>& Node, bool& Stop)
     if (isCalled(Node, u"tbody") && opening->AttributeCount() == 0) return 0;
     if (!WriteFormatting(opening, QStringLiteral("kest_closetagfmt"))) {
         // An end tag the source left out stays out, unless the element's
-        // text would run on into what follows, or text follows a table
-        // (the browser moved it out of the next table's start: nothing but
-        // the end tag keeps it from going inside this one).
+        // text would run on into what follows, or something follows a
+        // table (the browser moved it out of the next table's start:
+        // nothing but the end tag keeps it from going inside this one; a
+        // table's start ends this one as it stands).
         if (opening->FindAttribute(QStringLiteral("kest_tagcase")) >= 0 && !IsRawTextTag(opening)
-            && !(isCalled(opening, u"table") && textFollows(Node)))
+            && !(isCalled(opening, u"table") && contentFollowsTable(Node)))
             return 0;
         return FormatterHandleNode(Node);
     }

@@ -33,6 +33,11 @@ QString roadsBrowserText(const QString& Page)
     auto doc = THTMLDocument::create();
     if (doc->loadHTML(Page) != kx::web::S_OK || !doc->documentElement()) return QString();
     QString text = doc->documentElement()->innerText();
-    text.removeIf([](QChar c) { return c.isSpace(); });
+    // The writer lays text out with the blanks of markup (space, tab, line
+    // feed, form feed, carriage return); any other character is text.
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == ' ' || u == '\t' || u == '\n' || u == '\f' || u == '\r';
+    });
     return text.isNull() ? QStringLiteral("") : text;
 }

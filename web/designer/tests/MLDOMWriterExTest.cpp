@@ -139,6 +139,12 @@ TEST_F(WriterExTest, ClosingTagsLineBreaksAndBadMarkers)
                                                     "kest_tagcase=\"table\"></table>"));
     EXPECT_TRUE(tables.contains(QStringLiteral("</table>&gt;<table>"))) << qPrintable(tables);
     EXPECT_FALSE(tables.endsWith(QStringLiteral("</table>"))) << qPrintable(tables);
+    // An element too; a table's start ends the one before as it stands.
+    const QString moved = writeBack(QStringLiteral("<table kest_wsp=\".\" kest_tagcase=\"table\"><tbody><tr><td kest_wsp=\".\" "
+                                                   "kest_tagcase=\"td\">e</td></tr></tbody></table><b kest_wsp=\".\" "
+                                                   "kest_tagcase=\"b\">y</b><table kest_wsp=\".\" kest_tagcase=\"table\"></table>"
+                                                   "<table kest_wsp=\".\" kest_tagcase=\"table\"></table>"));
+    EXPECT_TRUE(moved.contains(QStringLiteral("</table><b>y<table><table>"))) << qPrintable(moved);
     for (const char* raw : {"textarea", "script", "style", "title", "iframe", "xmp", "noembed", "noframes", "noscript"}) {
         const QString name = QString::fromLatin1(raw);
         const QString out =
