@@ -327,7 +327,10 @@ void TMLParser::Scan::TagStart(int& I)
             return;
         }
     }
-    if (nameHash == P_.FXSLTemplateHash && sameText(name, u"xsl:template")) P_.FInXSLTemplate = !FClosing;
+    // An xsl:template element's content is content like any other's where
+    // the scan reads as the browser control does.
+    if (nameHash == P_.FXSLTemplateHash && sameText(name, u"xsl:template") && !P_.FBrowserRawText)
+        P_.FInXSLTemplate = !FClosing;
     if (name.isEmpty()) {
         if (before) {
             P_.FTagBuffer.clear();

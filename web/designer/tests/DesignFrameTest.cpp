@@ -572,7 +572,8 @@ TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
 // Markup the designer would otherwise read apart from the browser control
 // comes back as it was, after an edit elsewhere: attribute names that start
 // with a mark or "<", a tag name holding "<", a server comment up to its
-// "--%>" (with what looks like a tag and a comment's end inside).
+// "--%>" (with what looks like a tag and a comment's end inside), an
+// xsl:template element's content with a quote.
 TEST_F(DesignFrameTest, MarkupReadAsTheControlReadsItComesBackAsItWas)
 {
     const char* bodies[] = {
@@ -580,6 +581,7 @@ TEST_F(DesignFrameTest, MarkupReadAsTheControlReadsItComesBackAsItWas)
         "<b <i>x</b>",
         "<p>a<v<?>x</v<?>y</p>",
         "<p><%--%><i>--%>x</p>",
+        "<p><xsl:template t>a=\"b</xsl:template><i>x</i>\"</p>",
     };
     int n = 0;
     for (const char* body : bodies) {
