@@ -577,7 +577,7 @@ TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
 TEST_F(DesignFrameTest, MarkupReadAsTheControlReadsItComesBackAsItWas)
 {
     const char* bodies[] = {
-        "<div *ngIf=\"x\" (click)=\"f()\" @submit=\"g\" :href=\"u\" [a]=\"b\">t</div>",
+        "<div *showIf=\"x\" (click)=\"f()\" @submit=\"g\" :href=\"u\" [a]=\"b\">t</div>",
         "<b <i>x</b>",
         "<p>a<v<?>x</v<?>y</p>",
         "<p><%--%><i>--%>x</p>",

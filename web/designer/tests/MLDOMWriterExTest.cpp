@@ -68,7 +68,7 @@ TEST_F(WriterExTest, EachConstructComesBackExactly)
         "<p><b<c d=\"1\">x</b<c></p>",
         // Any character but a blank, "/", ">" or "=" starts an attribute
         // name where the browser reads one, "<" too.
-        "<div *ngIf=\"x\" (click)=\"f()\" @submit=\"g\" :href=\"u\" [a]=\"b\" 1x=\"c\">t</div>",
+        "<div *showIf=\"x\" (click)=\"f()\" @submit=\"g\" :href=\"u\" [a]=\"b\" 1x=\"c\">t</div>",
         "<b <i>x</b>y",
         // "</" before a mark is a comment to the browser, with no server
         // block inside; "<%-" opens one, and a server comment runs to its

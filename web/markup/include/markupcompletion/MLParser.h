@@ -111,15 +111,21 @@ public:
 
     // What completion and the document builder read.
     TParserContext FParserContext = ParserContext(pcNone);
-    // Attribute names read as a browser reads them: a quote or "<" inside a
-    // name is part of it.  The page designer parses so, to build the tree
-    // its browser control shows; completion keeps the string rule.
+    // Tag and attribute names read as a browser reads them: an attribute
+    // name starts with any character but a blank, "/", ">" or "=" (a "<"
+    // too) and runs to one of those, a quote or "<" inside it part of it; a
+    // tag name holds a "<".  A server block ("<%") still ends either.  The
+    // page designer parses so, to build the tree its browser control shows;
+    // completion keeps the string rule.
     bool FBrowserAttrNames = false;
-    // The content of iframe, xmp, noembed and noframes elements read as raw
-    // text up to the element's end tag, a title's as a text area's, and a
-    // processing instruction ended by the first ">", as a browser reads
-    // them (completion keeps reading markup there, and quoted strings and
-    // "?>" in instructions).  The page designer parses so.
+    // Content read as a browser and its server read it: the content of
+    // iframe, xmp, noembed and noframes elements raw text up to the
+    // element's end tag, a title's as a text area's, an xsl:template's as
+    // any element's; a processing instruction ended by the first ">", "</"
+    // before a mark text to the next ">", "<%-" a server block and a server
+    // comment ended by its "--%>" (completion keeps reading markup there,
+    // quoted strings and "?>" in instructions, "<%-" as text and nested
+    // server comments).  The page designer parses so.
     bool FBrowserRawText = false;
     TEdPosEntry* FAutoCloseTagStack = nullptr;
     IPtr<IOTAMLTag> FCurrentTag;
