@@ -7,6 +7,7 @@
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/FrameworkServices.h"
+#include "hostdesign/ModuleCreation.h"
 #include "ornithhostcore/PascalHostHooks.h"
 
 #include <QTemporaryDir>
@@ -178,6 +179,37 @@ TEST_F(LoomIDECmdTest, DefaultProjectMakesNoFormAndOrdinaryOneDoes)
     ASSERT_TRUE(configs);
     EXPECT_EQ(configs->BaseConfiguration()->GetValue(QStringLiteral("Icon_MainIcon")), QStringLiteral("App_Icon.ico"));
     EXPECT_FALSE(configs->BaseConfiguration()->GetValue(QStringLiteral("UWP_Artwork")).isEmpty());
+}
+
+TEST_F(LoomIDECmdTest, TheHostsNewProjectGetsItsMainFormWithUnitAndFormFile)
+{
+    // What the host's project creation asks of a project creator once the
+    // project exists: the main form, through the host's module creation.
+    kx::clearCreatedModules();
+    IPtr<IOTAProjectCreator> creator(new TPascalLoomProjectCreator(file(QStringLiteral("App.oproj"))));
+    const auto personal = Supports<IOTAPersonalityProjectCreator>(creator);
+    ASSERT_TRUE(personal) << "the host finds the default-module overload";
+    EXPECT_EQ(personal->GetPersonality(), QStringLiteral("Ornith.Personality"));
+    auto p = kx::newProject(file(QStringLiteral("App.oproj")));
+    personal->CreateDefaultModule(IPtr<IInterface>(p.get()));
+    const QList<kx::CreatedModule> made = kx::createdModules();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0].creatorType, QStringLiteral("Form"));
+    EXPECT_EQ(made[0].implFileName, file(QStringLiteral("Unit1.pas")));
+    EXPECT_EQ(made[0].formName, QStringLiteral("Form1"));
+    EXPECT_TRUE(made[0].hasForm);
+    EXPECT_TRUE(made[0].formText.startsWith(QStringLiteral("object Form1: TForm1"))) << qPrintable(made[0].formText);
+    EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("TForm1 = class(TForm)"))) << qPrintable(made[0].implSource);
+    EXPECT_EQ(made[0].ownerFile, file(QStringLiteral("App.oproj")));
+    auto configs = Supports<IProjectBuildConfigurations>(p);
+    ASSERT_TRUE(configs);
+    EXPECT_EQ(configs->BaseConfiguration()->GetValue(QStringLiteral("Icon_MainIcon")), QStringLiteral("App_Icon.ico"));
+    // A default project makes none.
+    kx::clearCreatedModules();
+    Supports<IOTAPersonalityProjectCreator>(IPtr<IOTAProjectCreator>(TPascalLoomProjectCreator::CreateDefault()))
+        ->CreateDefaultModule(IPtr<IInterface>(p.get()));
+    EXPECT_TRUE(kx::createdModules().isEmpty());
+    kx::clearOpenDocModules();
 }
 
 TEST_F(LoomIDECmdTest, NamesThatAreNoIdentifiersMakeNoUnit)

@@ -8,6 +8,7 @@
 #include "ornithloomforms/TilvoIDECmd.h"
 
 #include "hostcore/Settings.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectModel.h"
 
 #include <QProcess>
@@ -148,6 +149,27 @@ TEST_F(TilvoIDECmdTest, PagesOfEachLayoutInOrder)
 
     for (const QList<Page>* pages : {&grid, &split, &blank})
         for (const Page& p : *pages) loomtest::expectParses(p.source, p.unit);
+}
+
+TEST_F(TilvoIDECmdTest, TheHostsNewProjectGetsItsPagesWithUnitsAndFormFiles)
+{
+    kx::clearCreatedModules();
+    IPtr<IOTAProjectCreator> creator(new TPascalLoomTilvoProjectCreator(file(QStringLiteral("Tiles.oproj")), ntvGrid));
+    const auto personal = Supports<IOTAPersonalityProjectCreator>(creator);
+    ASSERT_TRUE(personal) << "the host finds the default-module overload";
+    auto p = kx::newProject(file(QStringLiteral("Tiles.oproj")));
+    personal->CreateDefaultModule(IPtr<IInterface>(p.get()));
+    const QList<kx::CreatedModule> made = kx::createdModules();
+    kx::clearCreatedModules();
+    kx::clearOpenDocModules();
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[0].formName, QStringLiteral("GridForm"));
+    EXPECT_EQ(made[1].formName, QStringLiteral("DetailForm"));
+    for (const kx::CreatedModule& m : made) {
+        EXPECT_EQ(m.ownerFile, file(QStringLiteral("Tiles.oproj")));
+        EXPECT_TRUE(m.formText.startsWith(QStringLiteral("object ") + m.formName)) << qPrintable(m.formText);
+        EXPECT_TRUE(m.implSource.contains(QStringLiteral("{$R *.ofm}")));
+    }
 }
 
 TEST_F(TilvoIDECmdTest, TwoProjectsInOneFolderGetDistinctUnits)
