@@ -8,6 +8,7 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/FrameworkServices.h"
 #include "hostdesign/ModuleCreation.h"
+#include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalHostHooks.h"
 
 #include <QTemporaryDir>
@@ -209,6 +210,37 @@ TEST_F(LoomIDECmdTest, TheHostsNewProjectGetsItsMainFormWithUnitAndFormFile)
     Supports<IOTAPersonalityProjectCreator>(IPtr<IOTAProjectCreator>(TPascalLoomProjectCreator::CreateDefault()))
         ->CreateDefaultModule(IPtr<IInterface>(p.get()));
     EXPECT_TRUE(kx::createdModules().isEmpty());
+    kx::clearOpenDocModules();
+}
+
+TEST_F(LoomIDECmdTest, TheFormAndFrameItemsMakeTheirModulesThroughThePersonalitysSink)
+{
+    IDERegister();
+    CommonRegister(QStringLiteral("Ornith.Personality"));
+    kx::clearCreatedModules();
+    auto p = kx::newProject(file(QStringLiteral("App.oproj")));
+    kx::openProject(p);
+    struct Case {
+        const char* id;
+        const char* unit;
+        const char* form;
+        const char* declaration;
+    } cases[] = {{"NewLoomOrnithForm", "Unit1.pas", "Form1", "TForm1 = class(TForm)"},
+                 {"NewLoomOrnithFrame", "Unit2.pas", "Frame2", "TFrame2 = class(TFrame)"}};
+    for (const Case& c : cases) {
+        CreateNewItem(QString::fromLatin1(c.id))->Execute();
+        ASSERT_FALSE(kx::createdModules().isEmpty()) << c.id << " made nothing";
+        const kx::CreatedModule m = kx::createdModules().last();
+        EXPECT_EQ(m.implFileName, file(QString::fromLatin1(c.unit))) << c.id;
+        EXPECT_EQ(m.formName, QString::fromLatin1(c.form)) << c.id;
+        EXPECT_EQ(m.ownerFile, file(QStringLiteral("App.oproj"))) << c.id;
+        EXPECT_TRUE(m.implSource.contains(QString::fromLatin1(c.declaration))) << qPrintable(m.implSource);
+        EXPECT_TRUE(m.formText.startsWith(QStringLiteral("object %1: T%1").arg(QString::fromLatin1(c.form)))) << qPrintable(m.formText);
+    }
+    EXPECT_EQ(kx::createdModules().size(), 2);
+    CommonUnregister(QStringLiteral("Ornith.Personality"));
+    kx::closeAllProjects();
+    kx::clearCreatedModules();
     kx::clearOpenDocModules();
 }
 
