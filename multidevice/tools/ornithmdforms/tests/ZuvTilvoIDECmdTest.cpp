@@ -5,6 +5,10 @@
 // options, and a grid application compiled and driven by fpc over the ZUV
 // stub units.
 #include "hostdesign/ModuleCreation.h"
+#include "loom/Classes.h"
+#include "rtl/ObjectStream.h"
+#include "zuv/Forms.h"
+#include "zuv/Registration.h"
 #include "ornithmdforms/ZuvTilvoIDECmd.h"
 
 #include "hostcore/Settings.h"
@@ -191,6 +195,20 @@ TEST_F(ZuvTilvoIDECmdTest, TheHostsNewProjectGetsItsFormsWithUnitsAndFormFiles)
         EXPECT_EQ(m.ownerFile, file(QStringLiteral("Tiles.oproj")));
         EXPECT_TRUE(m.formText.contains(QStringLiteral("FormFactor.Devices = [dkDesktop]"))) << qPrintable(m.formText);
     }
+}
+
+TEST_F(ZuvTilvoIDECmdTest, EveryFormOfEachKindReadsIntoTheClassLibrarysForm)
+{
+    Zuv::RegisterZuvClasses();
+    for (int kind : {ntvBlank, ntvGrid, ntvSplit})
+        for (const Made& m : formsOf(kind)) {
+            Zuv::TZuvClassGroupScope group; // the class library's names, as the designer reads
+            Zuv::TForm form;
+            EXPECT_NO_THROW(ReadRootComponent(ObjectTextToBinary(m.formFile.toUtf8()), 0, &form)) << qPrintable(m.formFile);
+            EXPECT_TRUE(form.FormFactor.Has(Zuv::dkDesktop)) << qPrintable(m.form);
+            EXPECT_GT(form.ComponentCount(), 0) << qPrintable(m.form);
+        }
+    Zuv::UnregisterZuvClasses();
 }
 
 TEST_F(ZuvTilvoIDECmdTest, ATakenNameGivesTheNextFreeUnit)
