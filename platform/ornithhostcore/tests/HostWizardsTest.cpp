@@ -100,7 +100,8 @@ TEST_F(HostWizardsTest, WithoutAHookTheTileWizardIsTheHostsDialogOnTheCurrentLay
     EXPECT_TRUE(ExecuteTilvoIDECmdWizard(ntvSplit, 0, chosen));
     EXPECT_EQ(chosen, ntvGrid);
     // Cancelled: false, the choice untouched.
-    hwAnswerForm(QStringLiteral("TilvoWizard"), [](QDialog* d) { hwChild<QRadioButton>(d, "rbBlank")->click(); }, false);
+    hwAnswerForm(
+        QStringLiteral("TilvoWizard"), [](QDialog* d) { hwChild<QRadioButton>(d, "rbBlank")->click(); }, false);
     EXPECT_FALSE(ExecuteTilvoIDECmdWizard(ntvGrid, 2, chosen));
     EXPECT_EQ(chosen, ntvGrid);
     // A hook answers in the dialog's place.
@@ -131,8 +132,9 @@ TEST_F(HostWizardsTest, WithoutAHookNewThreadAsksTheClassAndTheThreadsName)
     ASSERT_TRUE(ExecuteThreadModuleDialog(first, second));
     EXPECT_EQ(first, QStringLiteral("Worker thread"));
     EXPECT_EQ(second, QStringLiteral("TWorker"));
-    hwAnswerForm(QStringLiteral("NewThreadObject"), [](QDialog* d) { hwChild<QLineEdit>(d, "edtClassName")->setText(QStringLiteral("TOther")); },
-               false);
+    hwAnswerForm(
+        QStringLiteral("NewThreadObject"), [](QDialog* d) { hwChild<QLineEdit>(d, "edtClassName")->setText(QStringLiteral("TOther")); },
+        false);
     EXPECT_FALSE(ExecuteThreadModuleDialog(first, second));
     EXPECT_EQ(second, QStringLiteral("TWorker"));
 }
