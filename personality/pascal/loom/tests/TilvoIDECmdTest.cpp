@@ -10,8 +10,10 @@
 #include "hostcore/Settings.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectModel.h"
+#include "loom/Dialogs.h"
 
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -107,6 +109,32 @@ TEST_F(TilvoIDECmdTest, TheWizardChoosesTheTypeAndACancelChangesNothing)
     ASSERT_TRUE(creator);
     EXPECT_EQ(creator->NewTilvoType(), 2);
     EXPECT_EQ(AppIniFile()->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), 0), 2);
+}
+
+TEST_F(TilvoIDECmdTest, WithoutAHookTheApplicationItemShowsTheHostsWizard)
+{
+    IPtr<IInterface> made;
+    kx::setGalleryCreatorSink([&](const IPtr<IInterface>& c) { made = c; });
+    kx::tilvoWizard() = {};
+    kx::DialogScript::clear();
+    AppIniFile()->WriteInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), ntvBlank);
+    kx::DialogAnswer a;
+    a.onForm = [](QWidget* w) {
+        EXPECT_EQ(w->objectName(), QStringLiteral("TilvoWizard"));
+        auto* split = w->findChild<QRadioButton*>(QStringLiteral("rbSplit"));
+        ASSERT_TRUE(split);
+        split->click();
+    };
+    a.press = QStringList{QStringLiteral("btnOK")};
+    kx::DialogScript::push(a);
+    TNewTilvoLoomApplication app;
+    app.Execute();
+    kx::setGalleryCreatorSink({});
+    kx::DialogScript::clear();
+    auto* creator = dynamic_cast<TPascalLoomTilvoProjectCreator*>(Supports<IOTAProjectCreator>(made).get());
+    ASSERT_TRUE(creator) << "the host's wizard answered and the project was asked for";
+    EXPECT_EQ(creator->NewTilvoType(), ntvSplit);
+    EXPECT_EQ(AppIniFile()->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), 0), ntvSplit);
 }
 
 TEST_F(TilvoIDECmdTest, PagesOfEachLayoutInOrder)
