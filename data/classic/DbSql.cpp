@@ -375,6 +375,13 @@ void TDbSQL::StartSaveTransaction()
     startedTransaction_ = true;
 }
 
+void TDbSQL::StartSaveTransactionIfNone()
+{
+    TDatabase* database = Database();
+    if (database && !database->InTransaction())
+        StartSaveTransaction();
+}
+
 void TDbSQL::DoAfterSaveOp(bool failed)
 {
     const bool started = std::exchange(startedTransaction_, false);

@@ -49,6 +49,78 @@ TSqlQuotes SqlDriverQuotes(const QSqlDriver* driver)
 
 namespace {
 
+// The items of Firebird's statement information (ibase.h's isc_info_*).
+enum : char {
+    fbInfoEnd = 1,
+    fbInfoTruncated = 2,
+    fbSqlSelect = 4,
+    fbSqlDescribeVars = 7,
+    fbSqlDescribeEnd = 8,
+    fbSqlSqldaSeq = 9,
+    fbSqlAlias = 19,
+};
+
+} // namespace
+
+QStringList SqlFirebirdDescribedNames(const QByteArray& info, int count)
+{
+    if (count < 0)
+        return {};
+    QList<QByteArray> aliases(count);
+    QList<bool> seen(count, false);
+    qsizetype at = 0;
+    int seq = 0;
+    const auto number = [&info](qsizetype pos, int len) {
+        qint64 value = 0;
+        for (int i = len - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(info[pos + i]);
+        return value;
+    };
+    bool ended = false;
+    while (at < info.size()) {
+        const char item = info[at++];
+        if (item == fbInfoEnd) {
+            ended = true;
+            break;
+        }
+        if (item == fbInfoTruncated)
+            return {};
+        if (item == fbSqlSelect || item == fbSqlDescribeEnd)
+            continue;
+        if (at + 2 > info.size())
+            return {};
+        const int len = int(number(at, 2));
+        at += 2;
+        if (len > info.size() - at)
+            return {};
+        if (item == fbSqlSqldaSeq || item == fbSqlDescribeVars) {
+            if (len > 4)
+                return {};
+            const qint64 value = number(at, len);
+            if (item == fbSqlSqldaSeq)
+                seq = value < 1 || value > count ? 0 : int(value);
+            else if (value != count)
+                return {};
+        } else if (item == fbSqlAlias) {
+            if (seq == 0)
+                return {};
+            aliases[seq - 1] = info.mid(at, len);
+            seen[seq - 1] = true;
+        } else {
+            return {};
+        }
+        at += len;
+    }
+    if (!ended || seen.contains(false))
+        return {};
+    QStringList names;
+    for (const QByteArray& a : std::as_const(aliases))
+        names << QString::fromUtf8(a);
+    return names;
+}
+
+namespace {
+
 // A function of a client library the driver has loaded already (never
 // loads one of its own).
 void* loadedSymbol(const char* library, const char* symbol)
@@ -91,19 +163,9 @@ QStringList sqliteNames(const QVariant& handle, int count)
 }
 
 // Firebird's description of a statement's output columns (isc_dsql_sql_info
-// with the items below), the alias of each column as the bytes the
-// connection's character set (UTF8) gives.
+// with the items SqlFirebirdDescribedNames reads).
 QStringList firebirdNames(const QVariant& handle, int count)
 {
-    enum : char {
-        infoEnd = 1,
-        infoTruncated = 2,
-        sqlSelect = 4,
-        sqlDescribeVars = 7,
-        sqlDescribeEnd = 8,
-        sqlSqldaSeq = 9,
-        sqlAlias = 19,
-    };
     using SqlInfo = std::intptr_t (*)(std::intptr_t*, unsigned int*, short, const char*, short, char*);
     auto info = reinterpret_cast<SqlInfo>(loadedSymbol("libfbclient.so.2", "isc_dsql_sql_info"));
     if (!info || !handle.isValid() || handle.metaType().sizeOf() != int(sizeof(unsigned int)) || !handle.constData())
@@ -111,50 +173,12 @@ QStringList firebirdNames(const QVariant& handle, int count)
     unsigned int stmt = *static_cast<const unsigned int*>(handle.constData());
     if (stmt == 0)
         return {};
-    static const char items[] = {sqlSelect, sqlDescribeVars, sqlSqldaSeq, sqlAlias, sqlDescribeEnd};
+    static const char items[] = {fbSqlSelect, fbSqlDescribeVars, fbSqlSqldaSeq, fbSqlAlias, fbSqlDescribeEnd};
     std::intptr_t status[20] = {};
     QByteArray buffer(32000, '\0');
     if (info(status, &stmt, short(sizeof items), items, short(buffer.size()), buffer.data()) != 0 || status[1] != 0)
         return {};
-    QList<QByteArray> aliases(count);
-    qsizetype at = 0;
-    int seq = 0;
-    const auto length = [&](qsizetype pos) {
-        return int(static_cast<unsigned char>(buffer[pos])) | int(static_cast<unsigned char>(buffer[pos + 1])) << 8;
-    };
-    while (at < buffer.size()) {
-        const char item = buffer[at++];
-        if (item == infoEnd)
-            break;
-        if (item == infoTruncated)
-            return {};
-        if (item == sqlSelect || item == sqlDescribeEnd)
-            continue;
-        if (at + 2 > buffer.size())
-            return {};
-        const int len = length(at);
-        at += 2;
-        if (at + len > buffer.size())
-            return {};
-        if (item == sqlSqldaSeq || item == sqlDescribeVars) {
-            int value = 0;
-            for (int i = len - 1; i >= 0; --i)
-                value = value << 8 | static_cast<unsigned char>(buffer[at + i]);
-            if (item == sqlSqldaSeq)
-                seq = value;
-            else if (value != count)
-                return {};
-        } else if (item == sqlAlias) {
-            if (seq < 1 || seq > count)
-                return {};
-            aliases[seq - 1] = buffer.mid(at, len);
-        }
-        at += len;
-    }
-    QStringList names;
-    for (const QByteArray& a : std::as_const(aliases))
-        names << QString::fromUtf8(a);
-    return names;
+    return SqlFirebirdDescribedNames(buffer, count);
 }
 
 } // namespace

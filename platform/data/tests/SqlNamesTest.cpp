@@ -69,6 +69,46 @@ TEST(SqlNamesTest, ATypedNameIsUnquotedOnlyWhenItIsOneWholeQuotedName)
         EXPECT_EQ(SqlUnquotedName(c.typed), c.read) << c.typed.toStdString();
 }
 
+// Firebird's statement information in its layout: an item code, a
+// two-byte little-endian length, the value.
+QByteArray fbItem(char code, const QByteArray& value)
+{
+    return QByteArray(1, code) + char(value.size() & 0xff) + char(value.size() >> 8) + value;
+}
+
+QByteArray fbNumber(int value)
+{
+    return QByteArray(reinterpret_cast<const char*>(&value), 4);
+}
+
+QByteArray fbDescription(const QStringList& names, bool ended = true)
+{
+    QByteArray b = QByteArray(1, 4) + fbItem(7, fbNumber(int(names.size())));
+    for (int i = 0; i < names.size(); ++i)
+        b += fbItem(9, fbNumber(i + 1)) + fbItem(19, names[i].toUtf8()) + char(8);
+    return ended ? b + char(1) : b;
+}
+
+TEST(SqlNamesTest, FirebirdsDescriptionGivesEveryColumnsNameAsUtf8OrNothing)
+{
+    const QStringList names = {QStringLiteral("имя"), QStringLiteral(" lead  two  blanks "), QStringLiteral("Проверка")};
+    EXPECT_EQ(SqlFirebirdDescribedNames(fbDescription(names) + QByteArray(64, '\0'), 3), names);
+    const struct {
+        const char* what;
+        QByteArray info;
+        int count;
+    } refused[] = {
+        {"truncated", QByteArray(1, 4) + fbItem(7, fbNumber(1)) + char(2), 1},
+        {"a length cut", QByteArray("\x04\x07\x04", 3), 1},
+        {"no end", fbDescription({"A"}, false), 1},
+        {"another count", fbDescription({"A", "B"}), 3},
+        {"a column without a name", QByteArray(1, 4) + fbItem(7, fbNumber(2)) + fbItem(9, fbNumber(1)) + fbItem(19, "A") + char(1), 2},
+        {"an order number out of range", QByteArray(1, 4) + fbItem(7, fbNumber(1)) + fbItem(9, fbNumber(5)) + fbItem(19, "A") + char(1), 1},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(SqlFirebirdDescribedNames(r.info, r.count), QStringList()) << r.what;
+}
+
 TEST(SqlNamesTest, SqliteResultColumnsKeepTheirQuotesAndEveryTableItsRows)
 {
     ASSERT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")));

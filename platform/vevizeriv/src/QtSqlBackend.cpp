@@ -120,7 +120,7 @@ public:
     explicit QtRowCursor(const QSqlDatabase& db) : q(db) {}
     std::vector<std::vector<Variant>> fetch(int count) override
     {
-        return q.isSelect() ? rowsOf(q, count) : std::vector<std::vector<Variant>>{};
+        return q.isSelect() && q.record().count() > 0 ? rowsOf(q, count) : std::vector<std::vector<Variant>>{};
     }
     // Up to `count` further rows of `q` (-1: all).
     static std::vector<std::vector<Variant>> rowsOf(QSqlQuery& q, qsizetype count)
@@ -473,7 +473,10 @@ public:
         QSqlQuery q(db);
         traced(sql);
         run(q, sql, params);
-        if (rows && q.isSelect()) {
+        // A statement without columns has no rows to read (Qt's Firebird
+        // driver fails reading EXECUTE PROCEDURE of a procedure without
+        // outputs).
+        if (rows && q.isSelect() && q.record().count() > 0) {
             if (singleRow(sql))
                 rows->limit = 1;
             rows->fields = fieldsOf(q);

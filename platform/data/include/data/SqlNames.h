@@ -41,3 +41,7 @@ DATA_EXPORT TSqlQuotes SqlDriverQuotes(const QSqlDriver* driver);
 // and Firebird's statement description read as UTF-8 (Qt's driver reads it
 // as Latin-1 and folds its spaces); other drivers' names as Qt gives them.
 DATA_EXPORT QStringList SqlResultColumnNames(const QSqlQuery& query);
+// The column names of Firebird's statement information (the answer to
+// isc_dsql_sql_info for the select list's order numbers and aliases), read
+// as UTF-8; empty unless it names each of `count` columns once and ends.
+DATA_EXPORT QStringList SqlFirebirdDescribedNames(const QByteArray& info, int count);
