@@ -118,6 +118,17 @@ TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
             seen << table.FieldByName(h.column)->AsString();
         EXPECT_EQ(seen, (QStringList{"a", "b"}));
         table.Close();
+        // Ordered by an index on that column, named as the lists offer it.
+        const QString index = QStringLiteral("ix ") + h.column;
+        run(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(q(index), q(h.table), q(h.column)));
+        EXPECT_TRUE(c->GetIndexNames(h.table).contains(index));
+        table.SetIndexName(QuoteIdentifierIfNeeded(d, index));
+        table.Open();
+        seen.clear();
+        for (table.First(); !table.Eof(); table.Next())
+            seen << table.FieldByName(h.column)->AsString();
+        EXPECT_EQ(seen, (QStringList{"a", "b"}));
+        table.Close();
 
         // Edited, added to and deleted from by the quoted name; values bound.
         TParams p;
@@ -131,6 +142,22 @@ TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
         std::unique_ptr<TDataSet> result;
         c->Execute(QStringLiteral("SELECT %2 FROM %1").arg(q(h.table), q(h.column)), nullptr, &result);
         EXPECT_EQ(result->FieldNames(), QStringList{h.column});
+    }
+    if (d == TVEVizerivDialect::Firebird) {
+        // A procedure named "P" with its quotes beside P: the name the
+        // lists offer runs that one.
+        run(QStringLiteral("CREATE PROCEDURE P AS BEGIN INSERT INTO KEEP VALUES (2, 'wrong'); END"));
+        run(QStringLiteral("CREATE PROCEDURE %1 AS BEGIN INSERT INTO KEEP VALUES (3, 'right'); END").arg(q(QStringLiteral("\"P\""))));
+        const QStringList procedures = c->GetProcedureNames();
+        EXPECT_TRUE(procedures.contains(QStringLiteral("\"P\""))) << procedures.join(u',').toStdString();
+        TSQLStoredProc proc;
+        proc.SQLConnection = c.get();
+        proc.SetStoredProcName(QuoteIdentifierIfNeeded(d, QStringLiteral("\"P\"")));
+        proc.ExecSQL();
+        EXPECT_EQ(rows(*c, QStringLiteral("SELECT ID, V FROM KEEP ORDER BY ID")), (QStringList{"1|keep", "3|right"}));
+        run(QStringLiteral("DELETE FROM KEEP WHERE ID = 3"));
+        run(QStringLiteral("DROP PROCEDURE P"));
+        run(QStringLiteral("DROP PROCEDURE %1").arg(q(QStringLiteral("\"P\""))));
     }
     for (const Hostile& h : hostile())
         run(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
