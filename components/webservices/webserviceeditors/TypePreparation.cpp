@@ -1,9 +1,9 @@
 // Type preparation before writing: validation, reshaping, used marks and
 // the declaration order.
+#include "soap/DocumentLoader.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
 #include "webserviceeditors/XMLSchemaHelper.h"
-#include "soap/DocumentLoader.h"
 
 #include <QHash>
 
@@ -31,7 +31,7 @@ void TWSDLImporter::ValidateModel()
     // A type that extends or restricts itself, directly or through others,
     // cannot be written: each such cycle is named once.  Every type has one
     // base at most, so one walk along the bases visits each type once.
-    enum : char { kNew, kOnPath, kDone };
+    constexpr char kNew = 0, kOnPath = 1, kDone = 2;
     std::unordered_map<const IWSDLType*, char> state;
     state.reserve(FWSDLTypes->GetTypes().size());
     auto nameOf = [](const IPtr<IWSDLType>& t) { return QStringLiteral("\"%1\" {%2}").arg(t->GetName(), t->GetNamespace()); };

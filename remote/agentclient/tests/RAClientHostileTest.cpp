@@ -203,8 +203,7 @@ TEST(RAClientHostile, PasswordsAreNotNarrowedIntoOtherPasswords)
         QString password;
         bool connects;
     };
-    const Typed typed[] = {{cyrillic, false}, {greek, false}, {wide, false},
-                           {QStringLiteral("?\u043f????"), false}, {narrowed, true}};
+    const Typed typed[] = {{cyrillic, false}, {greek, false}, {wide, false}, {QStringLiteral("?\u043f????"), false}, {narrowed, true}};
     for (const Typed& t : typed) {
         const qsizetype before = agent.events("connect").size();
         auto c = client();

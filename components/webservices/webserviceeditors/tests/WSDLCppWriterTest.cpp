@@ -43,7 +43,7 @@ QString rewriteProperties(const QString& text)
 {
     static const QRegularExpression property(
         QStringLiteral(R"(^([ \t]*)SOAP_PROPERTY\(__property\s+.+?\s+(\w+)\s*=\s*\{(.*)\}\);[ \t\r]*$)"),
-                                             QRegularExpression::MultilineOption);
+        QRegularExpression::MultilineOption);
     QString out;
     qsizetype last = 0;
     auto it = property.globalMatch(text);
