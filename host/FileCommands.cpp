@@ -12,6 +12,7 @@
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/NewItemsDialog.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectStorage.h"
 #include "loom/Actions.h"
@@ -25,14 +26,11 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSaveFile>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcFile, "kx.host.file")
 
 QList<IPtr<IRoot>>& openRoots()
 {
@@ -48,28 +46,38 @@ bool isProjectFile(const QFileInfo& Info)
 
 bool isGroupFile(const QFileInfo& Info) { return Info.suffix().compare(QLatin1String("groupproj"), Qt::CaseInsensitive) == 0; }
 
+// Whether the personality's file associations take the file's extension.
+bool personalityTakes(const QString& Personality, const QFileInfo& Info)
+{
+    const auto services = PersonalityServices();
+    const auto association =
+        Supports<IFileAssociationTrait>(services ? services->GetTrait(Personality, IFileAssociationTrait::IID) : IPtr<IInterface>());
+    if (!association) return false;
+    QStringList extensions;
+    association->GetExtensions(extensions);
+    const QString ext = QLatin1Char('.') + Info.suffix();
+    for (const QString& e : extensions)
+        if (e.compare(ext, Qt::CaseInsensitive) == 0 || e.compare(Info.suffix(), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 // The project of the file, as the personality that keeps it opens it: the
-// personality the file names, else each personality with a project trait
-// in turn; the host's own reading when none opens it.
+// personality the file names, else those whose file associations take its
+// extension; the host's own reading when none of them opens it.
 IPtr<IOTAProject> readProject(const QString& FileName)
 {
     const TProjectDocument doc = MSBuildLoadProjectDocument(FileName);
+    const auto services = PersonalityServices();
     QStringList personalities;
     if (const QString named = doc.Root().GetProperty(QStringLiteral("Personality")); !named.isEmpty()) personalities << named;
-    if (const auto services = PersonalityServices())
+    if (services)
         for (const QString& p : services->Personalities())
-            if (!personalities.contains(p, Qt::CaseInsensitive)) personalities << p;
+            if (!personalities.contains(p, Qt::CaseInsensitive) && personalityTakes(p, QFileInfo(FileName))) personalities << p;
     for (const QString& personality : personalities) {
-        const auto services = PersonalityServices();
         const auto trait =
             Supports<IProjectCreationTrait>(services ? services->GetTrait(personality, IProjectCreationTrait::IID) : IPtr<IInterface>());
         if (!trait) continue;
-        try {
-            if (const auto project = Supports<IOTAProject>(trait->OpenProject(FileName, doc, QString(), QString()))) return project;
-        } catch (const Exception& e) {
-            // Another personality's project: the next one is asked.
-            qCDebug(lcFile) << personality << "does not open" << FileName << ":" << e.Message();
-        }
+        if (const auto project = Supports<IOTAProject>(trait->OpenProject(FileName, doc, QString(), QString()))) return project;
     }
     return kx::loadProjectFile(FileName);
 }

@@ -10,6 +10,7 @@
 #include "hostdesign/FileDoors.h"
 #include "hostdesign/NewItemsDialog.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
 #include "loom/Menus.h"
 

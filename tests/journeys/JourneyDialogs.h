@@ -116,7 +116,8 @@ inline void chooseFile(QWidget* Dialog, const QString& FileName)
     auto* d = qobject_cast<QFileDialog*>(Dialog);
     ASSERT_TRUE(d) << "not a file dialog: " << Dialog->windowTitle().toStdString();
     d->selectFile(FileName);
-    d->accept();
+    // What the dialog's Open button does.
+    QMetaObject::invokeMethod(d, "accept");
 }
 
 } // namespace journeys
