@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
@@ -126,6 +127,22 @@ TEST(Journey, NewItemsAreSavedBySaveAllClosedAndOpenedAgainThroughTheFileMenu)
     EXPECT_EQ(reopen->Items(0)->Caption(), files.last());
     EXPECT_TRUE(dialogs.unexpected.isEmpty());
 
+    ASSERT_TRUE(host.click(QStringLiteral("FileCloseAllItem")));
+
+    // A project group that names the project opens it as the active one.
+    const QString group = work.filePath(QStringLiteral("Group1.groupproj"));
+    QFile groupFile(group);
+    ASSERT_TRUE(groupFile.open(QIODevice::WriteOnly));
+    groupFile.write(QStringLiteral("<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\n"
+                                   "  <ItemGroup>\n    <Projects Include=\"%1\"/>\n  </ItemGroup>\n</Project>\n")
+                        .arg(QFileInfo(project->GetFileName()).fileName())
+                        .toUtf8());
+    groupFile.close();
+    dialogs.expect(QStringLiteral("Open the project group"), [group](QWidget* d) { chooseFile(d, group); });
+    ASSERT_TRUE(host.click(QStringLiteral("FileOpenItem")));
+    const IPtr<IOTAProject> fromGroup = kx::hostModuleServices()->GetActiveProject();
+    ASSERT_TRUE(fromGroup) << "the group opened no project";
+    EXPECT_EQ(QFileInfo(fromGroup->GetFileName()).absoluteFilePath(), QFileInfo(project->GetFileName()).absoluteFilePath());
     ASSERT_TRUE(host.click(QStringLiteral("FileCloseAllItem")));
     qunsetenv("KPX_STARTUP_DIR");
 }
