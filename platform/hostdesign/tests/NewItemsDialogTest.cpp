@@ -3,6 +3,8 @@
 // person (here a script) answers OK on the dialog's widgets.
 #include "hostdesign/NewItemsDialog.h"
 
+#include "hostdesign/IDERegistry.h"
+#include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,27 @@ public:
 
 private:
     QString id_;
+};
+
+class TNewItemsWizard : public TInterfacedObject, public IOTARepositoryWizard {
+public:
+    KX_INTERFACES(IOTARepositoryWizard)
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+    TNewItemsWizard(QString Id, QString Page) : id_(std::move(Id)), page_(std::move(Page)) {}
+    QString GetIDString() override { return id_; }
+    QString GetName() override { return QStringLiteral("Wizard ") + id_; }
+    TWizardState GetState() override { return 0; }
+    void Execute() override { gNewItemsRan << id_; }
+    QString GetAuthor() override { return {}; }
+    QString GetComment() override { return QStringLiteral("Runs ") + id_; }
+    QString GetPage() override { return page_; }
+    QString GetGlyph() override { return {}; }
+
+private:
+    QString id_, page_;
 };
 
 class NewItemsDialogTest : public ::testing::Test {
@@ -64,6 +87,30 @@ TEST_F(NewItemsDialogTest, ListsTheCategoriesWithItemsAndTheItemsOfTheChosenOne)
     ASSERT_TRUE(d.Browser->SelectItem(QStringLiteral("Sheet")));
     EXPECT_TRUE(d.OKButton->isEnabled());
     EXPECT_FALSE(d.Browser->InheritOption->isEnabled()) << "a New item makes what it makes";
+}
+
+TEST_F(NewItemsDialogTest, GalleryWizardsAreListedInTheirCategoryAndRunOnOk)
+{
+    const int inFiles = RegisterPackageWizard(IPtr<IOTAWizard>(new TNewItemsWizard(QStringLiteral("Importer"), QStringLiteral("Files"))));
+    const int ownPage =
+        RegisterPackageWizard(IPtr<IOTAWizard>(new TNewItemsWizard(QStringLiteral("Expert"), QStringLiteral("Kestrix.Test.Experts"))));
+    {
+        TNewItemsDialog d;
+        EXPECT_TRUE(d.CategoryIds().contains(QStringLiteral("Kestrix.Test.Experts"))) << "a page the gallery does not know";
+        ASSERT_TRUE(d.SelectCategory(QStringLiteral("Files")));
+        EXPECT_EQ(d.Browser->ItemIds(), (QStringList{QStringLiteral("Page"), QStringLiteral("Sheet"), QStringLiteral("wizard:Importer")}));
+        EXPECT_EQ(d.Browser->ItemList->item(2)->text(), QStringLiteral("Wizard Importer"));
+        ASSERT_TRUE(d.SelectCategory(QStringLiteral("Kestrix.Test.Experts")));
+        ASSERT_TRUE(d.Browser->SelectItem(QStringLiteral("wizard:Expert")));
+        EXPECT_TRUE(d.OKButton->isEnabled());
+        int option = -1;
+        const std::unique_ptr<TGalleryItem> item = d.TakeItem(option);
+        ASSERT_TRUE(item);
+        DoSelect(item.get(), option);
+        EXPECT_EQ(gNewItemsRan, QStringList{QStringLiteral("Expert")});
+    }
+    RemovePackageWizard(ownPage);
+    RemovePackageWizard(inFiles);
 }
 
 TEST_F(NewItemsDialogTest, OkOnTheDialogRunsTheChosenItemAndCancelRunsNothing)

@@ -1,6 +1,8 @@
 // The host's New Items dialog (NewItemsDialog.h).
 #include "hostdesign/NewItemsDialog.h"
 
+#include "hostdesign/IDERegistry.h"
+#include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 
 #include <QApplication>
@@ -11,11 +13,41 @@
 namespace {
 
 constexpr int kNewItemsCategoryRole = Qt::UserRole;
+// The prefix of a gallery wizard's entry in the browser's list.
+const QString kWizardEntry = QStringLiteral("wizard:");
 
-// Whether the category or one below it lists a visible item.
+// The gallery category of a wizard: its own (IOTARepositoryWizard80), else
+// its page.
+QString wizardCategory(const IPtr<IOTARepositoryWizard>& Wizard)
+{
+    if (const auto w80 = Supports<IOTARepositoryWizard80>(Wizard))
+        if (const QString c = w80->GetGalleryCategory(); !c.isEmpty()) return c;
+    return Wizard->GetPage();
+}
+
+// The gallery wizards of the category, in the order registered.
+QList<IPtr<IOTARepositoryWizard>> categoryWizards(const QString& CategoryId)
+{
+    QList<IPtr<IOTARepositoryWizard>> list;
+    for (const IPtr<IOTARepositoryWizard>& w : kx::galleryWizards())
+        if (wizardCategory(w).compare(CategoryId, Qt::CaseInsensitive) == 0) list << w;
+    return list;
+}
+
+// Runs a gallery wizard as the gallery runs its items.
+class TWizardGalleryItem : public TGalleryItem {
+public:
+    explicit TWizardGalleryItem(IPtr<IOTARepositoryWizard> Wizard) : wizard_(std::move(Wizard)) {}
+    void Execute() override { wizard_->Execute(); }
+
+private:
+    IPtr<IOTARepositoryWizard> wizard_;
+};
+
+// Whether the category or one below it lists a visible item or wizard.
 bool categoryOffersItems(const IPtr<IOTAGalleryCategory>& Category, const QList<IPtr<IOTAGalleryCategory>>& All)
 {
-    if (!VisibleNewItems(Category->GetIDString()).isEmpty()) return true;
+    if (!VisibleNewItems(Category->GetIDString()).isEmpty() || !categoryWizards(Category->GetIDString()).isEmpty()) return true;
     for (const auto& c : All)
         if (c->GetParent() && c->GetParent()->GetIDString() == Category->GetIDString() && categoryOffersItems(c, All)) return true;
     return false;
@@ -77,8 +109,7 @@ TNewItemsDialog::TNewItemsDialog(QWidget* Parent) : QDialog(Parent)
     });
     connect(CancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(CategoryTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Current) {
-        Browser->Browse(QString(), Current ? Current->data(0, kNewItemsCategoryRole).toString() : QString());
-        updateButtons();
+        browse(Current ? Current->data(0, kNewItemsCategoryRole).toString() : QString());
     });
     Browser->OnItemSelected = [this] { updateButtons(); };
     Browser->OnItemDblClick = [this] {
@@ -93,11 +124,24 @@ void TNewItemsDialog::fill()
 {
     const QSignalBlocker block(CategoryTree);
     CategoryTree->clear();
-    addCategoryNodes(nullptr, CategoryTree, {}, GalleryCategoryManager()->GetCategories());
+    const QList<IPtr<IOTAGalleryCategory>> categories = GalleryCategoryManager()->GetCategories();
+    addCategoryNodes(nullptr, CategoryTree, {}, categories);
+    // Wizards of a category the gallery does not know: a category of their
+    // own, named after the id's last part.
+    QStringList known;
+    for (const auto& c : categories) known << c->GetIDString().toLower();
+    for (const IPtr<IOTARepositoryWizard>& w : kx::galleryWizards()) {
+        const QString id = wizardCategory(w);
+        if (id.isEmpty() || known.contains(id.toLower())) continue;
+        known << id.toLower();
+        auto* node = new QTreeWidgetItem(CategoryTree);
+        node->setText(0, id.section(QLatin1Char('.'), -1));
+        node->setData(0, kNewItemsCategoryRole, id);
+    }
     CategoryTree->expandAll();
     // The first category that lists items of its own is shown.
     for (const QString& id : CategoryIds())
-        if (!VisibleNewItems(id).isEmpty()) {
+        if (!VisibleNewItems(id).isEmpty() || !categoryWizards(id).isEmpty()) {
             SelectCategory(id);
             break;
         }
@@ -109,7 +153,8 @@ void TNewItemsDialog::updateButtons()
     OKButton->setEnabled(!SelectedItemId().isEmpty());
     // Copy, inherit and use apply to an item that makes a form from a
     // project's form; other items make what they make.
-    const bool fromForm = dynamic_cast<TProjectFormTemplate*>(Browser->GetSelectedItem()) != nullptr;
+    const bool fromForm =
+        !SelectedItemId().startsWith(kWizardEntry) && dynamic_cast<TProjectFormTemplate*>(Browser->GetSelectedItem()) != nullptr;
     for (QRadioButton* b : {Browser->CopyOption, Browser->InheritOption, Browser->UseOption}) b->setEnabled(fromForm);
 }
 
@@ -124,9 +169,11 @@ bool TNewItemsDialog::SelectCategory(const QString& CategoryId)
 {
     for (int i = 0; i < CategoryTree->topLevelItemCount(); ++i)
         if (QTreeWidgetItem* node = findCategoryNode(CategoryTree->topLevelItem(i), CategoryId)) {
-            CategoryTree->setCurrentItem(node);
-            Browser->Browse(QString(), node->data(0, kNewItemsCategoryRole).toString());
-            updateButtons();
+            {
+                const QSignalBlocker block(CategoryTree);
+                CategoryTree->setCurrentItem(node);
+            }
+            browse(node->data(0, kNewItemsCategoryRole).toString());
             return true;
         }
     return false;
@@ -136,10 +183,29 @@ QString TNewItemsDialog::CategoryId() const { return Browser->CategoryId(); }
 
 QString TNewItemsDialog::SelectedItemId() const { return Browser->SelectedItemId(); }
 
+void TNewItemsDialog::browse(const QString& CategoryId)
+{
+    Browser->Browse(QString(), CategoryId);
+    // The category's gallery wizards follow its items.
+    {
+        const QSignalBlocker block(Browser->ItemList);
+        for (const IPtr<IOTARepositoryWizard>& w : categoryWizards(CategoryId)) {
+            auto* entry = new QListWidgetItem(w->GetName(), Browser->ItemList);
+            entry->setToolTip(w->GetComment());
+            entry->setData(Qt::UserRole, kWizardEntry + w->GetIDString());
+        }
+    }
+    updateButtons();
+}
+
 std::unique_ptr<TGalleryItem> TNewItemsDialog::TakeItem(int& BrowseOption)
 {
     BrowseOption = Browser->InheritOption->isChecked() ? gboInherit : Browser->UseOption->isChecked() ? gboUse
                                                                                                       : gboCopy;
+    const QString id = SelectedItemId();
+    if (id.startsWith(kWizardEntry))
+        for (const IPtr<IOTARepositoryWizard>& w : kx::galleryWizards())
+            if (kWizardEntry + w->GetIDString() == id) return std::make_unique<TWizardGalleryItem>(w);
     return Browser->ExtractItemAndClear();
 }
 

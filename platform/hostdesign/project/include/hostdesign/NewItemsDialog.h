@@ -1,7 +1,10 @@
 // The host's New Items dialog (File > New): the gallery's categories as a
 // tree, the visible items of the chosen category in the gallery browser
-// (GalleryBrowser.h) with its copy, inherit and use options (offered for
-// items that make a form from a project's form), OK and Cancel.  OK (or a
+// (GalleryBrowser.h), then the gallery wizards of that category
+// (kx::galleryWizards: their gallery category, else their page; a category
+// the gallery does not know is a category of its own), with the copy,
+// inherit and use options (offered for items that make a form from a
+// project's form), OK and Cancel.  OK (or a
 // double click on an item) runs the chosen item as the gallery runs its
 // items (DoSelect).
 //
@@ -38,6 +41,7 @@ public:
 
 private:
     void fill();
+    void browse(const QString& CategoryId);
     void updateButtons();
 };
 
