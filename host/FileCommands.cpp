@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -100,13 +99,7 @@ void openGroupFile(const QString& FileName)
 {
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
-    QDomDocument doc;
-    if (!doc.setContent(&f)) throw EFOpenError(QStringLiteral("\"%1\" is no project group file.").arg(FileName));
-    const QDomNodeList items = doc.elementsByTagName(QStringLiteral("Projects"));
-    for (int i = 0; i < items.size(); ++i) {
-        const QString include = items.at(i).toElement().attribute(QStringLiteral("Include")).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!include.isEmpty()) openProjectFile(QFileInfo(FileName).dir().absoluteFilePath(include));
-    }
+    for (const QString& project : kx::projectGroupMembers(f.readAll(), QFileInfo(FileName).absolutePath())) openProjectFile(project);
 }
 
 void openFormFile(const IPtr<IComponentDesigner>& Designer, const QFileInfo& Info)

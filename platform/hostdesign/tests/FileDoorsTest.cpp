@@ -8,6 +8,7 @@
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
+#include "rtl/Exceptions.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -223,4 +224,21 @@ TEST_F(FileDoorsTest, ReopenListsTheOpenedFilesTheLastFirstOnceEachAtMostTen)
     EXPECT_EQ(list[1], dir.filePath(QStringLiteral("f12")));
     EXPECT_EQ(list.count(dir.filePath(QStringLiteral("f5"))), 1);
     EXPECT_FALSE(list.contains(dir.filePath(QStringLiteral("f1"))));
+}
+
+TEST_F(FileDoorsTest, AProjectGroupNamesItsProjectsAgainstItsFolder)
+{
+    struct Case {
+        const char* text;
+        QStringList members;
+    };
+    const Case cases[] = {
+        {"<Project><ItemGroup><Projects Include=\"P1.oproj\"/><Projects Include=\"sub\\Lib.oproj\"/></ItemGroup></Project>",
+         {QStringLiteral("/g/P1.oproj"), QStringLiteral("/g/sub/Lib.oproj")}},
+        {"<Project><ItemGroup><Projects Include=\"../x/../P.oproj\"/><Projects Include=\" \"/><Projects/></ItemGroup></Project>",
+         {QStringLiteral("/P.oproj")}},
+        {"<Project/>", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kx::projectGroupMembers(QByteArray(c.text), QStringLiteral("/g")), c.members) << c.text;
+    EXPECT_THROW(kx::projectGroupMembers(QByteArray("<Project><ItemGroup>"), QStringLiteral("/g")), EFOpenError);
 }

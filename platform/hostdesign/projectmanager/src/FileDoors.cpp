@@ -10,6 +10,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -145,6 +146,19 @@ bool closeAllAsking()
     closeAllModules();
     closeAllProjects();
     return true;
+}
+
+QStringList projectGroupMembers(const QByteArray& Text, const QString& Folder)
+{
+    QDomDocument doc;
+    if (!doc.setContent(Text)) throw EFOpenError(QStringLiteral("The project group is no XML document."));
+    QStringList members;
+    const QDomNodeList items = doc.elementsByTagName(QStringLiteral("Projects"));
+    for (int i = 0; i < items.size(); ++i) {
+        const QString include = items.at(i).toElement().attribute(QStringLiteral("Include")).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!include.trimmed().isEmpty()) members << QDir::cleanPath(QDir(Folder).absoluteFilePath(include));
+    }
+    return members;
 }
 
 void noteOpenedFile(const QString& FileName)

@@ -53,6 +53,11 @@ HOSTDESIGN_EXPORT bool closeModuleAsking(const IPtr<TDocumentModule>& Module);
 // before anything is closed.
 HOSTDESIGN_EXPORT bool closeAllAsking();
 
+// The projects a project group file names: the "Include" of each of its
+// "Projects" elements ("\\" read as "/"), made absolute against Folder, in
+// the order written; raises EFOpenError when Text is no XML document.
+HOSTDESIGN_EXPORT QStringList projectGroupMembers(const QByteArray& Text, const QString& Folder);
+
 // The files opened through the File menu, the last first (at most 10, a
 // file once).
 HOSTDESIGN_EXPORT void noteOpenedFile(const QString& FileName);
