@@ -97,6 +97,7 @@ TEST(DTDReal, EveryDTDOfTheSchemaFolderLoads)
     for (const Case& c : cases) {
         auto d = loadDTD(folder.path() + c.file, c.mode);
         EXPECT_EQ(d->raised, QString()) << c.file;
+        EXPECT_LT(d->parser->Expanded(), TDTDScanner::ExpansionBudget / 4) << c.file << " is far from the expansion budget";
         EXPECT_EQ(withoutFolder(d->errors, folder), c.errors) << c.file << ": " << c.why;
         QSet<QString> declared;
         for (int i = 0; i < d->parser->SymCount(); ++i)
@@ -119,6 +120,7 @@ TEST(DTDReal, StressDTDsLoad)
         linkStressFolders(folder, set.folders);
         auto d = loadDTD(folder.path() + set.dtd, kmXML);
         EXPECT_EQ(d->raised, QString()) << set.dtd;
+        EXPECT_LT(d->parser->Expanded(), TDTDScanner::ExpansionBudget / 4) << set.dtd << " is far from the expansion budget";
         // These modular DTDs hold what the grammar does not read, each
         // reported and none refused: attribute names written as text and a
         // parameter-entity reference ("xmlns:%XSI.prefix;"), which are two
