@@ -439,6 +439,24 @@ void TDTDScanner::GetToken()
         if (isIdentStart(u)) {
             while (isNameChar(static_cast<unsigned char>(*FCurPtr))) ++FCurPtr;
             FToken = QByteArray(start, FCurPtr - start);
+            // A parameter-entity reference right after a name goes on with
+            // it: "xmlns:%XSI.prefix;" is one name.
+            while (*FCurPtr == '%' && isNameChar(static_cast<unsigned char>(FCurPtr[1]))) {
+                const char* refStart = FCurPtr;
+                const char* end = FCurPtr + 1;
+                while (isNameChar(static_cast<unsigned char>(*end))) ++end;
+                auto* entity = static_cast<TDTDParameterizedEntity*>(
+                    FOwner->LookupSymbol(QByteArray(refStart + 1, end - refStart - 1), dtParameterizedEntity));
+                if (!entity || !entity->FFileReference.isEmpty()) break;
+                FCurPtr = const_cast<char*>(end);
+                if (*FCurPtr == ';') ++FCurPtr;
+                const char* past = FCurPtr;
+                PushParameterizedEntity(entity, refStart);
+                if (FCurPtr == past) break; // refused or empty
+                const char* from = FCurPtr;
+                while (isNameChar(static_cast<unsigned char>(*FCurPtr))) ++FCurPtr;
+                FToken += QByteArray(from, FCurPtr - from);
+            }
             FTokenKind = tkIdentifier;
             return;
         }

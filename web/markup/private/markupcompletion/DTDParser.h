@@ -6,6 +6,9 @@
 // IGNORE sections and reads the ATTRIBUTEEDITORS comment block.  Content
 // models become expression trees; no automaton is built.
 //
+// A parameter-entity reference right after a name continues the name
+// ("xmlns:%XSI.prefix;" is "xmlns:xsi" where the entity is "xsi").
+//
 // Errors go to OnParserError and parsing goes on; only a 16,384-byte piece of
 // input without a line break raises (EDTDParserError "Line too long").
 // A parameter entity met while it is being expanded, and a file already
