@@ -60,6 +60,36 @@ TEObjectSet* TEObjects::GetOSet(const QString& objectClass)
     return nullptr;
 }
 
+TEObject* TEObjects::FindCatRefTo(TECategory category, TExploreObject* target)
+{
+    if (!target) return nullptr;
+    const int sets = Children()->Count();
+    for (int i = 0; i < sets; ++i) {
+        TExploreObject* child = Children()->Items(i);
+        if (!child->InheritsFrom(TEObjectSet::StaticClass())) continue;
+        auto* set = static_cast<TEObjectSet*>(child);
+        TEObjectRef* setRef = set->ObjectRef();
+        if (!setRef || setRef->TargetDef()->Category() != category) continue;
+        TEObjectRefs* referrals = setRef->TargetDef()->ObjectRefs();
+        const int objects = set->Children()->Count();
+        for (int j = 0; j < objects; ++j) {
+            TExploreObject* node = set->Children()->Items(j);
+            if (!IsTEObject(node)) continue;
+            auto* object = static_cast<TEObject*>(node);
+            if (object->InheritsFrom(TERefObject::StaticClass())) {
+                if (object->GetPathName() == target->GetPathName()) return object;
+                continue;
+            }
+            for (int k = 0; k < referrals->Count(); ++k) {
+                TEObjectRef* ref = referrals->Items(k);
+                if (!ref->IsInverseReferral() || !ref->IsOneTarget() || ref->IsNil(object)) continue;
+                if (ref->GetTarget(object) == target) return object;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void TEObjects::LoadChildSets(TEObjectRefs* refs)
 {
     const bool isObject = IsTEObject(this);

@@ -128,6 +128,12 @@ public:
     void ResetCachedText(TRCacheS directions, bool force, const QString& text);
     // The child set whose object class equals the class exactly, or none.
     TEObjectSet* GetOSet(const QString& objectClass);
+    // The first object, in the child sets whose type has the category (in
+    // order), that refers to the target: an entry whose path is the
+    // target's, or an object whose one-target referral reaches it (the
+    // sets load as needed; what GetTarget raises passes on).  None when
+    // no object refers to it.
+    TEObject* FindCatRefTo(DbExplIF::TECategory category, TExploreObject* target);
     // One child set per titled reference that is not an inverse referral
     // (and, below an object, is valid for it); below an object, the sets of
     // types the root already knows load at once.
