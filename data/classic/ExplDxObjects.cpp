@@ -485,17 +485,22 @@ QString TEObject::GetNameFromProperties()
 
 void TEObject::LoadFromCursor(TDataSet* dataSet)
 {
-    int position = 0;
+    QList<TEFieldProp*> fieldProps;
     const int count = Properties()->Count();
     for (int i = 0; i < count; ++i) {
         auto* prop = dynamic_cast<TEFieldProp*>(Properties()->Items(i));
-        if (!prop || prop->Attributes().contains(paGetValue))
-            continue;
-        // A cursor without the field raises the data set's "Field 'X' not
-        // found" (or an index error when read by position).
-        TDataSetField* field = def_->ById() ? dataSet->Fields(position) : dataSet->FieldByName(prop->Name());
-        ++position;
-        prop->SetFieldValue(field);
+        if (prop && !prop->Attributes().contains(paGetValue))
+            fieldProps.append(prop);
+    }
+    if (!def_->LoadRecordValues(dataSet, fieldProps)) {
+        int position = 0;
+        for (TEFieldProp* prop : std::as_const(fieldProps)) {
+            // A cursor without the field raises the data set's "Field 'X'
+            // not found" (or an index error when read by position).
+            TDataSetField* field = def_->ById() ? dataSet->Fields(position) : dataSet->FieldByName(prop->Name());
+            ++position;
+            prop->SetFieldValue(field);
+        }
     }
     SetName(GetNameFromProperties());
     if (def_->OnAfterLoad()) {

@@ -41,6 +41,7 @@ using TRCacheS = DbExplIF::TESet<TRCacheT>;
 
 class TERoot;
 class TEObjectDef;
+class TEFieldProp;
 class TEObjectDefs;
 class TEObjectRef;
 class TEObjectRefs;
@@ -343,6 +344,10 @@ public:
 
     // Also "<class>:Warning": "", "Loss" or "DataLoss" (any case).
     void Describe() override;
+    // Gives the field properties (in the type's order) their values from
+    // the cursor's current record in a way of the database kind's own;
+    // false (the base) when they are read from the cursor's fields.
+    virtual bool LoadRecordValues(TDataSet* /*dataSet*/, const QList<TEFieldProp*>& /*properties*/) { return false; }
 
     // The parts of a name: the name expression's sub-matches (the whole
     // match when it has none), else the pieces between dots.  A name the
