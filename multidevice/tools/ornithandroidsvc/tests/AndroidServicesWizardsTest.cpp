@@ -179,12 +179,27 @@ IPtr<IOTAProject> rwProject(const QString& FileName, const char* AppType, const 
     return p;
 }
 
+// Gives the project's module a form (a module of the form or data-module kind).
+void rwForm(const IPtr<IOTAProject>& Project, const QString& FileName, const QString& FormName)
+{
+    auto* project = dynamic_cast<TConfigurableProject*>(Project.get());
+    ASSERT_TRUE(project);
+    project->SetFormName(FileName, FormName);
+}
+
 TEST_F(AndroidServicesWizardsTest, TheRemoveWizardListsServicesAndTheUnitsTheApplicationShares)
 {
     kx::closeAllProjects();
     const auto app = rwProject(QStringLiteral("/w/App.oproj"), "Application",
-                               {QStringLiteral("/w/Main.pas"), QStringLiteral("/w/svc/CalibrateDM.pas")});
-    const auto calibrate = rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library", {QStringLiteral("/w/svc/CalibrateDM.pas")});
+                               {QStringLiteral("/w/Main.pas"), QStringLiteral("/w/svc/CalibrateDM.pas"),
+                                QStringLiteral("/w/svc/Shared.pas"), QStringLiteral("/w/svc/Gauge.inc")});
+    // The data module and a form without the ".pas" kind of name are shared
+    // modules; a plain unit the application also compiles is not.
+    const auto calibrate = rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library",
+                                     {QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("/w/svc/Shared.pas"),
+                                      QStringLiteral("/w/svc/Gauge.inc")});
+    rwForm(calibrate, QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("CalibrateDM"));
+    rwForm(calibrate, QStringLiteral("/w/svc/Gauge.inc"), QStringLiteral("GaugeForm"));
     const auto tracker = rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
     const auto helper = rwProject(QStringLiteral("/w/Helper.oproj"), "Application");
     const auto list = NewAndroidServiceList();
@@ -218,8 +233,9 @@ TEST_F(AndroidServicesWizardsTest, TheRemoveWizardListsServicesAndTheUnitsTheApp
         EXPECT_EQ(listed, QStringList({QStringLiteral("/w/svc/Calibrate.oproj"), QStringLiteral("/w/svc/Tracker.oproj")}))
             << "the application is no service";
         if (withShared) {
-            EXPECT_EQ(shared, QStringList{QStringLiteral("svc\\CalibrateDM.pas")});
-            EXPECT_EQ(w->GetDeleteFileList(), QStringList{QStringLiteral("/w/svc/CalibrateDM.pas")});
+            EXPECT_EQ(shared, QStringList({QStringLiteral("svc\\CalibrateDM.pas"), QStringLiteral("svc\\Gauge.inc")}));
+            EXPECT_EQ(w->GetDeleteFileList(),
+                      QStringList({QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("/w/svc/Gauge.inc")}));
             EXPECT_TRUE(finish);
         } else {
             EXPECT_TRUE(shared.isEmpty());
@@ -235,6 +251,7 @@ TEST_F(AndroidServicesWizardsTest, GoingBackAndChoosingOtherServicesForgetsWhatW
     kx::closeAllProjects();
     const auto app = rwProject(QStringLiteral("/w/App.oproj"), "Application", {QStringLiteral("/w/svc/CalibrateDM.pas")});
     const auto calibrate = rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library", {QStringLiteral("/w/svc/CalibrateDM.pas")});
+    rwForm(calibrate, QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("CalibrateDM"));
     const auto tracker = rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
     const auto list = NewAndroidServiceList();
     list->Add(calibrate);
