@@ -7,6 +7,7 @@
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
+#include "rtl/PackageResources.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -211,7 +212,7 @@ TAndroidServicesIDEWizardRemoveServices::TAndroidServicesIDEWizardRemoveServices
 {
     MainPage = new TAndroidServicesIDEWizardRemoveServicesMainPage(this, GetPageParent());
     SelectionPage = new TAndroidServicesIDEWizardRemoveServicesSelectionPage(this, GetPageParent());
-    SetImage(QPixmap(QStringLiteral(":/ornithandroidsvc/WIZARDIMAGE")));
+    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE"))));
 }
 
 void TAndroidServicesIDEWizardRemoveServices::AddServiceToList(const IPtr<IOTAProject>& Service)

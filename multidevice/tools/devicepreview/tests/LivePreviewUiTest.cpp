@@ -9,12 +9,14 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/MainMenu.h"
+#include "rtl/PackageResources.h"
 #include "kxtest/Ports.h"
 #include "previewpeer/PreviewPeerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -42,6 +44,7 @@ struct LivePreviewUiTest : ::testing::Test {
         opts.Save();
         kx::resetMainMenu(true);
         MirrorHub::initialization();
+        LivePreviewCmd::initialization();
         LivePreviewCmd::IDERegister();
         kx::fireMainFormCreated();
         ASSERT_NE(dmLivePreviewCmd, nullptr);
@@ -88,6 +91,30 @@ TEST_F(LivePreviewUiTest, TheViewMenuGetsASeparatorAndTheSwitchWhichStoresEachSt
     LivePreviewCmd::finalization();
     EXPECT_EQ(views->Count(), n - 2);
     EXPECT_EQ(MirrorHub::Hub()->ListenerCount(), 0);
+}
+
+TEST_F(LivePreviewUiTest, TheTwoActionsShowTheirImagesFromTheIDEsImages)
+{
+    const struct {
+        TAction* action;
+        const char* bitmap;
+    } cases[] = {{dmLivePreviewCmd->acShowDockableForm, "SHOWDOCKABLEFORM"},
+                 {dmLivePreviewCmd->acToggleLivePreviewBroadcast, "TOGGLEBROADCAST"}};
+    TImageList* ide = kx::HostImageList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitmap);
+        const QString path = kx::findPackageResource(QLatin1String(kx::rtBitmap), QLatin1String(c.bitmap));
+        ASSERT_TRUE(path.startsWith(QLatin1String(":/devicepreview/"))) << path.toStdString();
+        const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(expected.size(), QSize(16, 16));
+        const int index = c.action->ImageIndex();
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, ide->Count());
+        EXPECT_EQ(ide->Picture(index).convertToFormat(QImage::Format_ARGB32), expected);
+    }
+    EXPECT_EQ(cases[1].action->ImageIndex(), cases[0].action->ImageIndex() + 1);
+    EXPECT_EQ(kx::HostMainMenu()->FindItem("miToggleLivePreviewBroadcast")->ImageIndex(), cases[1].action->ImageIndex())
+        << "the View menu's switch shows the broadcast image";
 }
 
 TEST_F(LivePreviewUiTest, WindowAndPageListTheDevicesAndDisconnectOne)

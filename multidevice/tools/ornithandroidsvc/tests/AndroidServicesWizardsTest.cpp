@@ -4,6 +4,7 @@
 // the person on only to an existing folder; finish on the page of files
 // waits for the library, archive and unit; the service project file sets
 // the base folder.
+#include "ornithandroidsvc/AndroidServicesIDECmd.h"
 #include "ornithandroidsvc/AndroidServicesWizards.h"
 
 #include "hostdesign/AndroidServicesAPI.h"
@@ -11,9 +12,12 @@
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
+#include "rtl/PackageResources.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -36,13 +40,26 @@ void awScript(std::function<void(TSimpleWizardForm*)> Steps)
 {
     kx::DialogAnswer a;
     a.result = mrOk;
-    a.onForm = [Steps = std::move(Steps)](QWidget* w) { Steps(dynamic_cast<TSimpleWizardForm*>(w)); };
+    a.onForm = [Steps = std::move(Steps)](QWidget* w) {
+        auto* form = dynamic_cast<TSimpleWizardForm*>(w);
+        ASSERT_TRUE(form);
+        // Both wizards show the package's bitmap WIZARDIMAGE at their side.
+        const QImage side(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
+        ASSERT_FALSE(side.isNull());
+        EXPECT_EQ(form->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), side.convertToFormat(QImage::Format_ARGB32));
+        Steps(form);
+    };
     kx::DialogScript::push(a);
 }
 
 class AndroidServicesWizardsTest : public ::testing::Test {
 protected:
-    void SetUp() override { kx::DialogScript::clear(); }
+    void SetUp() override
+    {
+        kx::DialogScript::clear();
+        // The package's resources, also after a test took the package down.
+        AndroidServicesIDECmd::initialization();
+    }
     void TearDown() override { kx::DialogScript::clear(); }
     QString path(const QString& Name) const { return QDir(dir_.path()).filePath(Name); }
     QTemporaryDir dir_;
