@@ -9,6 +9,7 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/MainMenu.h"
+#include "loom/QtMenus.h"
 #include "rtl/PackageResources.h"
 #include "kxtest/Ports.h"
 #include "previewpeer/PreviewPeerProcess.h"
@@ -16,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAction>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -115,6 +119,18 @@ TEST_F(LivePreviewUiTest, TheTwoActionsShowTheirImagesFromTheIDEsImages)
     EXPECT_EQ(cases[1].action->ImageIndex(), cases[0].action->ImageIndex() + 1);
     EXPECT_EQ(kx::HostMainMenu()->FindItem("miToggleLivePreviewBroadcast")->ImageIndex(), cases[1].action->ImageIndex())
         << "the View menu's switch shows the broadcast image";
+    // The main window's menu bar, as the host binds it, draws it.
+    QMenuBar bar;
+    (new kx::QtMenuBinder(kx::HostMainMenu(), &bar))->SetImages(ide);
+    QAction* shown = nullptr;
+    for (QAction* top : bar.actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == QStringLiteral("Broadcast to devices")) shown = a;
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->icon().isNull());
+    EXPECT_EQ(shown->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              QImage(kx::findPackageResource(QLatin1String(kx::rtBitmap), QStringLiteral("TOGGLEBROADCAST"))).convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(LivePreviewUiTest, WindowAndPageListTheDevicesAndDisconnectOne)
