@@ -6,8 +6,8 @@
 #include "hostcore/Settings.h"
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/MainWindow.h"
-#include "mdcontroleditors/ZuvBitmapEditors.h"
 #include "loom/ExceptionHandler.h"
+#include "mdcontroleditors/ZuvBitmapEditors.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 alignas(16) extern const unsigned char kx_ornithandroidsvc_resources[];
 
 namespace AndroidServicesIDECmd {

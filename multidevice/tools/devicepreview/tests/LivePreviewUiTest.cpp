@@ -9,19 +9,19 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/MainMenu.h"
-#include "loom/QtMenus.h"
-#include "rtl/PackageResources.h"
 #include "kxtest/Ports.h"
+#include "loom/QtMenus.h"
 #include "previewpeer/PreviewPeerProcess.h"
+#include "rtl/PackageResources.h"
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLineEdit>
 #include <QTreeWidget>
 
 using namespace LivePreviewServer;

@@ -27,9 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kxtest/FpcSource.h"
 #include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
-#include "kxtest/FpcSource.h"
 #include "rtl/PackageResources.h"
 
 using namespace AndroidServicesIDECmd;

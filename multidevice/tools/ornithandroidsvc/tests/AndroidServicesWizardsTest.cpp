@@ -4,8 +4,8 @@
 // the person on only to an existing folder; finish on the page of files
 // waits for the library, archive and unit; the service project file sets
 // the base folder.
-#include "ornithandroidsvc/AndroidServicesIDECmd.h"
 #include "ornithandroidsvc/AndroidServicesWizards.h"
+#include "ornithandroidsvc/AndroidServicesIDECmd.h"
 
 #include "hostdesign/AndroidServicesAPI.h"
 #include "hostdesign/ProjectFileOps.h"

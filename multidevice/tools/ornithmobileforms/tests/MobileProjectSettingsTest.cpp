@@ -3,9 +3,9 @@
 // permissions and the default artwork.
 #include "ornithmobileforms/MobileProjectSettings.h"
 
-#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/BuildConfigurationsFile.h"
 #include "hostdesign/MSProjectFile.h"
+#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 
 #include <QDir>
@@ -148,7 +148,8 @@ TEST_F(MobileProjectSettingsTest, TheProjectFileWithTheSettingsIsOfTheProjectFor
         QFile written(file);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         const QByteArray text = written.readAll();
-        EXPECT_EQ(text.contains("FM_ApplicationIcon_57x57.png"), offered.size() > 1) << "the settings are in the file\n" << text.toStdString();
+        EXPECT_EQ(text.contains("FM_ApplicationIcon_57x57.png"), offered.size() > 1) << "the settings are in the file\n"
+                                                                                     << text.toStdString();
         EXPECT_EQ(text.contains("AUP_CAMERA"), offered.size() > 1);
         const auto verdict = kxtest::projectFormatVerdict(file);
         ASSERT_TRUE(verdict) << "xmllint (libxml2-utils) is installed by scripts/install-deps.sh";
