@@ -420,6 +420,7 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     EXPECT_EQ(broadcast(), 1);
     // The switch shows the package's broadcast picture in the main window's
     // View menu.
+    host.app().showMainWindow();
     QCoreApplication::processEvents();
     QMainWindow* main = kx::hostMainWindow();
     ASSERT_TRUE(main);
