@@ -1,4 +1,5 @@
 #include "HostApp.h"
+#include "HostCommands.h"
 
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/RunMenu.h"
@@ -141,11 +142,18 @@ void HostApp::start(const QString& packageFolder)
         saveAll->OnClick = [](TComponent*) {
             if (!kx::saveAllModules()) MessageView().AddTitleMessage(QStringLiteral("Not every modified file could be saved."));
         };
+    // The standard items no package answers: the host's own commands.
+    kx::installProjectCommands();
+    kx::installRunCommands();
+    kx::installViewCommands();
+    kx::installOtherCommands();
     QElapsedTimer t;
     t.start();
     fireMainFormCreated();
     runIdleHandlers();
     mainFormNs_ = t.nsecsElapsed();
+    // An item that would do nothing is not offered.
+    kx::hideUnansweredMenuItems();
 }
 
 void HostApp::stop()
