@@ -8,13 +8,17 @@
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RunMenu.h"
 #include "hostdesign/DesktopForms.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/EditWindows.h"
+#include "hostdesign/GraphModel.h"
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PaletteWindow.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "loom/Classes.h"
+#include "loom/Dialogs.h"
 #include "loom/Menus.h"
 
 #include <QDockWidget>
@@ -274,6 +278,50 @@ private:
     TObjectInspector* inspector_;
 };
 
+// View > Structure: the nodes of the Structure view's context (the
+// active designer's, or the source's), filled each time it is shown.
+class TStructureForm : public TTreeToolForm {
+public:
+    TStructureForm() : TTreeToolForm(QStringLiteral("StructureView"), QStringLiteral("Structure"), {QStringLiteral("Node")}) {}
+
+protected:
+    void Populate() override
+    {
+        const IPtr<IOTAStructureView> view = StructureView();
+        const IPtr<IOTAStructureContext> context = view ? view->GetStructureContext() : IPtr<IOTAStructureContext>();
+        if (!context) return;
+        int count = 0;
+        if (context->Get_RootNodeCount(count) != 0) return;
+        for (int i = 0; i < count; ++i) {
+            IPtr<IOTAStructureNode> node;
+            if (context->GetRootStructureNode(i, node) == 0 && node) add(nullptr, node, 0);
+        }
+    }
+
+private:
+    void add(QTreeWidgetItem* Parent, const IPtr<IOTAStructureNode>& Node, int Depth)
+    {
+        QTreeWidgetItem* item = Row(Parent, {Node->GetCaption()});
+        if (Depth > 64) return;
+        for (int i = 0; i < Node->GetChildCount(); ++i)
+            if (const IPtr<IOTAStructureNode> child = Node->GetStructureChild(i)) add(item, child, Depth + 1);
+    }
+};
+
+// A palette class dropped onto the active designer's root, where the root
+// places it; says so when there is no designer or it takes no such class.
+void dropOnActiveDesigner(const QString& ClassName)
+{
+    IRoot* root = ActiveRoot();
+    TPersistentClass cls = GetClass(ClassName);
+    if (!root) {
+        MessageDlg(QStringLiteral("No designer is open to take a %1.").arg(ClassName), mtInformation, mbOK);
+        return;
+    }
+    if (!cls || !root->CreateComponentPos(cls, 8, 8))
+        MessageDlg(QStringLiteral("The designer takes no %1.").arg(ClassName), mtInformation, mbOK);
+}
+
 // View > Tool Palette: the palette window, docked.
 class TPaletteForm : public TDockableToolbarForm {
 public:
@@ -289,6 +337,11 @@ public:
             palette->setParent(Widget());
             palette->setWindowFlags(Qt::Widget);
             Widget()->layout()->addWidget(palette);
+            // A class activated on the palette (double-click, Enter) drops
+            // onto the designer in front.
+            QObject::connect(palette->Tree(), &QTreeWidget::itemActivated, palette, [](QTreeWidgetItem* item) {
+                if (item && item->parent()) dropOnActiveDesigner(item->text(0));
+            });
         }
         if (palette) palette->show();
         ShowDockableForm(this);
@@ -316,6 +369,14 @@ void bind(const char* Name, std::function<void()> Command, bool Replace = false)
 void installViewCommands()
 {
     bind("ViewPrjMgrItem", [] { formOf<TProjectsForm>()->Open(); });
+    // The Structure view's flag, and its window.
+    bind(
+        "ViewStructureItem",
+        [] {
+            setStructureViewVisible(true);
+            formOf<TStructureForm>()->Open();
+        },
+        true);
     bind("ViewObjInspItem", [] { formOf<TInspectorForm>()->Open(); });
     // The palette shows docked (the host's binding showed it floating).
     bind("ViewToolPaletteItem", [] { formOf<TPaletteForm>()->Open(); }, true);
