@@ -198,8 +198,9 @@ protected:
     {
         Debug::TThread* t = stoppedThread();
         if (!t) return;
+        // Frames count from 1, the innermost.
         const int count = t->GetCallCount();
-        for (int i = 0; i < count; ++i)
+        for (int i = 1; i <= count; ++i)
             if (const QString header = t->GetCallHeader(i); !header.isEmpty()) Row(nullptr, {header});
     }
 };

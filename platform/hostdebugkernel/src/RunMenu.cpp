@@ -148,28 +148,50 @@ TProcess* StartUnderDebugger(const QString& Platform, const QString& ExeName, co
     }
     TProcess* process = DebugMgr().StartProcess(debugger, ExeName, Params, WorkDir, Error);
     if (!process) return nullptr;
+    // Once stopped, the process has its kernel process: the breakpoints go
+    // into it and it runs.
     auto go = [](TProcess* P) {
         if (!DebugMgr().Processes().contains(P)) return;
+        const IPtr<IDbkProc> proc = P->GetDbkProc();
+        if (!proc) return;
         setSpecsIn(P);
-        if (const IPtr<IDbkProc> proc = P->KernelLinked() ? P->GetDbkProc() : nullptr) proc->run();
+        proc->run();
     };
-    if (process->State() != psRunning) {
+    if (IsStoppedState(process->State()) && process->State() != psTerminated) {
         go(process);
         return process;
     }
-    // At the first stop of one of its threads (or its end, which ends the wait).
-    auto cookies = std::make_shared<std::pair<int, int>>(0, 0);
-    auto done = [cookies] {
-        DebugMgr().ThreadStateChanged.Remove(cookies->first);
-        DebugMgr().ProcessDestroyed.Remove(cookies->second);
+    // At the first stop of one of its threads (or its end, which ends the
+    // wait); a process not started yet has no kernel to set breakpoints in.
+    struct Wait {
+        int thread = 0, stopped = 0, gone = 0;
+        bool over = false;
     };
-    cookies->first = DebugMgr().ThreadStateChanged.Add([=](Debug::TThread* T, std::int32_t Event) {
-        if (Event != tnStopped || !T || T->Process() != process) return;
+    auto wait = std::make_shared<Wait>();
+    auto done = [wait] {
+        wait->over = true;
+        DebugMgr().ThreadStateChanged.Remove(wait->thread);
+        DebugMgr().GetProcessEvent(psStopped).Remove(wait->stopped);
+        DebugMgr().ProcessDestroyed.Remove(wait->gone);
+    };
+    auto stopped = [=] {
+        if (wait->over) return;
         done();
-        go(process);
+        // After the stop's notifications, not inside them.
+        const std::uint64_t serial = process->Serial();
+        QTimer::singleShot(0, QCoreApplication::instance(), [=] {
+            for (TProcess* p : DebugMgr().Processes())
+                if (p->Serial() == serial) go(p);
+        });
+    };
+    wait->thread = DebugMgr().ThreadStateChanged.Add([=](Debug::TThread* T, std::int32_t Event) {
+        if (Event == tnStopped && T && T->Process() == process) stopped();
     });
-    cookies->second = DebugMgr().ProcessDestroyed.Add([=](TProcess* Gone) {
-        if (Gone == process) done();
+    wait->stopped = DebugMgr().GetProcessEvent(psStopped).Add([=](TProcess* P) {
+        if (P == process) stopped();
+    });
+    wait->gone = DebugMgr().ProcessDestroyed.Add([=](TProcess* Gone) {
+        if (Gone == process && !wait->over) done();
     });
     return process;
 }
