@@ -2,6 +2,7 @@
 #include "HostCommands.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RunMenu.h"
 #include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
@@ -174,6 +175,9 @@ void HostApp::stop()
     mainFormDestroyed();
     // The session's breakpoints hold kernel objects of the debugger packages.
     ClearSourceBreakpoints();
+    // Processes that ended are freed when the event loop next runs; their
+    // objects are of the debugger packages, so they go now.
+    DebugMgr().ReleaseGoneProcesses();
     // Finalize, and what each package left registered is taken away (with
     // a warning in the log and the message view); then what was added
     // outside any package goes, while all code is still loaded; then the
