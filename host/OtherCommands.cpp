@@ -189,7 +189,7 @@ public:
     explicit TOptionsDlg(OptionsDialogState& State) : state_(State)
     {
         setWindowTitle(State.dialogName.compare(ProjectOptionsDialog, Qt::CaseInsensitive) == 0 ? QStringLiteral("Project Options")
-                                                                                                    : QStringLiteral("Options"));
+                                                                                                : QStringLiteral("Options"));
         setObjectName(QStringLiteral("OptionsDialog"));
         auto* layout = new QVBoxLayout(this);
         auto* row = new QHBoxLayout;
@@ -324,10 +324,7 @@ void installOtherCommands()
 {
     // The Edit menu acts on the focused window's edit handler, else on the
     // view in front (the main window binds them too; this holds without it).
-    const std::pair<const char*, int> editItems[] = {{"EditUndoItem", eaUndo}, {"EditRedoItem", eaRedo},
-                                                     {"EditCutItem", eaCut},   {"EditCopyItem", eaCopy},
-                                                     {"EditPasteItem", eaPaste}, {"EditDeleteItem", eaDelete},
-                                                     {"EditSelectAllItem", eaSelectAll}};
+    const std::pair<const char*, int> editItems[] = {{"EditUndoItem", eaUndo}, {"EditRedoItem", eaRedo}, {"EditCutItem", eaCut}, {"EditCopyItem", eaCopy}, {"EditPasteItem", eaPaste}, {"EditDeleteItem", eaDelete}, {"EditSelectAllItem", eaSelectAll}};
     for (const auto& [name, action] : editItems) bind(name, [a = action] { EditMenuAction(a); });
     bind("SearchFindItem", find);
     bind("SearchGotoItem", gotoLine);

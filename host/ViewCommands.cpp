@@ -7,8 +7,8 @@
 #include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RunMenu.h"
-#include "hostdesign/DesktopForms.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/GraphModel.h"
 #include "hostdesign/IDEEvents.h"
@@ -380,7 +380,8 @@ void installViewCommands()
         true);
     bind("ViewObjInspItem", [] { formOf<TInspectorForm>()->Open(); });
     // The palette shows docked (the host's binding showed it floating).
-    bind("ViewToolPaletteItem", [] { formOf<TPaletteForm>()->Open(); }, true);
+    bind(
+        "ViewToolPaletteItem", [] { formOf<TPaletteForm>()->Open(); }, true);
     bind("ViewMessagesItem", [] {
         MessageView().ShowMessageView(MessageView().CurrentGroup());
         if (QMainWindow* w = hostMainWindow())

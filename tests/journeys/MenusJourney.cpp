@@ -243,11 +243,37 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
         EXPECT_TRUE(f.readAll().contains("    Writeln('ready'); { TODO: code }")) << "the edit was not saved";
     }
 
+    // Project > Add to Project... takes a unit the person has; Remove from
+    // Project... takes it out again (its line chosen in the dialog).
+    const QString unit = QDir(work.path()).filePath(QStringLiteral("Helpers.pas"));
+    {
+        QFile f(unit);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("unit Helpers;\n\ninterface\n\nimplementation\n\nend.\n");
+    }
+    const auto custom = Supports<ICustomProject>(project);
+    kx::DialogScript::pushFiles({unit});
+    ASSERT_TRUE(host.click(QStringLiteral("ProjectAddItem")));
+    EXPECT_TRUE(custom->GetProjectFileList().contains(unit)) << qPrintable(custom->GetProjectFileList().join(QLatin1Char('|')));
+    kx::DialogAnswer remove;
+    remove.onForm = [&](QWidget* form) {
+        auto* list = form->findChild<QListWidget*>(QStringLiteral("ModuleList"));
+        ASSERT_TRUE(list);
+        list->clearSelection();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == unit) list->item(i)->setSelected(true);
+    };
+    remove.press = {QStringLiteral("OKButton")};
+    kx::DialogScript::push(remove);
+    ASSERT_TRUE(host.click(QStringLiteral("ProjectRemoveItem")));
+    EXPECT_FALSE(custom->GetProjectFileList().contains(unit));
+    EXPECT_TRUE(QFileInfo::exists(unit)) << "removing from the project leaves the file";
+
     // Step 3: Project > Compile: Free Pascal writes the program where the
     // project's options say.
     kx::MessageView().ClearAllMessages();
     ASSERT_TRUE(host.click(QStringLiteral("ProjectCompileItem")));
-    const auto options = Supports<ICustomProject>(project)->GetOptions();
+    const auto options = custom->GetOptions();
     const QString program = QDir(work.path()).absoluteFilePath(kx::normalizeSeparators(options->GetTargetName()));
     ASSERT_TRUE(QFileInfo(program).isFile()) << qPrintable(program);
     QStringList failures;

@@ -2,9 +2,9 @@
 // platform, a program started under it that gets the session's
 // breakpoints and runs at its first stop, and the stepping commands that
 // need a stopped process.
+#include "hostdebugkernel/RunMenu.h"
 #include "hostdebugkernel/DbkStubs.h"
 #include "hostdebugkernel/DebugMgr.h"
-#include "hostdebugkernel/RunMenu.h"
 
 #include <QCoreApplication>
 

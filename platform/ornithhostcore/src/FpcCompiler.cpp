@@ -140,8 +140,7 @@ QString mapDottedUnitNames(const QString& Text, bool* Changed)
         const QChar c = Text.at(i);
         // A character or number literal, or an identifier after a dot (a
         // member), is copied as it stands.
-        if (!isIdentStart(c) || (i > 0 && (Text.at(i - 1) == u'.' || Text.at(i - 1) == u'#' || Text.at(i - 1) == u'&'
-                                           || Text.at(i - 1) == u'$' || isIdentChar(Text.at(i - 1))))) {
+        if (!isIdentStart(c) || (i > 0 && (Text.at(i - 1) == u'.' || Text.at(i - 1) == u'#' || Text.at(i - 1) == u'&' || Text.at(i - 1) == u'$' || isIdentChar(Text.at(i - 1))))) {
             out += c;
             ++i;
             continue;
@@ -191,8 +190,7 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
     const auto* base = dynamic_cast<TBaseOrnithProject*>(Supports<IOTAProject>(project).get());
     QString mainSource = base ? base->MainSource() : QString();
     if (mainSource.isEmpty()) mainSource = QDir(projectDir).filePath(QFileInfo(projectFile).completeBaseName() + QStringLiteral(".opr"));
-    view.AddTitleMessage(QStringLiteral("%1 %2 for %3").arg(compileMode == 1 ? QStringLiteral("Building") : QStringLiteral("Compiling"),
-                                                           QFileInfo(projectFile).fileName(), Platform()));
+    view.AddTitleMessage(QStringLiteral("%1 %2 for %3").arg(compileMode == 1 ? QStringLiteral("Building") : QStringLiteral("Compiling"), QFileInfo(projectFile).fileName(), Platform()));
     const QString fpc = fpcProgram();
     if (fpc.isEmpty()) {
         view.AddToolMessage(projectFile, QStringLiteral("Free Pascal (fpc) is not installed"), QStringLiteral("Fatal"), 0, 0);

@@ -1,8 +1,8 @@
 // The Linux 64 Pascal compiler over Debian's Free Pascal: fpc's messages
 // read, the dotted unit names mapped, and real compiles of a small project
 // (a program, an error with its file and line, a unit fpc does not have).
-#include "ornithhostcore/BaseOrnithProject.h"
 #include "ornithhostcore/FpcCompiler.h"
+#include "ornithhostcore/BaseOrnithProject.h"
 
 #include "hostcore/MessageView.h"
 
