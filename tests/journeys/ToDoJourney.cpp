@@ -68,13 +68,22 @@ QByteArray readFile(const QString& Path)
 }
 
 // The parse thread has run what the host's events woke, and the window
-// heard the list's update.
+// heard the list's update: rounds of the host's idle step, the posted
+// events (the list's counts from the parse thread) and a wait for the
+// thread's work, until a round hands the thread nothing new.  However slow
+// the machine, the end is an event, never a count of rounds; the deadline
+// only ends a hang.
 void settle(JourneyHost& Host)
 {
-    for (int i = 0; i < 3; ++i) {
+    Pasmgr::TParseThread& thread = Pasmgr::ParseThread();
+    quint64 seen = thread.Requests();
+    for (bool first = true;; first = false) {
         Host.idle();
         QCoreApplication::processEvents();
-        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(20000));
+        ASSERT_TRUE(thread.WaitIdle(300000)) << "the parse thread is still busy after five minutes";
+        const quint64 now = thread.Requests();
+        if (!first && now == seen) break;
+        seen = now;
     }
     QCoreApplication::processEvents();
 }

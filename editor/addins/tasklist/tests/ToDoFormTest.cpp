@@ -89,12 +89,19 @@ protected:
         settle();
         return w;
     }
-    // The parse thread has run what was woken and the window heard it.
+    // The parse thread has run what was woken and the window heard it:
+    // rounds of posted events and a wait for the thread's work until a
+    // round hands the thread nothing new (the deadline only ends a hang).
     static void settle()
     {
-        for (int i = 0; i < 3; ++i) {
+        Pasmgr::TParseThread& thread = Pasmgr::ParseThread();
+        quint64 seen = thread.Requests();
+        for (bool first = true;; first = false) {
             QCoreApplication::processEvents();
-            ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(20000));
+            ASSERT_TRUE(thread.WaitIdle(300000)) << "the parse thread is still busy after five minutes";
+            const quint64 now = thread.Requests();
+            if (!first && now == seen) break;
+            seen = now;
         }
         QCoreApplication::processEvents();
     }
