@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -76,8 +77,10 @@ QByteArray readFile(const QString& Path)
 void settle(JourneyHost& Host)
 {
     Pasmgr::TParseThread& thread = Pasmgr::ParseThread();
+    const QDeadlineTimer deadline(300000);
     quint64 seen = thread.Requests();
     for (bool first = true;; first = false) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the parse thread is still woken after five minutes";
         Host.idle();
         QCoreApplication::processEvents();
         ASSERT_TRUE(thread.WaitIdle(300000)) << "the parse thread is still busy after five minutes";
