@@ -238,16 +238,15 @@ void TDbExplorerForm::SetNodeOrder(QTreeWidgetItem* node)
     int target = object->Owner()->Children()->RawItems().indexOf(object);
     // A node already in its place stays (a move lays out the whole tree).
     if (target < 0 || target == current) return;
-    if (current < target) ++target;
     // The move leaves the selection where it was.
     QTreeWidget* tree = node->treeWidget();
     QTreeWidgetItem* selected = tree ? tree->currentItem() : nullptr;
     const QSignalBlocker blocker(tree);
     const bool expanded = node->isExpanded();
+    // Taken out and put back at the place the list gives it (the last place
+    // at most): the node ends at the list's index.
     parent->takeChild(current);
     const int count = parent->childCount();
-    if (target > count) target = count;
-    if (current < target) --target;
     parent->insertChild(std::clamp(target, 0, count), node);
     node->setExpanded(expanded);
     if (tree && selected) tree->setCurrentItem(selected);

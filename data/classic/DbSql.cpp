@@ -375,6 +375,13 @@ void TDbSQL::StartSaveTransaction()
     startedTransaction_ = true;
 }
 
+void TDbSQL::StartSaveTransactionIfNone()
+{
+    TDatabase* database = Database();
+    if (database && !database->InTransaction())
+        StartSaveTransaction();
+}
+
 void TDbSQL::DoAfterSaveOp(bool failed)
 {
     const bool started = std::exchange(startedTransaction_, false);
@@ -400,7 +407,10 @@ QStringList NameParts(TExploreObject* object, const QString& name)
 {
     auto* node = dynamic_cast<TEObject*>(object);
     QStringList parts;
-    if (!node) {
+    // An object's name is the catalog's (a typed name was read once when it
+    // was given): a name of one part is that part whatever it holds, so
+    // that a name with quotes, dots or small letters names exactly itself.
+    if (!node || node->ObjectDef()->Names().size() <= 1) {
         parts << name;
         return parts;
     }

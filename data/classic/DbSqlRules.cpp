@@ -3,6 +3,7 @@
 
 #include "classicdbbrowser/RegExp.h"
 
+#include "data/SqlNames.h"
 #include "rtl/CodePages.h"
 #include "rtl/Exceptions.h"
 
@@ -55,9 +56,7 @@ bool IsPlainIdentifier(const QString& part, TIdentCase identCase)
 
 QString QuotePart(const QString& part)
 {
-    QString doubled = part;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    return SqlQuotedName(part);
 }
 
 QString QualifyPart(const QString& part, TIdentCase identCase)

@@ -4,6 +4,7 @@
 
 #include "classicdbbrowser/ExplMisc.h"
 
+#include "data/SqlNames.h"
 #include "rtl/CodePages.h"
 
 #include <algorithm>
@@ -137,10 +138,18 @@ void TDbSQLObject::DoRename(const QString& name)
                                : nullptr;
     if (!property)
         return;
-    if (!re->Match(kx::toAnsi(property->GetText(0))))
+    // The definitions' expressions read 8-bit text: a definition the code
+    // page cannot hold, or one whose name they cannot find, is not renamed
+    // (the save refuses the rename instead of running it unchanged).
+    const QString before = property->GetText(0);
+    if (kx::fromAnsi(kx::toAnsi(before)) != before || kx::fromAnsi(kx::toAnsi(name)) != name)
+        return;
+    if (!re->Match(kx::toAnsi(before)))
         return;
     ReplaceTemplates(re, def->NameSet());
-    property->SetText(0, kx::fromAnsi(re->Text()));
+    // The definition follows the name whether or not a person may edit it.
+    property->ResetText(false, kx::fromAnsi(re->Text()));
+    property->SetState(esModified);
 }
 
 bool TDbSQLObject::PartSetChanged()
@@ -234,8 +243,20 @@ QList<TDbSQLOp> TDbSQLObject::BuildOps(TEWarning& warning)
         else if (root->CanChangeOwner(this))
             rename = def->Ops()->FindOp(QStringLiteral("ChangeOwner"));
         AddOp(ops, rename, true, warning);
-        if (!rename || rename->IsDropCreate())
+        if (!rename || rename->IsDropCreate()) {
             needed = false;
+            // A definition run again under the old name would report a
+            // rename that did not happen: the statement that creates the
+            // object again must name it by its new name.
+            const QString created = ops.isEmpty() ? QString() : ops.last().text;
+            const QString last = Name().section(u'.', -1);
+            const bool named = created.contains(Name()) || created.contains(SqlQuotedName(Name()))
+                               || created.contains(last) || created.contains(SqlQuotedName(last));
+            if (!named)
+                RuDErrorCxt(DbExplIF::Res::SErrorMapping,
+                            QStringLiteral("Cannot rename %1 to %2: its definition does not take the new name")
+                                .arg(OldName(), Name()));
+        }
     }
     if (needed)
         AddOp(ops, stateOp, State() == esModified || State() == esChildModified, warning);
@@ -254,6 +275,8 @@ void TDbSQLObject::DoBeforeSave()
     TDbSQL* root = SqlDef()->SqlRoot();
     root->DoBeforeSaveOp();
     try {
+        if (ops.size() > 1)
+            root->StartSaveTransactionIfNone();
         for (TDbSQLOp& op : ops) {
             currentOp_ = &op;
             op.Execute();

@@ -168,7 +168,17 @@ void TZuvDesignWindow::PasteComponents(TComponent* owner, TComponent* parent, co
         read = ZuvEditors::ReadComponentStream(stream->ToByteArray());
     }
     for (std::unique_ptr<TComponent>& c : read) {
+        // The pasted component owns what it brought (its children, theirs,
+        // ...) as the stream's root did; the owner takes them all, each
+        // under a name of its own in the owner.
+        QList<TComponent*> brought;
+        for (qsizetype i = -1; i < brought.size(); ++i)
+            brought << (i < 0 ? c.get() : brought[i])->ComponentList();
         if (!c->Name().isEmpty() && owner->FindComponent(c->Name())) c->SetName(UniqueName(c.get()));
+        for (TComponent* b : brought) {
+            if (!b->Name().isEmpty() && owner->FindComponent(b->Name())) b->SetName(UniqueName(b));
+            b->setParent(owner);
+        }
         TComponent* pasted = c.release();
         pasted->setParent(owner);
         if (auto* object = dynamic_cast<TZuvObject*>(pasted))

@@ -13,6 +13,7 @@
 #include "hostdesign/ModuleCreation.h"
 #include "loom/Controls.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileUtils.h"
 #include "rtl/Format.h"
 #include "rtl/ObjectStream.h"
 #include "rtl/Paths.h"
@@ -204,6 +205,15 @@ struct RootClassGroup {
     ~RootClassGroup() { ActivateClassGroup(previous); }
     TPersistentClass previous;
 };
+
+// The form file of a module's file: the file itself when it is a form file
+// (".zuv"), else the file of the same name with that extension.
+QString zuvFormFileOf(const QString& FileName, const QString& Extension)
+{
+    const QFileInfo info(FileName);
+    if (info.suffix().compare(Extension, Qt::CaseInsensitive) == 0) return FileName;
+    return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + Extension);
+}
 } // namespace
 
 IPtr<IRoot> TZuvFormDesigner::CreateRoot(const IPtr<IInterface>& AModule, const QString& AFileName, bool Existing,
@@ -212,8 +222,21 @@ IPtr<IRoot> TZuvFormDesigner::CreateRoot(const IPtr<IInterface>& AModule, const 
                                          const QString& AViewName)
 {
     RootClassGroup group(*this, AModule);
+    // An existing form opens with what its file holds, read now: an
+    // unreadable file is the caller's error, not an empty form.
+    std::optional<TDatedStream> stream;
+    if (Existing && !AFileName.isEmpty()) {
+        const QString formFile = zuvFormFileOf(AFileName, GetExtension());
+        if (QFileInfo::exists(formFile)) {
+            QByteArray bytes;
+            QString error;
+            if (!kx::readFileBytes(formFile, &bytes, &error))
+                throw EFOpenError(QStringLiteral("Cannot open %1: %2").arg(formFile, error));
+            stream = TDatedStream{bytes, FileAge(formFile)};
+        }
+    }
     return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(IPtr<IComponentDesigner>(this), AModule, AFileName,
-                                                             Existing, std::nullopt, std::nullopt, ARootName,
+                                                             Existing, stream, std::nullopt, ARootName,
                                                              AAncestor, AFileSystem, ARoot, AViewName));
 }
 

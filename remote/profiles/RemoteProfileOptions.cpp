@@ -360,6 +360,7 @@ bool TRemoteProfilePage::CommitProperties()
     QString host;
     int port = 0;
     if (!ValidateProperties(host, port)) return false;
+    if (!RemoteProfilePasswordFrame->CheckCredential()) return false;
     FUpdating = true;
     HostNameCombo->UpdateHistory();
     PortNumberCombo->UpdateHistory();

@@ -216,7 +216,8 @@ qintptr TRemoteProfilePage::PropertySheetBroadcast(int Msg, qintptr Param)
     if (Msg == cmPropertySheetValidate) {
         QString host;
         int port = 0;
-        return ValidateProperties(host, port) ? 0 : 1;
+        if (!ValidateProperties(host, port)) return 1;
+        return !FSelectedItem || RemoteProfilePasswordFrame->CheckCredential() ? 0 : 1;
     }
     if (Msg == cmPropertySheetClose) {
         TRemoteProfileManager::FDisableNotifications = false;

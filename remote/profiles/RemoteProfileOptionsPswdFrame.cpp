@@ -3,6 +3,8 @@
 // shown as a placeholder, never as their text).
 #include "RemoteProfileWizard.h"
 
+#include "remoteagentclient/RACipher.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,23 @@ void TRemoteProfilePasswordFrame::GetData(TOTARemoteProfileCredential& Credentia
     } else {
         Credential = {PasswordEdit->text(), true, false};
     }
+}
+
+QString TRemoteProfilePasswordFrame::CredentialError() const
+{
+    TOTARemoteProfileCredential credential;
+    GetData(credential);
+    if (!credential.IsPassword || credential.IsEncrypted) return {};
+    return RACipher::PasswordEncodingError(credential.PasswordOrPassFile);
+}
+
+bool TRemoteProfilePasswordFrame::CheckCredential()
+{
+    const QString error = CredentialError();
+    if (error.isEmpty()) return true;
+    MessageDlg(error, mtError, mbOK);
+    if (PasswordEdit->isVisible()) PasswordEdit->setFocus();
+    return false;
 }
 
 void TRemoteProfilePasswordFrame::EnableUI(bool DoEnable)

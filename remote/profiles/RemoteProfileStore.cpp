@@ -226,27 +226,35 @@ void TRemoteProfileManager::SaveProfile(const OTAProfile& RemoteProfile, TRegist
     const QString section = profileSection(name);
     const TOTARemoteProfileCredential credential = RemoteProfile->GetCredential();
     const TOTARemoteProfilePathArray paths = RemoteProfile->GetPaths();
-    if (IniFile) {
-        IniFile->WriteString(section, QStringLiteral("Platform"), RemoteProfile->GetPlatformName());
-        IniFile->WriteString(section, QStringLiteral("HostName"), RemoteProfile->GetHostName());
-        IniFile->WriteInteger(section, QStringLiteral("PortNumber"), RemoteProfile->GetPortNumber());
-        // A plain password that the encoding cannot hold is not stored
-        // (the profile file's save below refuses it with its message).
-        if (credential.IsPassword) {
-            if (credential.IsEncrypted)
-                IniFile->WriteString(section, QStringLiteral("Password"), credential.PasswordOrPassFile);
-            else if (RACipher::PasswordEncodingError(credential.PasswordOrPassFile).isEmpty())
-                IniFile->WriteString(section, QStringLiteral("Password"), RACipher::Encrypt(credential.PasswordOrPassFile));
-        } else
-            IniFile->WriteString(section, QStringLiteral("PassFile"), credential.PasswordOrPassFile);
-        IniFile->WriteString(section, QStringLiteral("LocalRoot"), RemoteProfile->GetSystemRoot());
-        IniFile->WriteInteger(section, QStringLiteral("PathCount"), int(paths.size()));
-    }
+    // All or nothing: a plain password that the agent's code page cannot
+    // carry is refused before anything is written, and the file (written
+    // whole or not at all) goes before the settings, so that a refusal
+    // leaves both as they were.
+    if (credential.IsPassword && !credential.IsEncrypted)
+        if (const QString error = RACipher::PasswordEncodingError(credential.PasswordOrPassFile); !error.isEmpty())
+            throw Exception(error);
     TFileLists lists;
+    for (const TOTARemoteProfilePathItem& p : paths) lists.add(p);
+    TRACredential c;
+    TOTARemoteProfileCredential2TRACredential(credential, c);
+    SaveProfileFile(FileName, name, RemoteProfile->GetPlatformName(), RemoteProfile->GetHostName(),
+                    RemoteProfile->GetPortNumber(), c, RemoteProfile->GetSystemRoot(), lists.include, lists.library,
+                    lists.other, lists.framework);
+    if (!IniFile) return;
+    IniFile->EraseSection(section);
+    IniFile->WriteString(section, QStringLiteral("Platform"), RemoteProfile->GetPlatformName());
+    IniFile->WriteString(section, QStringLiteral("HostName"), RemoteProfile->GetHostName());
+    IniFile->WriteInteger(section, QStringLiteral("PortNumber"), RemoteProfile->GetPortNumber());
+    if (credential.IsPassword)
+        IniFile->WriteString(section, QStringLiteral("Password"),
+                             credential.IsEncrypted ? credential.PasswordOrPassFile
+                                                    : RACipher::Encrypt(credential.PasswordOrPassFile));
+    else
+        IniFile->WriteString(section, QStringLiteral("PassFile"), credential.PasswordOrPassFile);
+    IniFile->WriteString(section, QStringLiteral("LocalRoot"), RemoteProfile->GetSystemRoot());
+    IniFile->WriteInteger(section, QStringLiteral("PathCount"), int(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const TOTARemoteProfilePathItem& p = paths[i];
-        lists.add(p);
-        if (!IniFile) continue;
         const QString d = QString::number(i);
         IniFile->WriteString(section, "Path" + d, p.Path);
         IniFile->WriteString(section, "Mask" + d, p.Mask);
@@ -255,11 +263,6 @@ void TRemoteProfileManager::SaveProfile(const OTAProfile& RemoteProfile, TRegist
         if (!p.Reserved.isEmpty()) IniFile->WriteString(section, "Reserved" + d, p.Reserved);
         IniFile->WriteInteger(section, "Type" + d, p.PathType);
     }
-    TRACredential c;
-    TOTARemoteProfileCredential2TRACredential(credential, c);
-    SaveProfileFile(FileName, name, RemoteProfile->GetPlatformName(), RemoteProfile->GetHostName(),
-                    RemoteProfile->GetPortNumber(), c, RemoteProfile->GetSystemRoot(), lists.include, lists.library,
-                    lists.other, lists.framework);
 }
 
 void TRemoteProfileManager::SaveProfile(const OTAProfile& RemoteProfile, const QString& FileName)
@@ -276,21 +279,28 @@ void TRemoteProfileManager::SaveOptions(TRegistryIniFile* IniFile)
     QStringList failures;
     {
         kx::SettingsUpdate bracket;
-        IniFile->EraseSection(kSection);
-        // Every profile is written that can be: one that fails (its file
-        // cannot be written) keeps its settings in the store and is
-        // reported below, and the others still go.
+        // Every profile is written that can be, each whole: one that fails
+        // (its password cannot be stored, its file cannot be written) keeps
+        // its earlier settings and file, or stays without any, and is
+        // reported below; the others still go.
+        QStringList kept;
         const TRemoteProfileDictionary profiles = FProfiles;
         for (const TRemoteProfileList& list : profiles)
             for (const OTAProfile& p : list) {
+                kept << p->GetName();
                 try {
                     SaveProfile(p, IniFile, QString());
                 } catch (const Exception& e) {
                     failures << QStringLiteral("%1: %2").arg(p->GetName(), e.Message());
                 }
             }
+        // Sections of profiles that are gone, and the defaults, are written anew.
+        for (const QString& n : IniFile->ReadSubSections(kSection))
+            if (!kept.contains(n, Qt::CaseInsensitive)) IniFile->EraseSection(profileSection(n));
+        for (const QString& ident : IniFile->ReadSection(kSection)) IniFile->DeleteKey(kSection, ident);
         for (const QString& platform : knownPlatforms())
-            if (const OTAProfile d = GetDefaultForPlatform(platform))
+            if (const OTAProfile d = GetDefaultForPlatform(platform);
+                d && IniFile->SectionExists(profileSection(d->GetName())))
                 IniFile->WriteString(kSection, "Default_" + platform, d->GetName());
     }
     if (!failures.isEmpty())

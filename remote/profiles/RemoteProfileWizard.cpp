@@ -238,7 +238,10 @@ void TRemoteProfileWizardHost::UpdateButtons()
 bool TRemoteProfileWizardHost::ValidateAndSave()
 {
     int port = 0;
-    const bool ok = VerifyIntInPropComboBox(PortNumberCombo, 0, 65535, PortNumberLabel->text(), port);
+    // A typed password the agent cannot tell from others goes nowhere: the
+    // profile keeps its credential and no test is made.
+    const bool ok = VerifyIntInPropComboBox(PortNumberCombo, 0, 65535, PortNumberLabel->text(), port)
+                    && PasswordFrame->CheckCredential();
     if (ok && FProfile) {
         FProfile->SetHostName(HostNameCombo->currentText().trimmed());
         FProfile->SetPortNumber(port);

@@ -31,6 +31,13 @@ public:
     static const QString Placeholder;
 
     void GetData(TOTARemoteProfileCredential& Credential) const;
+    // Empty when the credential shown can reach the agent; otherwise the
+    // agent client's refusal (a typed password the agent's code page
+    // cannot carry).
+    QString CredentialError() const;
+    // True when the credential shown can reach the agent; otherwise shows
+    // the refusal, puts the focus into the password box and answers false.
+    bool CheckCredential();
     void SetData(const TOTARemoteProfileCredential& Credential);
     void SetData(const QString& PasswordOrPassFile, bool IsPassword, bool IsEncrypted);
     void EnableUI(bool DoEnable);

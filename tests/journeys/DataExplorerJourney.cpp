@@ -132,7 +132,11 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     const QString db = work.filePath(QStringLiteral("shop.sqlite"));
     kxtest::RunSqliteShell(db, "CREATE TABLE Orders (Id INTEGER PRIMARY KEY, Total NUMERIC(10,2));\n"
                                "CREATE INDEX IX_Total ON Orders (Total);\n"
-                               "INSERT INTO Orders VALUES (1, 150), (2, 20);\n");
+                               "INSERT INTO Orders VALUES (1, 150), (2, 20);\n"
+                               // The table "KEEP" (its quotes part of the name) beside KEEP.
+                               "CREATE TABLE \"\"\"KEEP\"\"\" (Id INTEGER PRIMARY KEY, \"x\"\"; --\" TEXT);\n"
+                               "INSERT INTO \"\"\"KEEP\"\"\" VALUES (1, 'one');\n"
+                               "CREATE TABLE KEEP (Id INTEGER PRIMARY KEY);\nINSERT INTO KEEP VALUES (1), (2), (3);\n");
     writeFile(work.filePath(QStringLiteral("connections.vvreg")),
               QStringLiteral("[Shop]\nDriverName=Sqlite\nDatabase=%1\nPassword=%2\nDSAuthenticationPassword=%3\n")
                   .arg(db, kShopPassword, kShopDSPassword));
@@ -167,7 +171,7 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
 
     // Both roots; the DadoVAD definition lists the same tables.
     EXPECT_EQ(e.children(QModelIndex()), QStringList({"veVizeriv", "DadoVAD"}));
-    EXPECT_EQ(e.children(e.at(QStringLiteral("DadoVAD/SQLite/Shop DV/Tables"))), QStringList({"Orders"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("DadoVAD/SQLite/Shop DV/Tables"))), QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
 
     // The root and the drivers; the connection closed until its lists are read.
     const QModelIndex root = e.at(QStringLiteral("veVizeriv"));
@@ -179,7 +183,7 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     ASSERT_TRUE(shop.isValid());
     const qint64 closedPicture = shop.data(Qt::DecorationRole).value<QIcon>().cacheKey();
     EXPECT_EQ(e.children(shop), QStringList({"Tables", "Views", "Procedures"}));
-    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"Orders"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
     EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders"))),
               QStringList({"Indices", "Id", "Total"}));
     EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders/Indices"))), QStringList({"IX_Total"}));
@@ -221,6 +225,19 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     const int tabs = kx::editorArea()->count();
     ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders")), QStringLiteral("&View")));
     EXPECT_EQ(kx::editorArea()->count(), tabs);
+
+    // View on the table "KEEP" in both trees: its own row and its column
+    // named as it is (KEEP has three rows).
+    for (const char* path : {"veVizeriv/Sqlite/Shop/Tables/\"\"\"KEEP\"\"\"", "DadoVAD/SQLite/Shop DV/Tables/\"\"\"KEEP\"\"\""}) {
+        SCOPED_TRACE(path);
+        const int before = kx::editorArea()->count();
+        ASSERT_TRUE(e.choose(e.at(QString::fromUtf8(path)), QStringLiteral("&View")));
+        ASSERT_EQ(kx::editorArea()->count(), before + 1);
+        auto* keepGrid = kx::editorArea()->widget(before)->findChild<QTableView*>();
+        ASSERT_TRUE(keepGrid);
+        EXPECT_EQ(keepGrid->model()->rowCount(), 1);
+        EXPECT_EQ(keepGrid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("x\"; --"));
+    }
 
     // SQL Window: an editor tab with the SQL memo.
     ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop")), QStringLiteral("SQL &Window")));
@@ -276,12 +293,12 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     QApplication::processEvents();
     EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT name FROM pragma_table_info('Things');").trimmed(), "Code");
     EXPECT_TRUE(tab(QStringLiteral("Shop: Alter Things"))) << "the tab is renamed";
-    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"Orders", "Things"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders", "Things"}));
 
     // Drop: the table and its node go, without a question.
     ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Things")), QStringLiteral("&Drop")));
     EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT count(*) FROM sqlite_master WHERE name = 'Things';").trimmed(), "0");
-    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"Orders"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
 
     // Close: the picture of a closed connection again.
     ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop")), QStringLiteral("&Close")));

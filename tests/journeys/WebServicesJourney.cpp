@@ -1,7 +1,8 @@
 // The web-service design packages in the running IDE: the New gallery's
 // WSDL Importer runs page by page on a local WSDL document and the unit it
 // writes joins the project as an editor page; Component > Import WSDL...
-// imports the document again and overwrites the open unit on Yes.
+// imports the document again and overwrites the open unit on Yes; and on a
+// real service's document the unit joins the project as the page in front.
 #include "JourneyHost.h"
 #include "JourneySteps.h"
 
@@ -151,6 +152,47 @@ TEST(Journey, AWsdlImportedFromTheGalleryBecomesAnEditorPageOfTheProject)
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().text.startsWith(QStringLiteral("A file with the same unit name, 'Echo.pas', exists")));
     EXPECT_TRUE(QFile::exists(QDir(bin.path()).filePath(QStringLiteral("WSDLImp.ini"))));
+    qunsetenv("KPX_BIN_DIR");
+    qunsetenv("KPX_STARTUP_DIR");
+}
+
+TEST(Journey, ARealServiceImportedFromTheComponentMenuJoinsTheProject)
+{
+    const QString document = QStringLiteral("/usr/share/doc/libsoap-wsdl-perl/examples/wsdl/genericbarcode.xml");
+    if (!QFileInfo::exists(document))
+        GTEST_SKIP() << "libsoap-wsdl-perl is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir work, bin;
+    ASSERT_TRUE(work.isValid() && bin.isValid());
+    qputenv("KPX_STARTUP_DIR", work.path().toUtf8());
+    JourneyHost host;
+    ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
+    host.app().showMainWindow();
+    qputenv("KPX_BIN_DIR", bin.path().toUtf8());
+    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    ASSERT_TRUE(project);
+
+    // Component > Import WSDL... on the service's document.
+    answerImportWizard(document);
+    ASSERT_TRUE(host.click(QStringLiteral("ImportWSDLMenuItem")));
+    EXPECT_EQ(kx::DialogScript::pending(), 0);
+    const QList<kx::CreatedModule> made = kx::createdModules();
+    ASSERT_FALSE(made.isEmpty());
+    const kx::CreatedModule unit = made.last();
+    const QString file = QDir(QFileInfo(project->GetFileName()).absolutePath()).filePath(QStringLiteral("genericbarcode.pas"));
+    EXPECT_EQ(unit.implFileName, file);
+    EXPECT_EQ(unit.ownerFile, project->GetFileName());
+    // The service's operations and classes, the runtime's types by their
+    // Pascal names.
+    EXPECT_TRUE(unit.implSource.contains(QStringLiteral("= interface(IInvokable)")));
+    EXPECT_TRUE(unit.implSource.contains(QStringLiteral("Boolean"))) << unit.implSource.left(4000).toStdString();
+
+    // The unit is the editor page in front, as written.
+    QTabWidget* pages = kx::editorArea();
+    ASSERT_TRUE(pages && pages->currentWidget());
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("genericbarcode.pas"));
+    auto* editor = qobject_cast<QPlainTextEdit*>(pages->currentWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->toPlainText().remove(QLatin1Char('\r')), QString(unit.implSource).remove(QLatin1Char('\r')));
     qunsetenv("KPX_BIN_DIR");
     qunsetenv("KPX_STARTUP_DIR");
 }

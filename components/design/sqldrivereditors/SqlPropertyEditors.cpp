@@ -62,9 +62,29 @@ TSQLConnection* TSQLStringPropertyDelegate::FindConnection(bool open)
     return c;
 }
 
+namespace {
+
+// The catalog's names as the lists offer them: quoted where the dialect
+// needs it (a name that looks quoted too), so that the data set, which
+// unquotes a typed name once, reads exactly the catalog's name.
+QStringList offered(TSQLConnection* connection, const QStringList& names)
+{
+    if (!connection->Connected()) return names;
+    const TVEVizerivDialect dialect = connection->MetaData().Dialect;
+    QStringList list;
+    for (const QString& n : names) list << QuoteIdentifierIfNeeded(dialect, n);
+    return list;
+}
+
+} // namespace
+
 void TSQLStringPropertyDelegate::GetIndexNames(TSQLConnection* connection, QStringList& list)
 {
-    if (TSQLDataSet* d = GetSQLDataSetComponent()) list << connection->GetIndexNames(d->CommandText, d->SchemaName);
+    TSQLDataSet* d = GetSQLDataSetComponent();
+    if (!d) return;
+    const TVEVizerivDialect dialect = connection->MetaData().Dialect;
+    list << offered(connection, connection->GetIndexNames(UnquoteIdentifier(dialect, d->CommandText),
+                                                          UnquoteIdentifier(dialect, d->SchemaName)));
 }
 
 void TSQLStringPropertyDelegate::GetKeyNames(TSQLConnection*, QStringList& list)
@@ -89,13 +109,13 @@ void TSQLStringPropertyDelegate::GetKeyNames(TSQLConnection*, QStringList& list)
 void TSQLStringPropertyDelegate::GetTableNames(TSQLConnection* connection, QStringList& list)
 {
     TSQLDataSet* d = GetSQLDataSetComponent();
-    list << connection->GetTableNames(d ? d->SchemaName : QString(), false);
+    list << offered(connection, connection->GetTableNames(d ? d->SchemaName : QString(), false));
 }
 
 void TSQLStringPropertyDelegate::GetProcedureNames(TSQLConnection* connection, QStringList& list)
 {
     TSQLDataSet* d = GetSQLDataSetComponent();
-    list << connection->GetProcedureNames(d ? d->PackageName : QString(), d ? d->SchemaName : QString());
+    list << offered(connection, connection->GetProcedureNames(d ? d->PackageName : QString(), d ? d->SchemaName : QString()));
 }
 
 void TSQLStringPropertyDelegate::GetCommandText(TSQLConnection* connection, QStringList& list)
@@ -179,10 +199,12 @@ void TSQLStringProperty::GetCommandText(TSQLConnection* connection, TSQLDataSet*
         list = names;
         return;
     }
-    // Names the catalogs give quoted already stay as they are.
+    // The catalogs' names offered quoted where the dialect needs it (a name
+    // that looks quoted, such as "KEEP" with its quotes, too): the data set
+    // unquotes what it reads once.
     const TVEVizerivDialect dialect = connection->MetaData().Dialect;
     list.clear();
-    for (const QString& n : std::as_const(names)) list << QuoteNameIfNeeded(dialect, n);
+    for (const QString& n : std::as_const(names)) list << QuoteIdentifierIfNeeded(dialect, n);
 }
 
 // ---- CommandText and SortFieldNames -------------------------------------------------------------------------

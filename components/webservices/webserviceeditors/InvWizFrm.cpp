@@ -5,6 +5,7 @@
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 
 #include <QCheckBox>
@@ -101,9 +102,19 @@ void TFrmInvWiz::actGenerateExecute()
     if (!btnOK->isEnabled()) return;
     const QString activation =
         cmbInvokeType->currentText() == cmbInvokeType->itemText(0) ? QStringLiteral("Global") : QStringLiteral("Per Request");
-    if (FCreateUnits)
-        FCreateUnits(edtUnitIdent->text(), edtTypeIdent->text(), activation, cbGenSamples->isChecked(), cbGenComments->isChecked(),
-                     FIsPascal, FFrameWorkType);
+    // A template that cannot be read or a module that cannot be made is
+    // shown here as an error, and the dialog stays open.
+    try {
+        if (FCreateUnits)
+            FCreateUnits(edtUnitIdent->text(), edtTypeIdent->text(), activation, cbGenSamples->isChecked(),
+                         cbGenComments->isChecked(), FIsPascal, FFrameWorkType);
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, mbOK);
+        return;
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        return;
+    }
     accept();
 }
 

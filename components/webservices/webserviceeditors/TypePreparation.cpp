@@ -1,5 +1,6 @@
 // Type preparation before writing: validation, reshaping, used marks and
 // the declaration order.
+#include "soap/DocumentLoader.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
 #include "webserviceeditors/XMLSchemaHelper.h"
@@ -20,17 +21,40 @@ bool isKind(const IPtr<IWSDLType>& t, WSDLTypeKind kind) { return t && t->GetDat
 
 void TWSDLImporter::ValidateModel()
 {
-    // Every reference is visited; nothing changes.
-    std::size_t visited = 0;
-    for (const auto& t : FWSDLTypes->GetTypes()) {
-        for (const auto& m : t->GetMembers()) visited += m->GetDataType() ? 1 : 0;
-        visited += t->GetBaseType() ? 1 : 0;
+    // A schema that could not be read leaves its types out: the import fails
+    // rather than write a unit without them.
+    QStringList errors;
+    const QString where = soap::DisplayLocation(FFileName);
+    for (const QString& e : FImportErrors)
+        errors << QStringLiteral("*Error*: '%1' - A schema could not be imported: %2").arg(where, e);
+
+    // A type that extends or restricts itself, directly or through others,
+    // cannot be written: each such cycle is named once.  Every type has one
+    // base at most, so one walk along the bases visits each type once.
+    constexpr char kNew = 0, kOnPath = 1, kDone = 2;
+    std::unordered_map<const IWSDLType*, char> state;
+    state.reserve(FWSDLTypes->GetTypes().size());
+    auto nameOf = [](const IPtr<IWSDLType>& t) { return QStringLiteral("\"%1\" {%2}").arg(t->GetName(), t->GetNamespace()); };
+    std::vector<IPtr<IWSDLType>> path;
+    for (const auto& start : FWSDLTypes->GetTypes()) {
+        path.clear();
+        IPtr<IWSDLType> t = start;
+        while (t && state[t.get()] == kNew) {
+            state[t.get()] = kOnPath;
+            path.push_back(t);
+            t = t->GetBaseType();
+        }
+        if (t && state[t.get()] == kOnPath) {
+            const auto first = std::find(path.begin(), path.end(), t);
+            QStringList names;
+            for (auto it = first; it != path.end(); ++it) names << nameOf(*it);
+            names << nameOf(t);
+            errors << QStringLiteral("*Error*: '%1' - The type %2 derives from itself: %3")
+                          .arg(where, nameOf(t), names.join(QStringLiteral(" -> ")));
+        }
+        for (const auto& p : path) state[p.get()] = kDone;
     }
-    for (const auto& pt : FWSDLPortTypes->GetPortTypes())
-        for (const auto& op : pt->GetOperations())
-            for (const IWSDLPartArray* parts : {&op->GetParts(), &op->GetHeaders(), &op->GetFaults()})
-                for (const auto& p : *parts) visited += p->GetDataType() ? 1 : 0;
-    (void)visited;
+    if (!errors.isEmpty()) throw Exception(errors.join(QStringLiteral("\r\n")));
 }
 
 void TWSDLImporter::flattenAttributeGroups()

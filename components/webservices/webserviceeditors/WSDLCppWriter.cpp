@@ -36,9 +36,9 @@ const QString kLengthAccessors[] = {
                    "  void SetLength(int len) { F%0:s_Specified = true; F%0:s.set_length(len); }\r\n")};
 const QString kElementAccess[] = {
     QStringLiteral("  %1:s& operator[](int index) { return F%0:s[index]; }\r\n"
-                   "  __property int Len = { read=GetLength, write=SetLength };\r\n"),
+                   "  SOAP_PROPERTY(__property int Len = { read=GetLength, write=SetLength });\r\n"),
     QStringLiteral("  %1:s& operator[](int index) { F%0:s_Specified = true; return F%0:s[index]; }\r\n"
-                   "  __property int Len = { read=GetLength, write=SetLength };\r\n")};
+                   "  SOAP_PROPERTY(__property int Len = { read=GetLength, write=SetLength });\r\n")};
 
 const QString kServerImplTail = QStringLiteral(
     "\r\n  /* IUnknown */\r\n  HRESULT STDMETHODCALLTYPE QueryInterface(const GUID& IID, void **Obj)\r\n"
@@ -98,6 +98,21 @@ QString TWSDLCppWriter::TypeNameFromTypeInfo(PTypeInfo info)
     const QString pascal = TWSDLWriter::TypeNameFromTypeInfo(info);
     const QString other = soap::OtherTypeName(pascal);
     return other.isEmpty() ? pascal : other;
+}
+
+QString TWSDLCppWriter::GetDataType(const IPtr<IWSDLType>& type)
+{
+    const QString name = TWSDLWriter::GetDataType(type);
+    // A type of the XML Schema namespace that the runtime has no type for
+    // (xsd:schema, which mixed content without elements stands for) holds
+    // any content, as xsd:anyType does: a name no header declares would not
+    // compile.
+    if (type && !type->GetTypeInfo() && type->GetDataKind() == WSDLTypeKind::wtNotDefined) {
+        const QString ns = type->GetNamespace();
+        if (ns == soap::SXMLSchemaURI_1999 || ns == soap::SXMLSchemaURI_2000_10 || ns == soap::SXMLSchemaURI_2001)
+            return QStringLiteral("Variant");
+    }
+    return name;
 }
 
 void TWSDLCppWriter::SetOutFile(const QString& outFile, bool checkProject)
@@ -184,6 +199,10 @@ void TWSDLCppWriter::WriteIntfHeader()
              {FOutFile});
     WriteStr(Option(WSDLGenFlags::wfServer) ? QStringLiteral("\r\n") : QStringLiteral("#include <Soap.SOAPHTTPClient.hpp>\r\n\r\n"));
     WriteStr(QStringLiteral("#if !defined(SOAP_REMOTABLE_CLASS)\r\n#define SOAP_REMOTABLE_CLASS __declspec(ornithclass)\r\n#endif\r\n"));
+    // A property declaration stands in SOAP_PROPERTY: the declaration itself
+    // for a compiler that takes "__property"; the runtime's C++ face gives
+    // the form for other compilers.
+    WriteStr(QStringLiteral("#if !defined(SOAP_PROPERTY)\r\n#define SOAP_PROPERTY(...) __VA_ARGS__\r\n#endif\r\n"));
     TWSDLImporterOpts macros;
     if (EmitIndexMacros(&macros, true)) {
         for (int i = 0; i < int(std::size(kIndexMacros)); ++i)
@@ -227,7 +246,7 @@ void TWSDLCppWriter::WriteEnum(const IPtr<IWSDLType>& type)
         WriteFmt(QStringLiteral("  %s%s\r\n"), {values[i]->GetLangName(), i + 1 < values.size() ? ", " : ""});
     WriteLn(QStringLiteral("};\r\n"));
     WriteLn(QStringLiteral("class %0:s_TypeInfoHolder : public TObject {\r\n  %0:s __instanceType;\r\npublic:\r\n__published:\r\n"
-                           "  __property %0:s __propType = { read=__instanceType };\r\n};\r\n"),
+                           "  SOAP_PROPERTY(__property %0:s __propType = { read=__instanceType });\r\n};\r\n"),
             {name});
 }
 
@@ -314,10 +333,10 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
             }
         }
         WriteStr(QStringLiteral("__published:\r\n"));
-        // "  __property <type> <name> = { [index=(<flags>), ]read=..., write=...[, stored = ...] };"
+        // "  SOAP_PROPERTY(__property <type> <name> = { [index=(<flags>), ]read=..., write=...[, stored = ...] });"
         for (const TMemberNotes& m : n.memberNotes) {
             const QString flags = GetPartFlagList(m.part, {});
-            Put("  __property ");
+            Put("  SOAP_PROPERTY(__property ");
             PutBlanks(10 - putType(m));
             Put(" ");
             PutPadded(m.name, 10, true);
@@ -325,7 +344,7 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
             if (!flags.isEmpty()) Put("index=(", flags, "), ");
             Put("read=F", m.name, ", write=", n.accessors || m.specified ? "Set" : "F", m.name);
             if (m.specified) Put(", stored = ", m.name, "_Specified");
-            Put(" };\r\n");
+            Put(" });\r\n");
         }
         WriteLn(QStringLiteral("};\r\n\r\n"));
         return;

@@ -239,6 +239,7 @@ void TWSDLImporter::ImportSchema(const kx::xsd::Schema& schema, const QString& n
     IPtr<ISchemaTypeImporter> holder(importer);
     importer->FOnWrite = quiet() ? nullptr : FOnWrite;
     importer->FWarningList = &FWarningList;
+    importer->FErrorList = &FImportErrors;
     holder->GetTypes(schema, FWSDLTypes, FSchemaImportList, name);
 }
 

@@ -84,6 +84,7 @@ void TWSDLTypeImporter::Error(const QString& schemaLoc, const QString& message)
 {
     write(QStringLiteral("*Error*: %s"), {schemaLoc});
     write(QStringLiteral("       > %s"), {message});
+    if (FErrorList) *FErrorList << (message.contains(schemaLoc) ? message : schemaLoc + QStringLiteral(": ") + message);
 }
 
 IPtr<IWSDLType> TWSDLTypeImporter::VisitAny(const SchemaItem&, const IPtr<IWSDLType>&) { return {}; }
@@ -280,6 +281,13 @@ IPtr<IWSDLType> TWSDLTypeImporter::Visit(const AttributeDef& attribute, const IP
         if (!isInline) {
             result->SetDataKind(WSDLTypeKind::wtAlias);
             result->SetBaseType(dataTypeLookup());
+        } else if (const TypeDef inlineType = attribute.inlineType(); !inlineType.isNull() && inlineType.isSimple()) {
+            // The attribute's own simple type stands for it.
+            Visit(inlineType.asSimple(), result);
+        } else {
+            // Neither a type nor a simple type: any simple value, held as a string.
+            result->SetDataKind(WSDLTypeKind::wtAlias);
+            result->SetBaseType(globalLookup(QStringLiteral("string"), XMLSchemaNamespace));
         }
         return result;
     }

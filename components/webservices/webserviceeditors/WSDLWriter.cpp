@@ -3,6 +3,7 @@
 
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "soap/InvokeRegistry.h"
+#include "soap/WordLists.h"
 
 #include <QSet>
 #include <QUrl>
@@ -90,19 +91,38 @@ QString TWSDLWriter::GetDataType(const IPtr<IWSDLType>& type)
         info = reg.URIToInfo(soap::SXMLSchemaURI_2001, type->GetName());
     if (!info) return type->GetName();
     type->SetTypeInfo(info);
-    const QString name = TypeNameFromTypeInfo(info);
-    // The runtime's one string type, or the wide one on request.
-    if (name == QLatin1String("string") && Global_WSDLGenFlags.contains(WSDLGenFlags::wfMapStringsToWideStrings))
+    // The runtime's one string type, or the wide one on request (asked of
+    // the runtime's own name: each language names it its own way).
+    if (TWSDLWriter::TypeNameFromTypeInfo(info) == QLatin1String("string")
+        && Global_WSDLGenFlags.contains(WSDLGenFlags::wfMapStringsToWideStrings))
         return QStringLiteral("WideString");
-    return name;
+    return TypeNameFromTypeInfo(info);
 }
+
+namespace {
+
+// Whether the type's language name is a writer's name of its runtime type
+// (the runtime's own name, another language's, or the wide string): a
+// writer that ran before on the same model named it so.
+bool NamedByAWriter(const IPtr<IWSDLType>& t)
+{
+    const PTypeInfo info = t->GetTypeInfo();
+    if (!info) return false;
+    const QString lang = t->GetLangName();
+    const QString runtime = static_cast<const soap::TTypeInfo*>(info)->Name;
+    return lang == runtime || lang == soap::OtherTypeName(runtime) || lang == QLatin1String("WideString");
+}
+
+} // namespace
 
 void TWSDLWriter::MapTypes(const IWSDLTypeArray& types)
 {
     for (const auto& t : types) {
-        if (t->GetName() == t->GetLangName()) {
+        // Every writer names the runtime's types through its own mapping
+        // (TypeNameFromTypeInfo), also where another writer named them first.
+        if (t->GetName() == t->GetLangName() || NamedByAWriter(t)) {
             const QString lang = GetDataType(t);
-            if (lang != t->GetName()) t->SetLangName(lang);
+            if (lang != t->GetLangName()) t->SetLangName(lang);
         }
         const QString ns = t->GetNamespace();
         // Without a percent sign the URL's path is a piece of the text as

@@ -236,6 +236,39 @@ TEST_F(DbExplTreesTest, RenamingInPlaceChecksTheNameAndShowsTheActualOne)
     EXPECT_EQ(branch()->Name(), "Branch");
 }
 
+// A renamed object's node moves to the place the sorted list gives it:
+// first, in the middle or last.
+TEST_F(DbExplTreesTest, ARenamedNodeTakesItsPlaceInTheListFirstMiddleOrLast)
+{
+    branchNode()->setExpanded(true);
+    TExploreObject* made = branch()->New(QStringLiteral("delta"));
+    ASSERT_NE(made, nullptr);
+    made->EndModifying();
+    const auto listed = [this] {
+        QStringList names;
+        for (TExploreObject* o : branch()->Children()->RawItems()) names << o->Name();
+        return names;
+    };
+    const struct {
+        const char* from;
+        const char* to;
+        QStringList order;
+    } renames[] = {
+        { "alpha", "zzz", { "beta", "delta", "zzz" } },
+        { "zzz", "aaa", { "aaa", "beta", "delta" } },
+        { "beta", "kappa", { "aaa", "delta", "kappa" } },
+        { "aaa", "epsilon", { "delta", "epsilon", "kappa" } },
+    };
+    for (const auto& r : renames) {
+        SCOPED_TRACE(r.to);
+        TExploreObject* object = branch()->Children()->FindByName(QString::fromLatin1(r.from));
+        ASSERT_NE(object, nullptr);
+        form->EOToNode(object)->setText(0, QString::fromLatin1(r.to));
+        EXPECT_EQ(listed(), r.order);
+        EXPECT_EQ(childTexts(branchNode()), r.order);
+    }
+}
+
 TEST_F(DbExplTreesTest, TheSelectedObjectIsShownOnTheDefinitionPage)
 {
     form->Show();

@@ -162,4 +162,47 @@ TEST_F(DbSqlQuilliteTest, ANewTableRenamedBeforeItsFirstSaveKeepsItsStartingText
               QStringLiteral("ID"));
 }
 
+// A UTF-8 database with a table named "KEEP" (its quotes part of the
+// name) beside KEEP, and one with non-Latin names: the explorer lists them
+// as they are, and dropping the quoted one leaves KEEP and its row.
+TEST_F(DbSqlQuilliteTest, HostileAndNonLatinNamesAreListedAndDroppedExactly)
+{
+    const QString utf = dir.filePath(QStringLiteral("utf.fdb"));
+    const QString made = run(QStringLiteral("SET NAMES UTF8;\n"
+                                            "CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                                            "CREATE TABLE KEEP (ID INTEGER);\n"
+                                            "CREATE TABLE \"\"\"KEEP\"\"\" (ID INTEGER);\n"
+                                            "CREATE TABLE \"имя таблицы\" (\"имя\" VARCHAR(20), \"x\"\"; --\" INTEGER);\n"
+                                            "INSERT INTO KEEP VALUES (1);\nCOMMIT;\nQUIT;\n")
+                                 .arg(utf)
+                                 .toUtf8(),
+                             {});
+    ASSERT_TRUE(QFileInfo::exists(utf)) << made.toStdString();
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("Utf"), QStringLiteral("QUILLITE"),
+                       {QStringLiteral("DATABASE NAME=") + utf, QStringLiteral("USER NAME=SYSDBA")});
+    Session().SetConfigMode(cmAll);
+    databases->Refresh();
+    TEObjects* list = node(QStringLiteral("Utf/Tables"));
+    ASSERT_NE(list, nullptr);
+    QStringList listed = childNames(list);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"\"KEEP\"", "KEEP", "имя таблицы"}));
+    auto* nonLatin = dynamic_cast<TEObjects*>(list->Children()->FindByName(QStringLiteral("имя таблицы")));
+    ASSERT_NE(nonLatin, nullptr);
+    auto* columnsSet = dynamic_cast<TEObjects*>(nonLatin->Children()->FindByName(QStringLiteral("Columns")));
+    ASSERT_NE(columnsSet, nullptr);
+    EXPECT_EQ(childNames(columnsSet), (QStringList{"имя", "x\"; --"}));
+
+    TExploreObject* quoted = list->Children()->FindByName(QStringLiteral("\"KEEP\""));
+    ASSERT_NE(quoted, nullptr);
+    quoted->Delete();
+    list->Save();
+    auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Utf")));
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '\"KEEP\"'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM KEEP")), QStringLiteral("1"));
+}
+
 } // namespace

@@ -174,4 +174,66 @@ TEST_F(DbSqlSqliteTest, RefreshDropsObjectsRemovedBehindTheExplorersBack)
     EXPECT_EQ(childNames(views), QStringList{});
 }
 
+// Indexes, views and triggers have no rename statement: the save drops the
+// object and runs its definition again with the new name put in it, so the
+// database holds the object under the new name, whichever of SQLite's
+// quoted forms the definition used and however odd either name is.
+TEST_F(DbSqlSqliteTest, IndexesViewsAndTriggersAreRenamedForRealWhateverTheirNames)
+{
+    sqlite("CREATE INDEX [br ix] ON emp (salary);\n"
+           "CREATE VIEW \"we\"\"ird; view\" AS SELECT id FROM emp;\n"
+           "CREATE TRIGGER `tick` AFTER DELETE ON emp BEGIN SELECT 1; END;\n"
+           "INSERT INTO dept VALUES (1, 'sales');\n"
+           "INSERT INTO emp VALUES (1, 1, 'Ann', 2000);\n");
+    const struct {
+        const char* type;
+        QString set;
+        QString from;
+        QString to;
+    } renames[] = {
+        {"index", QStringLiteral("Lite/Tables/emp/Indexes"), QStringLiteral("emp_name"), QStringLiteral("x\"; DROP TABLE emp; --")},
+        {"index", QStringLiteral("Lite/Tables/emp/Indexes"), QStringLiteral("br ix"), QStringLiteral("order")},
+        {"view", QStringLiteral("Lite/Views"), QStringLiteral("rich"), QStringLiteral("[rich] /* v */")},
+        {"view", QStringLiteral("Lite/Views"), QStringLiteral("we\"ird; view"), QStringLiteral("plain")},
+        {"trigger", QStringLiteral("Lite/Triggers"), QStringLiteral("emp_check"), QStringLiteral("it's")},
+        {"trigger", QStringLiteral("Lite/Triggers"), QStringLiteral("tick"), QStringLiteral("\"T\"")},
+    };
+    for (const auto& r : renames) {
+        SCOPED_TRACE(r.to.toStdString());
+        const QString names = QStringLiteral("SELECT name FROM sqlite_master WHERE type = '%1' ORDER BY name;").arg(QLatin1String(r.type));
+        QStringList expected = sqlite(names.toUtf8());
+        ASSERT_TRUE(expected.contains(r.from));
+        expected.replace(expected.indexOf(r.from), r.to);
+        std::sort(expected.begin(), expected.end());
+        TEObjects* set = node(r.set);
+        ASSERT_NE(set, nullptr);
+        auto* object = dynamic_cast<TEObjects*>(set->Children()->FindByName(r.from));
+        ASSERT_NE(object, nullptr);
+        object->Rename(r.to);
+        object->Save();
+        EXPECT_EQ(sqlite(names.toUtf8()), expected);
+        set->Refresh();
+        EXPECT_TRUE(childNames(set).contains(r.to));
+        EXPECT_FALSE(childNames(set).contains(r.from));
+    }
+    // A name the database refuses (a table has it): the database's error,
+    // and the index is still there under its old name.
+    const QByteArray indexes = "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;";
+    const QStringList before = sqlite(indexes);
+    TEObjects* order = node(QStringLiteral("Lite/Tables/emp/Indexes/order"));
+    ASSERT_NE(order, nullptr);
+    order->Rename(QStringLiteral("dept"));
+    try {
+        order->Save();
+        ADD_FAILURE() << "the rename was reported saved";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("already"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(sqlite(indexes), before);
+
+    // Every row is where it was, and the renamed view still reads them.
+    EXPECT_EQ(sqlite("SELECT name FROM dept; SELECT name FROM emp; SELECT count(*) FROM \"plain\";"),
+              (QStringList{"sales", "Ann", "1"}));
+}
+
 } // namespace

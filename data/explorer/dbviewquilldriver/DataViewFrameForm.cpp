@@ -58,9 +58,13 @@ void TDataViewFrame::InitQuery(TConnectionObject* ConnObj, TEntityObject* TableO
     const TVEVizerivDialect d = connection().MetaData().Dialect;
     FEntityName = TableObject->EntityName();
     FSchemaName = TableObject->SchemaName();
-    QString name = QuoteNameIfNeeded(d, FEntityName);
+    // The tree offers names quoted where the dialect needs it: each is
+    // unquoted once and shown in the memo quoted where the dialect needs it
+    // (a plain name reads as itself), so the memo names exactly the object.
+    const auto shown = [d](const QString& offered) { return QuoteIdentifierIfNeeded(d, UnquoteIdentifier(d, offered)); };
+    QString name = shown(FEntityName);
     if (!FSchemaName.isEmpty())
-        name = QuoteNameIfNeeded(d, FSchemaName) + u'.' + name;
+        name = shown(FSchemaName) + u'.' + name;
     const bool view = dynamic_cast<VeVizerivObjects::TViewObject*>(TableObject) != nullptr;
     showTable(name, view, [] {});
 }
@@ -94,12 +98,14 @@ void TDataViewFrame::endTransaction(bool commit)
 
 QStringList TDataViewFrame::keyFieldNames(const QString&)
 {
-    return connection().GetKeyFieldNames(FEntityName, FSchemaName);
+    const TVEVizerivDialect d = connection().MetaData().Dialect;
+    return connection().GetKeyFieldNames(UnquoteIdentifier(d, FEntityName), UnquoteIdentifier(d, FSchemaName));
 }
 
 QString TDataViewFrame::quoteField(const QString& name)
 {
-    return QuoteIdentifierIfNeeded(connection().MetaData().Dialect, name);
+    // A column as the result names it: quoted, always.
+    return QuoteIdentifier(connection().MetaData().Dialect, name);
 }
 
 void TDataViewFrame::executeWithValues(const QString& sql, const std::vector<Variant>& values)

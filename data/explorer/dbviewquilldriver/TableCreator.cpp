@@ -160,12 +160,12 @@ void TRudMethodAdmin::RemoveMethod(const QString& ASchemaName, const QString& AM
     auto* c = dynamic_cast<TSQLConnection*>(FConnection->GetObject());
     if (!c)
         return;
-    // Each part quoted where the dialect needs it (a name the lists give
-    // already quoted stays), so no name changes the statement.
+    // Each part as the lists offer it (quoted where the dialect needs it):
+    // unquoted once and quoted, so no name changes the statement.
     const TVEVizerivDialect d = c->MetaData().Dialect;
-    const QString name = QuoteNameIfNeeded(d, AMethodName);
+    const QString name = QuoteTypedName(d, AMethodName);
     c->ExecuteDirect(QStringLiteral("drop procedure ")
-                     + (ASchemaName.isEmpty() ? name : QuoteNameIfNeeded(d, ASchemaName) + u'.' + name));
+                     + (ASchemaName.isEmpty() ? name : QuoteTypedName(d, ASchemaName) + u'.' + name));
 }
 
 void TRudMethodAdmin::ExecuteMethod(const QString& ASchemaName, const QString& AMethodName, TParamInfoArray&)

@@ -63,7 +63,8 @@ QString AskConnectionName(const QString& ACaption, const QString& APrompt, const
         if (!taken)
             return answer;
         ShowMessage(ATakenMessage);
-        value = answer;
+        // Asked again with nothing offered: the refused name is no default.
+        value.clear();
     }
 }
 

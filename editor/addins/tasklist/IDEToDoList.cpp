@@ -156,6 +156,9 @@ TToDoList::~TToDoList()
 
 void TToDoList::BeforeDestruction()
 {
+    // The visibility watch is the window's child and writes into this
+    // list: it goes first, as the window may outlive the list.
+    SetDisplayForm(nullptr);
     UnsubscribeHostEvents();
     std::lock_guard g(FManagerLock);
     FProjectManager = nullptr;

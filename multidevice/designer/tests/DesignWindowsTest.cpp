@@ -8,7 +8,9 @@
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/MainWindow.h"
 #include "hostdesign/ObjectInspector.h"
+#include "loom/Classes.h"
 #include "loom/ExceptionHandler.h"
+#include "rtl/ObjectStream.h"
 
 #include "zuv/Registration.h"
 #include "zuv/Shapes.h"
@@ -190,6 +192,49 @@ TEST(ZuvDesignWindows, ASecondPasteIntoTheSameOwnerGetsFreshNamesAndAMalformedOn
         EXPECT_ANY_THROW(window.PasteComponents(&target, &target, none));
         EXPECT_EQ(none->GetCount(), 0);
         EXPECT_EQ(target.ComponentCount(), 4);
+    }
+    Zuv::UnregisterZuvClasses();
+}
+
+TEST(ZuvDesignWindows, APastedControlsChildrenJoinTheOwnerUnderNamesOfTheirOwn)
+{
+    Zuv::RegisterZuvClasses();
+    {
+        Zuv::TForm source, target;
+        source.SetName(QStringLiteral("Form1"));
+        target.SetName(QStringLiteral("Form2"));
+        auto* panel = new Zuv::TRectangle(&source);
+        panel->SetName(QStringLiteral("Rectangle1"));
+        panel->SetParent(&source);
+        auto* label = new Zuv::TText(&source);
+        label->SetName(QStringLiteral("Text1"));
+        label->SetParent(panel);
+        TZuvDesignWindow window;
+        window.SetDesigner(designerOf(&target));
+        IPtr<IDesignerSelections> copied(new TDesignerSelections);
+        copied->Add(panel);
+        window.CopyComponents(&source, copied);
+
+        IPtr<IDesignerSelections> first(new TDesignerSelections), second(new TDesignerSelections);
+        window.PasteComponents(&target, &target, first);
+        window.PasteComponents(&target, &target, second);
+        ASSERT_EQ(first->GetCount(), 1);
+        ASSERT_EQ(second->GetCount(), 1);
+        auto* again = dynamic_cast<TZuvObject*>(second->Get(0));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->Name(), QStringLiteral("Rectangle2"));
+        ASSERT_EQ(again->ChildrenCount(), 1);
+        EXPECT_EQ(again->Children(0)->Name(), QStringLiteral("Text2")) << "the child is renamed too";
+        EXPECT_EQ(again->Children(0)->Owner(), &target) << "the owner owns the child";
+        // Every name once in the owner: four components, four names.
+        QStringList names;
+        for (TComponent* c : target.ComponentList()) names << c->Name();
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Rectangle1"), QStringLiteral("Rectangle2"), QStringLiteral("Text1"),
+                                      QStringLiteral("Text2")}));
+        const QByteArray written = ObjectBinaryToText(WriteRootComponent(target));
+        EXPECT_EQ(written.count("object Text1:"), 1) << written.constData();
+        EXPECT_EQ(written.count("object Text2:"), 1) << written.constData();
     }
     Zuv::UnregisterZuvClasses();
 }

@@ -7,6 +7,7 @@
 #include "mdformdesigner/ZuvFormHostWrappers.h"
 
 #include "hostdesign/SourceModules.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -62,6 +63,65 @@ TEST_F(RootDesignerTest, ThreeRoadsKeepTheClassGroupAndHandOverTheirStreams)
                                          IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {}),
                  Exception);
     EXPECT_EQ(ActiveClassGroup(), nullptr);
+}
+
+TEST_F(RootDesignerTest, AnExistingFormFileOpensWithItsContentFromTheFormOrItsUnit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString formFile = dir.filePath(QStringLiteral("Unit1.zuv"));
+    QFile f(formFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kFormText);
+    f.close();
+    const IPtr<IInterface> mod(static_cast<IDesignerModule*>(module.get()));
+    // Named by the form file or by its unit: the same content.
+    for (const QString& name : {formFile, dir.filePath(QStringLiteral("Unit1.pas"))}) {
+        IPtr<IRoot> root = designer->CreateRoot(mod, name, true, QStringLiteral("Unit1"), QStringLiteral("TForm"), {}, {}, {});
+        ASSERT_TRUE(zuv(root).RootStream()) << name.toStdString();
+        EXPECT_EQ(zuv(root).RootStream()->Data, kFormText);
+        EXPECT_EQ(zuv(root).RootStream()->Age, FileAge(formFile));
+        zuv(root).Open();
+        opened << root;
+        auto* form = dynamic_cast<Zuv::TForm*>(root->GetRootComponent());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->Name(), QStringLiteral("Form1"));
+        EXPECT_EQ(form->Caption, QStringLiteral("Main"));
+        EXPECT_TRUE(form->FindComponent(QStringLiteral("Rectangle1")));
+    }
+    // A form file that cannot be read is the caller's error.
+    const QString unreadable = dir.filePath(QStringLiteral("Locked.zuv"));
+    ASSERT_TRUE(QDir().mkpath(unreadable)); // a folder by that name
+    EXPECT_THROW(designer->CreateRoot(mod, unreadable, true, QStringLiteral("Locked"), QStringLiteral("TForm"), {}, {}, {}),
+                 Exception);
+}
+
+TEST_F(RootDesignerTest, TheFormFactorOfANewMultiDeviceFormReadsBackAndIsWrittenAgain)
+{
+    // As the multi-device templates write it (the tile-style ones also name
+    // the form's family and its key handler).
+    const QByteArray text = "object Form1: TForm1\r\n  Caption = 'Form1'\r\n  FormFactor.Width = 320\r\n"
+                            "  FormFactor.Height = 480\r\n  FormFactor.Devices = [dkDesktop, dkPhone]\r\n"
+                            "  FormFamily = 'Main'\r\n  OnKeyUp = FormKeyUp\r\nend\r\n";
+    IPtr<IRoot> root = open(QByteArray(text).replace("TForm1", "TForm"));
+    auto* form = dynamic_cast<Zuv::TForm*>(root->GetRootComponent());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->FormFactor.Width, 320);
+    EXPECT_EQ(form->FormFactor.Height, 480);
+    EXPECT_TRUE(form->FormFactor.Has(Zuv::dkDesktop));
+    EXPECT_TRUE(form->FormFactor.Has(Zuv::dkPhone));
+    EXPECT_FALSE(form->FormFactor.Has(Zuv::dkTablet));
+    EXPECT_EQ(form->FormFamily, QStringLiteral("Main"));
+    EXPECT_EQ(form->OnKeyUp, QStringLiteral("FormKeyUp"));
+    const QByteArray written = ObjectBinaryToText(zuv(root).WriteToStream(QString()));
+    EXPECT_TRUE(written.contains("FormFactor.Devices = [dkDesktop, dkPhone]")) << written.constData();
+    EXPECT_TRUE(written.contains("FormFactor.Width = 320")) << written.constData();
+    // The default device set is the desktop's and is not written.
+    IPtr<IRoot> plain = open("object Form1: TForm\r\n  FormFactor.Devices = [dkDesktop]\r\nend\r\n", QStringLiteral("/src/Unit3.zuv"));
+    auto* desktop = dynamic_cast<Zuv::TForm*>(plain->GetRootComponent());
+    ASSERT_TRUE(desktop);
+    EXPECT_TRUE(desktop->FormFactor.Has(Zuv::dkDesktop));
+    EXPECT_FALSE(ObjectBinaryToText(zuv(plain).WriteToStream(QString())).contains("FormFactor"));
 }
 
 TEST_F(RootDesignerTest, FormRootOpensInAContainerAndWritesTheSameBytes)

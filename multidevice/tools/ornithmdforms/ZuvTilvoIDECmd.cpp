@@ -177,6 +177,16 @@ void TPascalZuvTilvoProjectCreator::CreateDefaultModule(TNewProjectModules& Modu
     releaseAll();
 }
 
+QString TPascalZuvTilvoProjectCreator::GetPersonality() { return sOrnithPersonality; }
+
+void TPascalZuvTilvoProjectCreator::CreateDefaultModule(const IPtr<IInterface>& Module)
+{
+    SetInitialOptions(Supports<IOTAProject>(Module));
+    TNewProjectModules modules;
+    CreateDefaultModule(modules);
+    CreateProjectModules(modules, Module);
+}
+
 void TPascalZuvTilvoProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& Project)
 {
     AddInitialOrnithIcon(Project);

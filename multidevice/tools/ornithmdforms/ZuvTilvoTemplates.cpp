@@ -116,7 +116,7 @@ R"PAS(object GridViewForm: TGridViewForm
   ClientWidth = 1280
   FormFactor.Width = 1280
   FormFactor.Height = 1024
-  FormFactor.Devices = [Desktop]
+  FormFactor.Devices = [dkDesktop]
   FormFamily = 'Main'
   FullScreen = True
   OnKeyUp = FormKeyUp
@@ -156,7 +156,7 @@ R"PAS(object DetailViewForm: TDetailViewForm
   ClientWidth = 1280
   FormFactor.Width = 1280
   FormFactor.Height = 1024
-  FormFactor.Devices = [Desktop]
+  FormFactor.Devices = [dkDesktop]
   FormFamily = 'DetailView'
   FullScreen = True
   OnKeyUp = FormKeyUp
@@ -299,7 +299,7 @@ R"PAS(object GridViewForm: TGridViewForm
   ClientWidth = 1280
   FormFactor.Width = 1280
   FormFactor.Height = 1024
-  FormFactor.Devices = [Desktop]
+  FormFactor.Devices = [dkDesktop]
   FormFamily = 'Main'
   FullScreen = True
   OnKeyUp = FormKeyUp
@@ -339,7 +339,7 @@ R"PAS(object SplitPaneForm: TSplitPaneForm
   ClientWidth = 1280
   FormFactor.Width = 1280
   FormFactor.Height = 1024
-  FormFactor.Devices = [Desktop]
+  FormFactor.Devices = [dkDesktop]
   FormFamily = 'SplitPane'
   FullScreen = True
   OnKeyUp = FormKeyUp
@@ -437,7 +437,7 @@ R"PAS(object %0:s: T%0:s
   ClientWidth = 1280
   FormFactor.Width = 1280
   FormFactor.Height = 1024
-  FormFactor.Devices = [Desktop]
+  FormFactor.Devices = [dkDesktop]
   FormFamily = 'Main'
   FullScreen = True
   OnKeyUp = FormKeyUp

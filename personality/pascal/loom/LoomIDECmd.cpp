@@ -88,6 +88,16 @@ void TPascalLoomProjectCreator::CreateDefaultModule(TNewProjectModules& Module)
     item.CreateForm(true, Module);
 }
 
+QString TPascalLoomProjectCreator::GetPersonality() { return sOrnithPersonality; }
+
+void TPascalLoomProjectCreator::CreateDefaultModule(const IPtr<IInterface>& Module)
+{
+    SetInitialOptions(Supports<IOTAProject>(Module));
+    TNewProjectModules modules;
+    CreateDefaultModule(modules);
+    CreateProjectModules(modules, Module);
+}
+
 void TPascalLoomProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& Project)
 {
     AddInitialOrnithIcon(Project);

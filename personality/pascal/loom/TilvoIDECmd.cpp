@@ -178,6 +178,16 @@ void TPascalLoomTilvoProjectCreator::CreateDefaultModule(TNewProjectModules& Mod
     clearTemplates();
 }
 
+QString TPascalLoomTilvoProjectCreator::GetPersonality() { return sOrnithPersonality; }
+
+void TPascalLoomTilvoProjectCreator::CreateDefaultModule(const IPtr<IInterface>& Module)
+{
+    SetInitialOptions(Supports<IOTAProject>(Module));
+    TNewProjectModules modules;
+    CreateDefaultModule(modules);
+    CreateProjectModules(modules, Module);
+}
+
 void TPascalLoomTilvoProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& Project)
 {
     AddInitialOrnithIcon(Project);

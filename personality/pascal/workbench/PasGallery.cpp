@@ -50,7 +50,7 @@ bool TNewComponent::IsVisible(const IPtr<IOTAProject>& ActiveProject)
 
 void TNewComponent::Execute()
 {
-    if (kx::newComponentWizard()) kx::newComponentWizard()(sOrnithPersonality);
+    ExecuteNewComponentWizard(sOrnithPersonality);
 }
 
 bool TNewThread::IsVisible(const IPtr<IOTAProject>& ActiveProject) { return visibleForCodeProjects(ActiveProject); }
@@ -58,7 +58,7 @@ bool TNewThread::IsVisible(const IPtr<IOTAProject>& ActiveProject) { return visi
 IPtr<IOTAModuleCreator> TNewThread::GetModuleCreator()
 {
     QString first, second;
-    if (!kx::threadModuleDialog() || !kx::threadModuleDialog()(first, second)) return {};
+    if (!ExecuteThreadModuleDialog(first, second)) return {};
     return moduleCreator(new TPascalThreadModuleCreator(MakeUniqueModuleName(QStringLiteral("Unit"), QStringLiteral(".pas")), second, first));
 }
 

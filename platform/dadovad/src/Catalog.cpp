@@ -62,6 +62,16 @@ Catalog::Catalog(TDVConnection& connection) : connection_(connection)
     dialect_ = connection_.Dialect();
 }
 
+QString Catalog::catalogText(QString s) const
+{
+    // Firebird pads its CHAR names; other catalogs' names keep every blank.
+    if (dialect_ == TDVDialect::FB) {
+        while (!s.isEmpty() && s.back() == u' ')
+            s.chop(1);
+    }
+    return s;
+}
+
 std::vector<QStringList> Catalog::query(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q(connection_.Database());
@@ -76,7 +86,7 @@ std::vector<QStringList> Catalog::query(const QString& sql, const QVariantList& 
     while (q.next()) {
         QStringList row;
         for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i).toString().trimmed();
+            row << catalogText(q.value(i).toString());
         rows.push_back(row);
     }
     if (q.lastError().isValid())
@@ -283,11 +293,11 @@ QStringList Catalog::tableNames(const QString& catalog, const QString& schema, c
     }
     case TDVDialect::FB:
         if (tables)
-            add(query(s("SELECT '', TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+            add(query(s("SELECT '', TRIM(TRAILING FROM RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                         "AND RDB$VIEW_BLR IS NULL"),
                       {}));
         if (views)
-            add(query(s("SELECT '', TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+            add(query(s("SELECT '', TRIM(TRAILING FROM RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                         "AND RDB$VIEW_BLR IS NOT NULL"),
                       {}));
         break;
@@ -354,7 +364,7 @@ QStringList Catalog::fieldNames(const QString& catalog, const QString& schema, c
     case TDVDialect::SQLite:
         return column(s("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid"), {t.object, t.schema});
     case TDVDialect::FB:
-        return column(s("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
+        return column(s("SELECT TRIM(TRAILING FROM RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
                         "ORDER BY RDB$FIELD_POSITION"),
                       {t.object});
     case TDVDialect::MySQL:
@@ -385,7 +395,7 @@ QStringList Catalog::generatorNames(const QString& catalog, const QString& schem
     (void)schema;
     std::vector<QStringList> rows;
     if (dialect_ == TDVDialect::FB)
-        rows = query(s("SELECT '', TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        rows = query(s("SELECT '', TRIM(TRAILING FROM RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                        "ORDER BY 2"),
                      {});
     else if (dialect_ == TDVDialect::PG)
@@ -409,7 +419,7 @@ QStringList Catalog::procedureNames(const QString& catalog, const QString& schem
     (void)schema;
     std::vector<QStringList> rows;
     if (dialect_ == TDVDialect::FB)
-        rows = query(s("SELECT '', TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        rows = query(s("SELECT '', TRIM(TRAILING FROM RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                        "ORDER BY 2"),
                      {});
     else if (dialect_ == TDVDialect::MySQL || dialect_ == TDVDialect::PG)
@@ -440,7 +450,7 @@ std::vector<Row> Catalog::indexes(const QString& catalog, const QString& schema,
                      {t.object, t.schema});
         break;
     case TDVDialect::FB:
-        rows = query(s("SELECT TRIM(i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), "
+        rows = query(s("SELECT TRIM(TRAILING FROM i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), "
                        "CASE WHEN rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' THEN 1 ELSE 0 END "
                        "FROM RDB$INDICES i LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
                        "WHERE i.RDB$RELATION_NAME = ? ORDER BY 1"),
@@ -505,7 +515,7 @@ std::vector<Row> Catalog::indexFields(const QString& catalog, const QString& sch
         rows = query(s("SELECT name, seqno + 1 FROM pragma_index_info(?, ?) ORDER BY seqno"), {idx, t.schema});
         break;
     case TDVDialect::FB:
-        rows = query(s("SELECT TRIM(RDB$FIELD_NAME), RDB$FIELD_POSITION + 1 FROM RDB$INDEX_SEGMENTS "
+        rows = query(s("SELECT TRIM(TRAILING FROM RDB$FIELD_NAME), RDB$FIELD_POSITION + 1 FROM RDB$INDEX_SEGMENTS "
                        "WHERE RDB$INDEX_NAME = ? ORDER BY RDB$FIELD_POSITION"),
                      {idx});
         break;
@@ -547,7 +557,7 @@ std::vector<Row> Catalog::primaryKeyFields(const QString& catalog, const QString
         break;
     }
     case TDVDialect::FB:
-        rows = query(s("SELECT TRIM(rc.RDB$CONSTRAINT_NAME), TRIM(s.RDB$FIELD_NAME), s.RDB$FIELD_POSITION + 1 "
+        rows = query(s("SELECT TRIM(TRAILING FROM rc.RDB$CONSTRAINT_NAME), TRIM(TRAILING FROM s.RDB$FIELD_NAME), s.RDB$FIELD_POSITION + 1 "
                        "FROM RDB$RELATION_CONSTRAINTS rc JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
                        "WHERE rc.RDB$RELATION_NAME = ? AND rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
                        "ORDER BY s.RDB$FIELD_POSITION"),
@@ -607,7 +617,7 @@ std::vector<Row> Catalog::foreignKeys(const QString& catalog, const QString& sch
                      {t.object, t.schema, t.object, t.schema});
         break;
     case TDVDialect::FB:
-        rows = query(s("SELECT TRIM(rc.RDB$CONSTRAINT_NAME), '', '', TRIM(pk.RDB$RELATION_NAME) "
+        rows = query(s("SELECT TRIM(TRAILING FROM rc.RDB$CONSTRAINT_NAME), '', '', TRIM(TRAILING FROM pk.RDB$RELATION_NAME) "
                        "FROM RDB$RELATION_CONSTRAINTS rc "
                        "JOIN RDB$REF_CONSTRAINTS r ON r.RDB$CONSTRAINT_NAME = rc.RDB$CONSTRAINT_NAME "
                        "JOIN RDB$RELATION_CONSTRAINTS pk ON pk.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ "
@@ -657,7 +667,7 @@ std::vector<Row> Catalog::foreignKeyFields(const QString& catalog, const QString
                      {t.object, t.schema, t.object, name});
         break;
     case TDVDialect::FB:
-        rows = query(s("SELECT TRIM(s.RDB$FIELD_NAME), TRIM(ps.RDB$FIELD_NAME), s.RDB$FIELD_POSITION + 1 "
+        rows = query(s("SELECT TRIM(TRAILING FROM s.RDB$FIELD_NAME), TRIM(TRAILING FROM ps.RDB$FIELD_NAME), s.RDB$FIELD_POSITION + 1 "
                        "FROM RDB$RELATION_CONSTRAINTS rc "
                        "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
                        "JOIN RDB$REF_CONSTRAINTS r ON r.RDB$CONSTRAINT_NAME = rc.RDB$CONSTRAINT_NAME "
@@ -701,7 +711,7 @@ std::vector<Row> Catalog::procArgs(const QString& catalog, const QString& schema
     std::vector<QStringList> rows;
     switch (dialect_) {
     case TDVDialect::FB:
-        for (QStringList r : query(s("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_NUMBER + 1, RDB$PARAMETER_TYPE "
+        for (QStringList r : query(s("SELECT TRIM(TRAILING FROM RDB$PARAMETER_NAME), RDB$PARAMETER_NUMBER + 1, RDB$PARAMETER_TYPE "
                                      "FROM RDB$PROCEDURE_PARAMETERS WHERE RDB$PROCEDURE_NAME = ? "
                                      "ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"),
                                    {t.object})) {

@@ -58,6 +58,8 @@ private:
     QString ownSpace();
     QString fullName(const QString& space, const QString& object);
     std::vector<QStringList> query(const QString& sql, const QVariantList& binds);
+    // A value of a catalog query as the name it is (Firebird's padding gone).
+    QString catalogText(QString s) const;
     QStringList column(const QString& sql, const QVariantList& binds);
     // Rows of an ODBC catalog call on the connection's statement handle:
     // the given result columns (1-based) as text.

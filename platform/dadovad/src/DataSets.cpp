@@ -2,6 +2,7 @@
 #include "Catalog.h"
 #include "dadovad/Connection.h"
 #include "data/QtValues.h"
+#include "data/SqlNames.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -58,8 +59,9 @@ void TDVDataSet::openStatement(const QString& sql, TParams* params)
     QSqlQuery q(connection().Database());
     run(q, sql, params);
     const QSqlRecord rec = q.record();
+    const QStringList names = SqlResultColumnNames(q);
     for (int i = 0; i < rec.count(); ++i)
-        AddFieldDef(TFieldDef{rec.fieldName(i), FieldTypeOfMetaType(rec.field(i).metaType()), 0});
+        AddFieldDef(TFieldDef{names.at(i), FieldTypeOfMetaType(rec.field(i).metaType()), 0});
     while (q.next()) {
         std::vector<Variant> row;
         row.reserve(size_t(rec.count()));
@@ -86,8 +88,9 @@ std::vector<TFieldDef> TDVQueryProvider::Open()
     run(*query_, sql_, params_);
     std::vector<TFieldDef> fields;
     const QSqlRecord rec = query_->record();
+    const QStringList names = SqlResultColumnNames(*query_);
     for (int i = 0; i < rec.count(); ++i)
-        fields.emplace_back(rec.fieldName(i), FieldTypeOfMetaType(rec.field(i).metaType()), 0);
+        fields.emplace_back(names.at(i), FieldTypeOfMetaType(rec.field(i).metaType()), 0);
     return fields;
 }
 

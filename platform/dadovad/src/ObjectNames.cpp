@@ -2,6 +2,8 @@
 
 #include "vevizeriv/MetaData.h"
 
+#include "data/SqlNames.h"
+
 EDVException::~EDVException() = default;
 
 namespace {
@@ -62,10 +64,7 @@ bool DVNameNeedsQuotes(TDVDialect dialect, const QString& part)
 
 QString DVQuoteName(TDVDialect dialect, const QString& part)
 {
-    const QChar q = quoteOf(dialect);
-    QString inner = part;
-    inner.replace(q, QString(2, q));
-    return q + inner + q;
+    return SqlQuotedName(part, {quoteOf(dialect), quoteOf(dialect)});
 }
 
 QString DVEncodeObjectName(TDVDialect dialect, const TDVParsedName& name)

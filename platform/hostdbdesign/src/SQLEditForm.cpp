@@ -1,5 +1,7 @@
 #include "hostdbdesign/SQLEditForm.h"
 
+#include "data/SqlNames.h"
+
 #include "loom/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -105,14 +107,12 @@ void TSQLEditForm::PopulateFieldList()
 
 QString TSQLEditForm::QuoteName(const QString& name) const
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    if (QuoteChar.isEmpty() || plain.match(name).hasMatch())
+    // A name as the catalog lists it, quoted always (a reserved word or a
+    // name that looks quoted is a name like any other).
+    if (QuoteChar.isEmpty())
         return name;
     const QChar q = QuoteChar.at(0);
-    const QChar close = q == u'[' ? QChar(u']') : q;
-    QString inner = name;
-    inner.replace(close, QString(2, close));
-    return q + inner + close;
+    return SqlQuotedName(name, {q, q == u'[' ? QChar(u']') : q});
 }
 
 void TSQLEditForm::AddTable()

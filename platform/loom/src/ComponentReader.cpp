@@ -252,7 +252,9 @@ private:
         }
         case pkFloat: p.Set(object, reader_.ReadFloat()); break;
         case pkString: {
-            QString value = reader_.ReadString();
+            // An event's handler is an identifier in form files ("OnClick =
+            // Button1Click"); a string names it as well.
+            QString value = p.IsEvent && in_.peek() == vaIdent ? QString::fromUtf8(reader_.ReadIdent()) : reader_.ReadString();
             if (p.IsEvent && events_.OnFindMethodInstance) value = events_.OnFindMethodInstance(root_, value);
             p.Set(object, value);
             break;

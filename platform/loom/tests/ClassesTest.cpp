@@ -139,6 +139,49 @@ const QByteArray kForm = "object Form1: TTestForm\r\n"
                          "  end\r\n"
                          "end\r\n";
 
+class TTestHandled : public TTestButton {
+public:
+    using TTestButton::TTestButton;
+    QString OnClick;
+};
+
+TEST(ClassRegistry, AnEventsHandlerReadsAsAnIdentifierOrAStringAndOnlyAnEventTakesAnIdentifier)
+{
+    TestClasses classes;
+    TPersistentClassInfo handled;
+    handled.ClassName = "TTestHandled";
+    handled.Parent = &classes.button;
+    TPropInfo onClick = prop("OnClick", pkString, &TTestHandled::OnClick);
+    onClick.IsEvent = true;
+    handled.Properties = {onClick};
+    handled.Create = [](TComponent* owner) { return new TTestHandled(owner); };
+    RegisterClass<TTestHandled>(&handled);
+    QStringList asked;
+    TComponentReadEvents events;
+    events.OnFindMethodInstance = [&](TComponent*, const QString& name) {
+        asked << name;
+        return name;
+    };
+    struct Case {
+        const char* text;
+        const char* handler;
+    } cases[] = {{"object Button1: TTestHandled\r\n  OnClick = Button1Click\r\nend\r\n", "Button1Click"},
+                 {"object Button1: TTestHandled\r\n  OnClick = 'Button1Press'\r\nend\r\n", "Button1Press"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<TComponent> root;
+        EXPECT_NO_THROW(root.reset(ReadRootComponent(ObjectTextToBinary(c.text), 0, nullptr, events))) << c.text;
+        auto* button = dynamic_cast<TTestHandled*>(root.get());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->OnClick, QString::fromLatin1(c.handler));
+    }
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Button1Click"), QStringLiteral("Button1Press")}));
+    // A property that is no event takes no identifier.
+    EXPECT_THROW(delete ReadRootComponent(ObjectTextToBinary("object Button1: TTestHandled\r\n  Caption = Button1Click\r\nend\r\n"), 0,
+                                          nullptr, {}),
+                 EReadError);
+    UnRegisterClass(&handled);
+}
+
 TEST(ClassRegistry, LookupByNameAndType)
 {
     TestClasses classes;

@@ -3,12 +3,15 @@
 #include "ornithhostcore/CommonPasReg.h"
 
 #include "ornithhostcore/PascalCodeQuery.h"
+#include "ornithhostcore/FormCreators.h"
 #include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
+#include "ornithhostcore/ProjectTraits.h"
 
 #include "hostcore/Folders.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/Gallery.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
@@ -125,13 +128,29 @@ void CommonRegister(const QString& Personality)
         PersonalityServices()->AddPersonalityTrait(Personality, IOTARuntimePackagesTrait::IID,
                                                    IPtr<IInterface>(new TPascalRuntimePackagesTrait));
     // The host's creation of what the personality's New items ask for: a
-    // project creator of the personality makes its project, which opens in
-    // the main project group.
-    kx::setGalleryCreatorSink([Personality](const IPtr<IInterface>& Creator) {
-        const auto creator = Supports<IOTAProjectCreator>(Creator);
-        if (dynamic_cast<TPascalProjectCreator*>(creator.get()))
-            CreateMSBProject(creator, Personality, creator->GetCreatorType(), true);
-    });
+    // project creator makes its project (through the creation trait of the
+    // personality it names, else of this one), which opens in the main
+    // project group; a module creator (unit, form, frame, data module,
+    // text file) makes its module, owned by the active project.
+    kx::setGalleryCreatorSink([Personality](const IPtr<IInterface>& Creator) { RunGalleryCreator(Creator, Personality); });
+}
+
+void RunGalleryCreator(const IPtr<IInterface>& Creator, const QString& Personality)
+{
+    if (const auto project = Supports<IOTAProjectCreator>(Creator)) {
+        const auto own = Supports<IOTAPersonalityProjectCreator>(Creator);
+        const QString personality = own && !own->GetPersonality().isEmpty() ? own->GetPersonality() : Personality;
+        const bool ours = dynamic_cast<TPascalProjectCreator*>(project.get()) != nullptr;
+        if (!ours && (!PersonalityServices() || !PersonalityServices()->GetTrait(personality, IProjectCreationTrait::IID)))
+            throw Exception(QStringLiteral("No personality \"%1\" makes projects of kind \"%2\"").arg(personality, project->GetCreatorType()));
+        CreateMSBProject(project, personality, project->GetCreatorType(), true);
+        return;
+    }
+    if (const auto module = Supports<IOTAModuleCreator>(Creator)) {
+        const auto services = kx::hostModuleServices();
+        const IPtr<IInterface> owner = services ? IPtr<IInterface>(services->GetActiveProject()) : IPtr<IInterface>();
+        kx::hostModuleCreation()->CreateModule(IPtr<IOTACreator>(OwnedModuleCreator(module, owner)));
+    }
 }
 
 void CommonCreateDirectories(const QString& Personality, bool Flag, int Step)

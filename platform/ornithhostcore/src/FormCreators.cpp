@@ -54,15 +54,21 @@ QString TPascalFormCreator::NewImplSource(const QString& ModuleIdent, const QStr
 }
 
 namespace {
-// A module creator whose module belongs to a project.
-class TOwnedModuleCreator : public TInterfacedObject, public IOTAModuleCreator {
+// A module creator whose module belongs to a project.  It hands on every
+// file the creator makes: a creator's own files when it answers for them,
+// else a form creator's unit and form file, else the creator's source.
+class TOwnedModuleCreator : public TInterfacedObject, public IOTAModuleCreatorFiles {
 public:
-    KX_INTERFACES(IOTAModuleCreator)
-    TOwnedModuleCreator(IPtr<IOTAModuleCreator> Inner, IPtr<IInterface> Owner) : inner_(std::move(Inner)), owner_(std::move(Owner)) {}
+    KX_INTERFACES(IOTAModuleCreator, IOTAModuleCreatorFiles)
+    TOwnedModuleCreator(IPtr<IOTAModuleCreator> Inner, IPtr<IInterface> Owner, bool MainForm)
+        : inner_(std::move(Inner)), files_(Supports<IOTAModuleCreatorFiles>(inner_)),
+          form_(dynamic_cast<TPascalFormCreator*>(inner_.get())), owner_(std::move(Owner)), mainForm_(MainForm)
+    {
+    }
     QString GetCreatorType() override { return inner_->GetCreatorType(); }
     bool GetExisting() override { return inner_->GetExisting(); }
     QString GetFileSystem() override { return inner_->GetFileSystem(); }
-    IPtr<IInterface> GetOwner() override { return owner_; }
+    IPtr<IInterface> GetOwner() override { return owner_ ? owner_ : inner_->GetOwner(); }
     bool GetUnnamed() override { return inner_->GetUnnamed(); }
     QString GetAncestorName() override { return inner_->GetAncestorName(); }
     QString GetImplFileName() override { return inner_->GetImplFileName(); }
@@ -70,11 +76,42 @@ public:
     QString GetFormName() override { return inner_->GetFormName(); }
     QString NewImplSource(const QString& M, const QString& F, const QString& A) override { return inner_->NewImplSource(M, F, A); }
 
+    bool GetMainForm() override { return files_ ? files_->GetMainForm() : mainForm_; }
+    bool GetShowForm() override { return files_ ? files_->GetShowForm() : true; }
+    bool GetShowSource() override { return files_ ? files_->GetShowSource() : true; }
+    IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString& AncestorIdent) override
+    {
+        if (files_) return files_->NewFormFile(FormIdent, AncestorIdent);
+        return form_ ? form_->GetFormFile() : IPtr<IOTAFile>();
+    }
+    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override
+    {
+        if (files_) return files_->NewImplFile(ModuleIdent, FormIdent, AncestorIdent);
+        return StringToIOTAFile(inner_->NewImplSource(ModuleIdent, FormIdent, AncestorIdent));
+    }
+    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override
+    {
+        return files_ ? files_->NewIntfSource(ModuleIdent, FormIdent, AncestorIdent) : IPtr<IOTAFile>();
+    }
+    void FormCreated(const IPtr<IInterface>& FormEditor) override
+    {
+        if (files_) files_->FormCreated(FormEditor);
+    }
+
 private:
     IPtr<IOTAModuleCreator> inner_;
+    IPtr<IOTAModuleCreatorFiles> files_;
+    TPascalFormCreator* form_; // inner_ keeps it alive
     IPtr<IInterface> owner_;
+    bool mainForm_;
 };
 } // namespace
+
+IPtr<IOTAModuleCreator> OwnedModuleCreator(const IPtr<IOTAModuleCreator>& Creator, const IPtr<IInterface>& Owner, bool MainForm)
+{
+    if (!Creator) return {};
+    return IPtr<IOTAModuleCreator>(static_cast<IOTAModuleCreatorFiles*>(new TOwnedModuleCreator(Creator, Owner, MainForm)));
+}
 
 void CreateProjectModules(const TNewProjectModules& Modules, const IPtr<IInterface>& Project)
 {
@@ -82,7 +119,7 @@ void CreateProjectModules(const TNewProjectModules& Modules, const IPtr<IInterfa
     if (!creation) return;
     for (const TNewProjectModules::Entry& e : Modules.Entries)
         if (const IPtr<IOTAModuleCreator> c = e.Module ? e.Module->GetCreator() : IPtr<IOTAModuleCreator>())
-            creation->CreateModule(IPtr<IOTACreator>(new TOwnedModuleCreator(c, Project)));
+            creation->CreateModule(IPtr<IOTACreator>(OwnedModuleCreator(c, Project, e.Flag)));
 }
 
 void TNewPascalFormItem::CreateForm(bool Flag, TNewProjectModules& Module)
@@ -165,6 +202,16 @@ QList<IPtr<IFrameworkComponentCreator>> FrameworkComponentCreators(const QString
     return list;
 }
 
+QList<IPtr<IFrameworkComponentCreator>> PersonalityComponentCreators(const QString& Personality)
+{
+    QList<IPtr<IFrameworkComponentCreator>> list;
+    const QString suffix = (u'|' + Personality).toLower();
+    for (const FwCreator& c : fwCreators())
+        if (c.key.endsWith(suffix) && IsFrameworkAvailable(c.key.left(c.key.size() - suffix.size()), Personality))
+            list.append(c.creator);
+    return list;
+}
+
 void LoomFormDesignerIDERegister() { ++designerRegistrations(); }
 
 TWin32LoomComponentCreator::TWin32LoomComponentCreator(const QString& Ancestor, const QString& ClassName, const QString& PalettePage,
@@ -228,11 +275,6 @@ QString CommonDocumentsFolder()
 {
     const QString pub = ExpandRootMacro(QStringLiteral("$(PUBLIC)"));
     return pub.isEmpty() || pub.startsWith(QLatin1String("$(")) ? QString() : QDir::cleanPath(pub + QStringLiteral("/Documents"));
-}
-
-bool ExecuteTilvoIDECmdWizard(int Current, int Mode, int& Chosen)
-{
-    return kx::tilvoWizard() ? kx::tilvoWizard()(Current, Mode, Chosen) : false;
 }
 
 namespace kx {

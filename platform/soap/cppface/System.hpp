@@ -2,7 +2,9 @@
 // string, variant and dynamic array types, the base classes, interface
 // smart pointers, and the compiler's extensions as macros.  Header-only;
 // generated units compile against it with any C++17 compiler.
-// "__property" declarations are not covered: no compiler here takes them.
+// Generated units write each "__property" declaration inside
+// SOAP_PROPERTY(...); a compiler without the extension takes the form
+// below, which declares nothing (no compiler here reads "__property").
 #ifndef KX_SOAP_CPPFACE_SYSTEM_HPP
 #define KX_SOAP_CPPFACE_SYSTEM_HPP
 
@@ -18,6 +20,7 @@
 #define INTERFACE_UUID(guid)
 #define STDMETHODCALLTYPE
 #define __int64 long long
+#define SOAP_PROPERTY(...) static_assert(true, "property")
 
 namespace kxsoap {
 // What the type-information operators hand to the registries: the type's

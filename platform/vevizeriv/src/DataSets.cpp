@@ -39,10 +39,11 @@ QString TSQLDataSet::statement() const
         return CommandText;
     TSQLConnection& c = connectionOf(SQLConnection);
     const TVEVizerivDialect d = c.MetaData().Dialect;
-    // The node lists give names already quoted where the database needs it.
-    QString table = QuoteNameIfNeeded(d, CommandText);
+    // The name as typed (the node lists offer names quoted where the
+    // database needs it): unquoted once, then quoted.
+    QString table = QuoteTypedName(d, CommandText);
     if (!SchemaName.isEmpty())
-        table = QuoteNameIfNeeded(d, SchemaName) + u'.' + table;
+        table = QuoteTypedName(d, SchemaName) + u'.' + table;
     const QString order = orderBy();
     return QStringLiteral("SELECT * FROM ") + table + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
 }
@@ -61,15 +62,41 @@ void TSQLTable::SetIndexFieldNames(const QString& names)
 
 namespace {
 
-// The columns of the table's index, in key order.
-QStringList indexColumns(TSQLConnection& c, const TSQLTable& t, const QString& index)
+// Field names separated by ";" as typed: a ";" inside a quoted name is
+// part of the name; blanks around each name are not.
+QStringList splitFieldNames(const QString& text, const TDatabaseMetaData& m)
+{
+    QStringList names;
+    QString current;
+    bool quoted = false;
+    for (const QChar ch : text) {
+        if (!quoted && ch == u';') {
+            if (!current.trimmed().isEmpty())
+                names << current.trimmed();
+            current.clear();
+            continue;
+        }
+        if (!quoted && ch == m.QuoteStart)
+            quoted = true;
+        else if (quoted && ch == m.QuoteEnd)
+            quoted = false; // a doubled quote closes and opens again
+        current += ch;
+    }
+    if (!current.trimmed().isEmpty())
+        names << current.trimmed();
+    return names;
+}
+
+// The columns of the table's index (named in its quoted form), in key order,
+// as the catalog names them.
+QStringList indexColumns(TSQLConnection& c, const TSQLTable& t, const QString& quotedIndex)
 {
     const TVEVizerivDialect d = c.MetaData().Dialect;
-    QString table = QuoteNameIfNeeded(d, t.TableName());
+    QString table = QuoteTypedName(d, t.TableName());
     if (!t.SchemaName.isEmpty())
-        table = QuoteNameIfNeeded(d, t.SchemaName) + u'.' + table;
+        table = QuoteTypedName(d, t.SchemaName) + u'.' + table;
     std::unique_ptr<TDataSet> rows =
-        c.ExecuteMetaData(QStringLiteral("GetIndexColumns %1 %2").arg(table, QuoteNameIfNeeded(d, index)));
+        c.ExecuteMetaData(QStringLiteral("GetIndexColumns %1 %2").arg(table, quotedIndex));
     std::vector<std::pair<int, QString>> ordered;
     for (rows->First(); !rows->Eof(); rows->Next())
         ordered.emplace_back(rows->FieldByName(QStringLiteral("Ordinal"))->AsInteger(),
@@ -87,8 +114,9 @@ std::vector<std::pair<QString, QString>> TSQLTable::IndexDefs()
 {
     TSQLConnection& c = connectionOf(SQLConnection);
     std::vector<std::pair<QString, QString>> defs;
-    for (const QString& index : c.GetIndexNames(CommandText, SchemaName))
-        defs.emplace_back(index, indexColumns(c, *this, index).join(u';'));
+    const TVEVizerivDialect d = c.MetaData().Dialect;
+    for (const QString& index : c.GetIndexNames(UnquoteIdentifier(d, CommandText), UnquoteIdentifier(d, SchemaName)))
+        defs.emplace_back(index, indexColumns(c, *this, QuoteIdentifier(d, index)).join(u';'));
     return defs;
 }
 
@@ -98,19 +126,20 @@ QString TSQLTable::orderBy() const
         return {};
     TSQLConnection& c = connectionOf(SQLConnection);
     const TVEVizerivDialect d = c.MetaData().Dialect;
-    QStringList fields;
+    QStringList quoted;
     if (!indexFieldNames_.isEmpty()) {
-        for (const QString& f : indexFieldNames_.split(u';', Qt::SkipEmptyParts))
-            fields << f.trimmed();
+        // Names as typed.
+        for (const QString& f : splitFieldNames(indexFieldNames_, c.MetaData()))
+            quoted << QuoteTypedName(d, f);
     } else {
-        fields = indexColumns(c, *this, indexName_);
+        // Names as the catalog gives them.
+        const QStringList fields = indexColumns(c, *this, QuoteTypedName(d, indexName_));
         if (fields.isEmpty())
             throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
                                   QStringLiteral("The table %1 has no index %2").arg(CommandText, indexName_));
+        for (const QString& f : fields)
+            quoted << QuoteIdentifier(d, f);
     }
-    QStringList quoted;
-    for (const QString& f : std::as_const(fields))
-        quoted << QuoteNameIfNeeded(d, f);
     return quoted.join(QStringLiteral(", "));
 }
 
@@ -242,7 +271,8 @@ QStringList TSQLDataSet::GetKeyFieldNames()
         table = GetTableNameFromQuery(CommandText);
     if (table.isEmpty())
         return {};
-    return c.GetKeyFieldNames(UnquoteIdentifier(c.MetaData().Dialect, table), SchemaName);
+    return c.GetKeyFieldNames(UnquoteIdentifier(c.MetaData().Dialect, table),
+                              UnquoteIdentifier(c.MetaData().Dialect, SchemaName));
 }
 
 QString TSQLDataSet::QuoteChar() const

@@ -3,6 +3,8 @@
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/SqlExpr.h"
 
+#include "data/SqlNames.h"
+
 #include <QSet>
 
 namespace {
@@ -88,9 +90,7 @@ bool IdentifierNeedsQuotes(TVEVizerivDialect dialect, const QString& name)
 QString QuoteIdentifier(TVEVizerivDialect dialect, const QString& name)
 {
     const TDatabaseMetaData m = DialectMetaData(dialect);
-    QString body = name;
-    body.replace(m.QuoteEnd, QString(2, m.QuoteEnd));
-    return m.QuoteStart + body + m.QuoteEnd;
+    return SqlQuotedName(name, {m.QuoteStart, m.QuoteEnd});
 }
 
 QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, const QString& name)
@@ -101,29 +101,21 @@ QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, const QString& name)
 bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name)
 {
     const TDatabaseMetaData m = DialectMetaData(dialect);
-    if (name.size() < 3 || name.front() != m.QuoteStart || name.back() != m.QuoteEnd)
-        return false;
-    for (qsizetype i = 1; i + 1 < name.size(); ++i) {
-        if (name[i] != m.QuoteEnd)
-            continue;
-        if (i + 2 >= name.size() || name[i + 1] != m.QuoteEnd)
-            return false;
-        ++i;
-    }
-    return true;
+    // An empty quoted name ("") is no name.
+    return name.size() > 2 && SqlIsQuotedName(name, {m.QuoteStart, m.QuoteEnd});
 }
 
 QString UnquoteIdentifier(TVEVizerivDialect dialect, const QString& name)
 {
     if (!IsQuotedIdentifier(dialect, name))
         return name;
-    const QChar quote = DialectMetaData(dialect).QuoteEnd;
-    return name.mid(1, name.size() - 2).replace(QString(2, quote), QString(quote));
+    const TDatabaseMetaData m = DialectMetaData(dialect);
+    return SqlUnquotedName(name, {m.QuoteStart, m.QuoteEnd});
 }
 
-QString QuoteNameIfNeeded(TVEVizerivDialect dialect, const QString& name)
+QString QuoteTypedName(TVEVizerivDialect dialect, const QString& typed)
 {
-    return IsQuotedIdentifier(dialect, name) ? name : QuoteIdentifierIfNeeded(dialect, name);
+    return QuoteIdentifier(dialect, UnquoteIdentifier(dialect, typed));
 }
 
 void TVEVizerivMetaDataProvider::Open()

@@ -5,6 +5,7 @@
 #include "Procedures.h"
 
 #include "data/QtValues.h"
+#include "data/SqlNames.h"
 
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/Firebird.h"
@@ -119,7 +120,7 @@ public:
     explicit QtRowCursor(const QSqlDatabase& db) : q(db) {}
     std::vector<std::vector<Variant>> fetch(int count) override
     {
-        return q.isSelect() ? rowsOf(q, count) : std::vector<std::vector<Variant>>{};
+        return q.isSelect() && q.record().count() > 0 ? rowsOf(q, count) : std::vector<std::vector<Variant>>{};
     }
     // Up to `count` further rows of `q` (-1: all).
     static std::vector<std::vector<Variant>> rowsOf(QSqlQuery& q, qsizetype count)
@@ -191,6 +192,8 @@ public:
                 return e;
             db.setUserName(user.isEmpty() ? QStringLiteral("SYSDBA") : user);
             db.setPassword(password);
+            // Names and text travel as UTF-8 both ways.
+            db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
             break;
         case TVEVizerivDialect::Odbc:
             pinOdbcInstaller();
@@ -447,9 +450,10 @@ public:
     {
         std::vector<TFieldDef> fields;
         const QSqlRecord rec = q.record();
+        const QStringList names = SqlResultColumnNames(q);
         for (int i = 0; i < rec.count(); ++i)
             fields.push_back(
-                TFieldDef{rec.fieldName(i), toFieldType(rec.field(i).metaType()), std::max(0, rec.field(i).length())});
+                TFieldDef{names.at(i), toFieldType(rec.field(i).metaType()), std::max(0, rec.field(i).length())});
         return fields;
     }
 
@@ -469,7 +473,10 @@ public:
         QSqlQuery q(db);
         traced(sql);
         run(q, sql, params);
-        if (rows && q.isSelect()) {
+        // A statement without columns has no rows to read (Qt's Firebird
+        // driver fails reading EXECUTE PROCEDURE of a procedure without
+        // outputs).
+        if (rows && q.isSelect() && q.record().count() > 0) {
             if (singleRow(sql))
                 rows->limit = 1;
             rows->fields = fieldsOf(q);
@@ -492,8 +499,28 @@ public:
         return cursor;
     }
 
-    QStringList primaryKeyFields(const QString& table, const QString&) override
+    QStringList primaryKeyFields(const QString& table, const QString& schema) override
     {
+        // The catalogs by the exact name (Qt's primaryIndex takes a name
+        // that looks quoted as quoted, and folds Firebird's names).
+        switch (dialect_) {
+        case TVEVizerivDialect::Sqlite:
+            return column(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), {table});
+        case TVEVizerivDialect::Firebird:
+            return column(QStringLiteral("SELECT s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
+                                         "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                                         "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ? "
+                                         "ORDER BY s.RDB$FIELD_POSITION"),
+                          {table});
+        case TVEVizerivDialect::MySQL:
+            return column(QStringLiteral("SELECT column_name FROM information_schema.key_column_usage "
+                                         "WHERE table_schema = ? AND table_name = ? AND constraint_name = 'PRIMARY' "
+                                         "ORDER BY ordinal_position"),
+                          {mysqlSchema(schema), table});
+        case TVEVizerivDialect::Odbc:
+        case TVEVizerivDialect::RezaVeza:
+            break;
+        }
         QSqlDatabase db = database();
         checkOpen();
         const QSqlIndex index = db.primaryIndex(table);
@@ -505,9 +532,10 @@ public:
 
     int call(const QString& name, const QString& schema, TParams* params, QueryRows* rows) override
     {
-        QString qualified = QuoteNameIfNeeded(dialect_, name);
+        // The procedure's name as typed (or as the lists offer it).
+        QString qualified = QuoteTypedName(dialect_, name);
         if (!schema.isEmpty() && dialect_ == TVEVizerivDialect::MySQL)
-            qualified = QuoteNameIfNeeded(dialect_, schema) + u'.' + qualified;
+            qualified = QuoteTypedName(dialect_, schema) + u'.' + qualified;
         switch (dialect_) {
         case TVEVizerivDialect::Firebird:
             return firebirdCall(*this, qualified, params, rows);
@@ -592,7 +620,7 @@ private:
             statementFailed(q.lastError());
         QStringList names;
         while (q.next())
-            names << rtrim(q.value(0).toString());
+            names << (dialect_ == TVEVizerivDialect::Firebird ? rtrim(q.value(0).toString()) : q.value(0).toString());
         if (q.lastError().isValid())
             statementFailed(q.lastError());
         return names;
@@ -660,7 +688,10 @@ private:
         p.start(isql, {QStringLiteral("-q")});
         if (!p.waitForStarted(30000))
             return QStringLiteral("Cannot create \"%1\": isql-fb does not start").arg(file);
-        p.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\nQUIT;\n").arg(literal).toUtf8());
+        // Text columns hold UTF-8 unless a column says otherwise.
+        p.write(QStringLiteral("SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\nQUIT;\n")
+                    .arg(literal)
+                    .toUtf8());
         p.closeWriteChannel();
         if (!p.waitForFinished(60000)) {
             p.kill();

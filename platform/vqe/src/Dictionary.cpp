@@ -2,6 +2,8 @@
 
 #include "vqe/Errors.h"
 
+#include "data/SqlNames.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -446,7 +448,7 @@ void DrCheckExpression(const QList<TDrFieldDesc>& fields, int kind, const QStrin
     // The engine's own function for the current date and time.
     sqlite3_create_function(db.get(), "getdate", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }, nullptr, nullptr);
-    auto quoted = [](const QString& name) { return QStringLiteral("\"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\""))); };
+    auto quoted = [](const QString& name) { return SqlQuotedName(name); };
     QStringList columns;
     QSet<QString> seen;
     auto add = [&](const QString& name) {

@@ -12,6 +12,15 @@
 
 namespace {
 
+// A catalog name of a CHAR column without the blanks that pad it (a name's
+// leading blanks are its own).
+QString trailingBlanksRemoved(QString s)
+{
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
+    return s;
+}
+
 class FirebirdBackend : public QtSqlBackend {
 public:
     void Open(const QMap<QString, QString>& params) override
@@ -28,6 +37,8 @@ public:
         // A plain path opens the file with the embedded engine; the
         // "host/port:file" form reaches a server.
         db.setDatabaseName(database);
+        // Names and text travel as UTF-8 both ways.
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         QString user = params.value(QStringLiteral("USER NAME"));
         if (user.isEmpty())
             user = QStringLiteral("SYSDBA");
@@ -55,7 +66,7 @@ public:
         while (q.next()) {
             QStringList row;
             for (int c = 0; c < q.record().count(); ++c)
-                row << q.value(c).toString().trimmed();
+                row << trailingBlanksRemoved(q.value(c).toString());
             out << row;
         }
         return out;
@@ -168,11 +179,6 @@ public:
             indexes.last().Descending << (r.at(2) == QLatin1String("1"));
         }
         return indexes;
-    }
-
-    QString QuoteName(const QString& name) const override
-    {
-        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     }
 };
 

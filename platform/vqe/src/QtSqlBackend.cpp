@@ -2,6 +2,7 @@
 #include "QtSqlBackend.h"
 
 #include "data/QtValues.h"
+#include "data/SqlNames.h"
 
 #include "vqe/Errors.h"
 
@@ -83,9 +84,14 @@ TVqeResult QtSqlBackend::Execute(const QString& sql)
     return readResult(q);
 }
 
+QString QtSqlBackend::QuoteName(const QString& name) const
+{
+    return SqlQuotedName(name, SqlDriverQuotes(db().driver()));
+}
+
 QString QtSqlBackend::TableRef(const QString& table)
 {
-    return db().driver()->escapeIdentifier(table, QSqlDriver::TableName);
+    return QuoteName(table);
 }
 
 TVqeResult QtSqlBackend::ExecuteBound(const QString& sql, const QList<TVqeParam>& params)
@@ -116,8 +122,9 @@ TVqeResult QtSqlBackend::readResult(QSqlQuery& q)
         return r;
     }
     const QSqlRecord rec = q.record();
+    const QStringList names = SqlResultColumnNames(q);
     for (int c = 0; c < rec.count(); ++c)
-        r.Fields.emplace_back(rec.fieldName(c), QtSqlFieldType(rec.field(c).metaType()), std::max(0, rec.field(c).length()));
+        r.Fields.emplace_back(names.at(c), QtSqlFieldType(rec.field(c).metaType()), std::max(0, rec.field(c).length()));
     while (q.next()) {
         std::vector<Variant> row;
         for (int c = 0; c < rec.count(); ++c)
@@ -163,5 +170,5 @@ void QtSqlBackend::Rollback()
 
 TVqeResult QtSqlBackend::OpenTable(const QString& table)
 {
-    return Execute(QStringLiteral("SELECT * FROM ") + db().driver()->escapeIdentifier(table, QSqlDriver::TableName));
+    return Execute(QStringLiteral("SELECT * FROM ") + TableRef(table));
 }

@@ -25,6 +25,9 @@ public:
     void Rollback() override;
     bool InTransaction() const override { return inTransaction_; }
     TVqeResult OpenTable(const QString& table) override;
+    // A name quoted with the driver's quotes, always (a name that looks
+    // quoted already is a name like any other).
+    QString QuoteName(const QString& name) const override;
     QString TableRef(const QString& table) override;
     TVqeResult ExecuteBound(const QString& sql, const QList<TVqeParam>& params) override;
 

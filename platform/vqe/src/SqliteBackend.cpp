@@ -3,6 +3,7 @@
 #include "vqe/Errors.h"
 
 #include "data/QtValues.h"
+#include "data/SqlNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +52,7 @@ int sizeOfDecl(const QString& decl)
 
 QString quoted(const QString& name)
 {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    return SqlQuotedName(name);
 }
 
 QString sqlText(const QString& s)
@@ -355,7 +354,7 @@ void SqliteBackend::readBounds(const QString& schema, const QString& table, QLis
         QStringLiteral("CHECK \\(\"((?:[^\"]|\"\")+)\" (>=|<=) ([+-]?\\d+(?:\\.\\d+)?|'(?:[^']|'')*')\\)"));
     for (auto it = check.globalMatch(sql); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const QString name = SqlUnquotedName(QLatin1Char('"') + m.captured(1) + QLatin1Char('"'));
         QString value = m.captured(3);
         if (value.startsWith(QLatin1Char('\'')))
             value = value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));

@@ -171,4 +171,84 @@ TEST_F(FirebirdEngineTest, ATablesEditedAndNewRecordsAreWrittenWithTheirTextAndB
               (QStringList{"1:it's final'; --:3", "2:second:-1"}));
 }
 
+// Hostile names and non-Latin text on a UTF-8 database: each table is
+// opened, edited, added to and deleted from by its exact name, and no other
+// table's rows change (a table named "KEEP" with its quotes is not KEEP).
+TEST_F(FirebirdEngineTest, HostileNamesReachExactlyTheirTablesAndNonLatinTextRoundTrips)
+{
+    const QString utf = path("utf.fdb");
+    QString literal = utf;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString made = run(QStringLiteral("SET NAMES UTF8;\n"
+                                            "CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                                            "CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40));\n"
+                                            "CREATE TABLE \"\"\"KEEP\"\"\" (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40));\n"
+                                            "CREATE TABLE \"имя таблицы\" (ID INTEGER NOT NULL PRIMARY KEY, \"имя\" VARCHAR(40));\n"
+                                            "CREATE TABLE \"x\"\"; DROP TABLE KEEP; --\" (ID INTEGER NOT NULL PRIMARY KEY, "
+                                            "\"select\" VARCHAR(40));\n"
+                                            "CREATE TABLE \" [b]'s /* c */\" (ID INTEGER NOT NULL PRIMARY KEY, \"a;b\" VARCHAR(40));\n"
+                                            "INSERT INTO KEEP VALUES (1, 'keep');\n"
+                                            "INSERT INTO \"\"\"KEEP\"\"\" VALUES (1, 'one');\n"
+                                            "INSERT INTO \"имя таблицы\" VALUES (1, 'one');\n"
+                                            "INSERT INTO \"x\"\"; DROP TABLE KEEP; --\" VALUES (1, 'one');\n"
+                                            "INSERT INTO \" [b]'s /* c */\" VALUES (1, 'one');\n"
+                                            "COMMIT;\nQUIT;\n")
+                                 .arg(literal)
+                                 .toUtf8(),
+                             {});
+    ASSERT_TRUE(QFileInfo::exists(utf)) << made.toStdString();
+    Session().AddAlias(QStringLiteral("Utf"), QStringLiteral("QUILLITE"),
+                       {QStringLiteral("DATABASE NAME=") + utf, QStringLiteral("USER NAME=SYSDBA")});
+    struct Case {
+        QString table;
+        QString column;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\"KEEP\""), QStringLiteral("V")},
+        {QStringLiteral("имя таблицы"), QStringLiteral("имя")},
+        {QStringLiteral("x\"; DROP TABLE KEEP; --"), QStringLiteral("select")},
+        {QStringLiteral(" [b]'s /* c */"), QStringLiteral("a;b")},
+    };
+    const QString text = QStringLiteral("значение «ё» 'q'");
+    for (const Case& c : cases) {
+        TTable table;
+        table.SetDatabaseName(QStringLiteral("Utf"));
+        table.SetTableName(c.table);
+        table.Open();
+        ASSERT_NE(table.FindField(c.column), nullptr) << c.table.toStdString();
+        const int column = table.FieldByName(c.column)->Index();
+        EXPECT_EQ(table.FieldByName(c.column)->AsString(), QStringLiteral("one"));
+        table.Edit();
+        table.SetFieldValue(column, text);
+        table.Post();
+        table.Insert();
+        table.SetFieldValue(table.FieldByName(QStringLiteral("ID"))->Index(), 2LL);
+        table.SetFieldValue(column, QStringLiteral("two"));
+        table.Post();
+        table.Insert();
+        table.SetFieldValue(table.FieldByName(QStringLiteral("ID"))->Index(), 3LL);
+        table.SetFieldValue(column, QStringLiteral("three"));
+        table.Post();
+        table.Delete();
+        table.Close();
+        table.Open();
+        QStringList rows;
+        for (table.First(); !table.Eof(); table.Next())
+            rows << table.FieldByName(QStringLiteral("ID"))->AsString() + u':' + table.FieldByName(c.column)->AsString();
+        rows.sort();
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("1:") + text, QStringLiteral("2:two")})) << c.table.toStdString();
+        table.Close();
+    }
+    // The table KEEP was never touched; the bytes stored are UTF-8.
+    const QString out = run(QStringLiteral("SET HEADING OFF;\nSELECT ID || ':' || V FROM KEEP;\n"
+                                           "SELECT OCTET_LENGTH(\"имя\") FROM \"имя таблицы\" WHERE ID = 1;\nQUIT;\n")
+                                .toUtf8(),
+                            {utf, QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
+    QStringList lines;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("1:keep"), QString::number(text.toUtf8().size())}));
+}
+
 } // namespace

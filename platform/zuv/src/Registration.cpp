@@ -160,6 +160,7 @@ constexpr const char* subTypeName()
     else if constexpr (std::is_same_v<S, TBitmap>) return "TBitmap";
     else if constexpr (std::is_same_v<S, TTouchManager>) return "TTouchManager";
     else if constexpr (std::is_same_v<S, TFontColorForState>) return "TFontColorForState";
+    else if constexpr (std::is_same_v<S, TFormFactor>) return "TFormFactor";
     else static_assert(kNoName<S>, "a sub-object type needs its registered name here");
 }
 
@@ -453,6 +454,19 @@ struct Registry {
              text("Version", &TStyleDescription::Version)},
             maker<TStyleDescription>());
 
+        {
+            // Sizes stream as qint64 values; the devices as a set of names.
+            auto size = [](const char* name, int TFormFactor::*m) {
+                return prop<TFormFactor, qint64>(
+                    name, pkInteger, [m](TFormFactor& f) { return qint64(f.*m); },
+                    [m](TFormFactor& f, qint64 v) { f.*m = int(std::clamp<qint64>(v, 0, 100000)); },
+                    QVariant::fromValue(qint64(0)));
+            };
+            TPropInfo devices = field<TFormFactor, qulonglong>("Devices", pkSet, &TFormFactor::Devices,
+                                                               QVariant::fromValue(qulonglong(1u << dkDesktop)));
+            devices.Names = DeviceKindNames();
+            add("TFormFactor", nullptr, {size("Width", &TFormFactor::Width), size("Height", &TFormFactor::Height), devices});
+        }
         auto& common = add("TCommonCustomForm", zuvObject, {});
         TPropInfo clientHeight = prop<TCustomForm, qint64>(
             "ClientHeight", pkInteger, [](TCustomForm& f) { return qint64(f.ClientHeight()); },
@@ -469,10 +483,12 @@ struct Registry {
                                         {"None", "Single", "Sizeable", "ToolWindow", "SizeToolWin"},
                                         TFormBorderStyle::Sizeable),
                             sub("Fill", &TCustomForm::Fill), sub("Padding", &TCustomForm::Padding),
+                            sub("FormFactor", &TCustomForm::FormFactor), text("FormFamily", &TCustomForm::FormFamily),
                             field<TCustomForm, int>("DesignerMasterStyle", pkInteger, &TCustomForm::DesignerMasterStyle),
                             text("DesignerDeviceName", &TCustomForm::DesignerDeviceName), styleBookRef(),
                             event("OnCreate", &TCustomForm::OnCreate), event("OnDestroy", &TCustomForm::OnDestroy),
-                            event("OnShow", &TCustomForm::OnShow), event("OnClose", &TCustomForm::OnClose)});
+                            event("OnShow", &TCustomForm::OnShow), event("OnClose", &TCustomForm::OnClose),
+                            event("OnKeyUp", &TCustomForm::OnKeyUp)});
         // Integers stream as qint64 values.
         for (TPropInfo& p : custom.Properties)
             if (p.Name == "Left" || p.Name == "Top" || p.Name == "DesignerMasterStyle") {
@@ -531,6 +547,7 @@ struct Registry {
         reg<TBitmap>("TBitmap");
         reg<TTouchManager>("TTouchManager");
         reg<TFontColorForState>("TFontColorForState");
+        reg<TFormFactor>("TFormFactor");
         reg<TZuvObject>("TZuvObject");
         reg<TControl>("TControl");
         reg<TStyledControl>("TStyledControl");

@@ -6,12 +6,17 @@
 #include "RAClientFilesTestSupport.h"
 
 #include "hostcore/Settings.h"
+#include "remoteagentclient/RACipher.h"
+#include "remoteagentclient/RAClientProfile.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
 
 #include <thread>
 
 using namespace filetest;
+using RAClientProfile::TRAClientProfile;
 
 namespace {
 
@@ -172,35 +177,102 @@ TEST(RAClientHostile, AClientWhoseAgentWentAwayIsNotConnected)
 }
 
 // A password the code page cannot hold would collapse into "?" and match
-// another one: it is refused, and Connect says why.
+// another one.  Whichever way it comes (typed for a connection, a test or
+// a deploy, saved in profile files, several in one go, read back after a
+// restart) it is refused with the one message before anything reaches the
+// agent, and a refused save leaves the earlier file.  Against an agent
+// whose password is "??????".
 TEST(RAClientHostile, PasswordsAreNotNarrowedIntoOtherPasswords)
 {
     Dirs d;
     const QString narrowed = QStringLiteral("??????");
+    const QString cyrillic = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    const QString greek = QStringLiteral("\u03ba\u03c9\u03b4\u03b9\u03ba\u03cc");
+    const QString wide = QStringLiteral("\U0001F511\U0001F511\U0001F511"); // three keys: six UTF-16 units
     Agent agent(d.path("scratch"), {{"password", narrowed}});
-    TRAClient client(QStringLiteral("box"));
-    client.SetHostName(QStringLiteral("127.0.0.1"));
-    client.SetPort(agent.port());
-    client.SetPlatform(QStringLiteral("Linux64"));
-    TRACredential credential;
-    credential.PasswordOrPassFile = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
-    client.SetCredential(credential);
-    EXPECT_FALSE(client.Connect());
-    EXPECT_TRUE(client.GetLastError().contains(QLatin1String("code page 1252"))) << qPrintable(client.GetLastError());
-    EXPECT_EQ(agent.events("connect").size(), 0);
+    auto client = [&] {
+        auto c = std::make_unique<TRAClient>(QStringLiteral("box"));
+        c->SetHostName(QStringLiteral("127.0.0.1"));
+        c->SetPort(agent.port());
+        c->SetPlatform(QStringLiteral("Linux64"));
+        return c;
+    };
 
-    // A password of the code page's characters connects as before.
-    credential.PasswordOrPassFile = narrowed;
-    client.SetCredential(credential);
-    EXPECT_TRUE(client.Connect()) << qPrintable(client.GetLastError());
+    // Typed.
+    struct Typed {
+        QString password;
+        bool connects;
+    };
+    const Typed typed[] = {{cyrillic, false}, {greek, false}, {wide, false}, {QStringLiteral("?\u043f????"), false}, {narrowed, true}};
+    for (const Typed& t : typed) {
+        const qsizetype before = agent.events("connect").size();
+        auto c = client();
+        c->SetCredential({t.password, true, false});
+        EXPECT_EQ(c->Connect(), t.connects) << qPrintable(t.password) << qPrintable(c->GetLastError());
+        if (!t.connects) {
+            EXPECT_EQ(c->GetLastError(), RACipher::PasswordEncodingError(t.password));
+            EXPECT_TRUE(c->GetLastError().contains(QLatin1String("code page 1252"))) << qPrintable(c->GetLastError());
+            // Nothing reached the agent.
+            EXPECT_EQ(agent.events("connect").size(), before) << qPrintable(t.password);
+        }
+        c->Disconnect();
+    }
+
+    // Saved, several profiles in one go, and read back as after a restart:
+    // the refused ones keep their earlier file (or none), the others are
+    // written whole, and no file logs in with a collapsed password.
+    struct Saved {
+        QString name;
+        QString earlier; // the password of an earlier file; empty: none
+        QString password;
+        bool saved;
+    };
+    const Saved saved[] = {{"first", QString(), cyrillic, false},
+                           {"second", narrowed, greek, false},
+                           {"third", QString(), narrowed, true},
+                           {"fourth", QStringLiteral("other"), narrowed, true}};
+    const auto profileFile = [&](const QString& name) { return d.path(QStringLiteral("profiles/") + name + ".profile"); };
+    for (const Saved& s : saved) {
+        if (s.earlier.isEmpty()) continue;
+        TRAClientProfile p;
+        p.SetCredential({s.earlier, true, false});
+        ASSERT_TRUE(p.SaveProfileSettings(profileFile(s.name))) << qPrintable(p.WriteError());
+    }
+    QMap<QString, QByteArray> before;
+    for (const Saved& s : saved) before[s.name] = Read(profileFile(s.name));
+    for (const Saved& s : saved) {
+        TRAClientProfile p;
+        p.SetProfileName(s.name);
+        p.SetCredential({s.password, true, false});
+        EXPECT_EQ(p.SaveProfileSettings(profileFile(s.name)), s.saved) << qPrintable(s.name);
+        if (!s.saved) {
+            EXPECT_EQ(p.WriteError(), RACipher::PasswordEncodingError(s.password));
+            EXPECT_EQ(Read(profileFile(s.name)), before[s.name]) << qPrintable(s.name);
+        }
+    }
+    // The restart: each file read anew; what is there logs in with what
+    // was saved, never with a narrowed form of a refused password.
+    for (const Saved& s : saved) {
+        TRAClientProfile p;
+        if (!QFileInfo::exists(profileFile(s.name))) {
+            EXPECT_FALSE(s.saved || !s.earlier.isEmpty()) << qPrintable(s.name);
+            continue;
+        }
+        ASSERT_TRUE(p.ReadProfileSettings(profileFile(s.name))) << qPrintable(s.name);
+        const QString stored = s.saved ? s.password : s.earlier;
+        EXPECT_EQ(p.GetCredential().PasswordOrPassFile, RACipher::Encrypt(stored)) << qPrintable(s.name);
+        auto c = client();
+        c->SetCredential(p.GetCredential());
+        EXPECT_EQ(c->Connect(), stored == narrowed) << qPrintable(s.name) << qPrintable(c->GetLastError());
+        c->Disconnect();
+    }
 
     // A password file far larger than any password is refused by name.
     Write(d.path("huge.pass"), QByteArray(100 * 1024, 'p'));
-    credential.PasswordOrPassFile = d.path("huge.pass");
-    credential.IsPassword = false;
-    client.SetCredential(credential);
-    EXPECT_FALSE(client.Connect());
-    EXPECT_TRUE(client.GetLastError().contains(QLatin1String("huge.pass\" is larger than"))) << qPrintable(client.GetLastError());
+    auto c = client();
+    c->SetCredential({d.path("huge.pass"), false, false});
+    EXPECT_FALSE(c->Connect());
+    EXPECT_TRUE(c->GetLastError().contains(QLatin1String("huge.pass\" is larger than"))) << qPrintable(c->GetLastError());
 }
 
 // A run's progress listener that frees its client: the run ends at once,

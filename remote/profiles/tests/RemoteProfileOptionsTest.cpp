@@ -3,6 +3,8 @@
 // options dialog leave in the service.
 #include "WizardTestSupport.h"
 
+#include "remoteagentclient/RACipher.h"
+
 #include "../PullFilesProgressForm.h"
 #include "../RemoteProfileOptions.h"
 
@@ -181,6 +183,47 @@ TEST_F(OptionsPageTest, BadPropertiesBlockOKAndKeepTheSelection)
             select(p, "a");
         }
     }
+}
+
+// A typed password the agent's code page cannot carry blocks OK, another
+// profile and the connection test with the agent client's message; the
+// store keeps the profile as it was.  A password of the code page passes.
+TEST_F(OptionsPageTest, APasswordTheCodePageCannotCarryBlocksOKAndKeepsTheSelection)
+{
+    TRemoteProfileManager& svc = *RemoteProfileMgr();
+    add(svc, "a", "Linux64");
+    add(svc, "b", "Linux64");
+    const QString bad = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    TRemoteProfilePage& p = open();
+    select(p, "a");
+    struct Case {
+        QString password;
+        bool accepted;
+    };
+    const QList<Case> cases{{bad, false}, {QStringLiteral("ab\u4e2d"), false}, {QStringLiteral("p\u00e4ss\u20ac"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        kx::DialogScript::clearAsked();
+        p.RemoteProfilePasswordFrame->PasswordEdit->clear();
+        typeInto(p.RemoteProfilePasswordFrame->PasswordEdit, c.password);
+        EXPECT_EQ(p.PropertySheetBroadcast(cmPropertySheetValidate, 0), c.accepted ? 0 : 1);
+        p.ProfileList->setCurrentItem(itemNamed(p, "b"));
+        EXPECT_EQ(p.SelectedItem()->text(0), c.accepted ? "b" : "a");
+        if (!c.accepted) {
+            p.TestConnectionActionExecute();
+            const QList<kx::DialogRecord> shown = asked(kx::DialogKind::Message);
+            ASSERT_EQ(shown.size(), 3);
+            for (const kx::DialogRecord& d : shown) {
+                EXPECT_EQ(d.text, RACipher::PasswordEncodingError(c.password));
+                EXPECT_EQ(d.type, mtError);
+            }
+        } else {
+            EXPECT_TRUE(asked(kx::DialogKind::Message).isEmpty());
+            select(p, "a");
+        }
+    }
+    // The service's own profile was never touched.
+    EXPECT_EQ(svc.GetProfile(QStringLiteral("a"))->GetCredential(), password(QStringLiteral("pw")));
 }
 
 TEST_F(OptionsPageTest, DirectEditsReachTheSelectedProfile)

@@ -10,6 +10,7 @@
 #include "rtl/FileUtils.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 namespace {
@@ -94,34 +95,100 @@ TEST_F(StoreFaultsTest, AProfileThatCannotBeWrittenLosesNoOther)
 }
 
 // A typed password that the stored encoding cannot hold is refused at the
-// save with the client's message: neither the store nor the file gets a
-// collapsed form, and the profile itself is kept.  Passwords the encoding
-// holds are stored as before.
+// save with the client's message, profile by profile and all or nothing:
+// a refused profile leaves its settings and its file as they were before
+// the save (its earlier version, or none), the other profiles of the same
+// save are written whole, and after a restart the store and the files
+// agree.  Several refused profiles in one save, a refused change of a
+// profile saved earlier, and a password file the encoding has nothing to
+// do with.
 TEST_F(StoreFaultsTest, APasswordTheEncodingCannotHoldIsNotStored)
 {
-    const QString bad = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    const QString cyrillic = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    const QString greek = QStringLiteral("\u03ba\u03c9\u03b4\u03b9\u03ba\u03cc");
     const QString good = QStringLiteral("p\u00e4ss\u20ac");
+    struct Case {
+        QString name;
+        QString earlier; // the password saved by an earlier save; empty: no earlier version
+        TOTARemoteProfileCredential now;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"new-cyrillic", QString(), password(cyrillic), true},
+        {"new-greek", QString(), password(greek), true},
+        {"old-cyrillic", QStringLiteral("old"), password(cyrillic), true},
+        {"new-good", QString(), password(good), false},
+        {"old-good", QStringLiteral("old"), password(good), false},
+        {"old-file", QStringLiteral("old"), {QStringLiteral("/keys/\u043f.passfile"), false, true}, false},
+    };
+    // The earlier save.
     {
         TRemoteProfileManager mgr(ini());
-        mgr.AddProfile("bad", "Linux64", "h", 64211, password(bad), "/r", {}, false);
-        mgr.AddProfile("good", "Linux64", "h", 64211, password(good), "/r", {}, false);
+        for (const Case& c : cases)
+            if (!c.earlier.isEmpty())
+                mgr.AddProfile(c.name, "Linux64", "old.example", 1, password(c.earlier), "/old", {}, false);
+        ASSERT_NO_THROW(mgr.SaveOptions(ini()));
+    }
+    QMap<QString, QByteArray> filesBefore;
+    QMap<QString, QStringList> sectionsBefore;
+    for (const Case& c : cases) {
+        filesBefore[c.name] = readFile(GetProfileFileName(c.name));
+        sectionsBefore[c.name] = ini()->ReadSectionValues(kStoreSection + "\\" + c.name);
+    }
+    // The save with the new values: one report naming every refused profile.
+    {
+        TRemoteProfileManager mgr(ini());
+        for (const Case& c : cases) {
+            if (const OTAProfile old = mgr.GetProfile(c.name)) mgr.RemoveProfile(old);
+            mgr.AddProfile(c.name, "Linux64", "new.example", 2, c.now, "/new", {item("/inc", "*.h", rpptInclude)},
+                           false);
+        }
         try {
             mgr.SaveOptions(ini());
             ADD_FAILURE() << "the save reported nothing";
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains(RACipher::PasswordEncodingError(bad))) << qPrintable(e.Message());
-            EXPECT_TRUE(e.Message().startsWith(QLatin1String("These connection profiles could not be saved:\r\nbad: ")))
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String("These connection profiles could not be saved:\r\n")))
                 << qPrintable(e.Message());
+            for (const Case& c : cases) {
+                const QString line = c.name + ": " + RACipher::PasswordEncodingError(c.now.PasswordOrPassFile);
+                EXPECT_EQ(e.Message().contains(line), c.refused) << qPrintable(c.name) << qPrintable(e.Message());
+            }
         }
     }
-    EXPECT_FALSE(ini()->ValueExists(kStoreSection + "\\bad", "Password"));
-    EXPECT_EQ(ini()->ReadString(kStoreSection + "\\bad", "HostName", ""), "h");
-    EXPECT_FALSE(QFileInfo::exists(GetProfileFileName("bad")));
-    EXPECT_EQ(ini()->ReadString(kStoreSection + "\\good", "Password", ""), RACipher::Encrypt(good));
+    for (const Case& c : cases) {
+        const QString section = kStoreSection + "\\" + c.name;
+        if (c.refused) {
+            EXPECT_EQ(readFile(GetProfileFileName(c.name)), filesBefore[c.name]) << qPrintable(c.name);
+            EXPECT_EQ(ini()->ReadSectionValues(section), sectionsBefore[c.name]) << qPrintable(c.name);
+        } else {
+            EXPECT_EQ(ini()->ReadString(section, "HostName", ""), "new.example") << qPrintable(c.name);
+            EXPECT_EQ(ini()->ReadInteger(section, "PathCount", 0), 1) << qPrintable(c.name);
+            EXPECT_TRUE(QFileInfo::exists(GetProfileFileName(c.name))) << qPrintable(c.name);
+        }
+    }
+    // The restart: every profile is the earlier version, the new one or
+    // none, from the store and its file alike.
     TRemoteProfileManager again(ini());
-    ASSERT_TRUE(again.GetProfile("bad"));
-    EXPECT_NE(again.GetProfile("bad")->GetCredential().PasswordOrPassFile, RACipher::Encrypt(bad));
-    EXPECT_EQ(again.GetProfile("good")->GetCredential(), (TOTARemoteProfileCredential{RACipher::Encrypt(good), true, true}));
+    for (const Case& c : cases) {
+        const OTAProfile p = again.GetProfile(c.name);
+        if (c.refused && c.earlier.isEmpty()) {
+            EXPECT_FALSE(p) << qPrintable(c.name);
+            continue;
+        }
+        ASSERT_TRUE(p) << qPrintable(c.name);
+        TOTARemoteProfileCredential expected = c.refused ? password(RACipher::Encrypt(c.earlier), true) : c.now;
+        if (expected.IsPassword && !expected.IsEncrypted)
+            expected = password(RACipher::Encrypt(expected.PasswordOrPassFile), true);
+        EXPECT_EQ(p->GetCredential(), expected) << qPrintable(c.name);
+        EXPECT_EQ(p->GetHostName(), c.refused ? "old.example" : "new.example") << qPrintable(c.name);
+        QString name = c.name, platform, host, root;
+        int port = 0;
+        TOTARemoteProfileCredential fromFile;
+        TOTARemoteProfilePathArray paths;
+        ASSERT_TRUE(again.LoadProfileFile(QString(), name, platform, host, port, fromFile, root, paths, false));
+        EXPECT_EQ(fromFile, expected) << qPrintable(c.name);
+        EXPECT_EQ(host, p->GetHostName()) << qPrintable(c.name);
+    }
 }
 
 // Profile names in the environment options file are MSBuild text: they

@@ -3,6 +3,8 @@
 // password frame.
 #include "WizardTestSupport.h"
 
+#include "remoteagentclient/RACipher.h"
+
 using namespace wizardtest;
 
 namespace {
@@ -282,6 +284,53 @@ TEST_F(WizardTest, TestConnectionReportsTheAgentsAnswer)
         }
     }
     EXPECT_EQ(mgr.GetProfileCount("Linux64"), 0);
+}
+
+// A typed password the agent's code page cannot carry goes nowhere: the
+// wizard's test and Finish refuse it with the agent client's message and
+// nothing reaches the agent; the service's test, run and environment
+// query of a profile holding one say the same; a password of the code
+// page then finishes the wizard.
+TEST_F(WizardTest, APasswordTheCodePageCannotCarryGoesNowhere)
+{
+    const QString bad = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    const QString error = RACipher::PasswordEncodingError(bad);
+    ASSERT_FALSE(error.isEmpty());
+    auto agent = startAgent({{"password", QStringLiteral("??????")}});
+    TRemoteProfileManager& mgr = *RemoteProfileMgr();
+    bool stayed = false;
+    scriptWizard([&](TSimpleWizardForm* f) {
+        fillFirstPage(f, "cp", "Linux64");
+        fillHostPage(f, "127.0.0.1", QString::number(agent->port()));
+        hostPage(f)->PasswordFrame->PasswordEdit->setText(bad);
+        hostPage(f)->TestButton->click();
+        f->FinishClick();
+        stayed = !f->Finished();
+        hostPage(f)->PasswordFrame->PasswordEdit->setText(QStringLiteral("??????"));
+        f->FinishClick();
+    });
+    const OTAProfile p = mgr.ExecuteNewProfileWizard(QString(), false);
+    EXPECT_TRUE(stayed);
+    const QList<kx::DialogRecord> shown = asked(kx::DialogKind::Message);
+    ASSERT_EQ(shown.size(), 2);
+    for (const kx::DialogRecord& d : shown) {
+        EXPECT_EQ(d.text, error);
+        EXPECT_EQ(d.type, mtError);
+    }
+    EXPECT_EQ(agent->events("connect").size(), 0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->GetCredential(), (TOTARemoteProfileCredential{"??????", true, false}));
+
+    // The service's own calls with such a profile.
+    p->SetCredential({bad, true, false});
+    QString message;
+    EXPECT_FALSE(mgr.TestConnection(p, message, nullptr));
+    EXPECT_EQ(message, error);
+    EXPECT_FALSE(mgr.Run(p, "bin", "true", {}, {}, {}, {}, {}, message, nullptr));
+    EXPECT_EQ(message, error);
+    EXPECT_EQ(agent->events("connect").size(), 0);
+    p->SetCredential({QStringLiteral("??????"), true, false});
+    EXPECT_TRUE(mgr.TestConnection(p, message, nullptr)) << qPrintable(message);
 }
 
 TEST_F(WizardTest, TheHostHistoryIsOfferedByTheNextWizard)

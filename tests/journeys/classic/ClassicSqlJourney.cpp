@@ -2,7 +2,9 @@
 // every package; an embedded Firebird database is explored by the dialect
 // the package registered for its driver, and a SQLite database by the SQL
 // root the runner registers for SQLite; a table is created and dropped
-// through the statements of the shipped definitions.
+// through the statements of the shipped definitions, and hostile names
+// (quotes of both kinds, statement and comment markers, reserved words,
+// non-Latin letters) reach exactly their objects.
 #include "JourneyHost.h"
 
 #include "classicdbbrowser/DbSqlDialects.h"
@@ -49,7 +51,8 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
     if (!isql.isEmpty()) {
         QProcess p;
         p.start(isql, {QStringLiteral("-q")});
-        p.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\nCREATE TABLE ORDERS (ID INTEGER);\nCOMMIT;\nQUIT;\n")
+        p.write(QStringLiteral("SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                               "CREATE TABLE ORDERS (ID INTEGER);\nCREATE TABLE \"имя\" (\"поле\" INTEGER);\nCOMMIT;\nQUIT;\n")
                     .arg(fdb)
                     .toUtf8());
         p.closeWriteChannel();
@@ -81,12 +84,41 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
     tables->Save();
     EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT name FROM sqlite_master WHERE type = 'table';"), QStringLiteral("visits\n"));
 
+    // Hostile names: a table made with quotes and a statement in its name;
+    // the table "KEEP" (its quotes part of the name) dropped beside KEEP,
+    // whose row stays; an index renamed to a reserved word for real.
+    kxtest::RunSqliteShell(lite, "CREATE TABLE \"\"\"KEEP\"\"\" (id INTEGER);\nCREATE TABLE KEEP (id INTEGER);\n"
+                                 "INSERT INTO KEEP VALUES (1);\nCREATE INDEX ix ON visits (id);\n");
+    tables->Refresh();
+    DbExplIF::TExploreObject* hostile = tables->New(QStringLiteral("x\"; DROP TABLE visits; --"));
+    hostile->EndModifying();
+    hostile->Save();
+    DbExplIF::TExploreObject* quoted = tables->Children()->FindByName(QStringLiteral("\"KEEP\""));
+    ASSERT_NE(quoted, nullptr);
+    quoted->Delete();
+    tables->Save();
+    auto* index = dynamic_cast<ExplDx::TEObjects*>(databases->Find(QStringLiteral("Lite/Tables/visits/Indexes/ix")));
+    ASSERT_NE(index, nullptr);
+    index->Rename(QStringLiteral("select"));
+    index->Save();
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT type || ':' || name FROM sqlite_master ORDER BY type, name;"),
+              QStringLiteral("index:select\ntable:KEEP\ntable:visits\ntable:x\"; DROP TABLE visits; --\n"));
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT count(*) FROM KEEP;"), QStringLiteral("1\n"));
+
     const bool firebird = QFile::exists(fdb);
     if (firebird) {
         // The package's own dialect for the driver, nothing registered here.
         EXPECT_NE(dynamic_cast<DbSql::TDbQuillite*>(databases->Find(QStringLiteral("Fb"))), nullptr);
-        EXPECT_EQ(names(databases->Find(QStringLiteral("Fb/Tables"))), QStringList{QStringLiteral("ORDERS")});
+        QStringList fbTables = names(databases->Find(QStringLiteral("Fb/Tables")));
+        fbTables.sort();
+        EXPECT_EQ(fbTables, (QStringList{QStringLiteral("ORDERS"), QStringLiteral("имя")}));
         EXPECT_EQ(names(databases->Find(QStringLiteral("Fb/Tables/ORDERS/Columns"))), QStringList{QStringLiteral("ID")});
+        // Non-Latin names come back as they were written.
+        auto* fbList = databases->Find(QStringLiteral("Fb/Tables"));
+        DbExplIF::TExploreObject* nonLatin = fbList ? fbList->Children()->FindByName(QStringLiteral("имя")) : nullptr;
+        ASSERT_NE(nonLatin, nullptr);
+        DbExplIF::TExploreObject* nonLatinColumns = nonLatin->Children()->FindByName(QStringLiteral("Columns"));
+        EXPECT_EQ(names(nonLatinColumns), QStringList{QStringLiteral("поле")});
     }
     databases->Release();
     ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));

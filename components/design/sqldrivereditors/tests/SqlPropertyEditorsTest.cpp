@@ -15,6 +15,7 @@
 #include "vevizeriv/Classes.h"
 #include "vevizeriv/ConnectionFactory.h"
 #include "vevizeriv/Errors.h"
+#include "vevizeriv/MetaData.h"
 
 #include <QApplication>
 #include <QFile>
@@ -51,6 +52,15 @@ public:
         p.start(QStringLiteral("sqlite3"), {db, QStringLiteral("select name from sqlite_master where type = 'table' order by name")});
         if (!p.waitForFinished(30000)) return {QStringLiteral("<sqlite3 did not run>")};
         return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The tables as a drop-down offers them: quoted where SQLite needs it,
+    // so that the data set, which unquotes a typed name once, reads each
+    // exactly.
+    QStringList offeredTables() const
+    {
+        QStringList names;
+        for (const QString& n : sqlite3Tables()) names << QuoteIdentifierIfNeeded(TVEVizerivDialect::Sqlite, n);
+        return names;
     }
 
 protected:
@@ -152,7 +162,7 @@ TEST_F(SqlPropertyEditorsTest, DropDownsListTheLiveDatabase)
         QStringList values;
     } cases[] = {{&TIdxColNamesProperty::Class, {"ID"}},
                  {&TSQLIndexNameProperty::Class, {"IX_NAME"}},
-                 {&TSQLTableNameProperty::Class, sqlite3Tables()}};
+                 {&TSQLTableNameProperty::Class, offeredTables()}};
     for (const Case& c : cases) {
         auto* editor = dynamic_cast<TSQLStringProperty*>(c.editor->Create(designer, 1));
         ASSERT_TRUE(editor);
@@ -173,7 +183,7 @@ TEST_F(SqlPropertyEditorsTest, ATablesNameIndexAndIndexFieldsDropDownAndOrderIts
     auto* table = new TSQLTable(&root);
     table->SQLConnection = connection;
     inspect(table);
-    EXPECT_EQ(rows.Values(row(QStringLiteral("TableName"))), sqlite3Tables());
+    EXPECT_EQ(rows.Values(row(QStringLiteral("TableName"))), offeredTables());
     rows.SetValue(row(QStringLiteral("TableName")), QStringLiteral("ORDERS"));
     EXPECT_EQ(rows.Values(row(QStringLiteral("IndexName"))), QStringList{"IX_NAME"});
     EXPECT_EQ(rows.Values(row(QStringLiteral("IndexFieldNames"))), QStringList{"ID"});
@@ -373,7 +383,10 @@ TEST_F(SqlPropertyEditorsTest, FirebirdProceduresAreQuotedByItsRulesAndPackagesL
     inspect(data);
     EXPECT_EQ(rows.Values(row(QStringLiteral("CommandText"))), (QStringList{"SHIPALL", "\"Ship Order\""}));
     inspect(proc);
-    EXPECT_EQ(rows.Values(row(QStringLiteral("StoredProcName"))), (QStringList{"SHIPALL", "Ship Order"}));
+    EXPECT_EQ(rows.Values(row(QStringLiteral("StoredProcName"))), (QStringList{"SHIPALL", "\"Ship Order\""}));
+    // The name as offered runs that procedure.
+    proc->SetStoredProcName(QStringLiteral("\"Ship Order\""));
+    EXPECT_NO_THROW(proc->ExecSQL());
     EXPECT_EQ(rows.Values(row(QStringLiteral("PackageName"))), QStringList{"PKG_ORDERS"});
     connection->Close();
 }

@@ -35,13 +35,15 @@ struct TCppUnit {
     QString name, header, source;
 };
 
-// "__property" declarations, which no compiler here takes, become member
-// functions that name what the property reads, writes and stores (and its
-// index expression), so that a missing member still fails to compile.
+// "__property" declarations (inside SOAP_PROPERTY, which the C++ face
+// takes as declaring nothing) become member functions that name what the
+// property reads, writes and stores (and its index expression), so that a
+// missing member still fails to compile.
 QString rewriteProperties(const QString& text)
 {
-    static const QRegularExpression property(QStringLiteral(R"(^([ \t]*)__property\s+.+?\s+(\w+)\s*=\s*\{(.*)\};[ \t\r]*$)"),
-                                             QRegularExpression::MultilineOption);
+    static const QRegularExpression property(
+        QStringLiteral(R"(^([ \t]*)SOAP_PROPERTY\(__property\s+.+?\s+(\w+)\s*=\s*\{(.*)\}\);[ \t\r]*$)"),
+        QRegularExpression::MultilineOption);
     QString out;
     qsizetype last = 0;
     auto it = property.globalMatch(text);
@@ -124,6 +126,8 @@ protected:
     // did not compile.
     QStringList registrations(const TCppUnit& unit, bool* skipped)
     {
+        // Every property declaration was rewritten into its member check.
+        EXPECT_FALSE(rewriteProperties(unit.header).contains(QLatin1String("SOAP_PROPERTY(__property")));
         QString errors;
         const QStringList lines =
             compileAndRegister(unit, Global_WSDLGenFlags.contains(WSDLGenFlags::wfTypesInNamespace), &errors, skipped);

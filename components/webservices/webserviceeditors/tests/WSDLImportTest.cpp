@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -380,25 +381,58 @@ TEST_F(WSDLImport, SchemaOnlyImport)
     EXPECT_TRUE(importer->SkipType(str, true));
 }
 
+// A bad document is never imported in silence: the import fails with the
+// error, with feedback or without (quiet mode), and the command-line
+// importer exits non-zero with the error on its error output.
 TEST_F(WSDLImport, BadDocumentsGiveClearErrors)
 {
     struct Case {
         const char* file;
         QStringList mustHold;
     };
+    const QString derives = QStringLiteral(" derives from itself: ");
     const Case cases[] = {
         {"NotWsdl.xml",
          {"*Error*: '" + wsdl("NotWsdl.xml") + "' - Missing <definition> node of namespace \"http://schemas.xmlsoap.org/wsdl/\""}},
         {"Malformed.wsdl", {wsdl("Malformed.wsdl"), "line 4"}},
         {"Dangling.wsdl", {wsdl("Dangling.wsdl"), "tns:Nowhere", "not defined"}},
         {"NoSuchFile.wsdl", {"NoSuchFile.wsdl"}},
+        // Derivation cycles, each named with its types.
+        {"CycleSelf.wsdl",
+         {"*Error*: '" + wsdl("CycleSelf.wsdl") + "' - The type \"Item\" {urn:example:cycleself}" + derives
+          + "\"Item\" {urn:example:cycleself} -> \"Item\" {urn:example:cycleself}"}},
+        {"CycleMutual.wsdl",
+         {wsdl("CycleMutual.wsdl"), derives, "\"Item\" {urn:example:cyclemutual}", "\"Part\" {urn:example:cyclemutual}"}},
+        {"CycleSimple.wsdl",
+         {wsdl("CycleSimple.wsdl"), "The type \"Code\" {urn:example:cyclesimple}" + derives
+          + "\"Code\" {urn:example:cyclesimple} -> \"Code\" {urn:example:cyclesimple}"}},
+        {"CycleChain.wsdl",
+         {wsdl("CycleChain.wsdl"), derives, "\"Item\" {urn:example:cyclechain}", "\"Base\" {urn:example:cyclechain}",
+          "\"Root\" {urn:example:cyclechain}"}},
+        // A schema import that fails.
+        {"MissingSchema.wsdl",
+         {"*Error*: '" + wsdl("MissingSchema.wsdl") + "' - A schema could not be imported: ", "NoSuchSchema.xsd"}},
     };
-    for (const Case& c : cases) {
-        try {
-            import(wsdl(c.file));
-            ADD_FAILURE() << c.file << " imported";
-        } catch (const Exception& e) {
-            for (const QString& part : c.mustHold) EXPECT_TRUE(e.Message().contains(part)) << e.Message().toStdString();
+    for (const bool quiet : {false, true}) {
+        if (quiet) Global_WSDLGenFlags << WSDLGenFlags::wfQuietMode;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (quiet ? " quiet" : ""));
+            try {
+                import(wsdl(c.file));
+                ADD_FAILURE() << c.file << " imported";
+            } catch (const Exception& e) {
+                for (const QString& part : c.mustHold) EXPECT_TRUE(e.Message().contains(part)) << e.Message().toStdString();
+            }
+            QProcess tool;
+            QStringList args{wsdl(c.file)};
+            if (quiet) args.prepend(QStringLiteral("-quiet"));
+            tool.start(QStringLiteral(KX_WSDLIMP), args);
+            ASSERT_TRUE(tool.waitForFinished(60000));
+            EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(tool.exitCode(), 1);
+            const QString err = QString::fromUtf8(tool.readAllStandardError());
+            for (const QString& part : c.mustHold) EXPECT_TRUE(err.contains(part)) << err.toStdString();
+            EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
         }
     }
 }

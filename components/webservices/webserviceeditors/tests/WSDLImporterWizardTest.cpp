@@ -396,6 +396,39 @@ TEST_F(WSDLImporterWizardTest, AFailedImportOffersARetryWithTheSameLanguage)
     EXPECT_THROW(gallery->Execute(), Exception);
 }
 
+// A document whose types derive from themselves, or whose schema import
+// fails, is not imported: the wizard shows the importer's error (the
+// types of the cycle, the schema that could not be read), in either
+// language, and no unit is made.
+TEST_F(WSDLImporterWizardTest, CyclesAndFailedSchemaImportsAreImportErrors)
+{
+    struct Case {
+        const char* file;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"CycleMutual.wsdl", {"derives from itself", "\"Item\" {urn:example:cyclemutual}", "\"Part\" {urn:example:cyclemutual}"}},
+        {"CycleSimple.wsdl", {"derives from itself", "\"Code\" {urn:example:cyclesimple}"}},
+        {"MissingSchema.wsdl", {"A schema could not be imported", "NoSuchSchema.xsd"}},
+    };
+    for (const Case& c : cases)
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(std::string(c.file) + " " + std::to_string(language));
+            kx::DialogScript::clear();
+            scriptImport(kFixtures + QLatin1String(c.file), language);
+            kx::DialogAnswer no;
+            no.result = mrNo;
+            kx::DialogScript::push(no);
+            RunWSDLImportWizard(true);
+            EXPECT_EQ(kx::DialogScript::pending(), 0);
+            EXPECT_TRUE(kx::createdModules().isEmpty());
+            const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+            ASSERT_EQ(asked.size(), 2);
+            EXPECT_EQ(asked[1].caption, QStringLiteral("WSDL Import Error"));
+            for (const QString& part : c.shown) EXPECT_TRUE(asked[1].text.contains(part)) << asked[1].text.toStdString();
+        }
+}
+
 TEST_F(WSDLImporterWizardTest, AnHttpDocumentWithALoginIsImportedAndThePasswordIsNotKept)
 {
     soaptest::LoopbackServer server;

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -224,6 +227,84 @@ TEST_F(SoapServerWizardsTest, AMissingTemplateCreatesNothing)
     EXPECT_THROW(w->CreateUnits(QStringLiteral("Calc"), QStringLiteral("Calc"), QStringLiteral("Global"), false, false, true, QString()),
                  Exception);
     EXPECT_TRUE(kx::createdModules().isEmpty());
+}
+
+TEST_F(SoapServerWizardsTest, AMissingTemplateUnderTheDialogsOKIsAnErrorBoxAndTheDialogStaysOpen)
+{
+    QTemporaryDir empty;
+    qputenv("KPX_TEMPLATE_DIR", empty.path().toUtf8());
+    soapdesconst::finalization();
+    openProject(QStringLiteral("Ornith.Personality"));
+    bool stayedOpen = false;
+    kx::DialogAnswer a;
+    a.onForm = [&](QWidget* w) {
+        auto* form = dynamic_cast<TFrmInvWiz*>(w);
+        ASSERT_TRUE(form);
+        form->edtTypeIdent->setText(QStringLiteral("Calculator"));
+        form->btnOK->click(); // the person's click: no exception leaves the handler
+        stayedOpen = form->result() == 0;
+    };
+    a.result = mrCancel;
+    kx::DialogScript::push(a);
+    IPtr<TSOAPWebCodeGenWizard> w(new TSOAPWebCodeGenWizard(QStringLiteral("Ornith.Personality")));
+    EXPECT_NO_THROW(w->Execute());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(kx::createdModules().isEmpty());
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    const auto error = std::find_if(asked.begin(), asked.end(), [](const kx::DialogRecord& r) {
+        return r.kind == kx::DialogKind::Message && r.type == mtError;
+    });
+    ASSERT_NE(error, asked.end());
+    EXPECT_TRUE(error->text.contains(QStringLiteral("SoapWebServiceImpl.pas"))) << qPrintable(error->text);
+}
+
+TEST_F(SoapServerWizardsTest, TheTemplatesShippedWithTheBuildMakeBothLanguagesUnits)
+{
+    const QByteArray shipped = qgetenv("KX_WSH_SHIPPED");
+    ASSERT_FALSE(shipped.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(QString::fromUtf8(shipped) + QStringLiteral("/SoapWebServiceIntf.pas")));
+    qputenv("KPX_TEMPLATE_DIR", shipped);
+    soapdesconst::finalization();
+    openProject(QStringLiteral("Ornith.Personality"));
+    IPtr<TSOAPWebCodeGenWizard> w(new TSOAPWebCodeGenWizard(QStringLiteral("Ornith.Personality")));
+    w->CreateUnits(QStringLiteral("Calculator"), QStringLiteral("Calculator"), QStringLiteral("Global"), true, true, true, QString());
+    QList<kx::CreatedModule> made = kx::createdModules();
+    ASSERT_EQ(made.size(), 2);
+    const QString impl = made[0].implSource, intf = made[1].implSource;
+    EXPECT_TRUE(impl.contains(QStringLiteral("unit CalculatorImpl;"))) << qPrintable(impl);
+    EXPECT_TRUE(impl.contains(QStringLiteral("uses Soap.InvokeRegistry, System.Types, Soap.XSBuiltIns, CalculatorIntf;")));
+    EXPECT_TRUE(impl.contains(QStringLiteral("TCalculator = class(TInvokableClass, ICalculator)")));
+    EXPECT_TRUE(impl.contains(QStringLiteral("function TCalculator.echoDouble(const Value: Double): Double; stdcall;")));
+    EXPECT_TRUE(impl.contains(QStringLiteral("InvRegistry.RegisterInvokableClass(TCalculator);")));
+    EXPECT_TRUE(impl.contains(QStringLiteral("the Global implementation of ICalculator")));
+    EXPECT_TRUE(intf.contains(QStringLiteral("unit CalculatorIntf;"))) << qPrintable(intf);
+    EXPECT_TRUE(intf.contains(QStringLiteral("ICalculator = interface(IInvokable)")));
+    EXPECT_TRUE(intf.contains(QStringLiteral("InvRegistry.RegisterInterface(TypeInfo(ICalculator));")));
+    fixedGuid(intf); // one GUID
+    EXPECT_FALSE(impl.contains(QStringLiteral("[!"))) << "every field filled";
+    EXPECT_FALSE(intf.contains(QStringLiteral("[!")));
+    // Without samples and comments: neither.
+    kx::clearCreatedModules();
+    kx::clearOpenDocModules();
+    w->CreateUnits(QStringLiteral("Plain"), QStringLiteral("Plain"), QStringLiteral("Per Request"), false, false, true, QString());
+    made = kx::createdModules();
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_FALSE(made[0].implSource.contains(QStringLiteral("echo")));
+    EXPECT_FALSE(made[0].implSource.contains(QStringLiteral("{ TPlain: ")));
+    // C++: the header and the source from the "cpp" folder.
+    kx::clearCreatedModules();
+    kx::clearOpenDocModules();
+    kx::closeAllProjects();
+    openProject(QStringLiteral("Corvane.Personality"));
+    IPtr<TSOAPWebCodeGenWizard> cpp(new TSOAPWebCodeGenWizard(QStringLiteral("Corvane.Personality")));
+    cpp->CreateUnits(QStringLiteral("Calculator"), QStringLiteral("Calculator"), QStringLiteral("Global"), true, true, false, QString());
+    made = kx::createdModules();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made[0].intfSource.contains(QStringLiteral("ICalculator : public IInvokable")));
+    EXPECT_TRUE(made[0].intfSource.contains(QStringLiteral("#ifndef   CalculatorH"))) << qPrintable(made[0].intfSource);
+    EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("class TCalculatorImpl : public InvokeRegistry::TInvokableClass, public ICalculator")))
+        << qPrintable(made[0].implSource);
+    EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("#include \"Calculator.h\"")));
 }
 
 TEST_F(SoapServerWizardsTest, TheServerApplicationWizardWithAndWithoutAnInterface)

@@ -164,6 +164,10 @@ public:
     virtual bool CanChangeOwner(TExploreObject* object);
     // Whether DoBeforeSaveOp started the transaction that is open.
     bool StartedTransaction() const { return startedTransaction_; }
+    // Starts the save's own transaction unless one is open: a save of
+    // several statements (a drop and the create after it) runs all of
+    // them or none.
+    void StartSaveTransactionIfNone();
 
     void DoLoadProperties() override;
     void DoRefresh() override;

@@ -4,6 +4,11 @@
 // sets released after a project is made, an unknown kind, the initial
 // options, and a grid application compiled and driven by fpc over the ZUV
 // stub units.
+#include "hostdesign/ModuleCreation.h"
+#include "loom/Classes.h"
+#include "rtl/ObjectStream.h"
+#include "zuv/Forms.h"
+#include "zuv/Registration.h"
 #include "ornithmdforms/ZuvTilvoIDECmd.h"
 
 #include "hostcore/Settings.h"
@@ -170,6 +175,40 @@ TEST_F(ZuvTilvoIDECmdTest, EachKindMakesItsFormsInOrder)
     ztExpectGolden(QStringLiteral("tilvo_blank.zuv"), blank[0].formFile);
 
     EXPECT_TRUE(formsOf(7).isEmpty()) << "an unknown kind makes no form";
+}
+
+TEST_F(ZuvTilvoIDECmdTest, TheHostsNewProjectGetsItsFormsWithUnitsAndFormFiles)
+{
+    kx::clearCreatedModules();
+    IPtr<IOTAProjectCreator> creator(new TPascalZuvTilvoProjectCreator(file(QStringLiteral("Tiles.oproj")), ntvGrid));
+    const auto personal = Supports<IOTAPersonalityProjectCreator>(creator);
+    ASSERT_TRUE(personal) << "the host finds the default-module overload";
+    auto p = kx::newProject(file(QStringLiteral("Tiles.oproj")));
+    personal->CreateDefaultModule(IPtr<IInterface>(p.get()));
+    const QList<kx::CreatedModule> made = kx::createdModules();
+    kx::clearCreatedModules();
+    kx::clearOpenDocModules();
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[0].implFileName, file(QStringLiteral("GridView1.pas")));
+    EXPECT_EQ(made[1].implFileName, file(QStringLiteral("DetailView1.pas")));
+    for (const kx::CreatedModule& m : made) {
+        EXPECT_EQ(m.ownerFile, file(QStringLiteral("Tiles.oproj")));
+        EXPECT_TRUE(m.formText.contains(QStringLiteral("FormFactor.Devices = [dkDesktop]"))) << qPrintable(m.formText);
+    }
+}
+
+TEST_F(ZuvTilvoIDECmdTest, EveryFormOfEachKindReadsIntoTheClassLibrarysForm)
+{
+    Zuv::RegisterZuvClasses();
+    for (int kind : {ntvBlank, ntvGrid, ntvSplit})
+        for (const Made& m : formsOf(kind)) {
+            Zuv::TZuvClassGroupScope group; // the class library's names, as the designer reads
+            Zuv::TForm form;
+            EXPECT_NO_THROW(ReadRootComponent(ObjectTextToBinary(m.formFile.toUtf8()), 0, &form)) << qPrintable(m.formFile);
+            EXPECT_TRUE(form.FormFactor.Has(Zuv::dkDesktop)) << qPrintable(m.form);
+            EXPECT_GT(form.ComponentCount(), 0) << qPrintable(m.form);
+        }
+    Zuv::UnregisterZuvClasses();
 }
 
 TEST_F(ZuvTilvoIDECmdTest, ATakenNameGivesTheNextFreeUnit)

@@ -10,7 +10,13 @@
 #include "hostdesign/Gallery.h"
 #include "hostdesign/ProjectModel.h"
 #include "loom/Dialogs.h"
+#include "hostdesign/ModuleCreation.h"
+#include "loom/Classes.h"
+#include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalHostHooks.h"
+#include "rtl/ObjectStream.h"
+#include "zuv/Forms.h"
+#include "zuv/Registration.h"
 #include "ornithhostcore/PascalUnit.h"
 
 #include <QDir>
@@ -340,6 +346,44 @@ TEST_F(ZuvMobileIDECmdTest, TheFormDialogOpensOnTheStoredKindAndCancellingChange
     EXPECT_FALSE(dynamic_cast<TPascalMobileForm3DCreator*>(creator));
     EXPECT_EQ(AppIniFile()->ReadInteger(kGlobals, sWizardZuvNewMobileFormType, -1), NewZuvTypeHD);
     EXPECT_EQ(kx::DialogScript::asked().last().helpContext, 16507);
+}
+
+TEST_F(ZuvMobileIDECmdTest, TheFormItemMakesItsModuleThroughThePersonalitysSinkAndTheFormReadsBack)
+{
+    // The personality's own sink, as its registration installs it.
+    CommonRegister(sOrnithPersonality);
+    kx::clearCreatedModules();
+    const IPtr<IOTAProject> project = kx::newProject(file(QStringLiteral("App.oproj")));
+    kx::openProject(project);
+    zmScript([](TSimpleWizardForm* form, TZuvMobileIDECmdWizardNew* page) {
+        page->rHDZuv->click();
+        form->FinishClick();
+    });
+    CreateNewItem(QStringLiteral("NewOrnithMobZuvForm"))->Execute();
+    const QList<kx::CreatedModule> made = kx::createdModules();
+    CommonUnregister(sOrnithPersonality);
+    kx::closeAllProjects();
+    kx::clearOpenDocModules();
+    kx::clearCreatedModules();
+    ASSERT_EQ(made.size(), 1) << "the form item made its module";
+    EXPECT_EQ(made[0].creatorType, QStringLiteral("Form"));
+    EXPECT_EQ(made[0].implFileName, file(QStringLiteral("Unit1.pas")));
+    EXPECT_EQ(made[0].ownerFile, file(QStringLiteral("App.oproj"))) << "owned by the active project";
+    EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("TForm1 = class(TForm)"))) << qPrintable(made[0].implSource);
+    ASSERT_TRUE(made[0].hasForm);
+    EXPECT_TRUE(made[0].formText.contains(QStringLiteral("FormFactor.Devices = [dkDesktop]"))) << qPrintable(made[0].formText);
+
+    // The form text reads into the class library's form, every property.
+    Zuv::RegisterZuvClasses();
+    {
+        Zuv::TForm form;
+        EXPECT_NO_THROW(ReadRootComponent(ObjectTextToBinary(made[0].formText.toUtf8()), 0, &form));
+        EXPECT_EQ(form.Name(), QStringLiteral("Form1"));
+        EXPECT_EQ(form.Caption, QStringLiteral("Form1"));
+        EXPECT_TRUE(form.FormFactor.Has(Zuv::dkDesktop));
+        EXPECT_FALSE(form.FormFactor.Has(Zuv::dkPhone));
+    }
+    Zuv::UnregisterZuvClasses();
 }
 
 TEST_F(ZuvMobileIDECmdTest, TheHRHChoiceShowsOnlyInHRHModeAndAnUnknownKindChecksNothing)

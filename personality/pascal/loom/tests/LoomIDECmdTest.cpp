@@ -7,6 +7,8 @@
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/FrameworkServices.h"
+#include "hostdesign/ModuleCreation.h"
+#include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalHostHooks.h"
 
 #include <QTemporaryDir>
@@ -178,6 +180,68 @@ TEST_F(LoomIDECmdTest, DefaultProjectMakesNoFormAndOrdinaryOneDoes)
     ASSERT_TRUE(configs);
     EXPECT_EQ(configs->BaseConfiguration()->GetValue(QStringLiteral("Icon_MainIcon")), QStringLiteral("App_Icon.ico"));
     EXPECT_FALSE(configs->BaseConfiguration()->GetValue(QStringLiteral("UWP_Artwork")).isEmpty());
+}
+
+TEST_F(LoomIDECmdTest, TheHostsNewProjectGetsItsMainFormWithUnitAndFormFile)
+{
+    // What the host's project creation asks of a project creator once the
+    // project exists: the main form, through the host's module creation.
+    kx::clearCreatedModules();
+    IPtr<IOTAProjectCreator> creator(new TPascalLoomProjectCreator(file(QStringLiteral("App.oproj"))));
+    const auto personal = Supports<IOTAPersonalityProjectCreator>(creator);
+    ASSERT_TRUE(personal) << "the host finds the default-module overload";
+    EXPECT_EQ(personal->GetPersonality(), QStringLiteral("Ornith.Personality"));
+    auto p = kx::newProject(file(QStringLiteral("App.oproj")));
+    personal->CreateDefaultModule(IPtr<IInterface>(p.get()));
+    const QList<kx::CreatedModule> made = kx::createdModules();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0].creatorType, QStringLiteral("Form"));
+    EXPECT_EQ(made[0].implFileName, file(QStringLiteral("Unit1.pas")));
+    EXPECT_EQ(made[0].formName, QStringLiteral("Form1"));
+    EXPECT_TRUE(made[0].hasForm);
+    EXPECT_TRUE(made[0].formText.startsWith(QStringLiteral("object Form1: TForm1"))) << qPrintable(made[0].formText);
+    EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("TForm1 = class(TForm)"))) << qPrintable(made[0].implSource);
+    EXPECT_EQ(made[0].ownerFile, file(QStringLiteral("App.oproj")));
+    auto configs = Supports<IProjectBuildConfigurations>(p);
+    ASSERT_TRUE(configs);
+    EXPECT_EQ(configs->BaseConfiguration()->GetValue(QStringLiteral("Icon_MainIcon")), QStringLiteral("App_Icon.ico"));
+    // A default project makes none.
+    kx::clearCreatedModules();
+    Supports<IOTAPersonalityProjectCreator>(IPtr<IOTAProjectCreator>(TPascalLoomProjectCreator::CreateDefault()))
+        ->CreateDefaultModule(IPtr<IInterface>(p.get()));
+    EXPECT_TRUE(kx::createdModules().isEmpty());
+    kx::clearOpenDocModules();
+}
+
+TEST_F(LoomIDECmdTest, TheFormAndFrameItemsMakeTheirModulesThroughThePersonalitysSink)
+{
+    IDERegister();
+    CommonRegister(QStringLiteral("Ornith.Personality"));
+    kx::clearCreatedModules();
+    auto p = kx::newProject(file(QStringLiteral("App.oproj")));
+    kx::openProject(p);
+    struct Case {
+        const char* id;
+        const char* unit;
+        const char* form;
+        const char* declaration;
+    } cases[] = {{"NewLoomOrnithForm", "Unit1.pas", "Form1", "TForm1 = class(TForm)"},
+                 {"NewLoomOrnithFrame", "Unit2.pas", "Frame2", "TFrame2 = class(TFrame)"}};
+    for (const Case& c : cases) {
+        CreateNewItem(QString::fromLatin1(c.id))->Execute();
+        ASSERT_FALSE(kx::createdModules().isEmpty()) << c.id << " made nothing";
+        const kx::CreatedModule m = kx::createdModules().last();
+        EXPECT_EQ(m.implFileName, file(QString::fromLatin1(c.unit))) << c.id;
+        EXPECT_EQ(m.formName, QString::fromLatin1(c.form)) << c.id;
+        EXPECT_EQ(m.ownerFile, file(QStringLiteral("App.oproj"))) << c.id;
+        EXPECT_TRUE(m.implSource.contains(QString::fromLatin1(c.declaration))) << qPrintable(m.implSource);
+        EXPECT_TRUE(m.formText.startsWith(QStringLiteral("object %1: T%1").arg(QString::fromLatin1(c.form)))) << qPrintable(m.formText);
+    }
+    EXPECT_EQ(kx::createdModules().size(), 2);
+    CommonUnregister(QStringLiteral("Ornith.Personality"));
+    kx::closeAllProjects();
+    kx::clearCreatedModules();
+    kx::clearOpenDocModules();
 }
 
 TEST_F(LoomIDECmdTest, NamesThatAreNoIdentifiersMakeNoUnit)

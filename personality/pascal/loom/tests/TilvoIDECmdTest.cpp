@@ -8,9 +8,12 @@
 #include "ornithloomforms/TilvoIDECmd.h"
 
 #include "hostcore/Settings.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectModel.h"
+#include "loom/Dialogs.h"
 
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -108,6 +111,32 @@ TEST_F(TilvoIDECmdTest, TheWizardChoosesTheTypeAndACancelChangesNothing)
     EXPECT_EQ(AppIniFile()->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), 0), 2);
 }
 
+TEST_F(TilvoIDECmdTest, WithoutAHookTheApplicationItemShowsTheHostsWizard)
+{
+    IPtr<IInterface> made;
+    kx::setGalleryCreatorSink([&](const IPtr<IInterface>& c) { made = c; });
+    kx::tilvoWizard() = {};
+    kx::DialogScript::clear();
+    AppIniFile()->WriteInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), ntvBlank);
+    kx::DialogAnswer a;
+    a.onForm = [](QWidget* w) {
+        EXPECT_EQ(w->objectName(), QStringLiteral("TilvoWizard"));
+        auto* split = w->findChild<QRadioButton*>(QStringLiteral("rbSplit"));
+        ASSERT_TRUE(split);
+        split->click();
+    };
+    a.press = QStringList{QStringLiteral("btnOK")};
+    kx::DialogScript::push(a);
+    TNewTilvoLoomApplication app;
+    app.Execute();
+    kx::setGalleryCreatorSink({});
+    kx::DialogScript::clear();
+    auto* creator = dynamic_cast<TPascalLoomTilvoProjectCreator*>(Supports<IOTAProjectCreator>(made).get());
+    ASSERT_TRUE(creator) << "the host's wizard answered and the project was asked for";
+    EXPECT_EQ(creator->NewTilvoType(), ntvSplit);
+    EXPECT_EQ(AppIniFile()->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), 0), ntvSplit);
+}
+
 TEST_F(TilvoIDECmdTest, PagesOfEachLayoutInOrder)
 {
     const QList<Page> grid = pagesOf(ntvGrid);
@@ -148,6 +177,27 @@ TEST_F(TilvoIDECmdTest, PagesOfEachLayoutInOrder)
 
     for (const QList<Page>* pages : {&grid, &split, &blank})
         for (const Page& p : *pages) loomtest::expectParses(p.source, p.unit);
+}
+
+TEST_F(TilvoIDECmdTest, TheHostsNewProjectGetsItsPagesWithUnitsAndFormFiles)
+{
+    kx::clearCreatedModules();
+    IPtr<IOTAProjectCreator> creator(new TPascalLoomTilvoProjectCreator(file(QStringLiteral("Tiles.oproj")), ntvGrid));
+    const auto personal = Supports<IOTAPersonalityProjectCreator>(creator);
+    ASSERT_TRUE(personal) << "the host finds the default-module overload";
+    auto p = kx::newProject(file(QStringLiteral("Tiles.oproj")));
+    personal->CreateDefaultModule(IPtr<IInterface>(p.get()));
+    const QList<kx::CreatedModule> made = kx::createdModules();
+    kx::clearCreatedModules();
+    kx::clearOpenDocModules();
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[0].formName, QStringLiteral("GridForm"));
+    EXPECT_EQ(made[1].formName, QStringLiteral("DetailForm"));
+    for (const kx::CreatedModule& m : made) {
+        EXPECT_EQ(m.ownerFile, file(QStringLiteral("Tiles.oproj")));
+        EXPECT_TRUE(m.formText.startsWith(QStringLiteral("object ") + m.formName)) << qPrintable(m.formText);
+        EXPECT_TRUE(m.implSource.contains(QStringLiteral("{$R *.ofm}")));
+    }
 }
 
 TEST_F(TilvoIDECmdTest, TwoProjectsInOneFolderGetDistinctUnits)

@@ -10,6 +10,7 @@
 
 #include "hostcore/Events.h"
 #include "rtl/IniFiles.h"
+#include "rtl/Interfaces.h"
 
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,14 @@ ORNITHHOSTCORE_EXPORT TMulticastEvent<>& EvLibraryOptionsChanged();
 
 // The common registration steps, each recorded for the host's report.
 ORNITHHOSTCORE_EXPORT void CommonRegister(const QString& Personality);
+// What the personality's gallery sink (set by CommonRegister) does with a
+// gallery item's creator: a project creator makes its project through the
+// creation trait of the personality it names (else of Personality) and the
+// project opens in the main project group; any other project creator of a
+// personality without a creation trait raises.  A module creator (unit,
+// form, frame, data module, text file) makes its module through the host's
+// module creation, with every file it makes, owned by the active project.
+ORNITHHOSTCORE_EXPORT void RunGalleryCreator(const IPtr<IInterface>& Creator, const QString& Personality);
 ORNITHHOSTCORE_EXPORT void CommonCreateDirectories(const QString& Personality, bool Flag, int Step);
 ORNITHHOSTCORE_EXPORT void CommonUnregister(const QString& Personality);
 ORNITHHOSTCORE_EXPORT void ProjectImportRegister(const QString& Personality, const QString& DisplayName,

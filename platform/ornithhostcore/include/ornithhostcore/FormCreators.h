@@ -77,6 +77,14 @@ struct ORNITHHOSTCORE_EXPORT TNewProjectModules {
 // as the module's owner, so that the module joins the project.
 ORNITHHOSTCORE_EXPORT void CreateProjectModules(const TNewProjectModules& Modules, const IPtr<IInterface>& Project);
 
+// The creator the host's module creation is handed for a creator of the
+// personality: Owner (else the creator's own owner) owns the module, and
+// every file the creator makes is asked for (IOTAModuleCreatorFiles): a
+// form creator's unit and form file, a creator's own files when it
+// answers for them, else its source.  MainForm: the project's main form.
+ORNITHHOSTCORE_EXPORT IPtr<IOTAModuleCreator> OwnedModuleCreator(const IPtr<IOTAModuleCreator>& Creator,
+                                                               const IPtr<IInterface>& Owner, bool MainForm = false);
+
 // The New item base of forms: the frameworks it serves, the form it makes
 // for an ancestor, and the blank-form operation (null when the item has
 // none).  CreateForm adds the form to a project's modules.
@@ -107,6 +115,9 @@ ORNITHHOSTCORE_EXPORT void RegisterFrameworkComponentCreator(const QString& Fram
 ORNITHHOSTCORE_EXPORT void UnregisterFrameworkComponentCreator(const IPtr<IFrameworkComponentCreator>& Creator);
 ORNITHHOSTCORE_EXPORT QList<IPtr<IFrameworkComponentCreator>> FrameworkComponentCreators(const QString& Framework,
                                                                                       const QString& Personality);
+// Every component creator of the personality's available frameworks, in
+// the order registered (what the New Component wizard offers).
+ORNITHHOSTCORE_EXPORT QList<IPtr<IFrameworkComponentCreator>> PersonalityComponentCreators(const QString& Personality);
 // The host's Loom form designer registration.
 ORNITHHOSTCORE_EXPORT void LoomFormDesignerIDERegister();
 // The New Component wizard's callback id of Loom components.
@@ -150,12 +161,16 @@ ORNITHHOSTCORE_EXPORT QString MakeUniqueModuleName(const QString& Base, const QS
 ORNITHHOSTCORE_EXPORT QString CommonDocumentsFolder();
 
 // The host's tile-style application wizard: false when cancelled; else
-// Chosen holds the type (0 blank, 1 grid, 2 split).
+// Chosen holds the type (0 blank, 1 grid, 2 split).  The hook answers when
+// one is set; else the host's dialog "TilvoWizard" (radio buttons rbBlank,
+// rbGrid, rbSplit, Current checked; OK, Cancel) is shown.
 enum TNewTilvoType { ntvBlank = 0, ntvGrid = 1, ntvSplit = 2 };
 ORNITHHOSTCORE_EXPORT bool ExecuteTilvoIDECmdWizard(int Current, int Mode, int& Chosen);
 
 namespace kx {
 ORNITHHOSTCORE_EXPORT std::function<bool(int Current, int Mode, int& Chosen)>& tilvoWizard();
+// The host's own dialog of the wizard, whatever the hook.
+ORNITHHOSTCORE_EXPORT bool runTilvoWizardDialog(int Current, int Mode, int& Chosen);
 ORNITHHOSTCORE_EXPORT void denyFramework(const QString& Framework, const QString& Personality);
 ORNITHHOSTCORE_EXPORT int loomFormDesignerRegistrations();
 ORNITHHOSTCORE_EXPORT void resetFormFrameworks();

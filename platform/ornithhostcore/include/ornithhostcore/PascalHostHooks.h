@@ -74,8 +74,24 @@ ORNITHHOSTCORE_EXPORT QStringList lastComponentSearchGroups();
 ORNITHHOSTCORE_EXPORT std::function<bool(QString& First, QString& Second)>& threadModuleDialog();
 ORNITHHOSTCORE_EXPORT std::function<void(const QString& Personality)>& newComponentWizard();
 ORNITHHOSTCORE_EXPORT std::function<void()>& designPackagesDialog();
+// The host's own dialogs behind the first two, shown when no hook is set:
+// "New Thread Object" (edtClassName, cbNamedThread, edtThreadName; OK is
+// enabled for a class name that is an identifier and, when named, a
+// thread name) and the "New Component" wizard (cbFramework over the
+// personality's component creators, cbAncestor over the creator's
+// registered components, edtClassName and edtUnitFile following the
+// ancestor until typed in, edtPalettePage): OK makes the component's unit
+// through the framework's creator and the host's module creation, owned by
+// the active project.  Both answer false when cancelled.
+ORNITHHOSTCORE_EXPORT bool runThreadModuleDialog(QString& First, QString& Second);
+ORNITHHOSTCORE_EXPORT bool runNewComponentWizard(const QString& Personality);
 // The active module has a form; Toggle Form/Unit switches them.
 ORNITHHOSTCORE_EXPORT std::function<bool()>& activeModuleHasForm();
 ORNITHHOSTCORE_EXPORT std::function<void()>& toggleForm();
 ORNITHHOSTCORE_EXPORT void resetPascalHostHooks();
 } // namespace kx
+
+// What the personality's New items run: the hook when one is set, else the
+// host's dialog (above).
+ORNITHHOSTCORE_EXPORT bool ExecuteThreadModuleDialog(QString& First, QString& Second);
+ORNITHHOSTCORE_EXPORT void ExecuteNewComponentWizard(const QString& Personality);

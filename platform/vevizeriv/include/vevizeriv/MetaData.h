@@ -35,9 +35,10 @@ VEVIZERIV_EXPORT bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QStrin
 // The name inside one quoted identifier of the dialect (a doubled quote
 // made single); any other name as it is.
 VEVIZERIV_EXPORT QString UnquoteIdentifier(TVEVizerivDialect dialect, const QString& name);
-// A name as the catalogs list it (already quoted where needed) left as it
-// is, any other name quoted where the dialect needs it.
-VEVIZERIV_EXPORT QString QuoteNameIfNeeded(TVEVizerivDialect dialect, const QString& name);
+// A name as a person typed it (or as the lists offer it, quoted where the
+// dialect needs it) in the statement's form: unquoted once, then quoted.
+// A name as the catalog gives it goes through QuoteIdentifier instead.
+VEVIZERIV_EXPORT QString QuoteTypedName(TVEVizerivDialect dialect, const QString& typed);
 
 // The veVizeriv data-type codes of a column or parameter type.
 enum TVEVizerivDataTypeCode : qint32 {

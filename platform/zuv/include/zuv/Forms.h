@@ -107,6 +107,26 @@ class TFormWindow;
 // The frame a form's window has.
 enum class TFormBorderStyle { None, Single, Sizeable, ToolWindow, SizeToolWin };
 
+// The kinds of device a form is made for (the bits of TFormFactor::Devices,
+// streamed by these names).
+enum TDeviceKind { dkDesktop, dkPhone, dkTablet };
+inline const QStringList& DeviceKindNames()
+{
+    static const QStringList names{QStringLiteral("dkDesktop"), QStringLiteral("dkPhone"), QStringLiteral("dkTablet")};
+    return names;
+}
+
+// A form's form factor: the size it is designed at (0: the form's own)
+// and the kinds of device it suits.  Streamed as the form's "FormFactor"
+// ("FormFactor.Devices = [dkDesktop]").
+class ZUV_EXPORT TFormFactor : public TPersistent {
+public:
+    int Width = 0;
+    int Height = 0;
+    qulonglong Devices = 1u << dkDesktop; // TDeviceKind bits
+    bool Has(TDeviceKind kind) const { return (Devices >> kind) & 1u; }
+};
+
 // The base of ZUV forms: client area, fill, caption, the designer hook,
 // the designer-storage values, focus and mouse capture, and its window.
 class ZUV_EXPORT TCustomForm : public TCommonCustomForm, public IDesignerStorage, public ITabStopController {
@@ -124,12 +144,15 @@ public:
     int Top = 0;
     TBrush Fill{TBrushKind::None, TAlphaColors::White};
     TBounds Padding;
+    TFormFactor FormFactor;
+    // The family of forms this one belongs to (streamed, not used here).
+    QString FormFamily;
     QPointer<TStyleBook> StyleBook;
     // The form covers the whole screen when shown (streamed).
     bool FullScreen = false;
     TFormBorderStyle BorderStyle = TFormBorderStyle::Sizeable;
     // Handler names of the form's events.
-    QString OnCreate, OnDestroy, OnShow, OnClose;
+    QString OnCreate, OnDestroy, OnShow, OnClose, OnKeyUp;
 
     int ClientWidth() const { return clientWidth_; }
     int ClientHeight() const { return clientHeight_; }

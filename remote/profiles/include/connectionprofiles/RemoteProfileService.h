@@ -163,8 +163,12 @@ public:
     // ---- the store ----
     void LoadOptions(TRegistryIniFile* IniFile);
     void SaveOptions(TRegistryIniFile* IniFile);
-    // Writes the profile into the store (when given) and always into its
-    // profile settings file (FileName, or the profile's own file).
+    // Writes the profile into its profile settings file (FileName, or the
+    // profile's own file) and then into the store (when given), all or
+    // nothing: a plain password the agent's code page cannot carry is
+    // refused (Exception with RACipher::PasswordEncodingError) before
+    // anything is written, and a file that cannot be written leaves the
+    // store untouched.
     void SaveProfile(const OTAProfile& RemoteProfile, TRegistryIniFile* IniFile, const QString& FileName);
     // Renames after the options page changed names in its copy: old name
     // to new name, in key order.

@@ -17,6 +17,7 @@ public:
     QString GetTypeInfo(const IPtr<IWSDLType>& type) override;
     bool IsReservedWord(const QString& name, QString* replacement) override;
     QString TypeNameFromTypeInfo(PTypeInfo info) override;
+    QString GetDataType(const IPtr<IWSDLType>& type) override;
     bool RemapMembersOfTypeName() override { return true; }
     QString IntfExt() override { return QStringLiteral(".h"); }
     bool HasSource() override { return true; }

@@ -122,6 +122,8 @@ private:
     IPtr<IProcessedTracker> FImportList;
     IPtr<IProcessedTracker> FSchemaImportList;
     QStringList FWarningList;
+    // Schemas that could not be read (ValidateModel refuses the import).
+    QStringList FImportErrors;
     TWSDLImporterOpts FWSDLImporterOpts;
     PWSDLImportInfo FWSDLImportInfo = nullptr;
     TImporterFlags FImporterFlags;

@@ -20,6 +20,8 @@ class WEBSERVICEEDITORS_EXPORT TWSDLBaseImporter : public TInterfacedObject {
 public:
     TWriteProc FOnWrite = nullptr;
     QStringList* FWarningList = nullptr;
+    // Where a schema that could not be read is recorded ("location: message").
+    QStringList* FErrorList = nullptr;
 
 protected:
     // Writes one feedback line (format, then CR LF) when feedback is wanted.

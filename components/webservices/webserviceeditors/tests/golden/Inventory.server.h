@@ -18,6 +18,9 @@
 #if !defined(SOAP_REMOTABLE_CLASS)
 #define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
 #endif
+#if !defined(SOAP_PROPERTY)
+#define SOAP_PROPERTY(...) __VA_ARGS__
+#endif
 class SOAP_REMOTABLE_CLASS Item;
 
 
@@ -34,8 +37,8 @@ private:
   void __fastcall Setcount(int _prop_val)
   {  Fcount = _prop_val;  }
 __published:
-  __property UnicodeString        sku = { read=Fsku, write=Setsku };
-  __property int             count = { read=Fcount, write=Setcount };
+  SOAP_PROPERTY(__property UnicodeString        sku = { read=Fsku, write=Setsku });
+  SOAP_PROPERTY(__property int             count = { read=Fcount, write=Setcount });
 };
 
 

@@ -19,6 +19,9 @@
 #if !defined(SOAP_REMOTABLE_CLASS)
 #define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
 #endif
+#if !defined(SOAP_PROPERTY)
+#define SOAP_PROPERTY(...) __VA_ARGS__
+#endif
 
 namespace NS_InventoryIntf {
 
@@ -33,8 +36,8 @@ private:
 public:
   __fastcall  Item();
 __published:
-  __property UnicodeString        sku = { read=Fsku, write=Fsku };
-  __property int             count = { read=Fcount, write=Fcount };
+  SOAP_PROPERTY(__property UnicodeString        sku = { read=Fsku, write=Fsku });
+  SOAP_PROPERTY(__property int             count = { read=Fcount, write=Fcount });
 };
 
 

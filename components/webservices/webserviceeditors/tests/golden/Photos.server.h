@@ -18,6 +18,9 @@
 #if !defined(SOAP_REMOTABLE_CLASS)
 #define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
 #endif
+#if !defined(SOAP_PROPERTY)
+#define SOAP_PROPERTY(...) __VA_ARGS__
+#endif
 
 __interface INTERFACE_UUID("{624B5711-5C94-6682-DEC2-C77E23D2F19F}") PhotoStore : public IInvokable
 {

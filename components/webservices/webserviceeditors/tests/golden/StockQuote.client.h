@@ -20,6 +20,9 @@
 #if !defined(SOAP_REMOTABLE_CLASS)
 #define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
 #endif
+#if !defined(SOAP_PROPERTY)
+#define SOAP_PROPERTY(...) __VA_ARGS__
+#endif
 #if !defined(IS_OPTN)
 #define IS_OPTN 0x0001
 #endif
@@ -61,7 +64,7 @@ class Currency_TypeInfoHolder : public TObject {
   Currency __instanceType;
 public:
 __published:
-  __property Currency __propType = { read=__instanceType };
+  SOAP_PROPERTY(__property Currency __propType = { read=__instanceType });
 };
 
 
@@ -77,7 +80,7 @@ private:
 public:
   __fastcall ~Stamped();
 __published:
-  __property TXSDateTime*      stamp = { read=Fstamp, write=Fstamp };
+  SOAP_PROPERTY(__property TXSDateTime*      stamp = { read=Fstamp, write=Fstamp });
 };
 
 
@@ -92,7 +95,7 @@ class UnknownSymbol : public ERemotableException {
 private:
   UnicodeString   Fsymbol;
 __published:
-  __property UnicodeString     symbol = { read=Fsymbol, write=Fsymbol };
+  SOAP_PROPERTY(__property UnicodeString     symbol = { read=Fsymbol, write=Fsymbol });
 };
 
 
@@ -108,7 +111,7 @@ class session : public TSOAPHeader {
 private:
   UnicodeString   FValue;
 __published:
-  __property UnicodeString      Value = { read=FValue, write=FValue };
+  SOAP_PROPERTY(__property UnicodeString      Value = { read=FValue, write=FValue });
 };
 
 
@@ -140,11 +143,11 @@ private:
 public:
   __fastcall ~Quote();
 __published:
-  __property UnicodeString   exchange = { index=(IS_ATTR | IS_OPTN), read=Fexchange, write=Setexchange, stored = exchange_Specified };
-  __property UnicodeString     symbol = { read=Fsymbol, write=Fsymbol };
-  __property TXSDecimal*      price = { read=Fprice, write=Fprice };
-  __property Currency     currency = { read=Fcurrency, write=Fcurrency };
-  __property Array_Of_string       tags = { index=(IS_OPTN | IS_UNBD), read=Ftags, write=Settags, stored = tags_Specified };
+  SOAP_PROPERTY(__property UnicodeString   exchange = { index=(IS_ATTR | IS_OPTN), read=Fexchange, write=Setexchange, stored = exchange_Specified });
+  SOAP_PROPERTY(__property UnicodeString     symbol = { read=Fsymbol, write=Fsymbol });
+  SOAP_PROPERTY(__property TXSDecimal*      price = { read=Fprice, write=Fprice });
+  SOAP_PROPERTY(__property Currency     currency = { read=Fcurrency, write=Fcurrency });
+  SOAP_PROPERTY(__property Array_Of_string       tags = { index=(IS_OPTN | IS_UNBD), read=Ftags, write=Settags, stored = tags_Specified });
 };
 
 

@@ -20,6 +20,9 @@
 #if !defined(SOAP_REMOTABLE_CLASS)
 #define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
 #endif
+#if !defined(SOAP_PROPERTY)
+#define SOAP_PROPERTY(...) __VA_ARGS__
+#endif
 #if !defined(IS_OPTN)
 #define IS_OPTN 0x0001
 #endif
@@ -46,7 +49,7 @@ class Currency_TypeInfoHolder : public TObject {
   Currency __instanceType;
 public:
 __published:
-  __property Currency __propType = { read=__instanceType };
+  SOAP_PROPERTY(__property Currency __propType = { read=__instanceType });
 };
 
 
@@ -58,7 +61,7 @@ private:
   void __fastcall Setstamp(TXSDateTime* _prop_val)
   {  Fstamp = _prop_val;  }
 __published:
-  __property TXSDateTime*      stamp = { read=Fstamp, write=Setstamp };
+  SOAP_PROPERTY(__property TXSDateTime*      stamp = { read=Fstamp, write=Setstamp });
 };
 
 
@@ -71,7 +74,7 @@ private:
   void __fastcall Setsymbol(UnicodeString _prop_val)
   {  Fsymbol = _prop_val;  }
 __published:
-  __property UnicodeString     symbol = { read=Fsymbol, write=Setsymbol };
+  SOAP_PROPERTY(__property UnicodeString     symbol = { read=Fsymbol, write=Setsymbol });
 };
 
 
@@ -84,7 +87,7 @@ private:
   void __fastcall SetValue(UnicodeString _prop_val)
   {  FValue = _prop_val;  }
 __published:
-  __property UnicodeString      Value = { read=FValue, write=SetValue };
+  SOAP_PROPERTY(__property UnicodeString      Value = { read=FValue, write=SetValue });
 };
 
 
@@ -124,11 +127,11 @@ private:
   bool __fastcall tags_Specified(int Index)
   {  return Ftags_Specified;  } 
 __published:
-  __property UnicodeString   exchange = { index=(IS_ATTR | IS_OPTN), read=Fexchange, write=Setexchange, stored = exchange_Specified };
-  __property UnicodeString     symbol = { read=Fsymbol, write=Setsymbol };
-  __property TXSDecimal*      price = { read=Fprice, write=Setprice };
-  __property Currency     currency = { read=Fcurrency, write=Setcurrency };
-  __property Array_Of_string       tags = { index=(IS_OPTN | IS_UNBD), read=Ftags, write=Settags, stored = tags_Specified };
+  SOAP_PROPERTY(__property UnicodeString   exchange = { index=(IS_ATTR | IS_OPTN), read=Fexchange, write=Setexchange, stored = exchange_Specified });
+  SOAP_PROPERTY(__property UnicodeString     symbol = { read=Fsymbol, write=Setsymbol });
+  SOAP_PROPERTY(__property TXSDecimal*      price = { read=Fprice, write=Setprice });
+  SOAP_PROPERTY(__property Currency     currency = { read=Fcurrency, write=Setcurrency });
+  SOAP_PROPERTY(__property Array_Of_string       tags = { index=(IS_OPTN | IS_UNBD), read=Ftags, write=Settags, stored = tags_Specified });
 };
 
 

@@ -21,6 +21,9 @@
 #if !defined(SOAP_REMOTABLE_CLASS)
 #define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
 #endif
+#if !defined(SOAP_PROPERTY)
+#define SOAP_PROPERTY(...) __VA_ARGS__
+#endif
 #if !defined(IS_OPTN)
 #define IS_OPTN 0x0001
 #endif
@@ -50,7 +53,7 @@ class Currency_TypeInfoHolder : public TObject {
   Currency __instanceType;
 public:
 __published:
-  __property Currency __propType = { read=__instanceType };
+  SOAP_PROPERTY(__property Currency __propType = { read=__instanceType });
 };
 
 
@@ -62,7 +65,7 @@ public:
   __fastcall  Stamped();
   __fastcall ~Stamped();
 __published:
-  __property TXSDateTime*      stamp = { read=Fstamp, write=Fstamp };
+  SOAP_PROPERTY(__property TXSDateTime*      stamp = { read=Fstamp, write=Fstamp });
 };
 
 
@@ -74,7 +77,7 @@ private:
 public:
   __fastcall  UnknownSymbol();
 __published:
-  __property UnicodeString     symbol = { read=Fsymbol, write=Fsymbol };
+  SOAP_PROPERTY(__property UnicodeString     symbol = { read=Fsymbol, write=Fsymbol });
 };
 
 
@@ -86,7 +89,7 @@ private:
 public:
   __fastcall  session();
 __published:
-  __property UnicodeString      Value = { read=FValue, write=FValue };
+  SOAP_PROPERTY(__property UnicodeString      Value = { read=FValue, write=FValue });
 };
 
 
@@ -104,11 +107,11 @@ public:
   __fastcall  Quote();
   __fastcall ~Quote();
 __published:
-  __property UnicodeString   exchange = { index=(IS_ATTR | IS_OPTN), read=Fexchange, write=Fexchange };
-  __property UnicodeString     symbol = { read=Fsymbol, write=Fsymbol };
-  __property TXSDecimal*      price = { read=Fprice, write=Fprice };
-  __property Currency     currency = { read=Fcurrency, write=Fcurrency };
-  __property Array_Of_string       tags = { index=(IS_OPTN | IS_UNBD), read=Ftags, write=Ftags };
+  SOAP_PROPERTY(__property UnicodeString   exchange = { index=(IS_ATTR | IS_OPTN), read=Fexchange, write=Fexchange });
+  SOAP_PROPERTY(__property UnicodeString     symbol = { read=Fsymbol, write=Fsymbol });
+  SOAP_PROPERTY(__property TXSDecimal*      price = { read=Fprice, write=Fprice });
+  SOAP_PROPERTY(__property Currency     currency = { read=Fcurrency, write=Fcurrency });
+  SOAP_PROPERTY(__property Array_Of_string       tags = { index=(IS_OPTN | IS_UNBD), read=Ftags, write=Ftags });
 };
 
 

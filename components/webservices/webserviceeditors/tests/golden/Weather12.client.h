@@ -18,6 +18,9 @@
 #if !defined(SOAP_REMOTABLE_CLASS)
 #define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
 #endif
+#if !defined(SOAP_PROPERTY)
+#define SOAP_PROPERTY(...) __VA_ARGS__
+#endif
 
 namespace NS_Weather12Intf {
 
@@ -49,7 +52,7 @@ private:
 public:
   __fastcall  Forecast();
 __published:
-  __property UnicodeString       city = { read=Fcity, write=Fcity };
+  SOAP_PROPERTY(__property UnicodeString       city = { read=Fcity, write=Fcity });
 };
 
 
@@ -70,9 +73,9 @@ private:
 public:
   __fastcall  ForecastResponse();
 __published:
-  __property UnicodeString       city = { read=Fcity, write=Fcity };
-  __property double            low = { read=Flow, write=Flow };
-  __property double           high = { read=Fhigh, write=Fhigh };
+  SOAP_PROPERTY(__property UnicodeString       city = { read=Fcity, write=Fcity });
+  SOAP_PROPERTY(__property double            low = { read=Flow, write=Flow });
+  SOAP_PROPERTY(__property double           high = { read=Fhigh, write=Fhigh });
 };
 
 

@@ -18,6 +18,9 @@
 #if !defined(SOAP_REMOTABLE_CLASS)
 #define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
 #endif
+#if !defined(SOAP_PROPERTY)
+#define SOAP_PROPERTY(...) __VA_ARGS__
+#endif
 class SOAP_REMOTABLE_CLASS Forecast;
 class SOAP_REMOTABLE_CLASS ForecastResponse;
 
@@ -33,7 +36,7 @@ private:
 public:
   __fastcall  Forecast();
 __published:
-  __property UnicodeString       city = { read=Fcity, write=Setcity };
+  SOAP_PROPERTY(__property UnicodeString       city = { read=Fcity, write=Setcity });
 };
 
 
@@ -59,9 +62,9 @@ private:
 public:
   __fastcall  ForecastResponse();
 __published:
-  __property UnicodeString       city = { read=Fcity, write=Setcity };
-  __property double            low = { read=Flow, write=Setlow };
-  __property double           high = { read=Fhigh, write=Sethigh };
+  SOAP_PROPERTY(__property UnicodeString       city = { read=Fcity, write=Setcity });
+  SOAP_PROPERTY(__property double            low = { read=Flow, write=Setlow });
+  SOAP_PROPERTY(__property double           high = { read=Fhigh, write=Sethigh });
 };
 
 

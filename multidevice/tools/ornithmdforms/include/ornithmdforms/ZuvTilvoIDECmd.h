@@ -80,9 +80,15 @@ public:
     TTypeTilvoForm FTypeTilvoForm = mf_blank;
 };
 
-class ORNITHMDFORMS_EXPORT TPascalZuvTilvoProjectCreator : public TPascalProjectCreator {
+class ORNITHMDFORMS_EXPORT TPascalZuvTilvoProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
 public:
+    KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     TPascalZuvTilvoProjectCreator(const QString& AFileName, int NewTilvoAppType);
+    // What the host asks once the project exists: its initial settings and
+    // its pages, made through the host's module creation.
+    QString GetPersonality() override;
+    bool GetShowSource() override { return true; }
+    void CreateDefaultModule(const IPtr<IInterface>& Module) override;
     // Entry 0 of the kind's set with the project name; empty for a kind
     // other than blank, grid or split.
     QString NewProjectSource(const QString& ProjectName) override;

@@ -29,9 +29,15 @@ public:
     QString BaseName() const override { return QStringLiteral("Frame"); }
 };
 
-class ORNITHLOOMFORMS_EXPORT TPascalLoomProjectCreator : public TPascalProjectCreator {
+class ORNITHLOOMFORMS_EXPORT TPascalLoomProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
 public:
+    KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     explicit TPascalLoomProjectCreator(const QString& FileName);
+    // What the host asks once the project exists: its initial settings and
+    // its main form, made through the host's module creation.
+    QString GetPersonality() override;
+    bool GetShowSource() override { return true; }
+    void CreateDefaultModule(const IPtr<IInterface>& Module) override;
     // A creator for "default.opr" of the start-up folder that makes no form.
     static IPtr<TPascalLoomProjectCreator> CreateDefault();
     bool IsDefaultProject() const { return FIsDefaultProj; }

@@ -57,9 +57,15 @@ public:
     using TTilvoPageCreator::TTilvoPageCreator;
 };
 
-class ORNITHLOOMFORMS_EXPORT TPascalLoomTilvoProjectCreator : public TPascalProjectCreator {
+class ORNITHLOOMFORMS_EXPORT TPascalLoomTilvoProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
 public:
+    KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     TPascalLoomTilvoProjectCreator(const QString& AFileName, int NewTilvoAppType);
+    // What the host asks once the project exists: its initial settings and
+    // its pages, made through the host's module creation.
+    QString GetPersonality() override;
+    bool GetShowSource() override { return true; }
+    void CreateDefaultModule(const IPtr<IInterface>& Module) override;
     static IPtr<TPascalLoomTilvoProjectCreator> CreateDefault();
     QString NewProjectSource(const QString& ProjectName) override;
     void CreateDefaultModule(TNewProjectModules& Module);
