@@ -283,7 +283,7 @@ TEST_F(FirebirdWindow, AnEmbeddedFileIsExploredEditedAndQueried)
 TEST_F(FirebirdWindow, APrivateServersDatabaseIsExploredEditedAndQueried)
 {
     dbservers::FirebirdServer server;
-    if (!server.running()) GTEST_SKIP() << server.failure().toStdString();
+    KX_REQUIRE_SERVER(server);
     ASSERT_TRUE(server.createDatabase(QStringLiteral("shop.fdb")));
     ASSERT_TRUE(makeShop(server.remoteName(QStringLiteral("shop.fdb")), server.password()));
     exploreEditAndQuery();
