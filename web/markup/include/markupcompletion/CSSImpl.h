@@ -63,14 +63,17 @@ private:
     QList<QByteArray> FItems;
 };
 
+// A node has no virtual table (a parse makes millions of them): Kind says
+// what it is, and the parser that made it destroys it as that.
 class MARKUPCOMPLETION_EXPORT TCSSNode {
 public:
     explicit TCSSNode(TNodeKind AKind) : Kind(AKind) {}
-    virtual ~TCSSNode() = default;
     TCSSNode(const TCSSNode&) = delete;
     TCSSNode& operator=(const TCSSNode&) = delete;
-    TNodeKind Kind;
+    // In this order, so that a derived node's first small field fills the
+    // room after EndOffset.
     TCSSNode* Next = nullptr;
+    TNodeKind Kind;
     int StartOffset = -1;
     int EndOffset = -1;
 };
@@ -195,9 +198,9 @@ public:
 class MARKUPCOMPLETION_EXPORT TDeclaration : public TCSSNode {
 public:
     TDeclaration() : TCSSNode(nkDeclaration) {}
+    TCSSPriority Priority = cpNone;
     QByteArray Property_;
     TNodeOp* Expr = nullptr;
-    TCSSPriority Priority = cpNone;
 };
 
 class MARKUPCOMPLETION_EXPORT TCSSValueNode : public TCSSNode {
