@@ -126,7 +126,7 @@ TEST(Journey, AParseAskedForWhileTheDesignTabShowsLeavesTheStructureViewsTreeAls
     ASSERT_TRUE(context && parsed);
     kx::setStructureViewVisible(true);
     StructureView()->SetStructureContext(context);
-    for (const bool focus : {false, true}) {
+    for (const bool focus : {true, false, true}) {
         SCOPED_TRACE(focus ? "after a node was focused" : "without a focused node");
         // The code view's page in the tree.
         parsed->Modified();
@@ -196,7 +196,7 @@ TEST(Journey, ATableInsertedSavedAndThePageOpenedAgainInTheDesignTabRoundAfterRo
         return waitUntil([&] { return dialogs.pending() == 0; });
     };
     ASSERT_TRUE(openWithTheFileMenu());
-    constexpr int kRounds = 9;
+    constexpr int kRounds = 12;
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE(round);
         kx::TEditorViewTabs* tabs = frontTabs();
@@ -210,9 +210,12 @@ TEST(Journey, ATableInsertedSavedAndThePageOpenedAgainInTheDesignTabRoundAfterRo
         ASSERT_TRUE(host.click(QStringLiteral("HTMLInsertTableActionItem"))) << "Insert > Table...";
         ASSERT_TRUE(waitUntil([&] { return dialogs.pending() == 0; }));
         host.idle();
-        // The inspector takes what the designer selected.
-        ASSERT_TRUE(designerTimersRan());
-        host.idle();
+        // The inspector takes what the designer selected; in the later
+        // rounds the person saves at once, its timers still running.
+        if (round <= kRounds / 2) {
+            ASSERT_TRUE(designerTimersRan());
+            host.idle();
+        }
         ASSERT_TRUE(host.click(QStringLiteral("FileSaveItem")));
         host.idle();
         QFile saved(file);
