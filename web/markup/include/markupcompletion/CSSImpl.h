@@ -166,21 +166,22 @@ public:
     void AddDecl(TDeclaration* Decl) { Declarations.Add(Decl); }
 };
 
-// One part of a simple selector; writing a part sets its type.
+// One part of a simple selector; writing a part sets its type, and the
+// part of that type is the one it holds (the others read empty).
 class MARKUPCOMPLETION_EXPORT TSimpleSelectorValue {
 public:
     TSelectorType SelectorType = stHash;
-    QByteArray Hash() const { return FHash; }
-    QByteArray Class_() const { return FClass; }
-    TNodeOp* Attrib() const { return FAttrib; }
-    QByteArray Pseudo() const { return FPseudo; }
-    void SetHash(const QByteArray& V) { FHash = V, SelectorType = stHash; }
-    void SetClass(const QByteArray& V) { FClass = V, SelectorType = stClass; }
-    void SetAttrib(TNodeOp* V) { FAttrib = V, SelectorType = stAttribute; }
-    void SetPseudo(const QByteArray& V) { FPseudo = V, SelectorType = stPseudo; }
+    QByteArray Hash() const { return SelectorType == stHash ? FText : QByteArray(); }
+    QByteArray Class_() const { return SelectorType == stClass ? FText : QByteArray(); }
+    TNodeOp* Attrib() const { return SelectorType == stAttribute ? FAttrib : nullptr; }
+    QByteArray Pseudo() const { return SelectorType == stPseudo ? FText : QByteArray(); }
+    void SetHash(const QByteArray& V) { FText = V, SelectorType = stHash; }
+    void SetClass(const QByteArray& V) { FText = V, SelectorType = stClass; }
+    void SetAttrib(TNodeOp* V) { FText = QByteArray(), FAttrib = V, SelectorType = stAttribute; }
+    void SetPseudo(const QByteArray& V) { FText = V, SelectorType = stPseudo; }
 
 private:
-    QByteArray FHash, FClass, FPseudo;
+    QByteArray FText;
     TNodeOp* FAttrib = nullptr;
 };
 
