@@ -176,8 +176,8 @@ TEST(Journey, AParseAskedForWhileTheDesignTabShowsLeavesTheStructureViewsTreeAls
 
 // Insert > Table... in the Design tab, OK in the table dialog, File > Save,
 // then the page comes up in its Design tab again, each round another way:
-// closed and opened with File > Open, back from its code tab, or opened
-// with File > Open while it is still open.  The object inspector shows
+// closed and opened with File > Open or File > Reopen, back from its code
+// tab, or opened with File > Open while it is still open.  The object inspector shows
 // what the designer selects all along.  Each round's table is kept.
 TEST(Journey, ATableInsertedSavedAndThePageOpenedAgainInTheDesignTabRoundAfterRound)
 {
@@ -223,13 +223,24 @@ TEST(Journey, ATableInsertedSavedAndThePageOpenedAgainInTheDesignTabRoundAfterRo
         const QByteArray text = saved.readAll();
         EXPECT_EQ(text.count("<table"), round) << text.toStdString();
         EXPECT_TRUE(text.contains("Hello")) << text.toStdString();
-        switch (round % 3) {
+        switch (round % 4) {
         case 0: // closed, then opened with File > Open
             ASSERT_TRUE(host.click(QStringLiteral("FileCloseAllItem")));
             host.idle();
             EXPECT_TRUE(kx::openModules().isEmpty());
             ASSERT_TRUE(openWithTheFileMenu());
             break;
+        case 3: { // closed, then opened with File > Reopen
+            ASSERT_TRUE(host.click(QStringLiteral("FileCloseAllItem")));
+            host.idle();
+            EXPECT_TRUE(kx::openModules().isEmpty());
+            TMenuItem* reopen = host.menuItem(QStringLiteral("FileReopenItem"));
+            ASSERT_TRUE(reopen && reopen->Count() > 0);
+            EXPECT_EQ(reopen->Items(0)->Caption(), file);
+            reopen->Items(0)->Click();
+            host.idle();
+            break;
+        }
         case 1: // its code tab, then the Design tab again
             tabs->setCurrentIndex(0);
             host.idle();
