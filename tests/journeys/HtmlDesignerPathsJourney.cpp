@@ -203,11 +203,17 @@ TEST(Journey, ATableInsertedSavedAndThePageOpenedAgainInTheDesignTabRoundAfterRo
         ASSERT_TRUE(tabs);
         QTextBrowser* page = showDesignTab(tabs, QStringLiteral("Hello"));
         ASSERT_TRUE(page);
-        page->setFocus();
+        // Every other round the person has not clicked into the page.
+        if (round % 2) page->setFocus();
         host.idle();
         ASSERT_TRUE(designerTimersRan());
         dialogs.expect(QStringLiteral("Insert Table"), [](QWidget* d) { ASSERT_TRUE(pressButton(d, QStringLiteral("OK"))); });
         ASSERT_TRUE(host.click(QStringLiteral("HTMLInsertTableActionItem"))) << "Insert > Table...";
+        ASSERT_TRUE(waitUntil([&] { return dialogs.pending() == 0; }));
+        host.idle();
+        // A second table asked for and cancelled.
+        dialogs.expect(QStringLiteral("Insert Table, cancelled"), [](QWidget* d) { ASSERT_TRUE(pressButton(d, QStringLiteral("Cancel"))); });
+        ASSERT_TRUE(host.click(QStringLiteral("HTMLInsertTableActionItem")));
         ASSERT_TRUE(waitUntil([&] { return dialogs.pending() == 0; }));
         host.idle();
         // The inspector takes what the designer selected; in the later
