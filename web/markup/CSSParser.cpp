@@ -3,6 +3,11 @@
 // CSSParser.h).
 #include "markupcompletion/CSSParser.h"
 
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
 namespace {
 bool isTermToken(std::uint8_t T)
 {
@@ -25,17 +30,91 @@ void TStyleSheetParser::SetBufferAndPoint(const IPtr<IMLBufferProducer>& BufferP
     FScanner.SetBufferAndPoint(BufferProducer, BufferPoint);
 }
 
+namespace {
+// A block's size; a larger text gets a block of its own.
+constexpr std::size_t kRoomBlock = std::size_t(64) * 1024;
+} // namespace
+
+char* TStyleSheetParser::TNodeRoom::takeBlock(std::size_t Size)
+{
+    auto block = std::make_unique<char[]>(Size);
+    char* start = block.get();
+    FBlocks.push_back(std::move(block));
+    FHeld += Size;
+    return start;
+}
+
+void* TStyleSheetParser::TNodeRoom::Take(std::size_t Size, std::size_t Align)
+{
+    const auto aligned = [Align](char* P) {
+        return (reinterpret_cast<std::uintptr_t>(P) + Align - 1) & ~(std::uintptr_t(Align) - 1);
+    };
+    std::uintptr_t at = FPos ? aligned(FPos) : 0;
+    if (!FPos || at + Size > reinterpret_cast<std::uintptr_t>(FEnd)) {
+        // A large piece has a block of its own; the block being filled
+        // goes on being filled.
+        if (Size + Align > kRoomBlock / 4) return reinterpret_cast<void*>(aligned(takeBlock(Size + Align)));
+        FPos = takeBlock(kRoomBlock);
+        FEnd = FPos + kRoomBlock;
+        at = aligned(FPos);
+    }
+    FPos = reinterpret_cast<char*>(at + Size);
+    return reinterpret_cast<void*>(at);
+}
+
+QByteArray TStyleSheetParser::TNodeRoom::Keep(const QByteArray& S)
+{
+    if (S.isEmpty()) return S;
+    auto* room = static_cast<char*>(Take(std::size_t(S.size()) + 1, 1));
+    std::memcpy(room, S.constData(), std::size_t(S.size()));
+    room[S.size()] = '\0';
+    return QByteArray::fromRawData(room, S.size());
+}
+
+void TStyleSheetParser::TNodeRoom::Clear()
+{
+    FBlocks.clear();
+    FPos = FEnd = nullptr;
+    FHeld = 0;
+}
+
 template <class T> T* TStyleSheetParser::NewNode()
 {
-    T* node = new T;
+    static_assert(std::is_base_of_v<TCSSNode, T>);
+    T* node = new (FRoom.Take(sizeof(T), alignof(T))) T;
     node->Next = FNodes;
     FNodes = node;
     return node;
 }
 
+namespace {
+template <class T> void destroyAs(TCSSNode* Node) { static_cast<T*>(Node)->~T(); }
+
+// Destroys the node as the kind it was made as: its own lists go.
+void destroyNode(TCSSNode* Node)
+{
+    switch (Node->Kind) {
+    case nkStyleSheet: destroyAs<TStyleSheet>(Node); break;
+    case nkSGMLComment: destroyAs<TSGMLComment>(Node); break;
+    case nkImport: destroyAs<TImport>(Node); break;
+    case nkMedia: destroyAs<TMedia>(Node); break;
+    case nkPage: destroyAs<TPage>(Node); break;
+    case nkFontFace: destroyAs<TFontFace>(Node); break;
+    case nkRuleSet: destroyAs<TRuleSet>(Node); break;
+    case nkOp: destroyAs<TNodeOp>(Node); break;
+    case nkSelector: destroyAs<TSelector>(Node); break;
+    case nkSimpleSelector: destroyAs<TSimpleSelector>(Node); break;
+    case nkDeclaration: destroyAs<TDeclaration>(Node); break;
+    case nkValue: destroyAs<TCSSValueNode>(Node); break;
+    }
+}
+} // namespace
+
 void TStyleSheetParser::FreeNodes()
 {
-    while (FNodes) delete std::exchange(FNodes, FNodes->Next);
+    // The nodes' room and texts go together, once every node is destroyed.
+    while (FNodes) destroyNode(std::exchange(FNodes, FNodes->Next));
+    FRoom.Clear();
 }
 
 int TStyleSheetParser::NodeCount() const
@@ -109,7 +188,7 @@ void TStyleSheetParser::StyleSheet(TStyleSheet* Sheet)
         Next();
         if (AtPoint(kpExpr)) return;
         if (Tok() == ctString) {
-            Sheet->CharSet = FScanner.TokenStr;
+            Sheet->CharSet = TokenText();
             Next();
             if (AtPoint(kpExpr)) return;
         }
@@ -176,7 +255,7 @@ TImport* TStyleSheetParser::Import()
     Next();
     if (AtPoint(kpRule)) return node;
     if (Tok() == ctString || Tok() == ctURI) {
-        node->URI = FScanner.TokenStr;
+        node->URI = TokenText();
         Next();
     }
     if (AtPoint(kpExpr)) return node;
@@ -189,7 +268,7 @@ TImport* TStyleSheetParser::Import()
 void TStyleSheetParser::MediumList(TCSSStringList& List)
 {
     while (Tok() == ctIdent) {
-        List.Add(FScanner.TokenStr);
+        List.Add(TokenText());
         Next();
         if (Tok() != ',') return;
         Next();
@@ -240,14 +319,14 @@ TPage* TStyleSheetParser::Page()
     Next();
     if (AtPoint(kpRule)) return node;
     if (Tok() == ctIdent) {
-        node->Ident = FScanner.TokenStr;
+        node->Ident = TokenText();
         Next();
     }
     if (Tok() == ':') {
         Next();
         if (AtPoint(kpRule)) return node;
         if (Tok() == ctIdent) {
-            node->PseudoPage = FScanner.TokenStr;
+            node->PseudoPage = TokenText();
             Next();
         }
     }
@@ -313,7 +392,7 @@ TSimpleSelector* TStyleSheetParser::SimpleSelector()
 {
     auto* node = NewNode<TSimpleSelector>();
     if (Tok() == ctIdent || Tok() == '*') {
-        node->Name = FScanner.TokenStr;
+        node->Name = TokenText();
         Next();
     }
     for (;;) {
@@ -321,15 +400,15 @@ TSimpleSelector* TStyleSheetParser::SimpleSelector()
         if (Tok() == '.') {
             Next();
             if (Tok() != ctIdent) return node;
-            value->SetClass(FScanner.TokenStr);
+            value->SetClass(TokenText());
             Next();
         } else if (Tok() == ':') {
             Next();
             if (Tok() == ctIdent) {
-                value->SetPseudo(FScanner.TokenStr);
+                value->SetPseudo(TokenText());
                 Next();
             } else if (Tok() == ctFunction) {
-                value->SetPseudo(FScanner.TokenStr.chopped(1));
+                value->SetPseudo(FRoom.Keep(FScanner.TokenStr.chopped(1)));
                 Next();
                 if (Tok() == ctIdent) Next();
                 if (Tok() == ctKibitz) return node;
@@ -340,7 +419,7 @@ TSimpleSelector* TStyleSheetParser::SimpleSelector()
         } else if (Tok() == '[') {
             value->SetAttrib(Attrib());
         } else if (Tok() == ctHash) {
-            value->SetHash(FScanner.TokenStr);
+            value->SetHash(TokenText());
             Next();
         } else {
             return node;
@@ -371,7 +450,7 @@ TDeclaration* TStyleSheetParser::Declaration()
 {
     if (Tok() != ctIdent) return nullptr;
     auto* decl = NewNode<TDeclaration>();
-    decl->Property_ = FScanner.TokenStr;
+    decl->Property_ = TokenText();
     Next();
     if (AtPoint(kpProperty)) return decl;
     Expect(':', 2);
@@ -413,7 +492,7 @@ TCSSValueNode* TStyleSheetParser::Value(TValueKind Kind)
 {
     auto* v = NewNode<TCSSValueNode>();
     v->ValueKind = Kind;
-    v->Value = FScanner.TokenStr;
+    v->Value = TokenText();
     Next();
     return v;
 }

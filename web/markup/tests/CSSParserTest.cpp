@@ -274,3 +274,42 @@ TEST(CSSParserTest, HostileTextsEnd)
     for (TCSSNode* n = parser.KibitzNode(); n; n = n->Next) rules += n->Kind == nkRuleSet;
     EXPECT_EQ(rules, 2) << "a 10 MB value on one line";
 }
+
+// The nodes and their texts live together in the parser's blocks: texts of
+// every size come back whole and NUL-terminated, a second parse gives the
+// first one's room back, and the parser's end destroys every node (the
+// address sanitizer sees the lists inside nodes freed).
+TEST(CSSParserTest, NodesAndTextsLiveInTheParsersBlocksUntilTheNextParse)
+{
+    const QByteArray big(40 * 1024, 'v');
+    const QByteArray huge(300 * 1024, 'w');
+    QByteArray sheet = "@import url(a.css) screen, print;\n@media print { .p { display: none } }\n";
+    for (int i = 0; i < 3000; ++i) sheet += "div.c" + QByteArray::number(i) + " > p#i:hover, a[href=\"x\"] { margin: 0 -1px 2em auto }\n";
+    sheet += "h1 { a: " + big + "; b: " + huge + " }\n";
+    TStyleSheetParser parser;
+    TextProducer producer(sheet);
+    parser.SetBufferAndPoint(producer.get(), INT_MAX);
+    ASSERT_NE(parser.Parse(), nullptr);
+    const std::size_t held = parser.NodeRoomHeld();
+    EXPECT_GT(held, std::size_t(big.size() + huge.size()));
+    QList<QByteArray> values;
+    for (TCSSNode* n = parser.KibitzNode(); n; n = n->Next)
+        if (n->Kind == nkValue) values.prepend(static_cast<TCSSValueNode*>(n)->Value);
+    ASSERT_GE(values.size(), 2);
+    EXPECT_EQ(values.at(values.size() - 2), big);
+    EXPECT_EQ(values.last(), huge);
+    EXPECT_EQ(values.last().constData()[huge.size()], '\0');
+    const QList<TDeclaration*> decls = nodesOf<TDeclaration>(parser, nkDeclaration);
+    ASSERT_EQ(decls.size(), 1 + 3000 + 2);
+    EXPECT_EQ(decls.first()->Property_, "display");
+    EXPECT_EQ(qstrcmp(decls.last()->Property_.constData(), "b"), 0);
+    const QList<TSimpleSelector*> simple = nodesOf<TSimpleSelector>(parser, nkSimpleSelector);
+    ASSERT_FALSE(simple.isEmpty());
+    EXPECT_EQ(simple.last()->Name, "h1");
+
+    TextProducer small("h2 { color: red }");
+    parser.SetBufferAndPoint(small.get(), INT_MAX);
+    ASSERT_NE(parser.Parse(), nullptr);
+    EXPECT_LT(parser.NodeRoomHeld(), held / 4) << "the first parse's blocks went";
+    EXPECT_EQ(nodesOf<TDeclaration>(parser, nkDeclaration).value(0)->Property_, "color");
+}

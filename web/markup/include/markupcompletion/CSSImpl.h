@@ -63,14 +63,17 @@ private:
     QList<QByteArray> FItems;
 };
 
+// A node has no virtual table (a parse makes millions of them): Kind says
+// what it is, and the parser that made it destroys it as that.
 class MARKUPCOMPLETION_EXPORT TCSSNode {
 public:
     explicit TCSSNode(TNodeKind AKind) : Kind(AKind) {}
-    virtual ~TCSSNode() = default;
     TCSSNode(const TCSSNode&) = delete;
     TCSSNode& operator=(const TCSSNode&) = delete;
-    TNodeKind Kind;
+    // In this order, so that a derived node's first small field fills the
+    // room after EndOffset.
     TCSSNode* Next = nullptr;
+    TNodeKind Kind;
     int StartOffset = -1;
     int EndOffset = -1;
 };
@@ -163,21 +166,22 @@ public:
     void AddDecl(TDeclaration* Decl) { Declarations.Add(Decl); }
 };
 
-// One part of a simple selector; writing a part sets its type.
+// One part of a simple selector; writing a part sets its type, and the
+// part of that type is the one it holds (the others read empty).
 class MARKUPCOMPLETION_EXPORT TSimpleSelectorValue {
 public:
     TSelectorType SelectorType = stHash;
-    QByteArray Hash() const { return FHash; }
-    QByteArray Class_() const { return FClass; }
-    TNodeOp* Attrib() const { return FAttrib; }
-    QByteArray Pseudo() const { return FPseudo; }
-    void SetHash(const QByteArray& V) { FHash = V, SelectorType = stHash; }
-    void SetClass(const QByteArray& V) { FClass = V, SelectorType = stClass; }
-    void SetAttrib(TNodeOp* V) { FAttrib = V, SelectorType = stAttribute; }
-    void SetPseudo(const QByteArray& V) { FPseudo = V, SelectorType = stPseudo; }
+    QByteArray Hash() const { return SelectorType == stHash ? FText : QByteArray(); }
+    QByteArray Class_() const { return SelectorType == stClass ? FText : QByteArray(); }
+    TNodeOp* Attrib() const { return SelectorType == stAttribute ? FAttrib : nullptr; }
+    QByteArray Pseudo() const { return SelectorType == stPseudo ? FText : QByteArray(); }
+    void SetHash(const QByteArray& V) { FText = V, SelectorType = stHash; }
+    void SetClass(const QByteArray& V) { FText = V, SelectorType = stClass; }
+    void SetAttrib(TNodeOp* V) { FText = QByteArray(), FAttrib = V, SelectorType = stAttribute; }
+    void SetPseudo(const QByteArray& V) { FText = V, SelectorType = stPseudo; }
 
 private:
-    QByteArray FHash, FClass, FPseudo;
+    QByteArray FText;
     TNodeOp* FAttrib = nullptr;
 };
 
@@ -195,9 +199,9 @@ public:
 class MARKUPCOMPLETION_EXPORT TDeclaration : public TCSSNode {
 public:
     TDeclaration() : TCSSNode(nkDeclaration) {}
+    TCSSPriority Priority = cpNone;
     QByteArray Property_;
     TNodeOp* Expr = nullptr;
-    TCSSPriority Priority = cpNone;
 };
 
 class MARKUPCOMPLETION_EXPORT TCSSValueNode : public TCSSNode {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 enum TKibitzPos { kpNone, kpExpr, kpProperty, kpRule, kpComment };
 enum TErrorKind { ekError, ekWarning };
@@ -137,8 +138,36 @@ public:
     // The nodes of the last parse, newest first.
     int NodeCount() const;
 
+    // Bytes the last parse's nodes and texts hold in their blocks.
+    std::size_t NodeRoomHeld() const { return FRoom.Held(); }
+
 private:
+    // Room for the nodes of a parse and their texts, taken in order from
+    // blocks and given back all together when the tree goes.  A node costs
+    // its size and no heap header; a text is a view of its bytes here.
+    class TNodeRoom {
+    public:
+        TNodeRoom() = default;
+        TNodeRoom(const TNodeRoom&) = delete;
+        TNodeRoom& operator=(const TNodeRoom&) = delete;
+        void* Take(std::size_t Size, std::size_t Align);
+        // A view of a copy of S kept here, NUL-terminated; S itself when it
+        // is empty.  The view lives as long as the room's blocks.
+        QByteArray Keep(const QByteArray& S);
+        void Clear();
+        std::size_t Held() const { return FHeld; }
+
+    private:
+        char* takeBlock(std::size_t Size);
+        std::vector<std::unique_ptr<char[]>> FBlocks;
+        char* FPos = nullptr;
+        char* FEnd = nullptr;
+        std::size_t FHeld = 0;
+    };
+
     template <class T> T* NewNode();
+    // The current token's text, kept with the nodes.
+    QByteArray TokenText() { return FRoom.Keep(FScanner.TokenStr); }
     void FreeNodes();
     std::uint8_t Next() { return FScanner.GetToken(); }
     std::uint8_t Tok() const { return FScanner.Token; }
@@ -166,6 +195,7 @@ private:
     TCSSValueNode* Value(TValueKind Kind);
 
     TStyleSheetScanner FScanner;
+    TNodeRoom FRoom;
     TCSSNode* FNodes = nullptr;
     TKibitzPos FKibitzPos = kpNone;
     static constexpr int kMaxFunctionDepth = 200;
