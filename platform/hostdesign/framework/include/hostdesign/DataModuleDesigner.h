@@ -8,9 +8,9 @@
 // handle takes the class and the designer away again.
 #pragma once
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
-#include "hostcore/Registrations.h"
 #include "loom/Component.h"
 
 class HOSTDESIGN_EXPORT TDataModule : public TComponent {
