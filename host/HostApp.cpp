@@ -10,6 +10,7 @@
 #include "hostcore/HostProcess.h"
 #include "hostcore/MessageView.h"
 #include "hostdesign/PaletteWindow.h"
+#include "hostdesign/DataModuleDesigner.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/DesignerStructure.h"
 #include "hostdesign/DocumentModules.h"
@@ -123,6 +124,9 @@ void HostApp::start(const QString& packageFolder)
     // What the module services make from a creator becomes document modules.
     createdModules_.reset();
     createdModules_ = kx::installCreatedDocumentModules();
+    // Loom data modules open in the host's data-module designer.
+    dataModules_.reset();
+    dataModules_ = kx::installDataModuleDesigner();
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
     InstallRunMenuCommands();
@@ -184,6 +188,7 @@ void HostApp::stop()
     designRegistry_.reset();
     moduleProjects_.reset();
     createdModules_.reset();
+    dataModules_.reset();
     lastStatus_ = loader_->packages();
     lastWarnings_ = loader_->warnings();
     loader_.reset();

@@ -49,6 +49,7 @@ private:
     RegistrationHandle designerStructure_;
     // Creators' modules become document modules (FileDoors.h).
     RegistrationHandle createdModules_;
+    RegistrationHandle dataModules_;
     std::unique_ptr<QMainWindow> window_;
     qint64 mainFormNs_ = 0;
     QList<PackageStatus> lastStatus_;

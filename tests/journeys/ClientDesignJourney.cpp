@@ -1,5 +1,6 @@
 // The multi-tier client and SQL-driver design packages in the running IDE:
-// a REST connection dropped from the "RezaVeza Server" page onto a form is
+// a REST connection dropped from the "RezaVeza Server" page onto a client
+// module (opened from its form in the host's data-module designer) is
 // set up in the Object Inspector, tested and made to generate its client
 // classes into the open project against the RezaVeza test server; an SQL
 // connection to a RezaVeza server gets the SQL connection editor; an SQL
@@ -80,8 +81,19 @@ TEST(Journey, ARestConnectionOnAFormTestsItselfAndGeneratesItsClientClasses)
     ASSERT_TRUE(restClass);
     EXPECT_EQ(FindPaletteEntry(QStringLiteral("TDSRestConnection")).Page, QStringLiteral("RezaVeza Server"));
     EXPECT_EQ(FindPaletteEntry(QStringLiteral("TDSProxyGenerator")).Page, QStringLiteral("RezaVeza Server"));
-    TComponent root;
-    IPtr<IDesigner> designer(new TRootDesigner(&root));
+    // The client module opens in the host's data-module designer from its
+    // form, which names the module's own class.
+    const IPtr<IComponentDesigner> modules = Designers()->FindByExtension(QStringLiteral("ofm"));
+    ASSERT_TRUE(modules);
+    IPtr<IRoot> module = modules->CreateFromStream(
+        {}, QDir(work.path()).filePath(QStringLiteral("ClientModuleUnit1.pas")), {},
+        TDatedStream{"object ClientModule1: TClientModule1\nend\n", -1}, {}, {});
+    module->Open();
+    ASSERT_TRUE(module->GetRootComponent());
+    EXPECT_EQ(module->GetRootComponent()->Name(), QStringLiteral("ClientModule1"));
+    EXPECT_EQ(ClassOf(*module->GetRootComponent()), GetClass(QStringLiteral("TDataModule")));
+    IPtr<IDesigner> designer = Supports<IDesigner>(module);
+    ASSERT_TRUE(designer);
     TComponent* connection = designer->CreateComponent(restClass);
 
     // The Object Inspector: the connection's settings; "HTTP" typed is the registered "http".
@@ -128,7 +140,7 @@ TEST(Journey, ARestConnectionOnAFormTestsItselfAndGeneratesItsClientClasses)
     EXPECT_GE(verbIndex(sqlEditor, QStringLiteral("Save connection parameters")), 0);
     EXPECT_GE(verbIndex(sqlEditor, QStringLiteral("Reload connection parameters")), 0);
     EXPECT_EQ(verbIndex(sqlEditor, QStringLiteral("Generate RezaVeza client classes")), -1);
-    root.DestroyComponents();
+    module->Close();
     kx::closeAllProjects();
 }
 
@@ -145,16 +157,15 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
 }
 
-// A data module as the host designs it: a root of plain components, opened
-// (the design notifications tell the host) and closed again.
-class TDataModuleRoot : public TComponentRoot {
-public:
-    explicit TDataModuleRoot(const QString& name)
-        : TComponentRoot({}, {}, QStringLiteral("/src/%1.ofm").arg(name), false, {}, {}, name, {}, {}, {}, {})
-    {
-    }
-    std::unique_ptr<TComponent> NewRoot() override { return std::make_unique<TComponent>(); }
-};
+// A data module as the host designs it: a new root of the host's
+// data-module designer (the designer of ".ofm" form files).
+IPtr<IRoot> newDataModule(const QString& name)
+{
+    const IPtr<IComponentDesigner> designer = Designers()->FindByExtension(QStringLiteral("ofm"));
+    if (!designer) return {};
+    return designer->CreateRoot({}, QStringLiteral("/src/%1.pas").arg(name), false, name, QStringLiteral("TDataModule"),
+                                {}, {}, {});
+}
 
 // What the Structure view shows: each node's caption, indented by depth.
 QStringList structureShown()
@@ -222,10 +233,14 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     kx::DialogScript::clear();
 
     // The data module opens in the host: the Structure view shows it.
-    IPtr<TDataModuleRoot> module(new TDataModuleRoot(QStringLiteral("DataModule1")));
+    IPtr<IRoot> module = newDataModule(QStringLiteral("DataModule1"));
+    ASSERT_TRUE(module);
     module->Open();
-    const IPtr<IDesigner> designer(static_cast<IDesigner*>(module.get()));
-    EXPECT_EQ(structureShown(), QStringList{"DataModule1"});
+    const IPtr<IDesigner> designer = Supports<IDesigner>(module);
+    ASSERT_TRUE(designer);
+    EXPECT_EQ(ClassOf(*module->GetRootComponent()), GetClass(QStringLiteral("TDataModule")));
+    EXPECT_EQ(Supports<IComponentDesignerName>(module)->GetComponentDesignerName(), QStringLiteral("TDataModuleDesigner"));
+    EXPECT_EQ(structureShown(), QStringList{"DataModule1: TDataModule"});
     const TPersistentClass connectionClass = GetClass(QStringLiteral("TSQLConnection"));
     const TPersistentClass dataSetClass = GetClass(QStringLiteral("TSQLDataSet"));
     ASSERT_TRUE(connectionClass && dataSetClass);
@@ -380,7 +395,7 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     // The Structure view, figured again after each change: the data sets
     // and the monitor under the connection's node, the data source apart.
     const QString connectionCaption = QStringLiteral("Sqlite (%1)").arg(connection->Name());
-    EXPECT_EQ(structureShown(), (QStringList{"DataModule1", "  " + connectionCaption, "    Query (SQLDataSet1)",
+    EXPECT_EQ(structureShown(), (QStringList{"DataModule1: TDataModule", "  " + connectionCaption, "    Query (SQLDataSet1)",
                                              "    SQLMonitor (SQLMonitor1)", "    CUSTOMERS (SQLTable1)",
                                              "  DataSource1: TDataSource"}));
     // A data set without a connection, dropped onto the connection's node
@@ -405,15 +420,16 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     // its Structure view puts the data set under a node of that connection's
     // name.
     {
-        IPtr<TDataModuleRoot> second(new TDataModuleRoot(QStringLiteral("DataModule2")));
+        IPtr<IRoot> second = newDataModule(QStringLiteral("DataModule2"));
+        ASSERT_TRUE(second);
         second->Open();
         auto* orders = dynamic_cast<TSQLDataSet*>(
-            Supports<IDesigner>(second.get())->CreateComponent(GetClass(QStringLiteral("TSQLDataSet"))));
+            Supports<IDesigner>(second)->CreateComponent(GetClass(QStringLiteral("TSQLDataSet"))));
         ASSERT_TRUE(orders);
         // What a reference to "DataModule1.SQLConnection1" resolves to.
         orders->SQLConnection = dynamic_cast<TSQLConnection*>(connection);
-        second->Modified();
-        EXPECT_EQ(structureShown(), (QStringList{"DataModule2", "  ShopDB (Implied Sql Connection)", "    Query (SQLDataSet1)"}));
+        Supports<IDesigner>(second)->Modified();
+        EXPECT_EQ(structureShown(), (QStringList{"DataModule2: TDataModule", "  ShopDB (Implied Sql Connection)", "    Query (SQLDataSet1)"}));
         second->Close();
     }
     EXPECT_TRUE(structureShown().isEmpty()) << "the view shows no designer once the second one closed";

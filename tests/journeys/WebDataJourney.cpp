@@ -11,7 +11,9 @@
 // preview at once; asking again brings the same window forward; "Add All
 // Fields" on the changed columns asks, and No appends.  In the structure
 // view the producer sits under its query.  Closing the editor removes its
-// preview file.
+// preview file.  The columns editor is a Loom one: the Object Inspector
+// window shows its Columns row for the producer on the web module, and
+// leaves it out for a producer on a ZUV form, whose other rows stay.
 #include "JourneyHost.h"
 
 #include "dadovad/Connection.h"
@@ -19,10 +21,12 @@
 #include "hostdbdesign/DataSetSprigs.h"
 #include "hostdesign/CollectionEditor.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyEditors.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Classes.h"
 #include "loom/Dialogs.h"
+#include "zuv/Registration.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -208,6 +212,38 @@ TEST(Journey, AProducersColumnsEditorShowsItsTableLiveAndKeepsItsPreviewFileToIt
     ASSERT_TRUE(problem);
     EXPECT_FALSE(problem->ItemProblem());
     tree.reset();
+
+    // The Object Inspector window: the Columns row on the Loom web module ...
+    {
+        TObjectInspector inspector;
+        inspector.resize(360, 600);
+        inspector.show();
+        IPtr<IDesignerSelections> selection(new TDesignerSelections);
+        selection->Add(producer);
+        kx::PropInspServices()->SelectObjects(designer, selection);
+        EXPECT_GE(inspector.Rows().Find(QStringLiteral("Columns")), 0);
+        EXPECT_GE(inspector.Rows().Find(QStringLiteral("DataSet")), 0);
+
+        // ... and none for a producer on a ZUV form, which keeps its other rows.
+        std::unique_ptr<TComponent> zuvForm;
+        {
+            Zuv::TZuvClassGroupScope group;
+            const TPersistentClass formClass = Zuv::FindZuvClass(QStringLiteral("TForm"));
+            ASSERT_TRUE(formClass && formClass->Create);
+            zuvForm.reset(formClass->Create(nullptr));
+        }
+        zuvForm->SetName(QStringLiteral("Form1"));
+        IPtr<IDesigner> zuvDesigner(new TRootDesigner(zuvForm.get()));
+        TComponent* onZuv = zuvDesigner->CreateComponent(internet[1].Class);
+        ASSERT_TRUE(onZuv);
+        IPtr<IDesignerSelections> zuvSelection(new TDesignerSelections);
+        zuvSelection->Add(onZuv);
+        kx::PropInspServices()->SelectObjects(zuvDesigner, zuvSelection);
+        EXPECT_EQ(inspector.Rows().Find(QStringLiteral("Columns")), -1);
+        EXPECT_GE(inspector.Rows().Find(QStringLiteral("DataSet")), 0);
+        EXPECT_GE(inspector.Rows().Find(QStringLiteral("Header")), 0);
+        kx::PropInspServices()->SelectObjects(designer, IPtr<IDesignerSelections>(new TDesignerSelections));
+    }
 
     // Closing the editor removes its preview file and nothing else.
     editor->close();

@@ -9,6 +9,7 @@
 #include "hostdesign/CollectionEditor.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/PropertyCategories.h"
+#include "hostdesign/PropertyFrameworks.h"
 
 namespace InetDbReg {
 
@@ -47,7 +48,7 @@ HtColEdt::THTMLTableEditor* ShowHTMLTableEditor(const IPtr<IDesigner>& designer,
 
 const TPropertyEditorClassInfo THTMLTableColumnsEditor::Class = editorClass<THTMLTableColumnsEditor>("THTMLTableColumnsEditor");
 
-TPropertyAttributes THTMLTableColumnsEditor::GetAttributes() { return {paDialog, paReadOnly}; }
+TPropertyAttributes THTMLTableColumnsEditor::GetAttributes() { return {paDialog, paReadOnly, paLoomOnly}; }
 
 void THTMLTableColumnsEditor::Edit()
 {

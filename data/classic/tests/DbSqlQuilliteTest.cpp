@@ -206,3 +206,61 @@ TEST_F(DbSqlQuilliteTest, HostileAndNonLatinNamesAreListedAndDroppedExactly)
 }
 
 } // namespace
+
+namespace {
+// A table dropped on the tables: the copy is made with every column and
+// its type (character lengths, precision and scale), the source untouched.
+TEST_F(DbSqlQuilliteTest, ATableCopiedOntoTheTablesKeepsItsColumnsAndTypes)
+{
+    TEObjects* list = node(QStringLiteral("Fb/Tables"));
+    TExploreObject* customers = node(QStringLiteral("Fb/Tables/CUSTOMERS"));
+    ASSERT_TRUE(list && customers);
+    ASSERT_TRUE(list->CanAcceptObject(customers).contains(atCopy));
+    TExploreObject* made = list->Accept(customers, atCopy);
+    ASSERT_NE(made, nullptr);
+    made->EndModifying();
+    EXPECT_EQ(made->Name(), QStringLiteral("CUSTOMERS1"));
+    EXPECT_EQ(made->GetObjectText(2), QStringLiteral("CREATE TABLE \"CUSTOMERS1\" (  \"ID\" INTEGER,   \"NAME\" VARCHAR(40),   "
+                                                     "\"PRICE\" NUMERIC(4, 2),   \"BALANCE\" NUMERIC(9, 2))"));
+    made->Save();
+    auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Fb")));
+    const auto typesOf = [&](const char* table) {
+        return fb->QueryForString(
+            QStringLiteral("SELECT LIST(TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE || ' ' || COALESCE(f.RDB$CHARACTER_LENGTH, 0)"
+                           " || ' ' || f.RDB$FIELD_SCALE, ';') FROM (SELECT * FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1'"
+                           " ORDER BY RDB$FIELD_POSITION) rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE")
+                .arg(QLatin1String(table)));
+    };
+    EXPECT_EQ(typesOf("CUSTOMERS1"), QStringLiteral("ID 8 0 0;NAME 37 40 0;PRICE 7 0 -2;BALANCE 8 0 -2"));
+    EXPECT_EQ(childNames(node(QStringLiteral("Fb/Tables/CUSTOMERS1/Columns"))), columns);
+    EXPECT_EQ(childNames(node(QStringLiteral("Fb/Tables/CUSTOMERS/Columns"))), columns);
+}
+} // namespace
+
+namespace {
+// A column dropped on another table's columns: that table is made again
+// with the column and its type (the dialect's drop and create, which the
+// window confirms first as a change that loses data).
+TEST_F(DbSqlQuilliteTest, AColumnCopiedOntoAnotherTableArrivesWithItsType)
+{
+    TEObjects* columnsOfOrders = node(QStringLiteral("Fb/Tables/ORDERS/Columns"));
+    TExploreObject* name = node(QStringLiteral("Fb/Tables/CUSTOMERS/Columns/NAME"));
+    ASSERT_TRUE(columnsOfOrders && name);
+    ASSERT_TRUE(columnsOfOrders->CanAcceptObject(name).contains(atCopy));
+    TExploreObject* made = columnsOfOrders->Accept(name, atCopy);
+    ASSERT_NE(made, nullptr);
+    made->EndModifying();
+    EXPECT_EQ(made->Name(), QStringLiteral("NAME"));
+    TExploreObject* orders = node(QStringLiteral("Fb/Tables/ORDERS"));
+    EXPECT_EQ(orders->GetObjectText(2), QStringLiteral("DROP TABLE \"ORDERS\"\n---\nCREATE TABLE \"ORDERS\" (  \"ID\" INTEGER,   "
+                                                       "\"CUSTOMER\" INTEGER,   \"NAME\" VARCHAR(40))"));
+    // The column is a part of its table: the table's save makes it.
+    orders->Save();
+    auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Fb")));
+    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT f.RDB$FIELD_TYPE || ' ' || f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS rf"
+                                                " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
+                                                " WHERE rf.RDB$RELATION_NAME = 'ORDERS' AND rf.RDB$FIELD_NAME = 'NAME'")),
+              QStringLiteral("37 40"));
+    EXPECT_EQ(childNames(node(QStringLiteral("Fb/Tables/CUSTOMERS/Columns"))), columns);
+}
+} // namespace

@@ -1,6 +1,7 @@
 // Property editors over published properties, registered editors taking
 // their place, component and selection editors, and the plain root designer.
 #include "hostdesign/PropertyEditors.h"
+#include "hostdesign/PropertyFrameworks.h"
 
 #include "GaugeFixture.h"
 #include "hostcore/RegistrationList.h"
@@ -246,6 +247,61 @@ TEST_F(PropertyEditors, RegisteredEditorsTakeTheirRowsAndTheDefaultEditorEditsTh
     editor->Edit();
     EXPECT_EQ(TRecordingProperty::edits, 1);
     EXPECT_EQ(TRecordingProperty::lastEdited, QStringLiteral("OnChange"));
+}
+
+// An editor that works in Loom designers only.
+class TLoomOnlyProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+    TPropertyAttributes GetAttributes() override { return {paDialog, paReadOnly, paLoomOnly}; }
+};
+const TPropertyEditorClassInfo gLoomOnly{"TLoomOnlyProperty", [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
+                                             return new TLoomOnlyProperty(d, n);
+                                         }};
+
+// A root of another framework: its class starts a class group of its own.
+class TPeOtherRoot : public TComponent {
+public:
+    using TComponent::TComponent;
+};
+
+TEST_F(PropertyEditors, ALoomOnlyEditorsRowIsLeftOutInAnotherFrameworksDesigner)
+{
+    kx::RegistrationList regs;
+    regs << kx::addPropertyEditor("string", &gGauge, "Caption", &gLoomOnly);
+    // A Loom root (the base group): the row is there with the editor's attributes.
+    ASSERT_TRUE(IsLoomDesigner(designer));
+    ASSERT_TRUE(row(rows({a}), "Caption"));
+    EXPECT_TRUE(row(rows({a}), "Caption")->GetAttributes().contains(paLoomOnly));
+    EXPECT_TRUE(IsLoomDesigner({}));
+
+    TPersistentClassInfo otherClass;
+    otherClass.ClassName = "TPeOtherRoot";
+    RegisterClass<TPeOtherRoot>(&otherClass);
+    StartClassGroup(&otherClass);
+    {
+        auto* other = new TPeOtherRoot;
+        other->SetName("Other1");
+        IPtr<TRootDesigner> otherDesigner(new TRootDesigner(other));
+        auto* g = static_cast<TPeGauge*>(otherDesigner->CreateComponent(&gGauge));
+        EXPECT_FALSE(IsLoomDesigner(otherDesigner));
+        EXPECT_FALSE(PropertyServesDesigner({paLoomOnly}, otherDesigner));
+        EXPECT_TRUE(PropertyServesDesigner({paDialog}, otherDesigner));
+        IPtr<IDesignerSelections> sel(new TDesignerSelections);
+        sel->Add(g);
+        QStringList names;
+        GetComponentProperties(sel, otherDesigner, [&](const IPtr<IProperty>& p) { names << p->GetName(); });
+        EXPECT_FALSE(names.contains(QStringLiteral("Caption")));
+        // Only that row: the others stay.
+        EXPECT_TRUE(names.contains(QStringLiteral("Position")));
+        EXPECT_TRUE(names.contains(QStringLiteral("OnClick")));
+        delete other;
+    }
+    UnRegisterClass(&otherClass);
+    // The editor without its registration: the plain row is back in the Loom designer.
+    regs.reset();
+    EXPECT_FALSE(row(rows({a}), "Caption")->GetAttributes().contains(paLoomOnly));
+    EXPECT_TRUE(PropertyServesDesigner({paLoomOnly}, designer));
 }
 
 TEST_F(PropertyEditors, AnEditorOfAClassTypeServesTheClassesDerivedFromIt)

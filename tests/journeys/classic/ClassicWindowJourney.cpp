@@ -1,7 +1,9 @@
 // The classic explorer's main window in the assembled product: the host
 // loads every package; in a new window a closed alias is dragged onto the
 // databases and becomes a saved copy, the copy's tables show in the Summary
-// list as a list of names, and a table's rows on its Data page.
+// list as a list of names, and a table's rows on its Data page.  A
+// Firebird table dragged onto its database's tables becomes a copy with
+// every column and its type once applied.
 #include "JourneyHost.h"
 
 #include "classicdbbrowser/DbExplFm.h"
@@ -18,7 +20,10 @@
 #include <QFile>
 #include <QListView>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -105,6 +110,75 @@ TEST(Journey, TheExplorersWindowCopiesADraggedAliasAndShowsItsTables)
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
     root->Release();
     ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
+    kx::DialogScript::clear();
+}
+
+
+TEST(Journey, TheExplorersWindowCopiesADraggedFirebirdTableWithItsColumnTypes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
+    qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+    const QString file = dir.filePath(QStringLiteral("shop.fdb"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(isql, {QStringLiteral("-q")});
+    p.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n"
+                           "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL, NAME VARCHAR(40), PRICE NUMERIC(4, 2));\n"
+                           "COMMIT;\nQUIT;\n")
+                .arg(file)
+                .toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "Firebird: the embedded engine cannot make a database";
+    kx::DialogScript::clear();
+    JourneyHost host;
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                       {QStringLiteral("DATABASE NAME=") + file, QStringLiteral("USER NAME=SYSDBA")});
+    Session().SetConfigMode(cmAll);
+
+    auto* root = new DbExplFm::TRuDForm();
+    auto* form = new DbExplFm::TDbExplorerForm(QStringList{});
+    root->SetForm(form);
+    form->Show();
+    ExplDb::TDatabases* databases = nullptr;
+    for (int i = 0; i < root->Children()->Count() && !databases; ++i)
+        databases = dynamic_cast<ExplDb::TDatabases*>(root->Children()->Items(i));
+    ASSERT_NE(databases, nullptr);
+    DbExplIF::TExploreObject* alias = databases->Children()->FindByName(QStringLiteral("Fb"));
+    ASSERT_NE(alias, nullptr);
+    alias->Open();
+    DbExplIF::TExploreObject* tables = databases->Find(QStringLiteral("Fb/Tables"));
+    DbExplIF::TExploreObject* customers = databases->Find(QStringLiteral("Fb/Tables/CUSTOMERS"));
+    ASSERT_TRUE(tables && customers);
+
+    // The table dragged onto the tables: a new copy, applied with the toolbar.
+    form->Select(customers);
+    ASSERT_NE(form->StartDrag(form->CurrentTree()), nullptr);
+    dropOn(form, tables);
+    form->EndDrag();
+    DbExplIF::TExploreObject* copy = tables->Children()->FindByName(QStringLiteral("CUSTOMERS1"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(form->ActiveObject(), copy);
+    form->ToolButton(QStringLiteral("SBApply"))->click();
+    EXPECT_EQ(copy->State(), DbExplIF::esOld);
+    auto* fb = dynamic_cast<DbSql::TDbSQL*>(alias);
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(fb->QueryForString(QStringLiteral(
+                  "SELECT LIST(t, ';') FROM (SELECT TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE || ' ' ||"
+                  " COALESCE(f.RDB$CHARACTER_LENGTH, 0) || ' ' || f.RDB$FIELD_SCALE AS t FROM RDB$RELATION_FIELDS rf"
+                  " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = 'CUSTOMERS1'"
+                  " ORDER BY rf.RDB$FIELD_POSITION)")),
+              QStringLiteral("ID 8 0 0;NAME 37 40 0;PRICE 7 0 -2"));
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    root->Release();
     kx::DialogScript::clear();
 }
 

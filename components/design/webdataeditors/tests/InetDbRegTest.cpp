@@ -2,6 +2,7 @@
 // inspector finds, the component editor's verb, the column field names and
 // the structure-view nodes with their problems and parents.
 #include "webdataeditors/InetDbReg.h"
+#include "hostdesign/PropertyFrameworks.h"
 #include "webdataeditors/HtColEdt.h"
 #include "webdataeditors/NetDBConst.h"
 
@@ -104,6 +105,8 @@ TEST_F(InetDbRegTest, TheVerbAndTheColumnsRowOpenOneEditor)
     auto r = rows(designer, producer);
     ASSERT_TRUE(r.count(QStringLiteral("Columns")));
     EXPECT_TRUE(r[QStringLiteral("Columns")]->GetAttributes().contains(paDialog));
+    // A Loom-only editor: a Loom form's designer lists it.
+    EXPECT_TRUE(r[QStringLiteral("Columns")]->GetAttributes().contains(paLoomOnly));
     r[QStringLiteral("Columns")]->Edit();
     editor->Edit();
     EXPECT_EQ(FindCollectionEditor(producer, QStringLiteral("Columns")), form);

@@ -1,6 +1,7 @@
 // Property editors over published properties, the default component
 // editor, selection lists and the plain root designer.
 #include "hostdesign/PropertyEditors.h"
+#include "hostdesign/PropertyFrameworks.h"
 
 #include "hostcore/Settings.h"
 
@@ -420,6 +421,17 @@ TTypeKind TPropertyEditor::GetKind()
     return tkUnknown;
 }
 
+bool IsLoomDesigner(const IPtr<IDesigner>& designer)
+{
+    TComponent* root = designer ? designer->GetRoot() : nullptr;
+    return !root || !ClassGroupOf(*root);
+}
+
+bool PropertyServesDesigner(TPropertyAttributes attributes, const IPtr<IDesigner>& designer)
+{
+    return !attributes.contains(paLoomOnly) || IsLoomDesigner(designer);
+}
+
 void GetComponentProperties(const IPtr<IDesignerSelections>& components, const IPtr<IDesigner>& designer,
                             const TGetPropProc& proc)
 {
@@ -452,7 +464,10 @@ void GetComponentProperties(const IPtr<IDesignerSelections>& components, const I
         }
         for (int i = 0; i < n; ++i) made->SetPropEntry(i, components->Get(i), infos[i]);
         made->Initialize();
-        if (n > 1 && !prop->GetAttributes().contains(paMultiSelect)) continue;
+        const TPropertyAttributes attributes = prop->GetAttributes();
+        if (n > 1 && !attributes.contains(paMultiSelect)) continue;
+        // A Loom-only editor's row is left out in another framework's designer.
+        if (!PropertyServesDesigner(attributes, designer)) continue;
         if (auto p160 = Supports<IProperty160>(prop)) p160->SetPropertyPath(QString::fromUtf8(info->Name));
         proc(prop);
     }

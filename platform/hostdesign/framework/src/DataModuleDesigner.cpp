@@ -1,0 +1,115 @@
+// Loom data modules: the class, the root designer and the component
+// designer of their form files.
+#include "hostdesign/DataModuleDesigner.h"
+
+#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ToolsAPI.h"
+#include "loom/Classes.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileUtils.h"
+#include "rtl/ObjectStream.h"
+#include "rtl/SysUtils.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+const TPersistentClassInfo& dataModuleClassInfo()
+{
+    static const TPersistentClassInfo info = [] {
+        TPersistentClassInfo c;
+        c.ClassName = "TDataModule";
+        c.Parent = GetClass(QStringLiteral("TComponent"));
+        c.Create = [](TComponent* owner) -> TComponent* { return new TDataModule(owner); };
+        return c;
+    }();
+    return info;
+}
+
+// The form file of a module file: the same name with the extension "ofm".
+QString formFileOf(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ofm"));
+}
+
+} // namespace
+
+TPersistentClass DataModuleClass() { return &dataModuleClassInfo(); }
+
+std::unique_ptr<TComponent> TDataModuleRoot::NewRoot() { return std::make_unique<TDataModule>(); }
+
+std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)
+{
+    const QByteArray binary = TestStreamFormat(Stream) == sofBinary ? Stream : ObjectTextToBinary(Stream);
+    auto root = std::make_unique<TDataModule>();
+    // The reader fills the given root; what it raises leaves nothing half-read.
+    ReadRootComponent(binary, 0, root.get());
+    return root;
+}
+
+TDataModuleDesigner::TDataModuleDesigner(const IPtr<IDesignEnvironment>& Environment)
+    : TComponentDesigner(QStringLiteral("TDataModuleDesigner"), Environment)
+{
+}
+
+IPtr<IRoot> TDataModuleDesigner::CreateRoot(const IPtr<IInterface>& Module, const QString& FileName, bool Existing,
+                                            const QString& RootName, const QString& Ancestor,
+                                            const QString& FileSystem, const IPtr<IRoot>& Root,
+                                            const QString& ViewName)
+{
+    std::optional<TDatedStream> stream;
+    if (Existing && !FileName.isEmpty()) {
+        const QString formFile = formFileOf(FileName);
+        QByteArray bytes;
+        QString error;
+        if (!kx::readFileBytes(formFile, &bytes, &error))
+            throw EFOpenError(QStringLiteral("Cannot open %1: %2").arg(formFile, error));
+        stream = TDatedStream{bytes, FileAge(formFile)};
+    }
+    return IPtr<IRoot>(new TDataModuleRoot(IPtr<IComponentDesigner>(this), Module, FileName, Existing, stream,
+                                           std::nullopt, RootName, Ancestor, FileSystem, Root, ViewName));
+}
+
+IPtr<IRoot> TDataModuleDesigner::CreateFromStream(const IPtr<IInterface>& Module, const QString& FileName,
+                                                  const QString& FileSystem, const TDatedStream& Stream,
+                                                  const IPtr<IRoot>& Root, const QString& ViewName)
+{
+    return IPtr<IRoot>(new TDataModuleRoot(IPtr<IComponentDesigner>(this), Module, FileName, false, Stream,
+                                           std::nullopt, QString(), QString(), FileSystem, Root, ViewName));
+}
+
+IPtr<IRoot> TDataModuleDesigner::CreateNewRoot(const IPtr<IInterface>& Module, const QString& FileName,
+                                               const IPtr<IInterface>& Creator, const IPtr<IRoot>& Root,
+                                               const QString& ViewName)
+{
+    const IPtr<IOTAModuleCreatorFiles> creator = Supports<IOTAModuleCreatorFiles>(Creator);
+    std::optional<TDatedStream> stream;
+    QString name;
+    bool existing = false;
+    if (creator) {
+        name = creator->GetFormName();
+        existing = creator->GetExisting();
+        if (IPtr<IOTAFile> file = creator->NewFormFile(name, creator->GetAncestorName()))
+            stream = TDatedStream{file->GetSource().toUtf8(), GetEnvironment() ? GetEnvironment()->GetFileAge() : -1};
+    }
+    return IPtr<IRoot>(new TDataModuleRoot(IPtr<IComponentDesigner>(this), Module, FileName, existing, stream,
+                                           std::nullopt, name, QString(), QString(), Root, ViewName));
+}
+
+namespace kx {
+
+RegistrationHandle installDataModuleDesigner()
+{
+    RegisterClass<TDataModule>(DataModuleClass());
+    auto listed = std::make_shared<RegistrationHandle>(
+        addDesigner(IPtr<IComponentDesigner>(new TDataModuleDesigner(hostDesignEnvironment()))));
+    return RegistrationHandle([listed] {
+        listed->reset();
+        UnRegisterClass(DataModuleClass());
+    });
+}
+
+} // namespace kx

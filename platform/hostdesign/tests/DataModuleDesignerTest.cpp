@@ -1,0 +1,121 @@
+// Loom data modules: the designer the host lists for their form files, a
+// module read from its form whatever its class is called, a new empty one,
+// and an unreadable form refused.
+#include "hostdesign/DataModuleDesigner.h"
+
+#include "GaugeFixture.h"
+#include "hostdesign/PropertyEditors.h"
+#include "rtl/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace designtest;
+
+class DataModuleDesigner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        classes = std::make_unique<GaugeClasses>();
+        installed = kx::installDataModuleDesigner();
+        designer = Designers()->FindByExtension(QStringLiteral("ofm"));
+    }
+    void TearDown() override
+    {
+        designer = {};
+        installed.reset();
+        classes.reset();
+    }
+    std::unique_ptr<GaugeClasses> classes;
+    kx::RegistrationHandle installed;
+    IPtr<IComponentDesigner> designer;
+};
+
+const char kClientModule[] = "object ClientModule1: TClientModule1\n"
+                             "  object Gauge1: TPeGauge\n"
+                             "    Caption = 'Orders'\n"
+                             "    Position = 7\n"
+                             "  end\n"
+                             "end\n";
+
+TEST_F(DataModuleDesigner, TheHostListsItAndTakesItAwayWithItsHandle)
+{
+    ASSERT_TRUE(designer);
+    EXPECT_EQ(designer->GetName(), QStringLiteral("TDataModuleDesigner"));
+    EXPECT_EQ(Designers()->FindByName(QStringLiteral("tdatamoduledesigner")), designer);
+    EXPECT_EQ(GetClass(QStringLiteral("TDataModule")), DataModuleClass());
+    installed.reset();
+    EXPECT_FALSE(Designers()->FindByExtension(QStringLiteral("ofm")));
+    EXPECT_FALSE(GetClass(QStringLiteral("TDataModule")));
+}
+
+TEST_F(DataModuleDesigner, AModuleOfItsOwnClassOpensWithItsComponents)
+{
+    ASSERT_TRUE(designer);
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "from its file" : "from a stream");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString unit = dir.filePath(QStringLiteral("ClientModuleUnit1.pas"));
+        IPtr<IRoot> root;
+        if (fromFile) {
+            QFile form(dir.filePath(QStringLiteral("ClientModuleUnit1.ofm")));
+            ASSERT_TRUE(form.open(QIODevice::WriteOnly));
+            form.write(kClientModule);
+            form.close();
+            root = designer->CreateRoot({}, unit, true, {}, {}, {}, {}, {});
+        } else {
+            root = designer->CreateFromStream({}, unit, {}, TDatedStream{kClientModule, -1}, {}, {});
+        }
+        ASSERT_TRUE(root);
+        root->Open();
+        TComponent* module = root->GetRootComponent();
+        ASSERT_TRUE(module);
+        EXPECT_TRUE(dynamic_cast<TDataModule*>(module));
+        EXPECT_EQ(ClassOf(*module), DataModuleClass());
+        EXPECT_EQ(module->Name(), QStringLiteral("ClientModule1"));
+        ASSERT_EQ(module->ComponentCount(), 1);
+        auto* gauge = dynamic_cast<TPeGauge*>(module->Components(0));
+        ASSERT_TRUE(gauge);
+        EXPECT_EQ(gauge->Caption, QStringLiteral("Orders"));
+        EXPECT_EQ(gauge->Position, 7);
+        // The root's designer makes components on it and names the designer.
+        IPtr<IDesigner> rootDesigner = Supports<IDesigner>(root);
+        ASSERT_TRUE(rootDesigner);
+        EXPECT_EQ(rootDesigner->CreateComponent(&gGauge)->Name(), QStringLiteral("PeGauge1"));
+        EXPECT_EQ(Supports<IComponentDesignerName>(root)->GetComponentDesignerName(), QStringLiteral("TDataModuleDesigner"));
+        root->Close();
+    }
+}
+
+TEST_F(DataModuleDesigner, ANewModuleIsEmptyAndAMissingFormIsRefused)
+{
+    ASSERT_TRUE(designer);
+    IPtr<IRoot> fresh = designer->CreateRoot({}, QStringLiteral("/nowhere/Unit2.pas"), false, QStringLiteral("DataModule2"),
+                                             QStringLiteral("TDataModule"), {}, {}, {});
+    fresh->Open();
+    ASSERT_TRUE(fresh->GetRootComponent());
+    EXPECT_EQ(fresh->GetRootComponent()->Name(), QStringLiteral("DataModule2"));
+    EXPECT_EQ(fresh->GetRootComponent()->ComponentCount(), 0);
+    EXPECT_EQ(ClassOf(*fresh->GetRootComponent()), DataModuleClass());
+    fresh->Close();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_THROW(designer->CreateRoot({}, dir.filePath(QStringLiteral("Missing.pas")), true, {}, {}, {}, {}, {}),
+                 EFOpenError);
+    // A form whose component has an unknown class is refused on opening;
+    // nothing half-read is kept.
+    IPtr<IRoot> bad = designer->CreateFromStream({}, dir.filePath(QStringLiteral("Bad.pas")), {},
+                                                 TDatedStream{"object M: TM\n  object X: TNoSuchClass\n  end\nend\n", -1},
+                                                 {}, {});
+    EXPECT_THROW(bad->Open(), Exception);
+    EXPECT_FALSE(bad->GetRootComponent());
+}
+
+} // namespace
