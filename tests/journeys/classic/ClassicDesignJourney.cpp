@@ -1,16 +1,14 @@
-// The classic database explorer in the assembled product: the host loads
-// every package, and with every edit enabled a new table of a standard
-// database is designed in the explorer (columns, its primary index, a
-// validity check and a reference to another table of the folder) and
-// created as its file, which the sqlite3 client then reads.
-#include "JourneyHost.h"
+// The classic database explorer as a person starts it, with every edit
+// enabled from its command line: a new table of a standard database is
+// designed in the explorer (columns, its primary index, a validity check
+// and a reference to another table of the folder) and created as its file,
+// which the sqlite3 client then reads.
+#include "ExplorerProgram.h"
 
 #include "classicdbbrowser/DbVqe.h"
 #include "classicdbbrowser/ExplDbNodes.h"
-#include "classicdbbrowser/RudCtrl.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
-#include "vqe/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,21 +23,22 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     QDir(dir.path()).mkpath(QStringLiteral("shop"));
     kxtest::RunSqliteShell(dir.filePath(QStringLiteral("shop/country.DB")),
                            "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name CHAR(20));\n"
                            "INSERT INTO country VALUES ('AA', 'Aland');\n");
+    // A standard alias over the folder, its tables of the Paradox kind.
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Shop"), QStringLiteral("STANDARD"),
+                           {QStringLiteral("PATH=") + dir.filePath(QStringLiteral("shop")),
+                            QStringLiteral("DEFAULT DRIVER=PARADOX")}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    for (const QString& e : host.errors())
-        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
-    Session().SetConfigMode(cfmSession);
-    Session().AddStandardAlias(QStringLiteral("Shop"), dir.filePath(QStringLiteral("shop")), QStringLiteral("PARADOX"));
-
-    auto* root = new RudCtrl::TRuDRoot;
-    root->SetEnableAllEdits(true);
-    auto* databases = new ExplDb::TDatabases(nullptr);
+    // Editing database objects is switched on from the command line.
+    ExplorerProgram program({QStringLiteral("-EnableEdits")});
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    ASSERT_TRUE(program.form()->EnableAllEdits());
+    auto* databases = program.showTree<ExplDb::TDatabases>();
+    ASSERT_NE(databases, nullptr);
     // The alias is explored by the class the package registered for its driver.
     EXPECT_NE(dynamic_cast<DbVqe::TDbStandard*>(databases->Find(QStringLiteral("Shop"))), nullptr);
     auto* tables = dynamic_cast<ExplDx::TEObjectSet*>(databases->Find(QStringLiteral("Shop/Tables")));
@@ -103,8 +102,6 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(names(setOf(reference, "PrimaryColumn")), QStringList { QStringLiteral("country") });
     EXPECT_EQ(names(setOf(reference, "ForeignColumn")), QStringList { QStringLiteral("code") });
-    databases->Release();
-    root->Release();
 }
 
 } // namespace

@@ -1,16 +1,15 @@
-// The classic explorer's data dictionary in the assembled product: the
-// host loads every package; the explorer's tree shows the "Dictionary" root
+// The classic explorer's data dictionary, the explorer started as a person
+// starts it: its tree shows the "Dictionary" root
 // the package registered; a dictionary is made in a SQLite database, a
 // SQLite database's tables and fields are loaded into it and browsed, an
 // attribute set is given to a field and saved, and the dictionary is
 // exported to an exchange file and imported into another one.  The
 // package's "Import to Dictionary" action imports an embedded Firebird
 // database's domains and 'now' defaults into attribute sets.
-#include "JourneyHost.h"
+#include "ExplorerProgram.h"
 
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/ExplDr.h"
-#include "classicdbbrowser/RudCtrl.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "vqe/Session.h"
@@ -37,22 +36,17 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString shop = dir.filePath(QStringLiteral("shop.sqlite"));
     kxtest::RunSqliteShell(shop, "CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC NOT NULL);\n"
                                  "CREATE TABLE items (sku TEXT);\n");
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Shop"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + shop}},
+                          {QStringLiteral("Repo"), QStringLiteral("SQLITE"),
+                           {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    for (const QString& e : host.errors())
-        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
-    Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Shop"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + shop});
-    Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
-                       {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))});
-    Session().SetConfigMode(cmAll);
-
-    auto* top = new RudCtrl::TRuDRoot(nullptr);
-    DbExplIF::SetExploreRoot(top);
+    ExplorerProgram program;
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    DbExplIF::TExploreObject* top = program.root();
     // The package's own root, nothing registered here.
     auto* dictionary = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
     ASSERT_NE(dictionary, nullptr);
@@ -90,15 +84,12 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
               QStringLiteral("MONEY"));
     EXPECT_EQ(dictionary->Find(QStringLiteral("EXTFIELDS/MONEY"))->NameDisplayText(QStringLiteral("SRVCHECK")),
               QStringLiteral("value >= 0"));
-    DbExplIF::SetExploreRoot(nullptr);
-    top->Release();
 }
 
 TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
     qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
@@ -117,18 +108,15 @@ TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
     p.waitForFinished(120000);
     if (!QFile::exists(fdb))
         GTEST_SKIP() << "Firebird: the embedded engine cannot make a database";
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                           {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")}},
+                          {QStringLiteral("Repo"), QStringLiteral("SQLITE"),
+                           {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
-                       {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")});
-    Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
-                       {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))});
-    Session().SetConfigMode(cmAll);
-    // The explorer as its program runs it: the root with its main window.
-    auto* top = new DbExplFm::TRuDForm();
-    top->SetForm(new DbExplFm::TDbExplorerForm({}));
-    DbExplIF::SetExploreRoot(top);
+    ExplorerProgram program;
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    DbExplIF::TExploreObject* top = program.root();
     auto* dictionary = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
     ASSERT_NE(dictionary, nullptr);
     dictionary->New(QStringLiteral("DRName=Rules\nDRDB=Repo\nDRTable=RULES"));
@@ -153,8 +141,6 @@ TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->NameDisplayText(QStringLiteral("DEFAULT")), QStringLiteral("getdate()"));
     EXPECT_EQ(made->NameValue(QStringLiteral("REQUIRED")).toBoolean(), true);
-    DbExplIF::SetExploreRoot(nullptr);
-    top->Release();
 }
 
 } // namespace

@@ -1,11 +1,10 @@
-// The classic explorer's main window in the assembled product: the host
-// loads every package; in a new window a closed alias is dragged onto the
+// The classic explorer's main window, the explorer started as a person
+// starts it: a closed alias is dragged onto the
 // databases and becomes a saved copy, the copy's tables show in the Summary
 // list as a list of names, and a table's rows on its Data page.
-#include "JourneyHost.h"
+#include "ExplorerProgram.h"
 
 #include "classicdbbrowser/DbExplFm.h"
-#include "classicdbbrowser/DbSql.h"
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/DBGrids.h"
@@ -27,8 +26,6 @@
 
 namespace journeys {
 namespace {
-
-ExplDb::TDb* MakeWindowSqlRoot(DbExplIF::TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
 
 // Drags over the object's node and drops there, as the mouse would.
 void dropOn(DbExplFm::TDbExplorerForm* form, DbExplIF::TExploreObject* target)
@@ -52,28 +49,17 @@ TEST(Journey, TheExplorersWindowCopiesADraggedAliasAndShowsItsTables)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString lite = dir.filePath(QStringLiteral("shop.sqlite"));
     kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC);\n"
                                  "CREATE TABLE stock (id INTEGER PRIMARY KEY);\n"
                                  "INSERT INTO orders (total) VALUES (12.5), (7);\n");
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    for (const QString& e : host.errors())
-        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
-    // What the explorer's runner registers for SQLite.
-    ExplDb::RegisterDbExplorer(MakeWindowSqlRoot, QStringLiteral("SQLITE"));
-    Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite});
-    Session().SetConfigMode(cmAll);
-
-    auto* root = new DbExplFm::TRuDForm();
-    auto* form = new DbExplFm::TDbExplorerForm(QStringList{});
-    root->SetForm(form);
-    form->Show();
-    ExplDb::TDatabases* databases = nullptr;
-    for (int i = 0; i < root->Children()->Count() && !databases; ++i)
-        databases = dynamic_cast<ExplDb::TDatabases*>(root->Children()->Items(i));
+    ExplorerProgram program;
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    DbExplFm::TDbExplorerForm* form = program.form();
+    ExplDb::TDatabases* databases = program.showTree<ExplDb::TDatabases>();
     ASSERT_NE(databases, nullptr);
     DbExplIF::TExploreObject* alias = databases->Children()->FindByName(QStringLiteral("Lite"));
     ASSERT_NE(alias, nullptr);
@@ -103,8 +89,7 @@ TEST(Journey, TheExplorersWindowCopiesADraggedAliasAndShowsItsTables)
     form->ShowPage(QStringLiteral("Data"));
     EXPECT_EQ(form->TableGrid()->model()->rowCount(), 2);
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
-    root->Release();
-    ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
+    program.stop();
     kx::DialogScript::clear();
 }
 

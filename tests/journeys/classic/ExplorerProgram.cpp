@@ -1,0 +1,44 @@
+#include "ExplorerProgram.h"
+
+#include "loom/Menus.h"
+
+#include <QFile>
+
+namespace journeys {
+
+void writeExplorerAliases(const QString& file, const QList<ExplorerAlias>& aliases)
+{
+    QByteArray text;
+    for (const ExplorerAlias& a : aliases) {
+        text += "[DATABASES\\" + a.name.toUtf8() + "\\DB INFO]\nTYPE=" + a.driver.toUtf8() + '\n';
+        text += "[DATABASES\\" + a.name.toUtf8() + "\\DB OPEN]\n";
+        for (const QString& p : a.params) text += p.toUtf8() + '\n';
+    }
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("KPX_VQE_CONFIG", QFile::encodeName(file));
+}
+
+ExplorerProgram::ExplorerProgram(const QStringList& arguments) { started_ = app_.start(arguments, &error_); }
+
+ExplorerProgram::~ExplorerProgram() { stop(); }
+
+bool ExplorerProgram::click(const QString& itemName) const
+{
+    TMenuItem* item = form() ? form()->MenuItem(itemName) : nullptr;
+    if (!item) return false;
+    // The menus above it update their items as they open.
+    QList<TMenuItem*> menus;
+    for (TMenuItem* up = item->Parent(); up; up = up->Parent()) menus.prepend(up);
+    for (TMenuItem* menu : menus)
+        if (menu->OnPopup) menu->OnPopup(menu);
+    if (!item->Visible() || !item->Enabled()) return false;
+    item->Click();
+    return true;
+}
+
+void ExplorerProgram::stop() { app_.stop(); }
+
+} // namespace journeys
