@@ -75,7 +75,8 @@ TEST(Journey, TheExplorersWindowCopiesADraggedAliasAndShowsItsTables)
     EXPECT_EQ(form->ActiveObject(), copy);
 
     // The copy's tables as a list of names, and a table's rows.
-    copy->Open();
+    ASSERT_TRUE(program.click(QStringLiteral("MOpen")));
+    EXPECT_TRUE(copy->Active());
     DbExplIF::TExploreObject* tables = databases->Find(QStringLiteral("Lite1/Tables"));
     ASSERT_NE(tables, nullptr);
     form->Select(tables);

@@ -47,7 +47,6 @@ const std::map<QString, std::map<QString, int>> Pending = {
     {"BindingWizardJourney.cpp", {{"new TRootDesigner", 1}}},
     {"ClientDesignJourney.cpp", {{"new TRootDesigner", 1}, {"own TComponentRoot", 1}}},
     {"DataExplorerJourney.cpp", {{"own TObjectInspector", 1}}},
-    {"DeviceCatalogJourney.cpp", {{"kx::addDesignerDevice", 1}}},
     {"GraphJourney.cpp", {{"new TRootDesigner", 1}}},
     {"HtmlDesignerIdeJourney.cpp", {{"own TObjectInspector", 2}}},
     {"HtmlDesignerJourney.cpp", {{"own TObjectInspector", 1}}},
