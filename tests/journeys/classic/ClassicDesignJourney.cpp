@@ -43,9 +43,14 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
     EXPECT_NE(dynamic_cast<DbVqe::TDbStandard*>(databases->Find(QStringLiteral("Shop"))), nullptr);
     auto* tables = dynamic_cast<ExplDx::TEObjectSet*>(databases->Find(QStringLiteral("Shop/Tables")));
     ASSERT_NE(tables, nullptr);
-    auto* visits = dynamic_cast<ExplDx::TEObjects*>(tables->New(QStringLiteral("visits")));
+    // Object > New on the Tables set, the new table named in the tree's
+    // label editor.
+    program.form()->Select(tables);
+    ASSERT_TRUE(program.click(QStringLiteral("MNew")));
+    ASSERT_TRUE(program.typeLabel(QStringLiteral("visits")));
+    auto* visits = dynamic_cast<ExplDx::TEObjects*>(program.form()->ActiveObject());
     ASSERT_NE(visits, nullptr);
-    visits->EndModifying();
+    ASSERT_EQ(visits->Name(), QStringLiteral("visits"));
     // As the user fills in the property grid.
     const auto add = [](ExplDx::TEObjectSet* set, const QString& name,
                         std::initializer_list<std::pair<const char*, Variant>> values) {
@@ -66,7 +71,11 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
           { "OTHERFIELDS", Variant(QStringLiteral("code")) } });
     add(visits->GetOSet(QStringLiteral("ValCheck")), QString(), { { "FIELDNUM", field }, { "DEFAULT", Variant(QStringLiteral("AA")) } });
     EXPECT_TRUE(visits->Attributes().contains(DbExplIF::eaSave));
-    visits->Save();
+    // Object > Apply, its question answered OK.
+    program.form()->Select(visits);
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
+    EXPECT_EQ(kx::DialogScript::pending(), 0);
 
     // What the sqlite3 client finds in the new file.
     const QString file = dir.filePath(QStringLiteral("shop/visits.DB"));

@@ -68,13 +68,23 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
     EXPECT_EQ(names(databases->Find(QStringLiteral("Lite/Tables"))), QStringList{QStringLiteral("orders")});
     auto* tables = dynamic_cast<ExplDx::TEObjects*>(databases->Find(QStringLiteral("Lite/Tables")));
     ASSERT_NE(tables, nullptr);
-    DbExplIF::TExploreObject* made = tables->New(QStringLiteral("visits"));
-    made->EndModifying();
-    made->Save();
+    // A new table named in the tree's label editor and applied (Object >
+    // New, then Object > Apply with its question answered OK).
+    program.form()->Select(tables);
+    ASSERT_TRUE(program.click(QStringLiteral("MNew")));
+    ASSERT_TRUE(program.typeLabel(QStringLiteral("visits")));
+    ASSERT_EQ(program.form()->ActiveObject(), tables->Children()->FindByName(QStringLiteral("visits")));
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
     EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"),
               QStringLiteral("orders\nvisits\n"));
-    databases->Find(QStringLiteral("Lite/Tables/orders"))->Delete();
-    tables->Save();
+    // A table deleted (Object > Delete), the deletion applied on the set.
+    program.form()->Select(databases->Find(QStringLiteral("Lite/Tables/orders")));
+    ASSERT_TRUE(program.click(QStringLiteral("MDelete")));
+    program.form()->Select(tables);
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
+    EXPECT_EQ(kx::DialogScript::pending(), 0);
     EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT name FROM sqlite_master WHERE type = 'table';"), QStringLiteral("visits\n"));
 
     // Hostile names: a table made with quotes and a statement in its name;

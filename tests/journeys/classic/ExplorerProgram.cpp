@@ -2,7 +2,11 @@
 
 #include "loom/Menus.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 namespace journeys {
 
@@ -37,6 +41,22 @@ bool ExplorerProgram::click(const QString& itemName) const
     if (!item->Visible() || !item->Enabled()) return false;
     item->Click();
     return true;
+}
+
+bool ExplorerProgram::typeLabel(const QString& text) const
+{
+    QTreeWidget* tree = form() ? form()->CurrentTree() : nullptr;
+    if (!tree) return false;
+    for (QLineEdit* editor : tree->viewport()->findChildren<QLineEdit*>()) {
+        if (!editor->isVisible()) continue;
+        editor->setText(text);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &press);
+        // The view takes the text when the editor's delegate has posted it.
+        QCoreApplication::processEvents();
+        return true;
+    }
+    return false;
 }
 
 void ExplorerProgram::stop() { app_.stop(); }

@@ -62,6 +62,10 @@ public:
     // item as a person does: false when there is no such item or it is
     // hidden or disabled.
     bool click(const QString& itemName) const;
+    // Types the text into the label editor open in the current tree (as
+    // after Object > New or Rename) and presses Enter; false when no editor
+    // is open.
+    bool typeLabel(const QString& text) const;
     // Ends the program: the window goes with the root, the package is
     // unloaded.
     void stop();
