@@ -1,20 +1,25 @@
 // The classic explorer's data dictionary, the explorer started as a person
-// starts it: its tree shows the "Dictionary" root
-// the package registered; a dictionary is made in a SQLite database, a
-// SQLite database's tables and fields are loaded into it and browsed, an
-// attribute set is given to a field and saved, and the dictionary is
-// exported to an exchange file and imported into another one.  The
-// package's "Import to Dictionary" action imports an embedded Firebird
-// database's domains and 'now' defaults into attribute sets.
+// starts it: its tree shows the "Dictionary" root the package registered; a
+// dictionary is made in a SQLite database (Dictionary > New...), a SQLite
+// database's tables and fields are loaded into it (Dictionary > Import from
+// Database...) and browsed, an attribute set is given to a field and saved,
+// and the dictionary is exported to an exchange file (Dictionary >
+// Export...) and imported into another one (Dictionary > Import from
+// File...).  The package's "Import to Dictionary" action, in the Object
+// menu of an alias, imports an embedded Firebird database's domains and
+// 'now' defaults into attribute sets.
 #include "ExplorerProgram.h"
 
 #include "classicdbbrowser/DbExplFm.h"
+#include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDr.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
-#include "vqe/Session.h"
+#include "loom/Menus.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +35,23 @@ QStringList drNames(DbExplIF::TExploreObject* node)
     for (int i = 0; node && i < node->Children()->Count(); ++i)
         found << node->Children()->Items(i)->Name();
     return found;
+}
+
+// Dictionary > New... with the dialog filled in as a person does, in the
+// database "Repo".
+void newDictionary(const ExplorerProgram& program, const QString& name, const QString& table, const QString& description)
+{
+    kx::DialogAnswer create;
+    create.onForm = [=](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("DRName"))->setText(name);
+        dialog->findChild<QComboBox*>(QStringLiteral("DbList"))->setCurrentText(QStringLiteral("Repo"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("TableEdit"))->setText(table);
+        dialog->findChild<QLineEdit*>(QStringLiteral("DRDesc"))->setText(description);
+    };
+    create.press = {QStringLiteral("OKBtn")};
+    kx::DialogScript::push(create);
+    ASSERT_TRUE(program.click(QStringLiteral("MDRNew")));
+    ASSERT_EQ(kx::DialogScript::pending(), 0);
 }
 
 TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
@@ -51,10 +73,18 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
     auto* dictionary = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
     ASSERT_NE(dictionary, nullptr);
     EXPECT_EQ(dictionary->Hint(), QStringLiteral("Dictionary: <none>"));
-    dictionary->New(QStringLiteral("DRName=Shop rules\nDRDB=Repo\nDRTable=SHOPDR\nDRDesc=Rules of the shop"));
+    // Dictionary > New..., its dialog filled in.
+    newDictionary(program, QStringLiteral("Shop rules"), QStringLiteral("SHOPDR"), QStringLiteral("Rules of the shop"));
     EXPECT_EQ(dictionary->Hint(), QStringLiteral("Dictionary: Shop rules"));
-    dictionary->Open();
-    DbiDRLoadDBObject(*dictionary->DRHandle(), Session(), QStringLiteral("Shop"), false);
+    // Dictionary > Import from Database..., the database picked in its dialog.
+    kx::DialogAnswer database;
+    database.onForm = [](QWidget* dialog) {
+        dialog->findChild<QComboBox*>(QStringLiteral("DbList"))->setCurrentText(QStringLiteral("Shop"));
+    };
+    database.press = {QStringLiteral("OK")};
+    kx::DialogScript::push(database);
+    ASSERT_TRUE(program.click(QStringLiteral("MDRImportDb")));
+    ASSERT_EQ(kx::DialogScript::pending(), 0);
     dictionary->Refresh();
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE"))), QStringList({"items", "orders"}));
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD"))), QStringList({"id", "total"}));
@@ -75,10 +105,20 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
               QStringLiteral("MONEY"));
 
     // Exchanged whole with another dictionary.
+    // Dictionary > Export..., the file named in its dialog; Dictionary >
+    // New... again; Dictionary > Import from File..., the file picked.
     const QString kdx = dir.filePath(QStringLiteral("shop.kdx"));
-    dictionary->ExportFile(kdx);
-    dictionary->NewDictionary({QStringLiteral("Copy"), QStringLiteral("Repo"), QStringLiteral("COPYDR"), QString()});
-    dictionary->ImportFile(kdx);
+    kx::DialogAnswer exported;
+    exported.onForm = [kdx](QWidget* dialog) { dialog->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText(kdx); };
+    exported.press = {QStringLiteral("OKBtn")};
+    kx::DialogScript::push(exported);
+    ASSERT_TRUE(program.click(QStringLiteral("MDRExport")));
+    ASSERT_TRUE(QFile::exists(kdx));
+    newDictionary(program, QStringLiteral("Copy"), QStringLiteral("COPYDR"), QString());
+    EXPECT_EQ(dictionary->Hint(), QStringLiteral("Dictionary: Copy"));
+    kx::DialogScript::pushFiles({kdx});
+    ASSERT_TRUE(program.click(QStringLiteral("MDRImportFile")));
+    ASSERT_EQ(kx::DialogScript::pending(), 0);
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE"))), QStringList({"items", "orders"}));
     EXPECT_EQ(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"))->NameDisplayText(QStringLiteral("EXTFIELD")),
               QStringLiteral("MONEY"));
@@ -119,14 +159,23 @@ TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
     DbExplIF::TExploreObject* top = program.root();
     auto* dictionary = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
     ASSERT_NE(dictionary, nullptr);
-    dictionary->New(QStringLiteral("DRName=Rules\nDRDB=Repo\nDRTable=RULES"));
-    // The package's own action, on the database the user picked.
+    newDictionary(program, QStringLiteral("Rules"), QStringLiteral("RULES"), QString());
+    kx::DialogScript::clearAsked();
+    // The package's own action, on the database the user picked: in the
+    // Object menu of the selected alias.
     DbExplIF::TEAction* import = DbExplIF::RegisteredActions()->ByText(QStringLiteral("Import to Dictionary"));
     DbExplIF::TExploreObject* fb = top->Find(QStringLiteral(":Databases/Fb"));
     ASSERT_NE(fb, nullptr);
     EXPECT_EQ(import->EnabledState(fb), DbExplIF::enEnabled);
+    program.showTree<ExplDb::TDatabases>();
+    program.form()->Select(fb);
+    TMenuItem* objectMenu = program.form()->MenuItem(QStringLiteral("MObject"));
+    objectMenu->OnPopup(objectMenu);
+    TMenuItem* importItem = objectMenu->Find(import->Text());
+    ASSERT_NE(importItem, nullptr);
+    ASSERT_TRUE(importItem->Visible() && importItem->Enabled());
     kx::DialogScript::push(mrYes);
-    import->Execute(fb);
+    importItem->Click();
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_EQ(kx::DialogScript::asked().first().text, QStringLiteral("Import Fb into dictionary Rules?"));
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD"))), QStringList({"ID", "MADE", "TOTAL"}));
