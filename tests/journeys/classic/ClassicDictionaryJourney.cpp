@@ -92,14 +92,24 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
     // An attribute set for the order total, used by its field.
     auto* sets = dynamic_cast<ExplDx::TEObjects*>(dictionary->Find(QStringLiteral("EXTFIELDS")));
     ASSERT_NE(sets, nullptr);
-    DbExplIF::TExploreObject* money = sets->New(QStringLiteral("MONEY"));
-    money->SetNameValue(QStringLiteral("SRVCHECK"), Variant(QStringLiteral("value >= 0")));
-    money->EndModifying();
-    money->Save();
+    // Object > New on the sets, named in the tree, its server check typed in
+    // the property grid, Object > Apply.
+    ASSERT_EQ(program.showTree<ExplDr::TRepository>(), dictionary);
+    program.form()->Select(sets);
+    ASSERT_TRUE(program.click(QStringLiteral("MNew")));
+    ASSERT_TRUE(program.typeLabel(QStringLiteral("MONEY")));
+    ASSERT_EQ(program.form()->ActiveObject(), sets->Children()->FindByName(QStringLiteral("MONEY")));
+    ASSERT_TRUE(program.typeProperty(QStringLiteral("Server Check"), QStringLiteral("value >= 0")));
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
+    // The field's attribute set typed in the grid, Object > Apply.
     DbExplIF::TExploreObject* total = dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"));
     ASSERT_NE(total, nullptr);
-    total->SetNameDisplayText(QStringLiteral("EXTFIELD"), QStringLiteral("MONEY"));
-    total->Save();
+    program.form()->Select(total);
+    ASSERT_TRUE(program.typeProperty(QStringLiteral("EXTFIELD"), QStringLiteral("MONEY")));
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
+    ASSERT_EQ(kx::DialogScript::pending(), 0);
     dictionary->Refresh();
     EXPECT_EQ(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"))->NameDisplayText(QStringLiteral("EXTFIELD")),
               QStringLiteral("MONEY"));

@@ -1,5 +1,6 @@
 #include "ExplorerProgram.h"
 
+#include "classicdbbrowser/PropExpl.h"
 #include "loom/Menus.h"
 
 #include <QApplication>
@@ -57,6 +58,24 @@ bool ExplorerProgram::typeLabel(const QString& text) const
         return true;
     }
     return false;
+}
+
+bool ExplorerProgram::typeProperty(const QString& name, const QString& text) const
+{
+    if (!form()) return false;
+    form()->ShowPage(QStringLiteral("Definition"));
+    PropExpl::TPropExplBox* grid = form()->PropertyList();
+    const int row = grid ? grid->FindItem(name) : -1;
+    if (row < 0) return false;
+    grid->SelectItem(row);
+    QLineEdit* editor = grid->Editor();
+    if (!editor || !editor->isVisible() || editor->isReadOnly()) return false;
+    // Typed over what the row showed.
+    editor->selectAll();
+    editor->insert(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &press);
+    return true;
 }
 
 void ExplorerProgram::stop() { app_.stop(); }

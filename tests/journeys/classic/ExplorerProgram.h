@@ -66,6 +66,10 @@ public:
     // after Object > New or Rename) and presses Enter; false when no editor
     // is open.
     bool typeLabel(const QString& text) const;
+    // Types the text as the value of the selected object's property of that
+    // name in the Definition page's property grid and presses Enter; false
+    // when the grid has no such row or it takes no text.
+    bool typeProperty(const QString& name, const QString& text) const;
     // Ends the program: the window goes with the root, the package is
     // unloaded.
     void stop();
