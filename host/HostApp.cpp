@@ -1,5 +1,7 @@
 #include "HostApp.h"
 
+#include "FileCommands.h"
+
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/RunMenu.h"
 #include "hostcore/Registrations.h"
@@ -10,6 +12,7 @@
 #include "hostdesign/DesignerStructure.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
+#include "hostdesign/FileDoors.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/MainWindow.h"
@@ -115,6 +118,9 @@ void HostApp::start(const QString& packageFolder)
     // The Structure view shows the active designer's nodes.
     designerStructure_.reset();
     designerStructure_ = kx::installDesignerStructure();
+    // What the module services make from a creator becomes document modules.
+    createdModules_.reset();
+    createdModules_ = kx::installCreatedDocumentModules();
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
     InstallRunMenuCommands();
@@ -124,23 +130,9 @@ void HostApp::start(const QString& packageFolder)
     // View > Structure shows the Structure view.
     if (TMenuItem* structure = kx::HostMainMenu()->FindItem(QStringLiteral("ViewStructureItem")))
         structure->OnClick = [](TComponent*) { kx::setStructureViewVisible(true); };
-    // File > Save writes the module in front (its handlers put what they
-    // hold into it first); File > Save All every modified module.  A file
-    // that cannot be written is named in the message view.
-    if (TMenuItem* save = kx::HostMainMenu()->FindItem(QStringLiteral("FileSaveItem")))
-        save->OnClick = [](TComponent*) {
-            const IPtr<TDocumentModule> module = kx::currentModule();
-            if (!module) return;
-            try {
-                module->Save(false, false);
-            } catch (const Exception& e) {
-                MessageView().AddToolMessage(module->FileName(), e.Message(), QStringLiteral("Error"), 0, 0);
-            }
-        };
-    if (TMenuItem* saveAll = kx::HostMainMenu()->FindItem(QStringLiteral("FileSaveAllItem")))
-        saveAll->OnClick = [](TComponent*) {
-            if (!kx::saveAllModules()) MessageView().AddTitleMessage(QStringLiteral("Not every modified file could be saved."));
-        };
+    // The File menu: New, Open, Reopen, Save, Save As, Save All, Close,
+    // Close All, Exit.
+    kx::InstallFileCommands();
     QElapsedTimer t;
     t.start();
     fireMainFormCreated();
@@ -152,7 +144,10 @@ void HostApp::stop()
 {
     // The project group closes while the packages whose handlers and
     // creators its projects hold are still loaded.
-    if (loader_) kx::closeAllProjects();
+    if (loader_) {
+        kx::CloseFileCommandRoots();
+        kx::closeAllProjects();
+    }
     window_.reset();
     if (!loader_) return;
     // The inspector's selection and the selections it keeps hold rows that
@@ -176,6 +171,7 @@ void HostApp::stop()
     designerStructure_.reset();
     designRegistry_.reset();
     moduleProjects_.reset();
+    createdModules_.reset();
     lastStatus_ = loader_->packages();
     lastWarnings_ = loader_->warnings();
     loader_.reset();
