@@ -1,8 +1,10 @@
 #include "HostApp.h"
+#include "HostCommands.h"
 
 #include "FileCommands.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RunMenu.h"
 #include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
@@ -133,11 +135,18 @@ void HostApp::start(const QString& packageFolder)
     // The File menu: New, Open, Reopen, Save, Save As, Save All, Close,
     // Close All, Exit.
     kx::InstallFileCommands();
+    // The standard items no package answers: the host's own commands.
+    kx::installProjectCommands();
+    kx::installRunCommands();
+    kx::installViewCommands();
+    kx::installOtherCommands();
     QElapsedTimer t;
     t.start();
     fireMainFormCreated();
     runIdleHandlers();
     mainFormNs_ = t.nsecsElapsed();
+    // An item that would do nothing is not offered.
+    kx::hideUnansweredMenuItems();
 }
 
 void HostApp::stop()
@@ -161,6 +170,9 @@ void HostApp::stop()
     mainFormDestroyed();
     // The session's breakpoints hold kernel objects of the debugger packages.
     ClearSourceBreakpoints();
+    // Processes that ended are freed when the event loop next runs; their
+    // objects are of the debugger packages, so they go now.
+    DebugMgr().ReleaseGoneProcesses();
     // Finalize, and what each package left registered is taken away (with
     // a warning in the log and the message view); then what was added
     // outside any package goes, while all code is still loaded; then the

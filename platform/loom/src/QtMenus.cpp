@@ -134,7 +134,15 @@ void QtMenuBinder::Refresh()
         act->setShortcut(item->ShortCut() ? QKeySequence(QKeyCombination::fromCombined(item->ShortCut()))
                                           : QKeySequence());
         act->setStatusTip(item->Hint());
+        const int image = item->ImageIndex();
+        act->setIcon(images_ && image >= 0 && image < images_->Count() ? images_->Image(image) : QIcon());
     }
+}
+
+void QtMenuBinder::SetImages(TImageList* images)
+{
+    images_ = images;
+    Refresh();
 }
 
 namespace {
