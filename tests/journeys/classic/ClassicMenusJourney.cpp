@@ -157,8 +157,9 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     // The query popup's Filter item keeps the rows of the script's result
     // that hold; the script is not run again.
     form->ShowPage(QStringLiteral("Enter SQL"));
+    // The program's window takes a "---" line between statements.
     form->QueryMemo()->setPlainText(
-        QStringLiteral("INSERT INTO orders VALUES (3, 'pack it');\nSELECT id, memo FROM orders ORDER BY id"));
+        QStringLiteral("INSERT INTO orders VALUES (3, 'pack it')\n---\nSELECT id, memo FROM orders ORDER BY id"));
     form->QueryMemo()->document()->setModified(true);
     form->ExecuteQuery();
     ASSERT_EQ(form->QueryGrid()->model()->rowCount(), 2);
