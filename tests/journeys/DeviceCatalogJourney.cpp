@@ -1,18 +1,24 @@
 // The device catalog in the running IDE: the package loads through the
 // loader and registers its options page and add-in; Tools > Options opens
-// the "Device Manager" page, which lists the designer devices; a person
-// adds a desktop device through the device editor, and OK keeps it in the
-// host's device store with its thumbnail.
+// the "Device Manager" page, which lists the designer devices (a phone the
+// person added in an earlier session, read from the user's device store);
+// a person adds a desktop device through the device editor, and OK keeps it
+// in the host's device store with its thumbnail.
 #include "JourneyHost.h"
 #include "JourneyUI.h"
 
+#include "hostcore/Folders.h"
 #include "hostdesign/DesignerDevices.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/OptionsDialog.h"
 #include "loom/Dialogs.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -32,6 +38,21 @@ QStringList listed()
 
 TEST(Journey, DeviceManagerAddsADeviceThatTheStoreKeeps)
 {
+    // What an earlier session left in the user's device store, which the
+    // package reads as it loads.
+    const QString earlier = fnAppDataDir() + QStringLiteral("/DesignerDevices");
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    {
+        QFile f(earlier + QStringLiteral("/devices.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"devices", QJsonArray{QJsonObject{{"name", "Phone"},
+                                                                             {"displayName", "Phone"},
+                                                                             {"default", true},
+                                                                             {"userData", false},
+                                                                             {"formFactor", int(dffPhone)},
+                                                                             {"osFamily", int(osfAndroid)}}}}})
+                    .toJson());
+    }
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     const QString report = host.app().report(false);
@@ -39,11 +60,8 @@ TEST(Journey, DeviceManagerAddsADeviceThatTheStoreKeeps)
     EXPECT_TRUE(kx::registeredPropertySheets().contains(QStringLiteral("TDeviceManagerPage")));
     EXPECT_TRUE(TEnvironmentOptions::AddInClassNames().contains(QStringLiteral("TDefaultMobileAddInEnvironmentOptions")));
     const QString store = kx::designerDeviceStore();
-    ASSERT_FALSE(store.isEmpty());
+    ASSERT_EQ(QDir(store).canonicalPath(), QDir(earlier).canonicalPath());
 
-    // A built-in device of the host.
-    kx::addDesignerDevice(kx::makeDesignerDevice(QStringLiteral("Phone"), QStringLiteral("Phone"), dffPhone, osfAndroid,
-                                                 false, true));
     kx::DialogAnswer editor;
     editor.onForm = [](QWidget* form) {
         form->findChild<QLineEdit*>(QStringLiteral("ebDescription"))->setText(QStringLiteral("Desk"));
@@ -76,7 +94,6 @@ TEST(Journey, DeviceManagerAddsADeviceThatTheStoreKeeps)
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("\"displayName\": \"Desk\"")) << text.constData();
     EXPECT_TRUE(text.contains("thumbnails/")) << text.constData();
-    kx::clearDesignerDevices();
 }
 
 } // namespace

@@ -1,16 +1,14 @@
-// The classic database explorer in the assembled product: the host loads
-// every package, and with every edit enabled a new table of a standard
-// database is designed in the explorer (columns, its primary index, a
-// validity check and a reference to another table of the folder) and
-// created as its file, which the sqlite3 client then reads.
-#include "JourneyHost.h"
+// The classic database explorer as a person starts it, with every edit
+// enabled from its command line: a new table of a standard database is
+// designed in the explorer (columns, its primary index, a validity check
+// and a reference to another table of the folder) and created as its file,
+// which the sqlite3 client then reads.
+#include "ExplorerProgram.h"
 
 #include "classicdbbrowser/DbVqe.h"
 #include "classicdbbrowser/ExplDbNodes.h"
-#include "classicdbbrowser/RudCtrl.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
-#include "vqe/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,28 +23,34 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     QDir(dir.path()).mkpath(QStringLiteral("shop"));
     kxtest::RunSqliteShell(dir.filePath(QStringLiteral("shop/country.DB")),
                            "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name CHAR(20));\n"
                            "INSERT INTO country VALUES ('AA', 'Aland');\n");
+    // A standard alias over the folder, its tables of the Paradox kind.
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Shop"), QStringLiteral("STANDARD"),
+                           {QStringLiteral("PATH=") + dir.filePath(QStringLiteral("shop")),
+                            QStringLiteral("DEFAULT DRIVER=PARADOX")}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    for (const QString& e : host.errors())
-        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
-    Session().SetConfigMode(cfmSession);
-    Session().AddStandardAlias(QStringLiteral("Shop"), dir.filePath(QStringLiteral("shop")), QStringLiteral("PARADOX"));
-
-    auto* root = new RudCtrl::TRuDRoot;
-    root->SetEnableAllEdits(true);
-    auto* databases = new ExplDb::TDatabases(nullptr);
+    // Editing database objects is switched on from the command line.
+    ExplorerProgram program({QStringLiteral("-EnableEdits")});
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    ASSERT_TRUE(program.form()->EnableAllEdits());
+    auto* databases = program.showTree<ExplDb::TDatabases>();
+    ASSERT_NE(databases, nullptr);
     // The alias is explored by the class the package registered for its driver.
     EXPECT_NE(dynamic_cast<DbVqe::TDbStandard*>(databases->Find(QStringLiteral("Shop"))), nullptr);
     auto* tables = dynamic_cast<ExplDx::TEObjectSet*>(databases->Find(QStringLiteral("Shop/Tables")));
     ASSERT_NE(tables, nullptr);
-    auto* visits = dynamic_cast<ExplDx::TEObjects*>(tables->New(QStringLiteral("visits")));
+    // Object > New on the Tables set, the new table named in the tree's
+    // label editor.
+    program.form()->Select(tables);
+    ASSERT_TRUE(program.click(QStringLiteral("MNew")));
+    ASSERT_TRUE(program.typeLabel(QStringLiteral("visits")));
+    auto* visits = dynamic_cast<ExplDx::TEObjects*>(program.form()->ActiveObject());
     ASSERT_NE(visits, nullptr);
-    visits->EndModifying();
+    ASSERT_EQ(visits->Name(), QStringLiteral("visits"));
     // As the user fills in the property grid.
     const auto add = [](ExplDx::TEObjectSet* set, const QString& name,
                         std::initializer_list<std::pair<const char*, Variant>> values) {
@@ -67,7 +71,11 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
           { "OTHERFIELDS", Variant(QStringLiteral("code")) } });
     add(visits->GetOSet(QStringLiteral("ValCheck")), QString(), { { "FIELDNUM", field }, { "DEFAULT", Variant(QStringLiteral("AA")) } });
     EXPECT_TRUE(visits->Attributes().contains(DbExplIF::eaSave));
-    visits->Save();
+    // Object > Apply, its question answered OK.
+    program.form()->Select(visits);
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
+    EXPECT_EQ(kx::DialogScript::pending(), 0);
 
     // What the sqlite3 client finds in the new file.
     const QString file = dir.filePath(QStringLiteral("shop/visits.DB"));
@@ -103,8 +111,6 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(names(setOf(reference, "PrimaryColumn")), QStringList { QStringLiteral("country") });
     EXPECT_EQ(names(setOf(reference, "ForeignColumn")), QStringList { QStringLiteral("code") });
-    databases->Release();
-    root->Release();
 }
 
 } // namespace

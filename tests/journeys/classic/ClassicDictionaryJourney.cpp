@@ -1,21 +1,25 @@
-// The classic explorer's data dictionary in the assembled product: the
-// host loads every package; the explorer's tree shows the "Dictionary" root
-// the package registered; a dictionary is made in a SQLite database, a
-// SQLite database's tables and fields are loaded into it and browsed, an
-// attribute set is given to a field and saved, and the dictionary is
-// exported to an exchange file and imported into another one.  The
-// package's "Import to Dictionary" action imports an embedded Firebird
-// database's domains and 'now' defaults into attribute sets.
-#include "JourneyHost.h"
+// The classic explorer's data dictionary, the explorer started as a person
+// starts it: its tree shows the "Dictionary" root the package registered; a
+// dictionary is made in a SQLite database (Dictionary > New...), a SQLite
+// database's tables and fields are loaded into it (Dictionary > Import from
+// Database...) and browsed, an attribute set is given to a field and saved,
+// and the dictionary is exported to an exchange file (Dictionary >
+// Export...) and imported into another one (Dictionary > Import from
+// File...).  The package's "Import to Dictionary" action, in the Object
+// menu of an alias, imports an embedded Firebird database's domains and
+// 'now' defaults into attribute sets.
+#include "ExplorerProgram.h"
 
 #include "classicdbbrowser/DbExplFm.h"
+#include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDr.h"
-#include "classicdbbrowser/RudCtrl.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
-#include "vqe/Session.h"
+#include "loom/Menus.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,34 +37,54 @@ QStringList drNames(DbExplIF::TExploreObject* node)
     return found;
 }
 
+// Dictionary > New... with the dialog filled in as a person does, in the
+// database "Repo".
+void newDictionary(const ExplorerProgram& program, const QString& name, const QString& table, const QString& description)
+{
+    kx::DialogAnswer create;
+    create.onForm = [=](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("DRName"))->setText(name);
+        dialog->findChild<QComboBox*>(QStringLiteral("DbList"))->setCurrentText(QStringLiteral("Repo"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("TableEdit"))->setText(table);
+        dialog->findChild<QLineEdit*>(QStringLiteral("DRDesc"))->setText(description);
+    };
+    create.press = {QStringLiteral("OKBtn")};
+    kx::DialogScript::push(create);
+    ASSERT_TRUE(program.click(QStringLiteral("MDRNew")));
+    ASSERT_EQ(kx::DialogScript::pending(), 0);
+}
+
 TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString shop = dir.filePath(QStringLiteral("shop.sqlite"));
     kxtest::RunSqliteShell(shop, "CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC NOT NULL);\n"
                                  "CREATE TABLE items (sku TEXT);\n");
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Shop"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + shop}},
+                          {QStringLiteral("Repo"), QStringLiteral("SQLITE"),
+                           {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    for (const QString& e : host.errors())
-        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
-    Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Shop"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + shop});
-    Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
-                       {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))});
-    Session().SetConfigMode(cmAll);
-
-    auto* top = new RudCtrl::TRuDRoot(nullptr);
-    DbExplIF::SetExploreRoot(top);
+    ExplorerProgram program;
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    DbExplIF::TExploreObject* top = program.root();
     // The package's own root, nothing registered here.
     auto* dictionary = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
     ASSERT_NE(dictionary, nullptr);
     EXPECT_EQ(dictionary->Hint(), QStringLiteral("Dictionary: <none>"));
-    dictionary->New(QStringLiteral("DRName=Shop rules\nDRDB=Repo\nDRTable=SHOPDR\nDRDesc=Rules of the shop"));
+    // Dictionary > New..., its dialog filled in.
+    newDictionary(program, QStringLiteral("Shop rules"), QStringLiteral("SHOPDR"), QStringLiteral("Rules of the shop"));
     EXPECT_EQ(dictionary->Hint(), QStringLiteral("Dictionary: Shop rules"));
-    dictionary->Open();
-    DbiDRLoadDBObject(*dictionary->DRHandle(), Session(), QStringLiteral("Shop"), false);
+    // Dictionary > Import from Database..., the database picked in its dialog.
+    kx::DialogAnswer database;
+    database.onForm = [](QWidget* dialog) {
+        dialog->findChild<QComboBox*>(QStringLiteral("DbList"))->setCurrentText(QStringLiteral("Shop"));
+    };
+    database.press = {QStringLiteral("OK")};
+    kx::DialogScript::push(database);
+    ASSERT_TRUE(program.click(QStringLiteral("MDRImportDb")));
+    ASSERT_EQ(kx::DialogScript::pending(), 0);
     dictionary->Refresh();
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE"))), QStringList({"items", "orders"}));
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD"))), QStringList({"id", "total"}));
@@ -68,37 +92,54 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
     // An attribute set for the order total, used by its field.
     auto* sets = dynamic_cast<ExplDx::TEObjects*>(dictionary->Find(QStringLiteral("EXTFIELDS")));
     ASSERT_NE(sets, nullptr);
-    DbExplIF::TExploreObject* money = sets->New(QStringLiteral("MONEY"));
-    money->SetNameValue(QStringLiteral("SRVCHECK"), Variant(QStringLiteral("value >= 0")));
-    money->EndModifying();
-    money->Save();
+    // Object > New on the sets, named in the tree, its server check typed in
+    // the property grid, Object > Apply.
+    ASSERT_EQ(program.showTree<ExplDr::TRepository>(), dictionary);
+    program.form()->Select(sets);
+    ASSERT_TRUE(program.click(QStringLiteral("MNew")));
+    ASSERT_TRUE(program.typeLabel(QStringLiteral("MONEY")));
+    ASSERT_EQ(program.form()->ActiveObject(), sets->Children()->FindByName(QStringLiteral("MONEY")));
+    ASSERT_TRUE(program.typeProperty(QStringLiteral("Server Check"), QStringLiteral("value >= 0")));
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
+    // The field's attribute set typed in the grid, Object > Apply.
     DbExplIF::TExploreObject* total = dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"));
     ASSERT_NE(total, nullptr);
-    total->SetNameDisplayText(QStringLiteral("EXTFIELD"), QStringLiteral("MONEY"));
-    total->Save();
+    program.form()->Select(total);
+    ASSERT_TRUE(program.typeProperty(QStringLiteral("EXTFIELD"), QStringLiteral("MONEY")));
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
+    ASSERT_EQ(kx::DialogScript::pending(), 0);
     dictionary->Refresh();
     EXPECT_EQ(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"))->NameDisplayText(QStringLiteral("EXTFIELD")),
               QStringLiteral("MONEY"));
 
     // Exchanged whole with another dictionary.
+    // Dictionary > Export..., the file named in its dialog; Dictionary >
+    // New... again; Dictionary > Import from File..., the file picked.
     const QString kdx = dir.filePath(QStringLiteral("shop.kdx"));
-    dictionary->ExportFile(kdx);
-    dictionary->NewDictionary({QStringLiteral("Copy"), QStringLiteral("Repo"), QStringLiteral("COPYDR"), QString()});
-    dictionary->ImportFile(kdx);
+    kx::DialogAnswer exported;
+    exported.onForm = [kdx](QWidget* dialog) { dialog->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText(kdx); };
+    exported.press = {QStringLiteral("OKBtn")};
+    kx::DialogScript::push(exported);
+    ASSERT_TRUE(program.click(QStringLiteral("MDRExport")));
+    ASSERT_TRUE(QFile::exists(kdx));
+    newDictionary(program, QStringLiteral("Copy"), QStringLiteral("COPYDR"), QString());
+    EXPECT_EQ(dictionary->Hint(), QStringLiteral("Dictionary: Copy"));
+    kx::DialogScript::pushFiles({kdx});
+    ASSERT_TRUE(program.click(QStringLiteral("MDRImportFile")));
+    ASSERT_EQ(kx::DialogScript::pending(), 0);
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE"))), QStringList({"items", "orders"}));
     EXPECT_EQ(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"))->NameDisplayText(QStringLiteral("EXTFIELD")),
               QStringLiteral("MONEY"));
     EXPECT_EQ(dictionary->Find(QStringLiteral("EXTFIELDS/MONEY"))->NameDisplayText(QStringLiteral("SRVCHECK")),
               QStringLiteral("value >= 0"));
-    DbExplIF::SetExploreRoot(nullptr);
-    top->Release();
 }
 
 TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
     qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
@@ -117,28 +158,34 @@ TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
     p.waitForFinished(120000);
     if (!QFile::exists(fdb))
         GTEST_SKIP() << "Firebird: the embedded engine cannot make a database";
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                           {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")}},
+                          {QStringLiteral("Repo"), QStringLiteral("SQLITE"),
+                           {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
-                       {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")});
-    Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
-                       {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))});
-    Session().SetConfigMode(cmAll);
-    // The explorer as its program runs it: the root with its main window.
-    auto* top = new DbExplFm::TRuDForm();
-    top->SetForm(new DbExplFm::TDbExplorerForm({}));
-    DbExplIF::SetExploreRoot(top);
+    ExplorerProgram program;
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    DbExplIF::TExploreObject* top = program.root();
     auto* dictionary = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
     ASSERT_NE(dictionary, nullptr);
-    dictionary->New(QStringLiteral("DRName=Rules\nDRDB=Repo\nDRTable=RULES"));
-    // The package's own action, on the database the user picked.
+    newDictionary(program, QStringLiteral("Rules"), QStringLiteral("RULES"), QString());
+    kx::DialogScript::clearAsked();
+    // The package's own action, on the database the user picked: in the
+    // Object menu of the selected alias.
     DbExplIF::TEAction* import = DbExplIF::RegisteredActions()->ByText(QStringLiteral("Import to Dictionary"));
     DbExplIF::TExploreObject* fb = top->Find(QStringLiteral(":Databases/Fb"));
     ASSERT_NE(fb, nullptr);
     EXPECT_EQ(import->EnabledState(fb), DbExplIF::enEnabled);
+    program.showTree<ExplDb::TDatabases>();
+    program.form()->Select(fb);
+    TMenuItem* objectMenu = program.form()->MenuItem(QStringLiteral("MObject"));
+    objectMenu->OnPopup(objectMenu);
+    TMenuItem* importItem = objectMenu->Find(import->Text());
+    ASSERT_NE(importItem, nullptr);
+    ASSERT_TRUE(importItem->Visible() && importItem->Enabled());
     kx::DialogScript::push(mrYes);
-    import->Execute(fb);
+    importItem->Click();
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_EQ(kx::DialogScript::asked().first().text, QStringLiteral("Import Fb into dictionary Rules?"));
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD"))), QStringList({"ID", "MADE", "TOTAL"}));
@@ -153,8 +200,6 @@ TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->NameDisplayText(QStringLiteral("DEFAULT")), QStringLiteral("getdate()"));
     EXPECT_EQ(made->NameValue(QStringLiteral("REQUIRED")).toBoolean(), true);
-    DbExplIF::SetExploreRoot(nullptr);
-    top->Release();
 }
 
 } // namespace

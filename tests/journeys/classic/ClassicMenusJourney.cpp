@@ -1,5 +1,5 @@
-// The classic explorer's menus and dictionary add-on in the assembled
-// product: the host loads every package; a new window has its full menus
+// The classic explorer's menus and dictionary add-on, the explorer started
+// as a person starts it: its window has its full menus
 // and the Dictionary menu its add-ons show; the Object menu follows a SQLite
 // table's attributes and the View menu's Refresh finds a table dropped
 // behind the explorer's back gone; a dictionary is made through the
@@ -9,7 +9,7 @@
 // finds it in the table after a refresh, then deletes a row with the data
 // popup's Ctrl+Del and the sqlite3 client no longer finds it; the query
 // popup's Filter narrows a script's result without running it again.
-#include "JourneyHost.h"
+#include "ExplorerProgram.h"
 
 #include "classicdbbrowser/DbBlobFm.h"
 #include "classicdbbrowser/DbExplFm.h"
@@ -40,41 +40,24 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString lite = dir.filePath(QStringLiteral("shop.sqlite"));
     kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY, memo TEXT);\n"
                                  "INSERT INTO orders VALUES (1, 'call back'), (2, 'ship it');\n"
                                  "CREATE TABLE stock (id INTEGER);\n");
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    for (const QString& e : host.errors())
-        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
-    Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + lite });
-    Session().SetConfigMode(cmAll);
-
-    auto* root = new DbExplFm::TRuDForm();
     // Editing database objects is switched on from the command line.
-    auto* form = new DbExplFm::TDbExplorerForm(QStringList { QStringLiteral("-EnableEdits") });
-    root->SetForm(form);
-    // The window and its open alias go before the host, however the journey ends.
-    struct TRelease {
-        DbExplFm::TRuDForm* root;
-        ~TRelease() { root->Release(); }
-    } release { root };
-    form->Show();
+    ExplorerProgram program({QStringLiteral("-EnableEdits")});
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    DbExplFm::TDbExplorerForm* form = program.form();
     auto* commands = DbExplMenus::TExplorerCommands::Of(form);
     ASSERT_NE(commands, nullptr);
     // The package's definitions name a dictionary: its menu shows.
     EXPECT_TRUE(form->MenuItem(QStringLiteral("MDictionary"))->Visible());
     EXPECT_TRUE(form->MenuItem(QStringLiteral("MQuery"))->Visible());
 
-    ExplDb::TDatabases* databases = nullptr;
-    for (int i = 0; i < form->TreeCount(); ++i)
-        if (auto* d = dynamic_cast<ExplDb::TDatabases*>(form->Tree(i).Root)) {
-            databases = d;
-            form->SetTabIndex(i);
-        }
+    ExplDb::TDatabases* databases = program.showTree<ExplDb::TDatabases>();
     ASSERT_NE(databases, nullptr);
     databases->Find(QStringLiteral("Lite"))->Open();
     DbExplIF::TExploreObject* orders = databases->Find(QStringLiteral("Lite/Tables/orders"));
@@ -174,8 +157,9 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     // The query popup's Filter item keeps the rows of the script's result
     // that hold; the script is not run again.
     form->ShowPage(QStringLiteral("Enter SQL"));
+    // The program's window takes a "---" line between statements.
     form->QueryMemo()->setPlainText(
-        QStringLiteral("INSERT INTO orders VALUES (3, 'pack it');\nSELECT id, memo FROM orders ORDER BY id"));
+        QStringLiteral("INSERT INTO orders VALUES (3, 'pack it')\n---\nSELECT id, memo FROM orders ORDER BY id"));
     form->QueryMemo()->document()->setModified(true);
     form->ExecuteQuery();
     ASSERT_EQ(form->QueryGrid()->model()->rowCount(), 2);

@@ -1,18 +1,16 @@
-// The classic explorer's SQL roots in the assembled product: the host loads
-// every package; an embedded Firebird database is explored by the dialect
-// the package registered for its driver, and a SQLite database by the SQL
-// root the runner registers for SQLite; a table is created and dropped
+// The classic explorer's SQL roots, the explorer started as a person starts
+// it: an embedded Firebird database is explored by the dialect the package
+// registered for its driver, and a SQLite database by the SQL root the
+// program registers for SQLite; a table is created and dropped
 // through the statements of the shipped definitions, and hostile names
 // (quotes of both kinds, statement and comment markers, reserved words,
 // non-Latin letters) reach exactly their objects.
-#include "JourneyHost.h"
+#include "ExplorerProgram.h"
 
 #include "classicdbbrowser/DbSqlDialects.h"
 #include "classicdbbrowser/ExplDbNodes.h"
-#include "classicdbbrowser/RudCtrl.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
-#include "vqe/Session.h"
 
 #include <QFile>
 #include <QProcess>
@@ -32,16 +30,10 @@ QStringList names(DbExplIF::TExploreObject* node)
     return found;
 }
 
-ExplDb::TDb* MakeSqlRoot(DbExplIF::TExploreObject* parent)
-{
-    return new DbSql::TDbSQL(parent);
-}
-
 TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
     qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
     const QString lite = dir.filePath(QStringLiteral("shop.sqlite"));
@@ -58,30 +50,41 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
         p.closeWriteChannel();
         p.waitForFinished(120000);
     }
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}},
+                          {QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                           {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    for (const QString& e : host.errors())
-        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
-    // What the explorer's runner registers for SQLite.
-    ExplDb::RegisterDbExplorer(MakeSqlRoot, QStringLiteral("SQLITE"));
-    Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite});
-    Session().AddAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
-                       {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")});
-    Session().SetConfigMode(cmAll);
-
-    auto* databases = new ExplDb::TDatabases(nullptr);
+    ExplorerProgram program;
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    auto* databases = program.showTree<ExplDb::TDatabases>();
+    ASSERT_NE(databases, nullptr);
+    // The edits below re-create objects: the person has switched the
+    // window's warnings about that off (Options > Show Warnings).
+    ASSERT_TRUE(program.form()->ShowWarnings());
+    ASSERT_TRUE(program.click(QStringLiteral("MShowWarnings")));
+    ASSERT_FALSE(program.form()->ShowWarnings());
     EXPECT_NE(dynamic_cast<DbSql::TDbSQL*>(databases->Find(QStringLiteral("Lite"))), nullptr);
     EXPECT_EQ(names(databases->Find(QStringLiteral("Lite/Tables"))), QStringList{QStringLiteral("orders")});
     auto* tables = dynamic_cast<ExplDx::TEObjects*>(databases->Find(QStringLiteral("Lite/Tables")));
     ASSERT_NE(tables, nullptr);
-    DbExplIF::TExploreObject* made = tables->New(QStringLiteral("visits"));
-    made->EndModifying();
-    made->Save();
+    // A new table named in the tree's label editor and applied (Object >
+    // New, then Object > Apply with its question answered OK).
+    program.form()->Select(tables);
+    ASSERT_TRUE(program.click(QStringLiteral("MNew")));
+    ASSERT_TRUE(program.typeLabel(QStringLiteral("visits")));
+    ASSERT_EQ(program.form()->ActiveObject(), tables->Children()->FindByName(QStringLiteral("visits")));
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
     EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"),
               QStringLiteral("orders\nvisits\n"));
-    databases->Find(QStringLiteral("Lite/Tables/orders"))->Delete();
-    tables->Save();
+    // A table deleted (Object > Delete), the deletion applied on the set.
+    program.form()->Select(databases->Find(QStringLiteral("Lite/Tables/orders")));
+    ASSERT_TRUE(program.click(QStringLiteral("MDelete")));
+    program.form()->Select(tables);
+    kx::DialogScript::push(mrOk);
+    ASSERT_TRUE(program.click(QStringLiteral("MApply")));
+    EXPECT_EQ(kx::DialogScript::pending(), 0);
     EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT name FROM sqlite_master WHERE type = 'table';"), QStringLiteral("visits\n"));
 
     // Hostile names: a table made with quotes and a statement in its name;
@@ -120,8 +123,7 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
         DbExplIF::TExploreObject* nonLatinColumns = nonLatin->Children()->FindByName(QStringLiteral("Columns"));
         EXPECT_EQ(names(nonLatinColumns), QStringList{QStringLiteral("поле")});
     }
-    databases->Release();
-    ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
+    program.stop();
     if (!firebird)
         GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) could not make the embedded database";
 }

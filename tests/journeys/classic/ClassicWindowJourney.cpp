@@ -1,10 +1,10 @@
-// The classic explorer's main window in the assembled product: the host
-// loads every package; in a new window a closed alias is dragged onto the
+// The classic explorer's main window, the explorer started as a person
+// starts it: a closed alias is dragged onto the
 // databases and becomes a saved copy, the copy's tables show in the Summary
 // list as a list of names, and a table's rows on its Data page.  A
 // Firebird table dragged onto its database's tables becomes a copy with
 // every column and its type once applied.
-#include "JourneyHost.h"
+#include "ExplorerProgram.h"
 
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbSql.h"
@@ -33,8 +33,6 @@
 namespace journeys {
 namespace {
 
-ExplDb::TDb* MakeWindowSqlRoot(DbExplIF::TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
-
 // Drags over the object's node and drops there, as the mouse would.
 void dropOn(DbExplFm::TDbExplorerForm* form, DbExplIF::TExploreObject* target)
 {
@@ -57,28 +55,17 @@ TEST(Journey, TheExplorersWindowCopiesADraggedAliasAndShowsItsTables)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString lite = dir.filePath(QStringLiteral("shop.sqlite"));
     kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC);\n"
                                  "CREATE TABLE stock (id INTEGER PRIMARY KEY);\n"
                                  "INSERT INTO orders (total) VALUES (12.5), (7);\n");
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    for (const QString& e : host.errors())
-        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
-    // What the explorer's runner registers for SQLite.
-    ExplDb::RegisterDbExplorer(MakeWindowSqlRoot, QStringLiteral("SQLITE"));
-    Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite});
-    Session().SetConfigMode(cmAll);
-
-    auto* root = new DbExplFm::TRuDForm();
-    auto* form = new DbExplFm::TDbExplorerForm(QStringList{});
-    root->SetForm(form);
-    form->Show();
-    ExplDb::TDatabases* databases = nullptr;
-    for (int i = 0; i < root->Children()->Count() && !databases; ++i)
-        databases = dynamic_cast<ExplDb::TDatabases*>(root->Children()->Items(i));
+    ExplorerProgram program;
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    DbExplFm::TDbExplorerForm* form = program.form();
+    ExplDb::TDatabases* databases = program.showTree<ExplDb::TDatabases>();
     ASSERT_NE(databases, nullptr);
     DbExplIF::TExploreObject* alias = databases->Children()->FindByName(QStringLiteral("Lite"));
     ASSERT_NE(alias, nullptr);
@@ -94,7 +81,8 @@ TEST(Journey, TheExplorersWindowCopiesADraggedAliasAndShowsItsTables)
     EXPECT_EQ(form->ActiveObject(), copy);
 
     // The copy's tables as a list of names, and a table's rows.
-    copy->Open();
+    ASSERT_TRUE(program.click(QStringLiteral("MOpen")));
+    EXPECT_TRUE(copy->Active());
     DbExplIF::TExploreObject* tables = databases->Find(QStringLiteral("Lite1/Tables"));
     ASSERT_NE(tables, nullptr);
     form->Select(tables);
@@ -108,17 +96,14 @@ TEST(Journey, TheExplorersWindowCopiesADraggedAliasAndShowsItsTables)
     form->ShowPage(QStringLiteral("Data"));
     EXPECT_EQ(form->TableGrid()->model()->rowCount(), 2);
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
-    root->Release();
-    ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
+    program.stop();
     kx::DialogScript::clear();
 }
-
 
 TEST(Journey, TheExplorersWindowCopiesADraggedFirebirdTableWithItsColumnTypes)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
     qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
@@ -137,24 +122,19 @@ TEST(Journey, TheExplorersWindowCopiesADraggedFirebirdTableWithItsColumnTypes)
     p.waitForFinished(120000);
     if (!QFile::exists(file))
         GTEST_SKIP() << "Firebird: the embedded engine cannot make a database";
+    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
+                         {{QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                           {QStringLiteral("DATABASE NAME=") + file, QStringLiteral("USER NAME=SYSDBA")}}});
     kx::DialogScript::clear();
-    JourneyHost host;
-    Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
-                       {QStringLiteral("DATABASE NAME=") + file, QStringLiteral("USER NAME=SYSDBA")});
-    Session().SetConfigMode(cmAll);
-
-    auto* root = new DbExplFm::TRuDForm();
-    auto* form = new DbExplFm::TDbExplorerForm(QStringList{});
-    root->SetForm(form);
-    form->Show();
-    ExplDb::TDatabases* databases = nullptr;
-    for (int i = 0; i < root->Children()->Count() && !databases; ++i)
-        databases = dynamic_cast<ExplDb::TDatabases*>(root->Children()->Items(i));
+    ExplorerProgram program;
+    ASSERT_TRUE(program.started()) << qPrintable(program.error());
+    DbExplFm::TDbExplorerForm* form = program.form();
+    ExplDb::TDatabases* databases = program.showTree<ExplDb::TDatabases>();
     ASSERT_NE(databases, nullptr);
     DbExplIF::TExploreObject* alias = databases->Children()->FindByName(QStringLiteral("Fb"));
     ASSERT_NE(alias, nullptr);
-    alias->Open();
+    form->Select(alias);
+    ASSERT_TRUE(program.click(QStringLiteral("MOpen")));
     DbExplIF::TExploreObject* tables = databases->Find(QStringLiteral("Fb/Tables"));
     DbExplIF::TExploreObject* customers = databases->Find(QStringLiteral("Fb/Tables/CUSTOMERS"));
     ASSERT_TRUE(tables && customers);
@@ -178,7 +158,7 @@ TEST(Journey, TheExplorersWindowCopiesADraggedFirebirdTableWithItsColumnTypes)
                   " ORDER BY rf.RDB$FIELD_POSITION)")),
               QStringLiteral("ID 8 0 0;NAME 37 40 0;PRICE 7 0 -2"));
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
-    root->Release();
+    program.stop();
     kx::DialogScript::clear();
 }
 
