@@ -79,7 +79,7 @@ QStringList shownTexts(QWidget* Window)
 
 // A tool window by its caption: docked in the main window, or a window of
 // its own while there is none.
-QWidget* toolWindow(const QString& Caption)
+QWidget* dockedToolWindow(const QString& Caption)
 {
     if (QMainWindow* main = kx::hostMainWindow())
         for (QDockWidget* dock : main->findChildren<QDockWidget*>())
@@ -137,12 +137,12 @@ TEST(Journey, EveryOfferedMenuItemDoesSomething)
                                                {QStringLiteral("ViewWatchesItem"), QStringLiteral("Watch List")}};
     for (const auto& [item, caption] : views) {
         ASSERT_TRUE(host.click(item)) << qPrintable(item);
-        QWidget* w = toolWindow(caption);
+        QWidget* w = dockedToolWindow(caption);
         ASSERT_TRUE(w) << qPrintable(caption);
         EXPECT_TRUE(qobject_cast<QDockWidget*>(w)) << qPrintable(caption) << " is not docked";
     }
     // The palette lists the registered components.
-    EXPECT_FALSE(shownTexts(toolWindow(QStringLiteral("Tool Palette"))).isEmpty());
+    EXPECT_FALSE(shownTexts(dockedToolWindow(QStringLiteral("Tool Palette"))).isEmpty());
 
     // Help > About names the host and every loaded package.
     ASSERT_TRUE(kx::PackageLoader::host());
@@ -305,10 +305,10 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     ASSERT_TRUE(host.click(QStringLiteral("ViewBreakpointsItem")));
     ASSERT_TRUE(host.click(QStringLiteral("ViewCallStackItem")));
     host.idle();
-    const QStringList breakpoints = shownTexts(toolWindow(QStringLiteral("Breakpoint List")));
+    const QStringList breakpoints = shownTexts(dockedToolWindow(QStringLiteral("Breakpoint List")));
     EXPECT_TRUE(breakpoints.contains(mainSource) && breakpoints.contains(QString::number(kStopLine)) && breakpoints.contains(QStringLiteral("1")))
         << qPrintable(breakpoints.join(QLatin1Char('|')));
-    const QStringList frames = shownTexts(toolWindow(QStringLiteral("Call Stack")));
+    const QStringList frames = shownTexts(dockedToolWindow(QStringLiteral("Call Stack")));
     EXPECT_FALSE(frames.filter(QStringLiteral("main")).isEmpty()) << qPrintable(frames.join(QLatin1Char('|')));
 
     // Step 6: Run > Step Over leaves the line; Run > Program Reset ends
