@@ -105,12 +105,19 @@ bool TFMContainerScene::needsPaint(Zuv::TControl& control) const
     return false;
 }
 
+void TFMContainerScene::PrepareForPaint()
+{
+    for (Zuv::TControl* c : std::as_const(FControls))
+        if (c->Visible && needsPaint(*c)) c->PrepareForPaint();
+}
+
 void TFMContainerScene::RenderScene(QPainter& painter)
 {
     if (FBuffer->IsEmpty()) {
         FUpdateRects.clear();
         return;
     }
+    PrepareForPaint();
     Zuv::TCanvas& canvas = FBuffer->Canvas();
     if (canvas.BeginScene()) {
         try {

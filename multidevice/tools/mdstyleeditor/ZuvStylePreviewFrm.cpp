@@ -102,6 +102,7 @@ void TStyleDesignerPreview::Select(TZuvObject* style)
 
 void TStyleDesignerPreview::UpdatePreview()
 {
+    FPreviewForm->NeedStyleLookup();
     FPreviewForm->Invalidate();
     if (!FSelectedStyle) return;
     if (FPreviewControl) {

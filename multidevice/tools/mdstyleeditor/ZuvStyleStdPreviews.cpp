@@ -35,8 +35,7 @@ public:
 
 class TEditStylePreview final : public TStylePreview {
 public:
-    // The library's edit keeps no text of its own: it shows its style.
-    TStyledControl* CreatePreview(TComponent* owner, const QString&) const override { return new TEdit(owner); }
+    TStyledControl* CreatePreview(TComponent* owner, const QString&) const override { return withText<TEdit>(owner); }
     bool CheckStyleName(const QString& s) const override { return has(s, "edit"); }
 };
 

@@ -7,6 +7,10 @@
 #include "loom/Controls.h"
 #include "loom/Menus.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
 #include <gtest/gtest.h>
 
 #include "kxtest/QtPrinters.h"
@@ -63,6 +67,82 @@ TEST(HostIDEActions, LoomClassesLinksAndNoImagesOfTheirOwn)
     EXPECT_EQ(told, 2);
     host.UnregisterImageLink(&list, link.get());
     EXPECT_EQ(link->Images(), &images);
+}
+
+QIcon swatch(QRgb colour)
+{
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return QIcon(QPixmap::fromImage(picture));
+}
+
+QRgb colourOf(const TImageList& images, int index) { return images.Picture(index).pixel(1, 1); }
+
+TEST(HostIDEActions, ALoomListsImagesShowAsACopy)
+{
+    const TIDEActions& host = HostIDEActions();
+    TActionList list;
+    TImageList images;
+    list.SetImages(&images);
+    EXPECT_EQ(host.CreateImageList(&list), nullptr) << "an empty list shows none";
+    images.Width = 24;
+    images.Add(swatch(0xFFFF0000));
+    images.Add(swatch(0xFF00FF00));
+    std::unique_ptr<TImageList> shown = host.CreateImageList(&list);
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown.get(), &images);
+    EXPECT_EQ(shown->Width, 24);
+    ASSERT_EQ(shown->Count(), 2);
+    EXPECT_EQ(colourOf(*shown, 1), 0xFF00FF00u);
+    TComponent other;
+    EXPECT_EQ(host.CreateImageList(&other), nullptr);
+}
+
+// A new action took its values (its image index among them) from a list
+// with images of its own: the picture follows it into its own list's images.
+TEST(HostIDEActions, ANewActionsPictureIsCopiedIntoTheImagesOfItsList)
+{
+    struct Case {
+        const char* name;
+        int index;            // the new action's image index
+        bool targetImages;    // its own list has images
+        bool sourceImages;    // the list its values came from has images
+        bool sameImages;      // both lists share one image list
+        bool sameList;        // the values came from its own list
+        int expectedIndex;
+        int expectedTargetCount;
+    } cases[] = {
+        {"a picture there is copied to the end", 1, true, true, false, false, 2, 3},
+        {"no image", -1, true, true, false, false, -1, 2},
+        {"an index beyond the source's pictures", 5, true, true, false, false, -1, 2},
+        {"a source without images", 1, true, false, false, false, -1, 2},
+        {"its own list has no images", 1, false, true, false, false, 1, 0},
+        {"shared images", 1, true, true, true, false, 1, 2},
+        {"its own list", 1, true, true, false, true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TImageList targetImages, sourceImages;
+        targetImages.Add(swatch(0xFF000001));
+        targetImages.Add(swatch(0xFF000002));
+        sourceImages.Add(swatch(0xFFFF0000));
+        sourceImages.Add(swatch(0xFF00FF00));
+        TActionList target, source;
+        if (c.targetImages) target.SetImages(&targetImages);
+        if (c.sourceImages) source.SetImages(c.sameImages ? &targetImages : &sourceImages);
+        TAction action;
+        action.SetActionList(&target);
+        action.SetImageIndex(c.index);
+        HostIDEActions().CopyImageIfAvailable(&action, c.sameList ? &target : &source);
+        EXPECT_EQ(action.ImageIndex(), c.expectedIndex);
+        EXPECT_EQ(c.targetImages ? targetImages.Count() : 0, c.expectedTargetCount);
+        if (c.expectedTargetCount == 3) EXPECT_EQ(colourOf(targetImages, 2), 0xFF00FF00u);
+        EXPECT_EQ(sourceImages.Count(), 2) << "the source keeps its pictures";
+    }
+    // Anything but a Loom action is left alone.
+    TComponent notAnAction;
+    TActionList list;
+    EXPECT_NO_THROW(HostIDEActions().CopyImageIfAvailable(&notAnAction, &list));
 }
 
 TEST(HostIDEActions, AFrameworkAnswersWithTheObjectItRegistered)

@@ -1,4 +1,5 @@
 #include "loom/Actions.h"
+#include "loom/Menus.h"
 
 #include "rtl/Exceptions.h"
 
@@ -151,6 +152,10 @@ void TActionList::UpdateActions()
     for (const auto& a : actions)
         if (a) a->Update();
 }
+
+TImageList* TActionList::Images() const { return static_cast<TImageList*>(images_.data()); }
+
+void TActionList::SetImages(TImageList* images) { images_ = images; }
 
 namespace kx {
 

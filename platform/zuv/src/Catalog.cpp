@@ -166,6 +166,19 @@ CatalogEntry tabControlEntry()
 }
 
 // A glyph publishes its automatic hiding, its image list and image index.
+CatalogEntry customEditEntry()
+{
+    CatalogEntry e = catalogEntry<TCustomEdit>("TCustomEdit", "TStyledControl");
+    TPropInfo text;
+    text.Name = "Text";
+    text.Kind = pkString;
+    text.Default = QString();
+    text.Get = [](TPersistent& o) { return QVariant(static_cast<TCustomEdit&>(o).Text); };
+    text.Set = [](TPersistent& o, const QVariant& v) { static_cast<TCustomEdit&>(o).Text = v.toString(); };
+    e.properties.push_back(text);
+    return e;
+}
+
 CatalogEntry glyphEntry()
 {
     CatalogEntry e = catalogEntry<TGlyph>("TGlyph", "TControl");
@@ -261,6 +274,7 @@ const std::vector<CatalogEntry>& catalogEntries()
             catalogEntry<TCommonDialog>("TCommonDialog", "TZuvObject"),
             tabControlEntry(),
             glyphEntry(),
+            customEditEntry(),
             customStyleObjectEntry(),
             tintedStyleObjectEntry(),
             bitmapLinkEntry(),
@@ -611,6 +625,15 @@ QList<TPersistentClass> RegisteredColumns()
                              "TDateColumn", "TTimeColumn"})
         if (TPersistentClass c = FindCatalogClass(QString::fromLatin1(name))) out << c;
     return out;
+}
+
+} // namespace Zuv
+
+namespace Zuv {
+
+void TCustomEdit::Paint(TCanvas& canvas)
+{
+    canvas.FillText(LocalRect(), Text, false, PaintOpacity(), 0, TTextAlign::Leading);
 }
 
 } // namespace Zuv

@@ -2,6 +2,7 @@
 // ZUV classes from Loom's of the same name, what is written reads back to
 // the same stream, and fpc's form conversions (the fpcforms peer) turn the
 // form text we write into our binary stream and back, byte for byte.
+#include "zuv/Catalog.h"
 #include "zuv/Forms.h"
 #include "zuv/Registration.h"
 #include "zuv/Shapes.h"
@@ -202,6 +203,26 @@ TEST_F(ZuvStreamingTest, AControlSizedToNothingKeepsItsSize)
 
 // A form's style book reference resolves only to a style book it owns;
 // a picture value that is not a picture is the reader's error.
+// An edit's text is written when it has one and reads back; the default
+// (empty) is left out.
+TEST_F(ZuvStreamingTest, AnEditsTextIsStreamedWhenItHasOne)
+{
+    for (const QString& value : {QString(), QStringLiteral("Größe 12")}) {
+        auto form = std::make_unique<TForm>();
+        form->SetName(QStringLiteral("Form1"));
+        auto* edit = new TEdit(form.get());
+        edit->SetName(QStringLiteral("Edit1"));
+        edit->SetParent(form.get());
+        edit->Text = value;
+        const QByteArray binary = WriteRootComponent(*form);
+        EXPECT_EQ(ObjectBinaryToText(binary).contains("Text = "), !value.isEmpty()) << value.toStdString();
+        std::unique_ptr<TComponent> copy(ReadRootComponent(binary, 0, nullptr));
+        auto* read = dynamic_cast<TEdit*>(copy->FindComponent(QStringLiteral("Edit1")));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Text, value);
+    }
+}
+
 TEST_F(ZuvStreamingTest, StyleBookReferenceAndPictureValues)
 {
     struct Case {

@@ -105,6 +105,39 @@ TEST(ContainerScene, ChildrenArePaintedThroughTheBufferOverWhiteOnlyWhereTheRegi
     EXPECT_EQ(part.pixel(30, 10), 0xFFFFFFFFu) << "the moved child lies outside the region";
 }
 
+TEST(ContainerScene, OnlyTheVisibleChildrenAPaintWillDrawArePreparedForIt)
+{
+    TFMContainer container;
+    container.resize(40, 30);
+    container.show();
+    TFMContainerScene& scene = container.Scene();
+    Zuv::TRectangle* inside = redRectangle(&scene, 0, 0, 10, 10);
+    Zuv::TRectangle* outside = redRectangle(&scene, 30, 20, 5, 5);
+    Zuv::TRectangle* hidden = redRectangle(&scene, 0, 0, 10, 10);
+    hidden->Visible = false;
+    Zuv::TRectangle* flat = redRectangle(&scene, 5, 5, 0, 0);
+    // A child standing out of its parent counts with its parent's area.
+    Zuv::TRectangle* carrier = redRectangle(&scene, 30, 0, 5, 5);
+    redRectangle(carrier, -25, 15, 5, 5);
+
+    QImage out = blank(40, 30);
+    QPainter p(&out);
+    container.PaintRegion(QRegion(0, 0, 12, 25), p);
+    p.end();
+    EXPECT_EQ(inside->PaintPreparations(), 1);
+    EXPECT_EQ(outside->PaintPreparations(), 0);
+    EXPECT_EQ(hidden->PaintPreparations(), 0);
+    EXPECT_EQ(flat->PaintPreparations(), 0) << "an empty area is never prepared";
+    EXPECT_EQ(carrier->PaintPreparations(), 1);
+
+    // An empty region prepares nothing.
+    QImage again = blank(40, 30);
+    QPainter q(&again);
+    container.PaintRegion(QRegion(), q);
+    q.end();
+    EXPECT_EQ(inside->PaintPreparations(), 1);
+}
+
 TEST(ContainerScene, AContainerOfNoSizePaintsNothingAndRaisesNothing)
 {
     TFMContainer container;

@@ -90,6 +90,7 @@ TEST_F(StylePreviewTest, EachStyleNameGetsTheControlOfTheFirstClassThatTakesIt)
         for (int i = 0; i < c.children; ++i) EXPECT_EQ(control->Children(i)->Owner(), &form);
         if (auto* text = dynamic_cast<Zuv::TTextControl*>(control); text && QString(c.className) != "TProgressBar")
             EXPECT_EQ(text->Text, "Sample Text");
+        if (auto* edit = dynamic_cast<Zuv::TCustomEdit*>(control)) EXPECT_EQ(edit->Text, "Sample Text");
         if (c.children == 20)
             EXPECT_EQ(static_cast<Zuv::TTextControl*>(control->Children(19))->Text, "Sample Text");
     }
@@ -107,7 +108,13 @@ TEST_F(StylePreviewTest, SelectingClearsTheOldControlFirstAndTheSameStyleAgainRe
     Zuv::TLayout listStyle, buttonStyle;
     listStyle.StyleName = "listboxstyle";
     buttonStyle.StyleName = "buttonstyle";
+    // The form's own style is applied again on every update, also with
+    // nothing to preview.
+    const int formLookups = pane.PreviewForm().StyleLookupRequests();
+    pane.UpdatePreview();
+    EXPECT_EQ(pane.PreviewForm().StyleLookupRequests(), formLookups + 1);
     pane.Select(&listStyle);
+    EXPECT_EQ(pane.PreviewForm().StyleLookupRequests(), formLookups + 2);
     QPointer<Zuv::TStyledControl> list = pane.PreviewControl();
     ASSERT_TRUE(list);
     EXPECT_EQ(pane.PreviewForm().ComponentCount(), 21);

@@ -42,13 +42,38 @@ std::unique_ptr<TImageLink> TIDEActions::CreateImageLink(std::function<void()> O
     return link;
 }
 
-std::unique_ptr<TImageList> TIDEActions::CreateImageList(TComponent*) const { return nullptr; }
+std::unique_ptr<TImageList> TIDEActions::CreateImageList(TComponent* ActionList) const
+{
+    auto* list = dynamic_cast<TActionList*>(ActionList);
+    const TImageList* images = list ? list->Images() : nullptr;
+    if (!images || images->Count() < 1) return nullptr;
+    auto copy = std::make_unique<TImageList>();
+    copy->Width = images->Width;
+    copy->Height = images->Height;
+    copy->AddImages(images);
+    return copy;
+}
 
 TPersistentClass TIDEActions::DefaultActionClass() const { return loomClass("TAction"); }
 TPersistentClass TIDEActions::BaseActionClass() const { return loomClass("TAction"); }
 TPersistentClass TIDEActions::BaseActionListClass() const { return loomClass("TActionList"); }
 
-void TIDEActions::CopyImageIfAvailable(TComponent*, TComponent*) const {}
+void TIDEActions::CopyImageIfAvailable(TComponent* NewAction, TComponent* ActionList) const
+{
+    auto* action = dynamic_cast<TAction*>(NewAction);
+    if (!action || action->ImageIndex() < 0) return;
+    TActionList* target = action->ActionList();
+    TImageList* targetImages = target ? target->Images() : nullptr;
+    auto* source = dynamic_cast<TActionList*>(ActionList);
+    if (!targetImages || source == target) return;
+    const TImageList* sourceImages = source ? source->Images() : nullptr;
+    const int index = action->ImageIndex();
+    if (sourceImages && index < sourceImages->Count() && sourceImages != targetImages)
+        action->SetImageIndex(targetImages->Add(sourceImages->Image(index)));
+    else if (sourceImages != targetImages)
+        // The index would name another picture of the list the action is in.
+        action->SetImageIndex(-1);
+}
 void TIDEActions::RegisterImageLink(TComponent*, TImageLink*) const {}
 void TIDEActions::UnregisterImageLink(TComponent*, TImageLink*) const {}
 

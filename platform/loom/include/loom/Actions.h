@@ -27,6 +27,7 @@ LOOM_EXPORT QString ShortCutToText(TShortCut shortCut);
 LOOM_EXPORT TShortCut TextToShortCut(const QString& text);
 
 class TActionList;
+class TImageList;
 
 class LOOM_EXPORT TAction : public TComponent {
 public:
@@ -102,10 +103,14 @@ public:
     void RemoveAction(TAction* action);
     // Runs the update handlers of the list's actions.
     void UpdateActions();
+    // The pictures the actions' image indexes name (null: none); not owned.
+    TImageList* Images() const;
+    void SetImages(TImageList* images);
 
 private:
     friend class TAction;
     QList<QPointer<TAction>> actions_;
+    QPointer<TComponent> images_;
 };
 
 // Action classes that design packages offer the action-list editor: a

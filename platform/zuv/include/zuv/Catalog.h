@@ -118,7 +118,6 @@ private:
     X(TComboBox, TCustomComboBox)                                                                                      \
     X(TColorComboBox, TCustomComboBox)                                                                                 \
     X(TMemo, TStyledControl)                                                                                           \
-    X(TCustomEdit, TStyledControl)                                                                                     \
     X(TEdit, TCustomEdit)                                                                                              \
     X(TCalendarEdit, TCustomEdit)                                                                                      \
     X(TClearingEdit, TCustomEdit)                                                                                      \
@@ -383,6 +382,16 @@ public:
     bool AutoHide = true;
     QPointer<TCustomImageList> Images;
     int ImageIndex = -1;
+};
+
+// A one-line text box: its text is drawn over its style.
+class ZUV_EXPORT TCustomEdit : public TStyledControl {
+public:
+    using TStyledControl::TStyledControl;
+    QString Text;
+
+protected:
+    void Paint(TCanvas& canvas) override;
 };
 
 // Tabs: the TTabItem children in order and the index of the one shown

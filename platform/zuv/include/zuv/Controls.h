@@ -230,6 +230,10 @@ public:
     // The control or one of its parents is being painted by PaintTo (into
     // another canvas, not as part of its form).
     bool InPaintTo() const;
+    // Gets the control ready for a paint that is coming (a scene asks each
+    // control it is about to paint); counted.
+    virtual void PrepareForPaint() { ++paintPreparations_; }
+    int PaintPreparations() const { return paintPreparations_; }
     // Paints the subtree with the canvas's current matrix as the parent's.
     void PaintTree(TCanvas& canvas, const QTransform& parentMatrix, double parentOpacity);
     bool IsMouseOver() const { return mouseOver_; }
@@ -302,6 +306,7 @@ private:
     bool aligning_ = false;
     bool inPaintTo_ = false;
     double paintOpacity_ = 1;
+    int paintPreparations_ = 0;
 };
 
 // A control drawn from a style (the styles come with the style library).

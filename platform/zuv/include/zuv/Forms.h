@@ -148,6 +148,12 @@ public:
     // The family of forms this one belongs to (streamed, not used here).
     QString FormFamily;
     QPointer<TStyleBook> StyleBook;
+    // The style the form's own background takes (empty: the default one).
+    QString StyleLookup;
+    // The form's style must be looked up again (the styles then apply it);
+    // counted.
+    void NeedStyleLookup() { ++styleLookupRequests_; }
+    int StyleLookupRequests() const { return styleLookupRequests_; }
     // The form covers the whole screen when shown (streamed).
     bool FullScreen = false;
     TFormBorderStyle BorderStyle = TFormBorderStyle::Sizeable;
@@ -250,6 +256,7 @@ private:
     TCanvas* canvas_ = nullptr;
     std::unique_ptr<TFormWindow> window_;
     int invalidations_ = 0;
+    int styleLookupRequests_ = 0;
 };
 
 class ZUV_EXPORT TForm : public TCustomForm {

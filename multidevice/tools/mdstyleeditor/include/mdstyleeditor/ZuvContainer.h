@@ -37,7 +37,9 @@ public:
     const QVector<Zuv::TRectF>& UpdateRects() const { return FUpdateRects; }
     void AppendUpdateRect(const Zuv::TRectF& rect) { FUpdateRects << rect; }
 
-    // Draws the children whose area meets an update rectangle into the
+    // Readies the visible children that the coming paint will draw.
+    void PrepareForPaint();
+    // Prepares for painting, then draws the children whose area meets an update rectangle into the
     // buffer (white underneath), copies the buffer onto the painter at
     // (0, 0) and forgets the update rectangles.
     void RenderScene(QPainter& painter);

@@ -28,14 +28,20 @@ public:
     // A link that calls OnChanged when its image list changes.
     virtual std::unique_ptr<TImageLink> CreateImageLink(std::function<void()> OnChanged) const;
     // The action list's images as a Loom image list the editor shows (the
-    // caller owns it); null when there are none (Loom action lists keep no
-    // images of their own here).
+    // caller owns it): for a Loom list a copy of its Images; null when it
+    // has none or they are empty.
     virtual std::unique_ptr<TImageList> CreateImageList(TComponent* ActionList) const;
     // Loom's TAction, TAction and TActionList.
     virtual TPersistentClass DefaultActionClass() const;
     virtual TPersistentClass BaseActionClass() const;
     virtual TPersistentClass BaseActionListClass() const;
-    // Nothing for Loom action lists (no images of their own).
+    // A new Loom action whose image index names a picture of ActionList's
+    // images (the list it took its values from) gets a copy of that picture
+    // at the end of the images of the list it is in, and the copy's index.
+    // When ActionList has no such picture the index is cleared (-1), so that
+    // it names no unrelated picture.  Nothing happens when the action's own
+    // list has no images, when both lists share their images, or for an
+    // index of -1.
     virtual void CopyImageIfAvailable(TComponent* NewAction, TComponent* ActionList) const;
     // Lets the link follow the action list's images; nothing for Loom lists.
     virtual void RegisterImageLink(TComponent* ActionList, TImageLink* ImageLink) const;
