@@ -89,6 +89,13 @@ HANDLE_FORMS = {
     "RegisterDeviceAttribute": "kx::addDeviceAttribute", "UnRegisterDeviceAttribute": "kx::addDeviceAttribute",
     "RegisterFileOpenHandler": "kx::addFileOpenHandler", "UnregisterFileOpenHandler": "kx::addFileOpenHandler",
     "RegisterNonActiveX": "kx::addNonActiveX", "UnregisterNonActiveX": "kx::addNonActiveX",
+    "RegisterPropertyEditor": "kx::addPropertyEditor", "RegisterComponentEditor": "kx::addComponentEditor",
+    "RegisterSelectionEditor": "kx::addSelectionEditor", "RegisterCustomModule": "kx::addCustomModule",
+    "RegisterSprigType": "kx::addSprigType", "RegisterRootSprigType": "kx::addRootSprigType",
+    "RegisterPropertyInCategory": "kx::addPropertiesInCategory",
+    "RegisterPropertyTypeInCategory": "kx::addPropertyTypeInCategory",
+    "UnregisterPropertyInCategory": "kx::addPropertiesInCategory or a kx::RegistrationHandle",
+    "UnregisterDesignItem": "the kx::add... form of the registration",
 }
 CALL_RE = re.compile(r"\b(" + "|".join(sorted(HANDLE_FORMS, key=len, reverse=True)) + r")\s*\(")
 # A declaration or definition of such a member (a package's own service) is no call.
@@ -181,6 +188,18 @@ class Tree:
                                       (None, None))
         return self._owners[here]
 
+    def other_targets(self, d):
+        """Sources of the other libraries and programs the package's folder builds
+        (add_library, add_executable, and the lists set() hands them): their
+        includes count as users from outside the package."""
+        text = re.sub(r"#[^\n]*", "", read(os.path.join(d, "CMakeLists.txt")))
+        found = set()
+        for m in re.finditer(r"\b(?:add_library|add_executable|set)\s*\(([^)]*)\)", text):
+            for token in m.group(1).split():
+                if token.endswith(CXX):
+                    found.add(os.path.normpath(os.path.join(d, token)))
+        return found
+
     def package_sources(self, name, d):
         """The package's own sources: not its tests, fuzz harnesses or nested packages."""
         for f in self.files:
@@ -204,8 +223,9 @@ def check_public_headers(tree, out):
             continue
         headers = {f"{name}/{h}": os.path.join(pub, h) for h in sorted(os.listdir(pub)) if h.endswith((".h", ".hpp"))}
         used = set()
+        others = tree.other_targets(d)
         for f, inc in includes.items():
-            if tree.owner(f)[0] != name:
+            if tree.owner(f)[0] != name or f in others:
                 used |= inc & headers.keys()
         queue = list(used)
         while queue:
@@ -220,6 +240,17 @@ def check_public_headers(tree, out):
                             f"no other package, host program or journey includes {h}: move it to private/{name}/"))
 
 
+def inside_handle(code, pos):
+    """Whether pos lies inside the arguments of a kx::RegistrationHandle(...)."""
+    start = code.rfind("RegistrationHandle(", max(0, pos - 600), pos)
+    if start < 0:
+        return False
+    depth = 0
+    for c in code[start + len("RegistrationHandle"):pos]:
+        depth += (c == "(") - (c == ")")
+    return depth > 0
+
+
 def check_registrations(tree, out):
     for name, d in tree.packages:
         for f in tree.package_sources(name, d):
@@ -228,6 +259,13 @@ def check_registrations(tree, out):
                 before = code[code.rfind("\n", 0, m.start()) + 1:m.start()]
                 if DECL_RE.search(before) and not re.search(r"(->|\.)\s*$", before):
                     continue
+                if m.group(1) in ("AddNotifier", "RemoveNotifier") and not re.search(r"ervices\W*\s*(->|\.)\s*$", before):
+                    # A notifier one object adds for its own life (to a module, an editor, a
+                    # project) is the object's, not a package registration; the host's
+                    # services objects are what packages register with.
+                    continue
+                if re.match(r"(Remove|Unregister|UnRegister)", m.group(1)) and inside_handle(code, m.start()):
+                    continue  # the undoing a kx::RegistrationHandle holds, made where the registration is
                 out.append((rel(tree.root, f), line_of(code, m.start()), "registration",
                             f"{m.group(1)} by hand in package {name}: register through {HANDLE_FORMS[m.group(1)]} and keep the handle"))
             for m in re.finditer(r"\bvoid\s+(?:\w+::)?finalization\s*\(\s*\)\s*\{", code):
