@@ -5,6 +5,7 @@
 
 #include "sqldrivereditors/Export.h"
 
+#include "hostcore/Registrations.h"
 #include "hostdbdesign/DataSetEditors.h"
 
 #include <QList>
@@ -50,6 +51,7 @@ public:
 };
 
 // Puts every published property of the class whose name matches one of the
-// patterns ("Name" or "Prefix*", ignoring case) in the database category;
-// answers the cookies.
-SQLDRIVEREDITORS_EXPORT QList<int> RegisterDatabaseCategory(TPersistentClass cls, const QStringList& patterns);
+// patterns ("Name" or "Prefix*", ignoring case) in the database category,
+// held by the handle answered (empty when nothing matches).
+[[nodiscard]] SQLDRIVEREDITORS_EXPORT kx::RegistrationHandle addDatabaseCategory(TPersistentClass cls,
+                                                                               const QStringList& patterns);
