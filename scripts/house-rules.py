@@ -58,7 +58,7 @@ FOREIGN_FILE_KINDS = {
 FOREIGN_WORDS = {"cb9fa2a3b15a4d2e", "4cd73ff57702ad97", "3c4a48696c3057ad"}
 TEXT_KINDS = CXX + (".txt", ".cmake", ".py", ".sh", ".json", ".xml", ".pas", ".inc", ".md", ".ini",
                     ".oproj", ".cvproj", ".kpxproj", ".groupproj", ".deployproj", ".ofm", ".xfm",
-                    ".html", ".css", ".js", ".rc", ".wsdl", ".xsd", ".dpk")
+                    ".html", ".css", ".js", ".rc", ".wsdl", ".xsd")
 
 # --- registrations ---------------------------------------------------------
 # Raw form -> its handle form.
