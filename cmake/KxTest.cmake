@@ -22,6 +22,17 @@
 # one made by kx_package(): where its tests find their data (folders of the
 # source tree or the build).  Values may hold generator expressions.  Tests
 # read such places from the environment, never from compiled-in paths.
+#
+# kx_test_corpus(<name> <suite or Suite.Case>...)
+#
+# Names the suites (or single cases) of a test program declared before that
+# run over real corpora (Debian's fpc-source, the Python documentation,
+# sgml-data, schema folders ...) or compare with a peer over them: their
+# ctest tests carry the label "corpus" besides the program's.  CI runs them
+# in the release build only (scripts/test.sh, docs/testing.md): they cost a
+# fraction of their time there, and every unit, bad-input, journey and
+# fuzz-replay case still runs under the sanitizers.  A case named alone runs
+# as a ctest test of its own ("Suite.Case"); its suite runs without it.
 option(KX_TEST_PER_CASE "Run every test case in a process of its own" OFF)
 
 # Test code (test executables, their main, stand-in peers) is compiled to be
@@ -52,6 +63,15 @@ function(kx_test_env name)
   set_property(TARGET ${name} APPEND PROPERTY KX_TEST_ENV ${ARGN})
 endfunction()
 
+function(kx_test_corpus name)
+  foreach(e IN LISTS ARGN)
+    if(NOT e MATCHES "^[A-Za-z_][A-Za-z0-9_/]*(\\.[A-Za-z_][A-Za-z0-9_/]*)?$")
+      message(FATAL_ERROR "kx_test_corpus(${name}): not a suite or Suite.Case: ${e}")
+    endif()
+  endforeach()
+  set_property(TARGET ${name} APPEND PROPERTY KX_TEST_CORPUS ${ARGN})
+endfunction()
+
 function(kx_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;DEPENDS;PEERS;ISOLATED;SLOW" ${ARGN})
   foreach(p IN LISTS T_PEERS)
@@ -65,6 +85,7 @@ function(kx_test name)
     list(APPEND T_LIBS kxpeer_${p})
   endforeach()
   add_executable(${name} ${T_SOURCES})
+  add_dependencies(kx_tests ${name})
   # The environment is data beside the program (<program>.env, read by the
   # test main), not compiled in: its absolute paths differ between clones,
   # and a compiled copy would miss the compiler cache in every fresh one.
@@ -86,7 +107,8 @@ function(kx_test name)
   endif()
 
   # Registration: when ctest starts, the cases are listed again if the
-  # program is newer than the last listing.
+  # program is newer than the last listing.  The corpus suites are read at
+  # generation time (kx_test_corpus() may come after this call).
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
   list(JOIN T_ISOLATED "," isolated)
   list(JOIN T_SLOW "," slow)
@@ -96,17 +118,18 @@ function(kx_test name)
     set(per_case OFF)
   endif()
   # The listing's name carries its settings, so changed settings list again.
-  string(MD5 settings "${isolated};${slow};${per_case}")
-  string(SUBSTRING "${settings}" 0 8 settings)
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_${settings}.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(exe [==[$<TARGET_FILE:${name}>]==])
-set(list_file [==[${list_file}]==])
+set(corpus [==[$<JOIN:$<TARGET_PROPERTY:${name},KX_TEST_CORPUS>,$<COMMA>>]==])
+set(settings [==[${isolated};${slow};${per_case};]==])
+string(MD5 settings \"\${settings}\${corpus}\")
+string(SUBSTRING \"\${settings}\" 0 8 settings)
+set(list_file \"${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_\${settings}.cmake\")
 if(EXISTS \"\${exe}\")
   if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\")
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -D \"EXE=\${exe}\" -D \"OUT=\${list_file}\"
-      -D [==[LABEL=${name}]==] -D [==[ISOLATED=${isolated}]==] -D [==[SLOW=${slow}]==] -D PER_CASE=${per_case}
-      -P [==[${PROJECT_SOURCE_DIR}/cmake/KxTestDiscover.cmake]==] RESULT_VARIABLE rc)
+      -D [==[LABEL=${name}]==] -D [==[ISOLATED=${isolated}]==] -D [==[SLOW=${slow}]==] -D \"CORPUS=\${corpus}\"
+      -D PER_CASE=${per_case} -P [==[${PROJECT_SOURCE_DIR}/cmake/KxTestDiscover.cmake]==] RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       add_test([==[${name}_LISTING_FAILED]==] [==[${name}_LISTING_FAILED]==])
       return()

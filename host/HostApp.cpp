@@ -1,6 +1,10 @@
 #include "HostApp.h"
+#include "HostCommands.h"
+
+#include "FileCommands.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RunMenu.h"
 #include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
@@ -10,6 +14,7 @@
 #include "hostdesign/DesignerStructure.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
+#include "hostdesign/FileDoors.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/MainWindow.h"
@@ -115,6 +120,9 @@ void HostApp::start(const QString& packageFolder)
     // The Structure view shows the active designer's nodes.
     designerStructure_.reset();
     designerStructure_ = kx::installDesignerStructure();
+    // What the module services make from a creator becomes document modules.
+    createdModules_.reset();
+    createdModules_ = kx::installCreatedDocumentModules();
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
     InstallRunMenuCommands();
@@ -124,35 +132,31 @@ void HostApp::start(const QString& packageFolder)
     // View > Structure shows the Structure view.
     if (TMenuItem* structure = kx::HostMainMenu()->FindItem(QStringLiteral("ViewStructureItem")))
         structure->OnClick = [](TComponent*) { kx::setStructureViewVisible(true); };
-    // File > Save writes the module in front (its handlers put what they
-    // hold into it first); File > Save All every modified module.  A file
-    // that cannot be written is named in the message view.
-    if (TMenuItem* save = kx::HostMainMenu()->FindItem(QStringLiteral("FileSaveItem")))
-        save->OnClick = [](TComponent*) {
-            const IPtr<TDocumentModule> module = kx::currentModule();
-            if (!module) return;
-            try {
-                module->Save(false, false);
-            } catch (const Exception& e) {
-                MessageView().AddToolMessage(module->FileName(), e.Message(), QStringLiteral("Error"), 0, 0);
-            }
-        };
-    if (TMenuItem* saveAll = kx::HostMainMenu()->FindItem(QStringLiteral("FileSaveAllItem")))
-        saveAll->OnClick = [](TComponent*) {
-            if (!kx::saveAllModules()) MessageView().AddTitleMessage(QStringLiteral("Not every modified file could be saved."));
-        };
+    // The File menu: New, Open, Reopen, Save, Save As, Save All, Close,
+    // Close All, Exit.
+    kx::InstallFileCommands();
+    // The standard items no package answers: the host's own commands.
+    kx::installProjectCommands();
+    kx::installRunCommands();
+    kx::installViewCommands();
+    kx::installOtherCommands();
     QElapsedTimer t;
     t.start();
     fireMainFormCreated();
     runIdleHandlers();
     mainFormNs_ = t.nsecsElapsed();
+    // An item that would do nothing is not offered.
+    kx::hideUnansweredMenuItems();
 }
 
 void HostApp::stop()
 {
     // The project group closes while the packages whose handlers and
     // creators its projects hold are still loaded.
-    if (loader_) kx::closeAllProjects();
+    if (loader_) {
+        kx::CloseFileCommandRoots();
+        kx::closeAllProjects();
+    }
     window_.reset();
     if (!loader_) return;
     // The inspector's selection and the selections it keeps hold rows that
@@ -166,6 +170,9 @@ void HostApp::stop()
     mainFormDestroyed();
     // The session's breakpoints hold kernel objects of the debugger packages.
     ClearSourceBreakpoints();
+    // Processes that ended are freed when the event loop next runs; their
+    // objects are of the debugger packages, so they go now.
+    DebugMgr().ReleaseGoneProcesses();
     // Finalize, and what each package left registered is taken away (with
     // a warning in the log and the message view); then what was added
     // outside any package goes, while all code is still loaded; then the
@@ -176,6 +183,7 @@ void HostApp::stop()
     designerStructure_.reset();
     designRegistry_.reset();
     moduleProjects_.reset();
+    createdModules_.reset();
     lastStatus_ = loader_->packages();
     lastWarnings_ = loader_->warnings();
     loader_.reset();

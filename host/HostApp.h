@@ -47,6 +47,8 @@ private:
     RegistrationHandle designRegistry_;
     RegistrationHandle moduleProjects_;
     RegistrationHandle designerStructure_;
+    // Creators' modules become document modules (FileDoors.h).
+    RegistrationHandle createdModules_;
     std::unique_ptr<QMainWindow> window_;
     qint64 mainFormNs_ = 0;
     QList<PackageStatus> lastStatus_;

@@ -2,12 +2,10 @@
 // main-form-created event, and then either prints a report of what each
 // package registered (headless, or --report) or opens the main window with
 // the menus and views the packages added.
+#include "FileCommands.h"
 #include "HostApp.h"
 
-#include "hostdesign/ComponentDesigner.h"
-#include "hostdesign/ComponentRoot.h"
-#include "hostdesign/DocumentModules.h"
-#include "hostdesign/FileOpenHandlers.h"
+#include "loom/GuardedApplication.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -150,7 +148,8 @@ int main(int argc, char** argv)
     const bool hasDisplay = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (wantsReport || !hasDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
+    // An error a handler raises under an event is shown in an error box.
+    kx::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kpxhost"));
 
     QCommandLineParser cli;
@@ -194,26 +193,14 @@ int main(int argc, char** argv)
     TQuitOnClose quitOnClose;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow*>(w)) w->installEventFilter(&quitOnClose);
-    // A form file whose extension a component designer takes opens in that
-    // designer; a file a package's open handler takes (a diagram, a design
-    // project) opens through it; other files open as editor pages.
-    QList<IPtr<IRoot>> roots;
+    // Each file opens as File > Open opens it: a project or project group
+    // becomes the open projects, a form file whose extension a component
+    // designer takes opens in that designer, a file a package's open
+    // handler takes (a diagram, a design project) opens through it, other
+    // files open as editor pages.
     for (const QString& file : cli.positionalArguments()) {
-        const QFileInfo info(file);
         try {
-            if (const IPtr<IComponentDesigner> designer = Designers()->FindByExtension(info.suffix())) {
-                QFile form(info.absoluteFilePath());
-                if (!form.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read the file"));
-                const IPtr<IRoot> root = designer->CreateFromStream(
-                    {}, info.absoluteFilePath(), {}, TDatedStream{form.readAll(), int(info.lastModified().toSecsSinceEpoch())},
-                    {}, {});
-                root->Open();
-                root->Show();
-                roots << root;
-                continue;
-            }
-            if (kx::openFileWithHandlers(info.absoluteFilePath(), true)) continue;
-            kx::showModule(info.absoluteFilePath());
+            kx::OpenFileAsPerson(file);
         } catch (const std::exception& e) {
             err << "error: " << file << ": " << e.what() << '\n';
         }
@@ -225,8 +212,6 @@ int main(int argc, char** argv)
                 screenshotMenus(window, shot,
                                 qEnvironmentVariable("KPXHOST_SCREENSHOT_MENUS").split(QLatin1Char(';'), Qt::SkipEmptyParts));
     const int rc = app.exec();
-    for (const IPtr<IRoot>& root : roots) root->Close();
-    roots.clear();
     host.stop();
     return rc;
 }

@@ -77,14 +77,15 @@ def target_folders(build: str) -> dict[str, str]:
 
 
 def read_label_summary(path: str) -> dict[str, float]:
-    """Test seconds per test executable from ctest's "Label Time Summary" in a run's output."""
-    times = {}
+    """Test seconds per test executable from ctest's "Label Time Summary" in a run's output
+    (summed over the run's test phases: the release build's and the sanitizer build's)."""
+    times: dict[str, float] = collections.defaultdict(float)
     pattern = re.compile(r"^(\S+)\s+=\s+([0-9.]+) sec\*proc")
     with open(path, errors="replace") as f:
         for line in f:
             m = pattern.match(line)
             if m:
-                times[m.group(1)] = float(m.group(2))
+                times[m.group(1)] += float(m.group(2))
     return times
 
 
@@ -103,6 +104,8 @@ def main() -> int:
     if args.tests_log:
         folders = target_folders(args.build)
         for exe, seconds in read_label_summary(args.tests_log).items():
+            if exe == "corpus":  # a second label of tests counted under their program's
+                continue
             tests[package_of(folders.get(exe, "") + "/CMakeFiles/x") or "(base)"] += seconds
 
     header = ["folder"] + [n for n, _ in per_log] + (["tests"] if args.tests_log else []) + ["total"]

@@ -8,6 +8,9 @@
 #   bench/ci/run.sh cold [cores]   with an empty cache of its own
 #
 # cores: a taskset list, default "0,1".  The clone is removed afterwards.
+# After the phase table, bench/ci/cost.py prints where the time went per
+# package (both builds' ninja logs, the test phases' seconds per test
+# program) and the projection to 75 packages on the cores given.
 set -euo pipefail
 mode=${1:?warm or cold}
 cores=${2:-0,1}
@@ -22,4 +25,16 @@ warm) ;;
 *) echo "usage: $0 warm|cold [cores]" >&2; exit 2 ;;
 esac
 echo "$mode run of $(git -C "$repo" rev-parse --short HEAD) on cores $cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-taskset -c "$cores" bash "$work/src/.ci/run"
+rc=0
+taskset -c "$cores" bash "$work/src/.ci/run" 2>&1 | tee "$work/run.log" || rc=$?
+ncores=$(taskset -c "$cores" nproc)
+logs=()
+for p in ci asan tsan; do
+    [ -f "$work/src/build/$p/.ninja_log" ] && logs+=("$work/src/build/$p/.ninja_log")
+done
+if [ ${#logs[@]} -gt 0 ]; then
+    echo
+    python3 "$repo/bench/ci/cost.py" "${logs[@]}" --tests-log "$work/run.log" --build "$work/src/build/asan" \
+        --cores "$ncores" || true
+fi
+exit "$rc"

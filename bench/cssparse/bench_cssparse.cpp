@@ -6,6 +6,11 @@
 // node's start-up).  Goal: within 2 times css-tree.
 //
 //     bench_cssparse [rounds]
+//     bench_cssparse memory [MB]
+//
+// "memory" parses a generated sheet of MB megabytes (50 unless given) once
+// and prints the parser's peak resident growth against the sheet's size.
+// Goal: at most 4 times the sheet on top of the parser's fixed cost.
 #include "markupcompletion/CSSParser.h"
 
 #include "BenchPages.h"
@@ -17,8 +22,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 using kx::bench::Figure;
@@ -59,11 +67,68 @@ Figure cssTree(const QString& File, int Rounds)
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
     return {parts.value(0).toDouble(), parts.value(1).toDouble()};
 }
+// The process's peak resident size so far, in bytes.
+double peakResident()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) * 1024;
+}
+
+// A generated sheet of about Size bytes: rules of every kind the parser
+// reads, each with its own selectors and values.
+QByteArray generatedSheet(qsizetype Size)
+{
+    QByteArray sheet;
+    sheet.reserve(Size + 512);
+    sheet += "@charset \"utf-8\";\n@import url(\"base.css\") screen;\n";
+    for (int i = 0; sheet.size() < Size; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        sheet += "div.c" + n + " > p#i" + n + ":hover, ul li a[href=\"x" + n + "\"] {\n  color: #" +
+                 QByteArray::number(i % 4096, 16) + ";\n  margin: " + n + "px 2em 0 auto;\n  font: italic bold 12px/30px Georgia, serif;\n"
+                 "  background: url(i" + n + ".png) no-repeat right top;\n}\n";
+        if (i % 50 == 0) sheet += "@media print {\n  .p" + n + " { display: none !important }\n}\n/* a comment " + n + " */\n";
+    }
+    return sheet;
+}
+
+int memoryRow(qsizetype Megabytes)
+{
+    const QByteArray sheet = generatedSheet(Megabytes * 1024 * 1024);
+    QByteArray copy = sheet;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    int nodes = 0;
+    {
+        // The parser's fixed cost: a parse of a small sheet first.
+        TStyleSheetParser warm;
+        QByteArray small = generatedSheet(4096);
+        QBuffer b(&small);
+        b.open(QIODevice::ReadOnly);
+        warm.SetBufferAndPoint(IPtr<IMLBufferProducer>(new TMLBufferProducer(&b, 0, QStringLiteral("s.css"))), INT_MAX);
+        warm.Parse();
+    }
+    const double before = peakResident();
+    {
+        TStyleSheetParser parser;
+        parser.SetBufferAndPoint(IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer, 0, QStringLiteral("b.css"))),
+                                 INT_MAX);
+        parser.Parse();
+        nodes = parser.NodeCount();
+    }
+    const double grown = std::max(0.0, peakResident() - before);
+    const double ratio = grown / double(sheet.size());
+    std::printf("  %-28s %9.1f MB sheet %9.1f MB peak growth %7.2f x  (%d nodes)\n", "generated sheet",
+                sheet.size() / 1048576.0, grown / 1048576.0, ratio, nodes);
+    std::printf("goal peak growth <= 4 x the sheet: %s\n", ratio <= 4.0 ? "met" : "NOT met");
+    return ratio <= 4.0 ? 0 : 2;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "memory") == 0) return memoryRow(argc > 2 ? std::max(1, atoi(argv[2])) : 50);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     const QByteArray bootstrap = readFile(QStringLiteral("/usr/share/javascript/bootstrap4/css/bootstrap.css"));
     if (bootstrap.isEmpty()) {

@@ -7,6 +7,13 @@
 // (within 2 times libxml2).
 //
 //     bench_htmlformat [python-doc-folder] [rounds]
+//     bench_htmlformat memory [python-doc-folder] [MB]
+//
+// "memory" builds a page of MB megabytes (50 unless given: the pages joined
+// over and over) once into the designer's tree with the load road's
+// settings (marker encoding, formatting kept) and writes it: the peak
+// resident growth against the page's size.  Goal: at most 4 times the page
+// on top of a small page's build.
 //
 // With KX_BENCH_DUMP set to a folder, the last round's outputs are written
 // there (writer.html, formatter.html) to compare builds byte for byte.
@@ -24,12 +31,64 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstring>
 
 using kx::bench::Figure;
 
+namespace {
+
+double peakResident()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) * 1024;
+}
+
+qsizetype buildAndWrite(TMLSymbolManager& Manager, const QByteArray& Page)
+{
+    TMLDOMBuilder builder;
+    builder.SetMLSymbolManager(&Manager);
+    builder.SetPreserveFormatting(true);
+    builder.SetDOMEncoding(deEncode);
+    QBuffer source;
+    source.setData(Page);
+    source.open(QIODevice::ReadOnly);
+    builder.BuildDOM(&source, QStringLiteral("page.html"));
+    THTMLWriter w(&builder.DOM());
+    return w.GetOutput().size();
+}
+
+int memoryRow(const QString& Folder, qsizetype Megabytes)
+{
+    QTemporaryDir root;
+    kx::bench::useSchemasBelow(root, QStringLiteral(KX_SCHEMAS_DIR));
+    const QByteArray page = kx::bench::joinedPage(Folder, Megabytes * 1024 * 1024);
+    if (page.isEmpty()) {
+        std::fprintf(stderr, "no pages under %s (python3.11-doc)\n", qPrintable(Folder));
+        return 1;
+    }
+    TMLSymbolManager manager;
+    buildAndWrite(manager, page.left(64 * 1024)); // the fixed cost: schemas, tables
+    const double before = peakResident();
+    const qsizetype written = buildAndWrite(manager, page);
+    const double grown = std::max(0.0, peakResident() - before);
+    const double ratio = grown / double(page.size());
+    std::printf("  builder and writer  %.1f MB page, %.1f MB written, %.1f MB peak growth, %.2f x\n",
+                page.size() / 1048576.0, written / 1048576.0, grown / 1048576.0, ratio);
+    std::printf("goal peak growth <= 4 x the page: %s\n", ratio <= 4.0 ? "met" : "NOT met");
+    return ratio <= 4.0 ? 0 : 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "memory") == 0)
+        return memoryRow(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/usr/share/doc/python3.11/html"),
+                         argc > 3 ? std::max(1, atoi(argv[3])) : 50);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
     // The schema folder: the build's, below a root folder of our own.

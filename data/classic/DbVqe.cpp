@@ -2,6 +2,7 @@
 #include "classicdbbrowser/DbVqe.h"
 
 #include "classicdbbrowser/RudCtrl.h"
+#include "classicdbbrowser/DbVqeRecord.h"
 #include "classicdbbrowser/VQETable.h"
 
 #include <memory>
@@ -137,7 +138,7 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
     }
     if (!known)
         RuDErrorFmt(SErrorNoExplorer, { objectClass });
-    auto def = std::make_unique<TEObjectDef>(this, objectClass);
+    auto def = std::make_unique<TDbVQEObjectDef>(this, objectClass);
     const bool column = objectClass == QLatin1String("Column");
     if (column)
         def->SetNewObject(ColumnObjectClass);
@@ -156,6 +157,7 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
     def->DescribeDataset(PropDefClass);
     if (def->PropDefs()->RawItems().isEmpty())
         RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("dataset"), objectClass });
+    def->DescribeMode();
     def->Describe();
     if (objectClass == QLatin1String("Index")) {
         new TDbVQEXColumnRef(def->ObjectRefs(), QStringLiteral("IndexColumn"));
@@ -173,6 +175,30 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
     if (TEPropertyDef* type = column ? def->PropDefs()->FindByName(QStringLiteral("TYPE")) : nullptr)
         type->SetStaticAttrs(type->StaticAttrs() + TEPropertyAttributes { paGetEditor });
     return def.release();
+}
+
+void TDbVQEObjectDef::DescribeMode()
+{
+    const QString mode = RudCtrl::RequiresMDManager()->GetItem(Root(), ObjectClass());
+    recordDefined_ = !mode.isEmpty() && mode.compare(QLatin1String("Dataset"), Qt::CaseInsensitive) != 0;
+}
+
+bool TDbVQEObjectDef::LoadRecordValues(TDataSet* dataSet, const QList<ExplDx::TEFieldProp*>& properties)
+{
+    if (!recordDefined_) return false;
+    auto* list = dynamic_cast<TMetaDataList*>(dataSet);
+    if (!list) RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("record"), ObjectClass() });
+    const QByteArray record = list->RecordBuffer();
+    QList<std::pair<TFieldType, int>> layout;
+    for (const ExplDx::TEFieldProp* property : properties) layout.append({ property->DataType(), property->DataSize() });
+    const QList<int> offsets = RecordOffsets(layout);
+    const QString locale = list->Locale();
+    for (int i = 0; i < properties.size(); ++i)
+        properties[i]->ResetValue(ReadRecordField(record, offsets[i], layout[i].first, layout[i].second, locale));
+    if (ObjectClass() == QLatin1String("Column"))
+        for (ExplDx::TEFieldProp* property : properties)
+            if (property->Name() == QLatin1String("FIELDNUM")) property->ResetValue(Variant(list->RecNo()));
+    return true;
 }
 
 QString TDbVQE::TableFileName(TExploreObject* table)

@@ -4,6 +4,7 @@
 #include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/DbExplFm.h"
 #include "classicdbbrowser/DbFmMisc.h"
+#include "classicdbbrowser/ExplDb.h"
 
 #include "loom/Dialogs.h"
 #include "vqe/DBTables.h"
@@ -317,17 +318,34 @@ TDatasetFilterForm::TDatasetFilterForm(QWidget* parent) : TDatasetForm(parent)
 void TDatasetFilterForm::DatasetChanged()
 {
     setWindowTitle(QStringLiteral("Set %1 Filter").arg(DatasetName()));
-    filter_->setText(Table() ? Table()->Filter() : QString());
+    if (Table()) filter_->setText(Table()->Filter());
+    else if (auto* query = dynamic_cast<TQuery*>(Dataset())) filter_->setText(query->Filter());
+    else filter_->clear();
 }
 
 void TDatasetFilterForm::Apply()
 {
+    const QString text = filter_->text().trimmed();
+    if (auto* query = dynamic_cast<TQuery*>(Dataset())) {
+        // The query filters the rows it holds at once.
+        const QString before = query->Filter();
+        const bool wasFiltered = query->Filtered();
+        try {
+            query->SetFiltered(false);
+            query->SetFilter(text);
+            query->SetFiltered(!text.isEmpty());
+        } catch (...) {
+            query->SetFilter(before);
+            query->SetFiltered(wasFiltered);
+            throw;
+        }
+        return;
+    }
     TTable* table = Table();
     if (!table) return;
     const QString before = table->Filter();
     const bool wasFiltered = table->Filtered();
     const bool wasOpen = table->Active();
-    const QString text = filter_->text().trimmed();
     table->SetFiltered(false);
     table->SetFilter(text);
     table->SetFiltered(!text.isEmpty());
@@ -518,6 +536,14 @@ void RegisterAddOns()
         try {
             if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
                 ShowDatasetForm(form->DbTable(), [] { return new TDatasetRangeForm; }, 2080);
+        } catch (...) {
+            DbFmMisc::ShowCurrentException();
+        }
+    });
+    DbFmMisc::RegisterRuDAddOn(QStringLiteral("PMQFilter"), [](TComponent* sender) {
+        try {
+            if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
+                ShowDatasetForm(form->DbQuery(), [] { return new TDatasetFilterForm; }, 2090);
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }

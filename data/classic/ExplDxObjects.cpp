@@ -60,6 +60,36 @@ TEObjectSet* TEObjects::GetOSet(const QString& objectClass)
     return nullptr;
 }
 
+TEObject* TEObjects::FindCatRefTo(TECategory category, TExploreObject* target)
+{
+    if (!target) return nullptr;
+    const int sets = Children()->Count();
+    for (int i = 0; i < sets; ++i) {
+        TExploreObject* child = Children()->Items(i);
+        if (!child->InheritsFrom(TEObjectSet::StaticClass())) continue;
+        auto* set = static_cast<TEObjectSet*>(child);
+        TEObjectRef* setRef = set->ObjectRef();
+        if (!setRef || setRef->TargetDef()->Category() != category) continue;
+        TEObjectRefs* referrals = setRef->TargetDef()->ObjectRefs();
+        const int objects = set->Children()->Count();
+        for (int j = 0; j < objects; ++j) {
+            TExploreObject* node = set->Children()->Items(j);
+            if (!IsTEObject(node)) continue;
+            auto* object = static_cast<TEObject*>(node);
+            if (object->InheritsFrom(TERefObject::StaticClass())) {
+                if (object->GetPathName() == target->GetPathName()) return object;
+                continue;
+            }
+            for (int k = 0; k < referrals->Count(); ++k) {
+                TEObjectRef* ref = referrals->Items(k);
+                if (!ref->IsInverseReferral() || !ref->IsOneTarget() || ref->IsNil(object)) continue;
+                if (ref->GetTarget(object) == target) return object;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void TEObjects::LoadChildSets(TEObjectRefs* refs)
 {
     const bool isObject = IsTEObject(this);
@@ -455,17 +485,22 @@ QString TEObject::GetNameFromProperties()
 
 void TEObject::LoadFromCursor(TDataSet* dataSet)
 {
-    int position = 0;
+    QList<TEFieldProp*> fieldProps;
     const int count = Properties()->Count();
     for (int i = 0; i < count; ++i) {
         auto* prop = dynamic_cast<TEFieldProp*>(Properties()->Items(i));
-        if (!prop || prop->Attributes().contains(paGetValue))
-            continue;
-        // A cursor without the field raises the data set's "Field 'X' not
-        // found" (or an index error when read by position).
-        TDataSetField* field = def_->ById() ? dataSet->Fields(position) : dataSet->FieldByName(prop->Name());
-        ++position;
-        prop->SetFieldValue(field);
+        if (prop && !prop->Attributes().contains(paGetValue))
+            fieldProps.append(prop);
+    }
+    if (!def_->LoadRecordValues(dataSet, fieldProps)) {
+        int position = 0;
+        for (TEFieldProp* prop : std::as_const(fieldProps)) {
+            // A cursor without the field raises the data set's "Field 'X'
+            // not found" (or an index error when read by position).
+            TDataSetField* field = def_->ById() ? dataSet->Fields(position) : dataSet->FieldByName(prop->Name());
+            ++position;
+            prop->SetFieldValue(field);
+        }
     }
     SetName(GetNameFromProperties());
     if (def_->OnAfterLoad()) {

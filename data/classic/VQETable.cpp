@@ -1,6 +1,10 @@
 // The engine's metadata lists as data sets (see VQETable.h).
 #include "classicdbbrowser/VQETable.h"
 
+#include "classicdbbrowser/DbExplIF.h"
+#include "classicdbbrowser/DbVqeRecord.h"
+#include "classicdbbrowser/ExplDxValues.h"
+
 #include "vqe/Session.h"
 
 QString TMetaDataList::Locale() const
@@ -14,6 +18,36 @@ QString TMetaDataList::Locale() const
         if (p.startsWith(u"LANGDRIVER="))
             return p.mid(11);
     return QString();
+}
+
+namespace {
+
+const QString SErrorNotFit = QStringLiteral("\"%s\" does not fit the engine's descriptor field %s");
+const QString SErrorNotHeld = QStringLiteral("\"%s\" cannot be written in the character set of the engine's descriptor field %s");
+
+} // namespace
+
+QByteArray TMetaDataList::RecordBuffer() const
+{
+    QList<std::pair<TFieldType, int>> layout;
+    for (int i = 0; i < FieldCount(); ++i)
+        layout.append({ Fields(i)->DataType(), Fields(i)->Size() });
+    const QList<int> offsets = DbVqe::RecordOffsets(layout);
+    const QString locale = Locale();
+    QByteArray record;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const Variant value = Fields(i)->Value();
+        if (layout[i].first == ftString && !value.isNull()) {
+            const QString text = value.toString();
+            const QByteArray native = ExplDx::ToNative(locale, text);
+            if (ExplDx::ToAnsi(locale, native) != text)
+                DbExplIF::RuDErrorFmt(SErrorNotHeld, { text, Fields(i)->FieldName() });
+            if (native.size() >= DbVqe::RecordFieldSize(ftString, layout[i].second))
+                DbExplIF::RuDErrorFmt(SErrorNotFit, { text, Fields(i)->FieldName() });
+        }
+        DbVqe::WriteRecordField(record, offsets[i], layout[i].first, layout[i].second, value, locale);
+    }
+    return record;
 }
 
 void TMetaDataList::InternalOpen()

@@ -61,10 +61,13 @@ TMeshCollectionDesigner::TMeshCollectionDesigner(TComponent* owner) : Zuv::TForm
     Viewport1->SetAlign(Zuv::TAlignLayout::Client);
     cameray = make<Zuv::TDummy>(this, "cameray", Viewport1);
     camerax = make<Zuv::TDummy>(this, "camerax", cameray);
-    // Five units from the model, looking at it (a camera looks along its
-    // own -Z).
+    // Five units before the model, on the side of -Z.  The scene keeps the
+    // designer's axes: X to the right, Y down the screen, Z into it.  Our
+    // camera looks along its own -Z with its Y up, so it stands turned
+    // half round about X.
     camera = make<Zuv::TCamera>(this, "camera", camerax);
-    camera->Position = {0, 0, 5};
+    camera->Position = {0, 0, -5};
+    camera->RotationAngle = {180, 0, 0};
     Light1 = make<Zuv::TLight>(this, "Light1", camera);
     Light1->LightType = Zuv::TLightType::Directional;
     Light1->Color = 0xFFFFFFFF;
@@ -207,8 +210,7 @@ void TMeshCollectionDesigner::ClearMeshes()
     }
 }
 
-// The library's 3D Y axis points down the screen where ours points up: the
-// moves keep what a person sees ("up" moves the model up on the screen).
+// Y points down the screen (see the camera), so "up" decreases Y.
 void TMeshCollectionDesigner::moveModel(int axis, double delta)
 {
     QVector3D p = Model3D1->Position;
@@ -219,12 +221,12 @@ void TMeshCollectionDesigner::moveModel(int axis, double delta)
 
 void TMeshCollectionDesigner::btnUpClick()
 {
-    moveModel(1, upright(camerax->RotationAngle.x()) ? kMoveStep : -kMoveStep);
+    moveModel(1, upright(camerax->RotationAngle.x()) ? -kMoveStep : kMoveStep);
 }
 
 void TMeshCollectionDesigner::btnDownClick()
 {
-    moveModel(1, upright(camerax->RotationAngle.x()) ? -kMoveStep : kMoveStep);
+    moveModel(1, upright(camerax->RotationAngle.x()) ? kMoveStep : -kMoveStep);
 }
 
 void TMeshCollectionDesigner::btnLeftClick()
@@ -260,7 +262,7 @@ void TMeshCollectionDesigner::Viewport1MouseWheel(Zuv::TShiftState, int WheelDel
 {
     // Turning the wheel away from the person brings the camera closer.
     QVector3D p = camera->Position;
-    p.setZ(p.z() - float(WheelDelta / 120.0 * 0.3));
+    p.setZ(p.z() + float(WheelDelta / 120.0 * 0.3));
     camera->Position = p;
     Handled = true;
     Invalidate();

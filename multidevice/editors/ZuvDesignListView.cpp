@@ -4,6 +4,7 @@
 
 #include "zuv/Registration.h"
 
+#include "hostcore/RegistrationList.h"
 #include "rtl/Format.h"
 
 #include <QPainter>
@@ -67,13 +68,8 @@ TPersistentClassInfo& itemShimClass()
     return info;
 }
 
-IPtr<IInterface>& serviceHolder()
-{
-    static IPtr<IInterface> s;
-    return s;
-}
-
-bool gShimRegistered = false;
+// The shim class and the presentation service, taken away newest first.
+kx::RegistrationList gRegistrations;
 
 } // namespace
 
@@ -529,19 +525,22 @@ void initialization()
     TPersistentClassInfo& shim = itemShimClass();
     shim.Parent = FindZuvClass(QStringLiteral("TControl"));
     if (TPersistentClass group = ZuvObjectClass()) GroupDescendentsWith(&shim, group);
+    gRegistrations.reset();
     RegisterClass<TListItemShim>(&shim);
-    gShimRegistered = true;
-    serviceHolder() = IPtr<IInterface>(static_cast<IZUVListViewPresentationService*>(new TDesignPresentationService));
-    TPlatformServices::AddPlatformService(IZUVListViewPresentationService::IID, serviceHolder());
+    gRegistrations << kx::RegistrationHandle([] { UnRegisterClass(&itemShimClass()); });
+    const IPtr<IInterface> service(static_cast<IZUVListViewPresentationService*>(new TDesignPresentationService));
+    TPlatformServices::AddPlatformService(IZUVListViewPresentationService::IID, service);
+    // Only our own service goes (one registered since stays).
+    gRegistrations << kx::RegistrationHandle([service] {
+        if (TPlatformServices::GetPlatformService(IZUVListViewPresentationService::IID) == service)
+            TPlatformServices::RemovePlatformService(IZUVListViewPresentationService::IID);
+    });
 }
 
 void finalization()
 {
     // The service and the class live in this package: both go with it.
-    if (TPlatformServices::GetPlatformService(IZUVListViewPresentationService::IID) == serviceHolder())
-        TPlatformServices::RemovePlatformService(IZUVListViewPresentationService::IID);
-    serviceHolder() = nullptr;
-    if (std::exchange(gShimRegistered, false)) UnRegisterClass(&itemShimClass());
+    gRegistrations.reset();
     UnregisterZuvClasses();
 }
 

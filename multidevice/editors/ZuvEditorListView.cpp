@@ -686,8 +686,8 @@ TPersistentClassInfo& objectsPropertiesClass()
     }();
     return info;
 }
-bool gRegistered = false;
 kx::RegistrationList gRegistrations;
+kx::RegistrationHandle gObjectsPropertiesClass;
 } // namespace
 
 void initialization()
@@ -695,13 +695,13 @@ void initialization()
     RegisterZuvClasses();
     if (TPersistentClass group = ZuvObjectClass()) GroupDescendentsWith(&objectsPropertiesClass(), group);
     RegisterClass<TListViewObjectsProperties>(&objectsPropertiesClass());
-    gRegistered = true;
+    gObjectsPropertiesClass = kx::RegistrationHandle([] { UnRegisterClass(&objectsPropertiesClass()); });
 }
 
 void finalization()
 {
     gRegistrations.reset();
-    if (std::exchange(gRegistered, false)) UnRegisterClass(&objectsPropertiesClass());
+    gObjectsPropertiesClass.reset();
     TObjectAppearanceSprig::SetDesigner(nullptr);
     UnregisterZuvClasses();
 }

@@ -2,6 +2,7 @@
 // selection, layout settings and the open-window list.
 #include "mdcontroleditors/ZuvMultiResBitmapEdit.h"
 
+#include "hostdesign/DesktopForms.h"
 #include "loom/ExceptionHandler.h"
 #include "mdcontroleditors/ZuvAnimationEditors.h"
 
@@ -12,6 +13,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -571,6 +573,10 @@ void TMultiResBitmapForm::SelectionChanged(const IPtr<IDesigner>& designer, cons
             } else {
                 if (collectionSelected && focusWidget()) focusWidget()->clearFocus();
                 for (TBitmapItemFrame* row : FFrames) row->SetSelected(false);
+                // Nothing of the collection is selected any more: the
+                // window hands activation to the host's main window.
+                if (!collectionSelected && isActiveWindow())
+                    if (QMainWindow* main = kx::hostMainWindow(); main && main->isVisible()) main->activateWindow();
             }
         }
         UpdatePreview(true);

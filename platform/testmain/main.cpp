@@ -18,11 +18,32 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+QtMessageHandler gQtHandler = nullptr;
+
+// Qt's complaints about a timer (stopped after its object went, or from a
+// thread not its own) come long before the damage they do to the heap shows:
+// they are written with the stack that made them, so a run in which one
+// appears says whose timer it was.
+void traceTimerErrors(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
+{
+    if (Type == QtWarningMsg
+        && (Message.startsWith(QLatin1String("QObject::killTimer")) || Message.startsWith(QLatin1String("QObject::startTimer"))
+            || Message.startsWith(QLatin1String("QBasicTimer")) || Message.startsWith(QLatin1String("QObject::~QObject: Timers")))) {
+        void* frames[64];
+        const int n = backtrace(frames, 64);
+        std::fprintf(stderr, "%s\nThe stack of the timer's use:\n", Message.toLocal8Bit().constData());
+        backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    }
+    if (gQtHandler) gQtHandler(Type, Context, Message);
+    else std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
+}
 
 // The environment the build wrote for this program, one NAME=value per line
 // in "<program>.env" beside it.
@@ -142,6 +163,7 @@ int main(int argc, char** argv)
     setHome(home.path().toUtf8());
     const QByteArray runtime = home.path().toUtf8() + "/run";
     if (mkdir(runtime.constData(), 0700) == 0) setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    gQtHandler = qInstallMessageHandler(traceTimerErrors);
     QApplication app(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateHomes);
     return RUN_ALL_TESTS();

@@ -1,7 +1,8 @@
 // Journey 3: a small C program run under the Linux 64 debugger from the
 // Run menu (Load Process), a source breakpoint added through Run > Add
 // Breakpoint > Source Breakpoint... that stops it, the Threads, Local
-// Variables and Events views showing the stop, and Run > Program Reset
+// Variables and Events views showing the stop, a name dragged from the
+// editor onto the Debug Inspector inspected there, and Run > Program Reset
 // ending it.
 #include "JourneyHost.h"
 #include "JourneyUI.h"
@@ -10,19 +11,30 @@
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RunMenu.h"
+#include "hostdesign/DesktopForms.h"
+#include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditorWidget.h"
 #include "loom/Dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 #include <signal.h>
 
@@ -180,7 +192,53 @@ TEST(Journey, DebugACProgramToABreakpointAndReset)
     EXPECT_FALSE(events.filter(QStringLiteral("add (first=2, second=3) at %1:%2").arg(source).arg(kStopLine)).isEmpty())
         << qPrintable(events.join(QLatin1Char('|')));
 
-    // Step 4: Run > Program Reset ends it and leaves no process.
+    // Step 4: the Debug Inspector over "first"; the name "sum" marked in the
+    // editor's page of the source and dragged onto the inspector's data
+    // list is inspected there, "first" kept in its history.
+    DebugMgr().DoInspect(QStringLiteral("first"), QString(), -1);
+    QWidget* inspector = nullptr;
+    QLineEdit* header = nullptr;
+    ASSERT_TRUE(pumpUntil(host, [&] {
+        inspector = windowTitled(QStringLiteral("Debug Inspector"));
+        header = inspector ? inspector->findChild<QLineEdit*>(QStringLiteral("InstanceLabel")) : nullptr;
+        return header && header->text().startsWith(QLatin1String("first"));
+    })) << "the inspector did not show first";
+    const IPtr<TDocumentModule> module = kx::showModule(source);
+    ASSERT_TRUE(module);
+    // The editor area's page of the source when the main window shows;
+    // else the host's editor widget over the module's view, as that page is.
+    TEditorWidget* page = nullptr;
+    if (QMainWindow* window = kx::hostMainWindow())
+        for (TEditorWidget* w : window->findChildren<TEditorWidget*>())
+            if (w->property("kxEditBuffer").value<void*>() == module->Buffer().get()) page = w;
+    std::unique_ptr<TEditorWidget> ownPage;
+    if (!page) {
+        ownPage = std::make_unique<TEditorWidget>(IPtr<TEditView>(module->Buffer()->View(0)));
+        page = ownPage.get();
+    }
+    const int at = int(page->toPlainText().indexOf(QLatin1String("int sum"))) + 4;
+    QTextCursor marked(page->document());
+    marked.setPosition(at);
+    marked.setPosition(at + 3, QTextCursor::KeepAnchor);
+    page->setTextCursor(marked);
+    const std::unique_ptr<QMimeData> dragged(page->DragData());
+    ASSERT_TRUE(dragged);
+    auto* dataList = inspector->findChild<QAbstractScrollArea*>(QStringLiteral("DataPropList"));
+    ASSERT_TRUE(dataList);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dataList->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the data list takes editor text";
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dataList->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(pumpUntil(host, [&] { return header->text().startsWith(QLatin1String("sum")); }))
+        << qPrintable(header->text());
+    auto* history = inspector->findChild<QComboBox*>(QStringLiteral("InstanceList"));
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->itemText(0), QStringLiteral("first"));
+    inspector->close();
+
+    // Step 5: Run > Program Reset ends it and leaves no process.
     ASSERT_TRUE(host.click(QStringLiteral("RunResetItem")));
     ASSERT_TRUE(pumpUntil(host, [&] { return DebugMgr().Processes().isEmpty(); })) << "the process stayed";
     EXPECT_EQ(DebugMgr().CurrentProcess(), nullptr);

@@ -19,16 +19,21 @@
 #include "hostdesign/Gallery.h"
 #include "hostdesign/MenuWizards.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectStorage.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/SimpleWizard.h"
 #include "hostdesign/ToolsAPI.h"
+#include "kxtest/ProjectFormat.h"
 #include "loom/Dialogs.h"
 #include "loom/Shell.h"
+#include "rtl/PackageResources.h"
 
 #include <QFile>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,13 +45,38 @@
 namespace journeys {
 namespace {
 
-// Runs a gallery item whose dialog the user answers by clicking Choice (a
-// radio button's name) and then OK; answers the project the item made
+// Saves the project and checks its file against the project format.
+void expectProjectFormat(const IPtr<IOTAProject>& Project)
+{
+    kx::saveProjectFile(Project);
+    const auto verdict = kxtest::projectFormatVerdict(Project->GetFileName());
+    ASSERT_TRUE(verdict) << "xmllint (libxml2-utils) is installed by scripts/install-deps.sh";
+    EXPECT_EQ(*verdict, QString()) << qPrintable(Project->GetFileName());
+}
+
+// The wizard shows the package's bitmap WIZARDIMAGE at its side.
+void expectSidePicture(TSimpleWizardForm* Wizard, const char* Package)
+{
+    const QImage expected(kx::packageResourcePath(QLatin1String(Package), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
+    ASSERT_FALSE(expected.isNull()) << Package;
+    EXPECT_TRUE(Wizard->ImageLabel->isVisibleTo(Wizard));
+    EXPECT_EQ(Wizard->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+// Runs a gallery item whose dialog (with the side picture of the item's
+// package) the user answers by clicking Choice (a radio button's name) and
+// then OK; answers the project the item made
 // active.
-IPtr<IOTAProject> runItem(const QString& Id, const QString& Choice)
+IPtr<IOTAProject> runItem(const QString& Id, const QString& Choice, const char* Package)
 {
     kx::DialogScript::clearAsked();
     kx::DialogAnswer answer;
+    answer.onForm = [Package](QWidget* form) {
+        auto* wizard = dynamic_cast<TSimpleWizardForm*>(form);
+        ASSERT_TRUE(wizard);
+        expectSidePicture(wizard, Package);
+    };
     answer.press = QStringList{Choice, QStringLiteral("OK")};
     kx::DialogScript::push(answer);
     const std::unique_ptr<TGalleryItem> item = CreateNewItem(Id);
@@ -81,7 +111,7 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Ornith.New")).contains(QStringLiteral("NewAndroidService")));
 
     // The multi-device application: HD chosen in its kind dialog.
-    const IPtr<IOTAProject> app = runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"));
+    const IPtr<IOTAProject> app = runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
     ASSERT_TRUE(app);
     const QString program = QFileInfo(app->GetFileName()).path() + QLatin1Char('/') + QFileInfo(app->GetFileName()).completeBaseName()
                             + QStringLiteral(".opr");
@@ -100,9 +130,10 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     const bool android = PlatformManager().PlatformAvailable(QStringLiteral("Android"), sOrnithPersonality);
     EXPECT_EQ(configs->GetPlatformEnabled(QStringLiteral("Android")), android);
     EXPECT_EQ(configs->BaseConfiguration()->GetValue(QStringLiteral("AUP_CAMERA")), android ? QStringLiteral("true") : QString());
+    expectProjectFormat(app);
 
     // The Android service: a remote service chosen in its dialog.
-    const IPtr<IOTAProject> service = runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rRemoteService"));
+    const IPtr<IOTAProject> service = runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rRemoteService"), "ornithandroidsvc");
     ASSERT_TRUE(service);
     ASSERT_NE(service, app);
     EXPECT_EQ(Supports<ICustomProject>(service)->GetMSBuildOutputKind(), QStringLiteral("Library"));
@@ -112,6 +143,7 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     ASSERT_TRUE(serviceConfigs);
     EXPECT_EQ(serviceConfigs->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("AndroidServiceType")),
               QStringLiteral("Remote"));
+    expectProjectFormat(service);
     const QString name = QFileInfo(service->GetFileName()).completeBaseName();
     const auto serviceModules = Supports<IOTAProjectModules>(service);
     ASSERT_TRUE(serviceModules);
@@ -134,12 +166,14 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     qputenv("KPX_STARTUP_DIR", work.path().toUtf8());
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
-    const IPtr<IOTAProject> app = runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"));
+    const IPtr<IOTAProject> app = runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
     ASSERT_TRUE(app);
-    const IPtr<IOTAProject> service = runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rLocalService"));
+    const IPtr<IOTAProject> service = runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rLocalService"), "ornithandroidsvc");
     ASSERT_TRUE(service);
     const auto deployment = Supports<IProjectDeployment>(app);
     ASSERT_TRUE(deployment) << "the deployment package attaches a deployment list";
+    expectProjectFormat(app);
+    expectProjectFormat(service);
     const auto manager = Supports<IOTAAndroidServicesManager>(KestrixIDEServices());
     ASSERT_TRUE(manager) << "the service package added its manager";
 
@@ -165,6 +199,7 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     answer.onForm = [&](QWidget* form) {
         auto* wizard = dynamic_cast<TSimpleWizardForm*>(form);
         ASSERT_TRUE(wizard);
+        expectSidePicture(wizard, "ornithandroidsvc");
         auto* manual = form->findChild<QRadioButton*>(QStringLiteral("RBManually"));
         ASSERT_TRUE(manual);
         manual->click();
@@ -216,6 +251,7 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     remove.onForm = [&](QWidget* form) {
         auto* wizard = dynamic_cast<TSimpleWizardForm*>(form);
         ASSERT_TRUE(wizard);
+        expectSidePicture(wizard, "ornithandroidsvc");
         auto* services = form->findChild<QTreeWidget*>(QStringLiteral("LVServices"));
         ASSERT_TRUE(services);
         ASSERT_EQ(services->topLevelItemCount(), 1);
@@ -244,6 +280,8 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     EXPECT_FALSE(left.contains(pas));
     EXPECT_FALSE(left.contains(jar));
     EXPECT_EQ(registry->GetServices(app)->Count(), 0);
+    expectProjectFormat(app);
+    expectProjectFormat(service);
     qunsetenv("KPX_STARTUP_DIR");
 }
 

@@ -234,7 +234,7 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         ASSERT_TRUE(item);
         item->Click();
         TComponentPaletteWindow* palette = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
+        for (QWidget* w : QApplication::allWidgets())
             if (auto* p = dynamic_cast<TComponentPaletteWindow*>(w); p && p->isVisible()) palette = p;
         ASSERT_TRUE(palette);
         ASSERT_TRUE(palette->isVisible());

@@ -9,6 +9,7 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/ObjectInspector.h"
 #include "loom/Dialogs.h"
 #include "zuv/Catalog.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -42,7 +44,8 @@ using namespace Zuv;
 // dialog button of its MultiResBitmap row: the bitmap editor opens (once,
 // the second press brings it forward), they drop Adwaita's pictures at 16
 // and 32 pixels on it, which fill scales 1 and 2, type a width, press
-// Apply and close it; the designer is told and the source keeps both
+// Apply; when the designer selects the form the editor hands activation to
+// the main window; they close it; the designer is told and the source keeps both
 // pictures.
 TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
 {
@@ -108,6 +111,23 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
     ASSERT_TRUE(apply);
     ASSERT_TRUE(apply->isEnabled());
     apply->trigger();
+
+    // The designer selects the form, nothing of the bitmaps: the editor,
+    // in front, hands activation to the main window.
+    host.app().showMainWindow();
+    const auto activeAfterEvents = [](QWidget* window) {
+        for (int i = 0; i < 10 && QApplication::activeWindow() != window; ++i) QCoreApplication::processEvents();
+        return QApplication::activeWindow() == window;
+    };
+    editor->activateWindow();
+    ASSERT_TRUE(activeAfterEvents(editor));
+    IPtr<IDesignerSelections> formOnly(new TDesignerSelections);
+    formOnly->Add(form.get());
+    designer->SetSelections(formOnly);
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.SelectionChanged(IPtr<IDesigner>(designer.get()), formOnly); });
+    EXPECT_TRUE(activeAfterEvents(kx::hostMainWindow()));
+    EXPECT_TRUE(editor->isVisible()) << "the editor stays open behind";
+
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editors().isEmpty());

@@ -38,6 +38,7 @@
 #include "hostdesign/WizardCallbacks.h"
 #include "kxtest/Ports.h"
 #include "loom/QtMenus.h"
+#include "hostdesign/DesktopForms.h"
 #include "previewpeer/PreviewPeerProcess.h"
 #include "rtl/ObjectStream.h"
 #include "rtl/PackageResources.h"
@@ -70,6 +71,11 @@
 
 #include <functional>
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace journeys {
@@ -412,6 +418,22 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     EXPECT_EQ(broadcast(), 0);
     EXPECT_TRUE(host.click(QStringLiteral("miToggleLivePreviewBroadcast")));
     EXPECT_EQ(broadcast(), 1);
+    // The switch shows the package's broadcast picture in the main window's
+    // View menu.
+    host.app().showMainWindow();
+    QCoreApplication::processEvents();
+    QMainWindow* main = kx::hostMainWindow();
+    ASSERT_TRUE(main);
+    QAction* shown = nullptr;
+    for (QAction* top : main->menuBar()->actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == toggle->Caption()) shown = a;
+    ASSERT_TRUE(shown);
+    const QImage picture(kx::findPackageResource(QLatin1String(kx::rtBitmap), QStringLiteral("TOGGLEBROADCAST")));
+    ASSERT_FALSE(picture.isNull()) << "devicepreview registered its bitmaps";
+    EXPECT_EQ(shown->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              picture.convertToFormat(QImage::Format_ARGB32));
 
     // A preview app joins; a wrong password does not.
     PreviewPeerProcess phone(port.port(), QStringLiteral("journey-pw"), {QStringLiteral("--name"), QStringLiteral("Journey phone")});

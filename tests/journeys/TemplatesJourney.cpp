@@ -15,6 +15,7 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/Hintwise.h"
+#include "hostdesign/Idetodointf.h"
 #include "hostdesign/MainMenu.h"
 #include "loom/QtMenus.h"
 #include "hostdesign/ToolsAPI.h"
@@ -238,6 +239,60 @@ TEST(Journey, SurroundWrapsTheMarkedLinesAndTheTemplatesWindowOpensTemplates)
     EXPECT_EQ(kx::currentModule()->FileName(), work.filePath(QStringLiteral("docs/code_templates/trysur.xml")));
     kx::closeAllModules();
     kx::closeEditor(buffer);
+}
+
+// A reference-counted object the services hold while they live.
+class TLifeWatch : public TInterfacedObject, public IOTATemplateChangeNotifier {
+public:
+    KX_INTERFACES(IOTATemplateChangeNotifier)
+    void ChangeNotification(TOTATemplateNotificationType, const IPtr<IOTACodeTemplate>&) override {}
+};
+
+TEST(Journey, TheHostGoesInTheMiddleOfTheEditorAddInsWorkAndLeavesNothingOfThem)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    qputenv("KPX_DOCUMENTS_DIR", work.filePath(QStringLiteral("docs")).toUtf8());
+    qputenv("KPX_TEMPLATE_DIR", work.filePath(QStringLiteral("ide")).toUtf8());
+    save(work.filePath(QStringLiteral("docs/code_templates/forb.xml")),
+         pointTemplate(QStringLiteral("forb"), QStringLiteral("manual"), QStringLiteral("for |i| := 0 to 9 do\n  |i|;|end|")));
+    const IPtr<TLifeWatch> templatesWatch(new TLifeWatch);
+    const IPtr<TLifeWatch> toDoWatch(new TLifeWatch);
+    IPtr<TEditBuffer> buffer;
+    IPtr<TEditView> view;
+    {
+        JourneyHost host;
+        ASSERT_EQ(host.errors(), QStringList());
+        host.app().showMainWindow();
+        const auto templates = Supports<IOTACodeTemplateServices>(KestrixIDEServices());
+        ASSERT_TRUE(templates);
+        templates->AddNotifier(IPtr<IOTATemplateChangeNotifier>(templatesWatch.get()));
+        const auto toDo = Supports<IOTAToDoServices>(KestrixIDEServices());
+        ASSERT_TRUE(toDo);
+        toDo->AddNotifier(IPtr<IInterface>(static_cast<IOTATemplateChangeNotifier*>(toDoWatch.get())));
+
+        // The Templates window and the To-Do List open; a template inserted
+        // with its sync edit running; typing in it wakes the to-do parse.
+        ASSERT_TRUE(host.click(QStringLiteral("ViewTemplateManagerItem")));
+        ASSERT_TRUE(host.click(QStringLiteral("ViewToDoListItem")));
+        buffer = kx::openEditor(work.filePath(QStringLiteral("Unit1.pas")), QStringLiteral("begin\n  forb\nend.\n"));
+        view = IPtr<TEditView>(buffer->View(0));
+        view->SetCursorPos({7, 2});
+        TEditControl control(nullptr, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())));
+        kx::InvokeCodeTemplate()(&control);
+        ASSERT_TRUE(SyncEditManager().IsActive(view.get()));
+        view->SetCursorPos({8, 2});
+        view->TypeText(QStringLiteral("dx"));
+        ASSERT_TRUE(SyncEditManager().IsActive(view.get()));
+        host.idle();
+    } // the host shuts down: every package finalized and unloaded
+
+    EXPECT_FALSE(SyncEditManager().IsActive(view.get())) << "no sync edit of the templates runs on";
+    EXPECT_FALSE(SyncEditManager().Points(view.get()));
+    EXPECT_EQ(templatesWatch->refCount(), 1) << "the template service is gone";
+    EXPECT_EQ(toDoWatch->refCount(), 1) << "the to-do list is gone";
+    EXPECT_FALSE(Supports<IOTACodeTemplateServices>(KestrixIDEServices()));
+    kx::closeAllEditors();
 }
 
 } // namespace

@@ -67,16 +67,36 @@ QByteArray readFile(const QString& Path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The parse thread has run what the host's events woke, and the window
-// heard the list's update.
+// What a round of settling waits for at most on the parse thread: a guard
+// against a hang, not a time anything is expected to take.
+constexpr int kParseHangGuardMs = 10 * 60 * 1000;
+
+// One round: the host's idle work (which wakes the parse thread for what
+// changed), the parse thread's run of it, and the window's hearing of the
+// list's update (a queued call the parse posts before it ends).
+void settleRound(JourneyHost& Host)
+{
+    Host.idle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(kParseHangGuardMs));
+    QCoreApplication::processEvents();
+}
+
+// Rounds until the window shows what Done looks for: each round waits on
+// the parse thread's events, never on the clock, and a parse that the
+// window's showing or an idle wake asks for late only takes another round.
+template <class Predicate>
+void settle(JourneyHost& Host, Predicate Done)
+{
+    for (int round = 0; round < 50; ++round) {
+        settleRound(Host);
+        if (::testing::Test::HasFatalFailure() || Done()) return;
+    }
+}
+
 void settle(JourneyHost& Host)
 {
-    for (int i = 0; i < 3; ++i) {
-        Host.idle();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(20000));
-    }
-    QCoreApplication::processEvents();
+    for (int round = 0; round < 3; ++round) settleRound(Host);
 }
 
 QStringList column(QAbstractItemModel* Model, int Column)
@@ -228,11 +248,13 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
     ASSERT_TRUE(window->DockWidget());
     EXPECT_EQ(window->DockWidget()->parentWidget(), kx::hostMainWindow());
     EXPECT_TRUE(window->Widget()->isVisible());
-    settle(host);
-    EXPECT_EQ(window->DockWidget()->windowTitle(), QStringLiteral("To-Do List - Paint"));
     auto* grid = window->Widget()->findChild<QTableView*>(QStringLiteral("Grid"));
     ASSERT_TRUE(grid);
     QAbstractItemModel* model = grid->model();
+    auto* pending = window->Widget()->findChild<QLabel*>(QStringLiteral("StatusPending"));
+    ASSERT_TRUE(pending);
+    settle(host, [&] { return model->rowCount() == 3; });
+    EXPECT_EQ(window->DockWidget()->windowTitle(), QStringLiteral("To-Do List - Paint"));
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(column(model, 3), (QStringList{QStringLiteral("Ann"), QStringLiteral("Ann"), QStringLiteral("Bob")}))
         << "module order: Colors.pas, then Shapes.pas in file order";
@@ -241,7 +263,7 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
 
     // A click on the priority header sorts by priority.
     grid->horizontalHeader()->sectionClicked(1);
-    settle(host);
+    settle(host, [&] { return column(model, 1) == QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}; });
     EXPECT_EQ(column(model, 1), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 
     // Shapes.pas opened in the editor: its items can be ticked off there.
@@ -251,7 +273,7 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
     ASSERT_EQ(draw.data().toString(), QStringLiteral("draw the circle"));
     const QRect box = grid->visualRect(draw);
     clickAt(grid->viewport(), box.topLeft() + QPoint(6, box.height() / 2));
-    settle(host);
+    settle(host, [&] { return pending->text() == QStringLiteral("1 items pending"); });
     EXPECT_TRUE(module->Buffer()->Text().contains(QStringLiteral("{DONE 2 -oAnn -cDraw : draw the circle}")))
         << module->Buffer()->Text().toStdString();
     EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusPending"))->text(), QStringLiteral("1 items pending"));
@@ -270,7 +292,7 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
         if (a->Name() == QStringLiteral("FilterOwnersAction")) owners = a;
     ASSERT_TRUE(owners);
     ASSERT_TRUE(owners->Execute());
-    settle(host);
+    settle(host, [&] { return model->rowCount() == 2; });
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusItems"))->text(), QStringLiteral("3 items (1 hidden)"));
 

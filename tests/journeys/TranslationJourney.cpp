@@ -120,7 +120,11 @@ TEST(Journey, TranslateAPascalProjectsResourceScript)
     auto* document = dynamic_cast<TConfigurableProject*>(project.get());
     ASSERT_TRUE(document);
     document->AddFile(script);
+    // File > Save All first, as a person does before the wizard; then Save
+    // All has nothing left, and the wizard asks nothing about saving.
+    host.click(QStringLiteral("FileSaveAllItem"));
     host.idle();
+    EXPECT_FALSE(host.menuItem(QStringLiteral("FileSaveAllItem"))->Enabled()) << "nothing left unsaved";
 
     // Step 2: Project > Languages > Add...: the wizard's languages page
     // gets German ticked, Next leads on to Finish.
@@ -143,7 +147,6 @@ TEST(Journey, TranslateAPascalProjectsResourceScript)
     };
     wizard.press = {QStringLiteral("NextBtn")};
     kx::DialogScript::clear();
-    kx::DialogScript::push(mrYes); // save the files first
     kx::DialogScript::push(wizard);
     // The compiler here writes no resource-string file: Cancel runs the
     // updaters without it.

@@ -19,6 +19,7 @@
 #include "testwizards/UnitTestUtils.h"
 
 #include "hostdesign/Gallery.h"
+#include "hostdesign/HelpAPI.h"
 #include "kxtest/FpcSource.h"
 #include "loom/Dialogs.h"
 
@@ -26,6 +27,7 @@
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectStorage.h"
 #include "hostdesign/ToolsAPI.h"
+#include "rtl/PackageResources.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +38,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -172,9 +177,21 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
     // The test project: the wizard proposes a name for the console project.
     const QString location = dir.filePath(QStringLiteral("Tests"));
     QString proposed;
+    // The gallery items carry their icons; the wizard shows its picture,
+    // and its Help button asks the host's help for the page's topic.
+    for (const TNewItemInfo& item : RegisteredNewItems())
+        if (item.categories.contains(QStringLiteral("UnitTest.Test")))
+            EXPECT_EQ(QImage(kx::findPackageResource(QStringLiteral("ICON"), item.icon)).size(), QSize(32, 32))
+                << item.icon.toStdString();
+    kx::resetHelp();
     runGalleryWizard(QStringLiteral("TestProject"), [&](QWidget* form) {
         auto* w = dynamic_cast<TTestProjectWizard*>(form);
         ASSERT_TRUE(w);
+        auto* picture = w->findChild<QLabel*>(QStringLiteral("Image1"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->pixmap().size(), QSize(150, 315));
+        w->HelpButton->click();
+        EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 13535")});
         proposed = w->TestProjectName->text();
         w->TestProjectLocation->setText(location);
         w->TestRunner->setCurrentText(QStringLiteral("GUI"));
@@ -224,9 +241,13 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
     ASSERT_TRUE(h.open(QIODevice::WriteOnly));
     h.write("class Ledger {\npublic:\n  void post(int amount);\n  int total() const;\n};\nclass Audit {\npublic:\n  void check();\n};\n");
     h.close();
+    kx::resetHelp();
     runGalleryWizard(QStringLiteral("TestCase"), [&](QWidget* form) {
         auto* w = dynamic_cast<TTestCaseWizard*>(form);
         ASSERT_TRUE(w);
+        EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
+        w->HelpButton->click();
+        EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 13530")});
         w->SourceFileName->setEditText(header);
         ASSERT_EQ(w->ItemTree->topLevelItemCount(), 2);
         w->SetNodeState(w->ItemTree->topLevelItem(1), false);           // no tests for Audit

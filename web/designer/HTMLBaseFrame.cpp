@@ -204,11 +204,10 @@ bool THTMLBaseFrameWindow::MoveIntoFormTag() { return false; }
 
 bool THTMLBaseFrameWindow::IsDropContainer(THTMLElement* Element, bool& Flag)
 {
-    // The markup utilities' drop-container test: the body and elements in
-    // grid layout take dropped elements.
-    if (!Element) return false;
-    Flag = Element->attributeText(QStringLiteral("ms_positioning")).compare(QLatin1String("GridLayout"), Qt::CaseInsensitive) == 0;
-    return Element->isBody() || Flag;
+    // The markup utilities' drop-container test: table cells and divs with
+    // layout take dropped elements (the body is every walk's last
+    // container of its own).
+    return IsHtmlDropContainer(Element, Flag);
 }
 
 void THTMLBaseFrameWindow::GetBeginOleDragScreenPos(int&, int&) {}

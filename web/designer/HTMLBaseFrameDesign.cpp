@@ -555,13 +555,22 @@ void THTMLBaseFrameWindow::OnSelectionChange()
     if (e && !e->isBody() && GetIsEditableElement(e)) DisplayEditFocusRect(e);
 }
 
+// The browser's changes reach the frame through posted events, which may
+// arrive after the host has freed the application's components at its
+// shutdown: they restart the commands' timer when the commands are there,
+// and never make them anew.
 void THTMLBaseFrameWindow::OnControlSelect()
 {
-    HTMLDesignerCommands()->StopSelectionTimer();
-    HTMLDesignerCommands()->StartSelectionTimer();
+    if (THTMLDesignerCommands* commands = HTMLDesignerCommandsMade()) {
+        commands->StopSelectionTimer();
+        commands->StartSelectionTimer();
+    }
 }
 
-void THTMLBaseFrameWindow::OnChange() { HTMLDesignerCommands()->StartSelectionTimer(); }
+void THTMLBaseFrameWindow::OnChange()
+{
+    if (THTMLDesignerCommands* commands = HTMLDesignerCommandsMade()) commands->StartSelectionTimer();
+}
 
 void THTMLBaseFrameWindow::OnEnter()
 {

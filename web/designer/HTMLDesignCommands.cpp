@@ -519,6 +519,8 @@ void THTMLDesignerCommands::createMenus()
                 last->SetAction(nullptr);
                 last->SetCaption(a->Caption());
                 last->OnClick = [a](TComponent*) { a->Execute(); };
+                // The action's own name goes to the item that shows it.
+                last->SetName(a->Name() + u"HiddenItem"_s);
             }
             if (last) last->SetVisible(false);
         } else if (s.startsWith(u'=')) {
@@ -535,7 +537,7 @@ void THTMLDesignerCommands::createMenus()
             item->SetAction(Action(s));
             add(item);
             // Items are named by their action ("WebBrowserBold1Item"); an
-            // action's second item by its menu as well.
+            // action's second shown item by its menu as well.
             QString name = s + u"Item"_s;
             if (FMainMenu->FindItem(name)) name = s + open.back()->Caption().remove(u'&').remove(u' ') + u"Item"_s;
             item->SetName(name);

@@ -2,6 +2,7 @@
 // where the selection, the container's layout and the selected control say,
 // every step inside one undo unit.
 #include "webpagedesigner/HTMLUtil.h"
+#include "webpagedesigner/SelectionServicesListener.h"
 
 #include "DesignerUndoUnit.h"
 
@@ -174,12 +175,31 @@ void pasteTextAfterControl(TWebBrowserEx* b, const TPasteAnalysis& a)
     auto p = b->MarkupServices().CreateMarkupPointer();
     p->MoveAdjacentToElement(a.SelectedControl, ELEM_ADJ_AfterEnd);
     MoveInsideFormTag(b, p.get());
-    b->SetTextSelection(p.get(), p.get());
+    // A text selection through the selection services: an empty segment
+    // right after the control.
+    TSelectionServices* services = SelectionServices(b);
+    services->SetSelectionType(stText, std::make_shared<TSelectionServicesListener>());
+    services->AddSegment(p.get(), p.get());
     b->MoveCaretToPointer(p.get());
     b->Paste();
 }
 
 } // namespace
+
+// ---- the selection services' listener ----
+
+HRESULT TSelectionServicesListener::BeginSelectionUndo() { return kx::web::S_OK; }
+HRESULT TSelectionServicesListener::EndSelectionUndo() { return kx::web::S_OK; }
+HRESULT TSelectionServicesListener::OnSelectedElementExit(TMarkupPointer*, TMarkupPointer*, TMarkupPointer*, TMarkupPointer*)
+{
+    return kx::web::S_OK;
+}
+HRESULT TSelectionServicesListener::OnChangeType(TSelectionType, ISelectionServicesListener*) { return kx::web::S_OK; }
+HRESULT TSelectionServicesListener::GetTypeDetail(QString& Detail)
+{
+    Detail = QString();
+    return kx::web::S_OK;
+}
 
 QString LastPasteMode() { return lastMode(); }
 

@@ -29,6 +29,25 @@ QByteArray quotedUtf8(const QString& Value, char Quote)
     return out;
 }
 
+// The kest_tagcase marker's value of a tag name: the name, with "%", "&",
+// quotes, "<", "=", "`", controls and NUL as %XX, so that the control,
+// reading it as an unquoted value, hands it back as it was (a name can
+// hold any of these where it starts with a letter, as the control reads
+// names).  A plain name is its own value.
+QString tagCaseMarker(const QString& Name)
+{
+    const auto odd = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || u == 0x7F || u == '%' || u == '&' || u == '"' || u == '\'' || u == '<' || u == '=' || u == '`';
+    };
+    if (std::none_of(Name.begin(), Name.end(), odd)) return Name;
+    QString out;
+    for (QChar c : Name)
+        if (odd(c)) out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else out += c;
+    return out;
+}
+
 } // namespace
 
 void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
@@ -303,7 +322,7 @@ void TMLDOMBuilder::checkRunat(const IPtr<IDOMNode>& Node)
 void TMLDOMBuilder::addElementMarkers(const IPtr<IDOMNode>& Node)
 {
     if (!FPreserveFormatting) return;
-    addMarker(Node, QStringLiteral("kest_tagcase"), FTagName);
+    addMarker(Node, QStringLiteral("kest_tagcase"), tagCaseMarker(FTagName));
     if (Node->FindAttribute(QStringLiteral("kest_wsp")) < 0) addMarker(Node, QStringLiteral("kest_wsp"), dotValue());
     if (sameText(Node->Name(), u"tbody")) addMarker(Node, QStringLiteral("kest_preservetbody"), trueValue());
 }

@@ -73,6 +73,15 @@ bool isBareControl(char16_t C)
     return (C >= 0x01 && C <= 0x08) || C == 0x0B || (C >= 0x0E && C <= 0x1F) || C == 0x7F;
 }
 
+// A tag name as the control may hand it over: NUL and the bare controls as
+// U+FFFD.
+QString controlsAsReplacement(QString Name)
+{
+    for (QChar& c : Name)
+        if (c.unicode() == 0 || isBareControl(c.unicode())) c = QChar(0xFFFD);
+    return Name;
+}
+
 bool isWhiteSpaceByte(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
 // URL decoding of a marker value that must hold whitespace only: false for
@@ -413,8 +422,13 @@ QString THTMLWriterEx::FormatTagName(const IPtr<IDOMNode>& Node)
 {
     const IPtr<IDOMNode> marked = Node->Get_TagType() == ttClose ? Node->Get_OpeningNode() : Node;
     bool found = false;
-    const QString tagCase = QString::fromUtf8(unquotedView(markerBytes(marked, QStringLiteral("kest_tagcase"), found)));
-    if (found && tagCase.compare(Node->Name(), Qt::CaseInsensitive) == 0) return tagCase;
+    // The marker holds the name as the source wrote it, its odd characters
+    // as %XX (a "%" among them).
+    const QByteArray marker = unquotedView(markerBytes(marked, QStringLiteral("kest_tagcase"), found)).toByteArray();
+    const QString tagCase = QString::fromUtf8(marker.contains('%') ? QByteArray::fromPercentEncoding(marker) : marker);
+    if (found
+        && controlsAsReplacement(tagCase).compare(controlsAsReplacement(Node->Name()), Qt::CaseInsensitive) == 0)
+        return tagCase;
     return THTMLWriter::FormatTagName(Node);
 }
 

@@ -87,6 +87,21 @@ void TDTDScanner::LoadFromStream(QIODevice* Stream, const QString& FileName)
     FEntityLength = 0;
     FTokenKind = tkEof;
     FToken.clear();
+    FExpanded = 0;
+    FBudgetReported = false;
+}
+
+bool TDTDScanner::spend(qint64 Size)
+{
+    if (FExpanded + Size <= FBudget) {
+        FExpanded += Size;
+        return true;
+    }
+    if (!FBudgetReported)
+        ParseError(peFailure, QStringLiteral("Parameterized entity too long: the expansions exceed %1 characters")
+                                  .arg(FBudget));
+    FBudgetReported = true;
+    return false;
 }
 
 void TDTDScanner::FillBuffer()
@@ -292,6 +307,7 @@ void TDTDScanner::PushParameterizedEntity(TDTDParameterizedEntity* Entity, const
             ParseError(peFailure, QStringLiteral("Parameterized entity too long"));
             return;
         }
+        if (!spend(text.size())) return;
         FCurPtrBeforeEntityPush = FCurPtr;
         std::memcpy(FEntityBuffer, text.constData(), size_t(text.size()));
         FEntityLength = int(text.size());
@@ -303,6 +319,7 @@ void TDTDScanner::PushParameterizedEntity(TDTDParameterizedEntity* Entity, const
             ParseError(peFailure, QStringLiteral("Parameterized entity too long"));
             return;
         }
+        if (!spend(text.size())) return;
         std::memmove(FEntityBuffer + text.size(), FCurPtr, size_t(rest));
         std::memcpy(FEntityBuffer, text.constData(), size_t(text.size()));
         FEntityLength = int(text.size()) + rest;
@@ -341,6 +358,9 @@ void TDTDScanner::PushIncludeFile(TDTDParameterizedEntity* Entity)
         ParseError(peFailure, QStringLiteral("Invalid file %1").arg(resolved));
         return;
     }
+    // A file included over and over counts as an expansion does; each
+    // include at least a quarter of a fill, for the state it saves.
+    if (!spend(std::max<qint64>(BufferSize / 4, file->size()))) return;
     auto e = std::make_unique<BufferEntry>();
     e->ownedStream = std::move(FOwnedStream);
     e->stream = FStream;
@@ -419,6 +439,24 @@ void TDTDScanner::GetToken()
         if (isIdentStart(u)) {
             while (isNameChar(static_cast<unsigned char>(*FCurPtr))) ++FCurPtr;
             FToken = QByteArray(start, FCurPtr - start);
+            // A parameter-entity reference right after a name goes on with
+            // it: "xmlns:%XSI.prefix;" is one name.
+            while (*FCurPtr == '%' && isNameChar(static_cast<unsigned char>(FCurPtr[1]))) {
+                const char* refStart = FCurPtr;
+                const char* end = FCurPtr + 1;
+                while (isNameChar(static_cast<unsigned char>(*end))) ++end;
+                auto* entity = static_cast<TDTDParameterizedEntity*>(
+                    FOwner->LookupSymbol(QByteArray(refStart + 1, end - refStart - 1), dtParameterizedEntity));
+                if (!entity || !entity->FFileReference.isEmpty()) break;
+                FCurPtr = const_cast<char*>(end);
+                if (*FCurPtr == ';') ++FCurPtr;
+                const char* past = FCurPtr;
+                PushParameterizedEntity(entity, refStart);
+                if (FCurPtr == past) break; // refused or empty
+                const char* from = FCurPtr;
+                while (isNameChar(static_cast<unsigned char>(*FCurPtr))) ++FCurPtr;
+                FToken += QByteArray(from, FCurPtr - from);
+            }
             FTokenKind = tkIdentifier;
             return;
         }

@@ -298,7 +298,7 @@ void TMLParser::Scan::TagStart(int& I)
     PushContext(pcElement, I);
     const int nameStart = I;
     QString name = Name(I);
-    if (P_.FBrowserAttrNames && !FDirective && isAsciiLetter(At(nameStart)) && At(I) == '<' && TagNameWithLt(I))
+    if (P_.FBrowserAttrNames && !FDirective && isAsciiLetter(At(nameStart)) && BrowserTagName(I))
         name = Text(nameStart, I);
     const int nameEnd = I;
     if (FDirective) name = QStringLiteral("@ ") + name;

@@ -150,24 +150,23 @@ private:
         }
         return I > from;
     }
-    // A tag name runs, as a browser reads it, to a blank, "/" or ">": a
-    // "<" in it does not open another tag.  Moves I to the end of the run
-    // from I when the run holds a "<" but no quote, and does not reach a
-    // server block ("<%", which stays a block inside the tag).
-    bool TagNameWithLt(int& I)
+    // A tag name runs, as a browser reads it, to a blank (a form feed too),
+    // "/" or ">": a "<", a NUL or any other character the scan's names
+    // stop at is part of it.  Moves I, where the scan's name stopped, to
+    // the end of the run when the run holds no quote (a quote there keeps
+    // the scan's name), and does not reach a server block ("<%", which
+    // stays a block inside the tag).  True when I moved.
+    bool BrowserTagName(int& I)
     {
         int J = I;
-        bool lt = false;
-        for (int c = At(J); c >= 0 && !isBlank(c) && !isLineBreak(c) && c != '/' && c != '>'; c = At(J)) {
+        for (int c = At(J); c >= 0 && !isBlank(c) && !isLineBreak(c) && c != '\f' && c != '/' && c != '>'; c = At(J)) {
             if (c == '"' || c == '\'') return false;
-            if (c == '<') {
-                if (At(J + 1) == '%') break;
-                lt = true;
-            }
+            if (c == '<' && At(J + 1) == '%') break;
             Advance(J);
         }
-        if (lt) I = J;
-        return lt;
+        if (J == I) return false;
+        I = J;
+        return true;
     }
     bool Follows(int I, const char* S)
     {

@@ -459,10 +459,14 @@ void TWSDLImporterWizard::ImportWSDL()
         creation->CreateModule(IPtr<IOTACreator>(static_cast<IOTAModuleCreatorFiles*>(new TWSDLModuleCreator(writer.get()))));
     const auto files = Supports<IOTAModuleFiles>(module);
     if (!files) return;
-    // The new module's files as editor pages, the implementation in front.
+    // The new module's files as editor pages, the implementation in front:
+    // the host's document module of a file when it made one (Save All
+    // writes it), else a page of its own.
     IPtr<TEditBuffer> front;
     for (int i = 0; i < files->GetModuleFileCount(); ++i) {
-        const IPtr<TEditBuffer> buffer = kx::openEditor(files->GetModuleFileName(i), files->GetModuleFileSource(i));
+        const IPtr<TDocumentModule> document = kx::findModule(files->GetModuleFileName(i));
+        const IPtr<TEditBuffer> buffer =
+            document ? document->Buffer() : kx::openEditor(files->GetModuleFileName(i), files->GetModuleFileSource(i));
         if (i == 0) front = buffer;
     }
     if (front) kx::bringEditorToFront(front);

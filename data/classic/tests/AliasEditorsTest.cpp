@@ -2,6 +2,7 @@
 #include "classicdbbrowser/DbExplIF.h"
 #include "classicdbbrowser/ExploreObject.h"
 
+#include "OdbcFiles.h"
 #include "loom/Dialogs.h"
 #include "vqe/Session.h"
 
@@ -132,15 +133,8 @@ TEST_F(AliasEditorsTest, FoldersAndServerListsOfNewAliases)
 TEST_F(AliasEditorsTest, DataSourcesOfTheAliasOdbcDriver)
 {
     QTemporaryDir dir;
-    auto write = [&](const char* name, const QByteArray& bytes) {
-        QFile f(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    write("odbcinst.ini", "[DrvA]\nDriver=/nonexistent/a.so\n[DrvB]\nDriver=/nonexistent/b.so\n");
-    write("odbc.ini", "[One]\nDriver=DrvA\n[Two]\nDriver=DrvB\n[Three]\nDriver=DrvA\n");
-    qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
-    qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
+    classictest::UseOdbcFiles("[DrvA]\nDriver=/nonexistent/a.so\n[DrvB]\nDriver=/nonexistent/b.so\n",
+                              "[One]\nDriver=DrvA\n[Two]\nDriver=DrvB\n[Three]\nDriver=DrvA\n");
     qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     ResetSession();
     auto* node = new TAliasNode(QStringLiteral("DrvA"), {QStringLiteral("ODBC DSN=One")});

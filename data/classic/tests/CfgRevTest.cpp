@@ -1,5 +1,6 @@
 #include "classicdbbrowser/CfgRev.h"
 
+#include "OdbcFiles.h"
 #include "hostcore/Settings.h"
 #include "rtl/InOutError.h"
 
@@ -116,11 +117,8 @@ TEST(VendorInitTest, ListsByTheDriverLibrary)
 
 TEST(DataSourcesTest, PerDriverDescriptionAndAbsentLibraries)
 {
-    QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("odbcinst.ini")), "[DrvA]\nDriver=/nonexistent/a.so\n[DrvB]\nDriver=/nonexistent/b.so\n");
-    writeFile(dir.filePath(QStringLiteral("odbc.ini")), "[One]\nDriver=DrvA\n[Two]\nDriver=DrvB\n[Three]\nDriver=DrvA\n");
-    qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
-    qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
+    classictest::UseOdbcFiles("[DrvA]\nDriver=/nonexistent/a.so\n[DrvB]\nDriver=/nonexistent/b.so\n",
+                              "[One]\nDriver=DrvA\n[Two]\nDriver=DrvB\n[Three]\nDriver=DrvA\n");
     EXPECT_EQ(GetDSN(QStringLiteral("DrvA")), (QStringList{QStringLiteral("One"), QStringLiteral("Three")}));
     EXPECT_EQ(GetDSN(QStringLiteral("DrvB")), QStringList{QStringLiteral("Two")});
     EXPECT_TRUE(GetDSN(QStringLiteral("DrvC")).isEmpty());

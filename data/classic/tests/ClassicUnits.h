@@ -9,6 +9,8 @@
 
 #include "vqe/Session.h"
 
+#include "OdbcFiles.h"
+
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -58,8 +60,7 @@ private:
 inline void IsolateSession(const QTemporaryDir& dir)
 {
     qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
-    qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
-    qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
+    UseOdbcFiles({}, {});
     ResetSession();
 }
 

@@ -52,6 +52,13 @@ protected:
         if (drop) {
             QDropEvent dropped(QPointF(at), actions, carried, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(tree->viewport(), &dropped);
+        } else {
+            // A drag that does not drop leaves, as a person's does: Qt's drag
+            // manager keeps the widget that took the drag until a drop or a
+            // leave, and would hand a later case's drag to this case's tree
+            // after it is gone.
+            QDragLeaveEvent left;
+            QApplication::sendEvent(tree->viewport(), &left);
         }
         return accepted;
     }

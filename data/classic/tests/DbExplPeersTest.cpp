@@ -110,27 +110,23 @@ protected:
         kxtest::RunSqliteShell(file, "CREATE TABLE part (id INTEGER PRIMARY KEY, label VARCHAR(20));\n"
                                      "CREATE TABLE bin (no INTEGER);\n"
                                      "INSERT INTO part VALUES (1, 'bolt'), (2, 'nut'), (3, 'washer');\n");
-        write(QStringLiteral("odbcinst.ini"), "[SQLite3]\nDriver=" + QFile::encodeName(driver) + "\nDontDLClose=1\n");
-        write(QStringLiteral("odbc.ini"), "[Parts]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(file) + "\n");
+        dsn = classictest::FreshDataSourceName(QStringLiteral("Parts"));
+        classictest::UseOdbcFiles("[SQLite3]\nDriver=" + QFile::encodeName(driver) + "\nDontDLClose=1\n",
+                                  "[" + dsn.toUtf8() + "]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(file) + "\n");
         ResetSession();
         openWindow();
-    }
-    void write(const QString& name, const QByteArray& text)
-    {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
     }
     QStringList sqlite(const QByteArray& script)
     {
         return kxtest::RunSqliteShell(file, script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     QString file;
+    QString dsn;
 };
 
 TEST_F(DbExplOdbcTest, ADataSourceIsExploredPagedAndUpdatedThroughItsDriver)
 {
-    TExploreObject* parts = databases->Children()->FindByName(QStringLiteral("Parts"));
+    TExploreObject* parts = databases->Children()->FindByName(dsn);
     ASSERT_NE(parts, nullptr);
     // The data source's node has the ODBC picture.
     EXPECT_EQ(form->EOToNode(parts)->data(0, TDbExplorerForm::ImageRole).toInt(),
@@ -139,9 +135,9 @@ TEST_F(DbExplOdbcTest, ADataSourceIsExploredPagedAndUpdatedThroughItsDriver)
     form->Select(parts);
     ASSERT_TRUE(form->PageVisible(QStringLiteral("Definition")));
     form->ShowPage(QStringLiteral("Definition"));
-    EXPECT_EQ(parts->NameDisplayText(QStringLiteral("ODBC DSN")), QStringLiteral("Parts"));
+    EXPECT_EQ(parts->NameDisplayText(QStringLiteral("ODBC DSN")), dsn);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
-    TExploreObject* tables = select(QStringLiteral("Parts"), QStringLiteral("Tables"));
+    TExploreObject* tables = select(dsn, QStringLiteral("Tables"));
     ASSERT_NE(tables, nullptr);
     EXPECT_TRUE(form->EOToNode(parts)->data(0, TDbExplorerForm::OverlayRole).toInt() == 0);
     form->ShowPage(QStringLiteral("Summary"));
@@ -287,7 +283,7 @@ TEST_F(FirebirdWindow, AnEmbeddedFileIsExploredEditedAndQueried)
 TEST_F(FirebirdWindow, APrivateServersDatabaseIsExploredEditedAndQueried)
 {
     dbservers::FirebirdServer server;
-    if (!server.running()) GTEST_SKIP() << server.failure().toStdString();
+    KX_REQUIRE_SERVER(server);
     ASSERT_TRUE(server.createDatabase(QStringLiteral("shop.fdb")));
     ASSERT_TRUE(makeShop(server.remoteName(QStringLiteral("shop.fdb")), server.password()));
     exploreEditAndQuery();

@@ -241,3 +241,83 @@ TEST_F(DbVqeTest, AnAccessAliasBackedBySqliteIsExploredByItsRoot)
 }
 
 } // namespace
+
+namespace {
+
+// The shipped definitions with further lines in the standard database's
+// section.
+void loadDefinitionsWith(const QStringList& standardLines)
+{
+    RudCtrl::TMDManager* manager = RudCtrl::MDManager();
+    manager->Load();
+    QString text;
+    for (const QString& section : manager->ReadSections()) {
+        text += u'[' + section + QStringLiteral("]\n");
+        for (const QString& line : manager->ReadSectionValues(section)) text += line + u'\n';
+        if (section == QLatin1String("STANDARD Properties"))
+            for (const QString& line : standardLines) text += line + u'\n';
+    }
+    manager->LoadFromText(text);
+}
+
+// The values of a set's objects loaded from the engine's descriptor records
+// are those its metadata list gives, field by field.
+TEST_F(DbVqeTest, ObjectsLoadedFromDescriptorRecordsHoldWhatTheListGives)
+{
+    kxtest::RunSqliteShell(table("limits.DB"),
+                           "CREATE TABLE limits (id INTEGER PRIMARY KEY, qty INTEGER NOT NULL DEFAULT 5 CHECK (qty BETWEEN 1 AND 9),"
+                           " note VARCHAR(20) DEFAULT 'n\u00e4he', \"n\u00e4me\" VARCHAR(10) NOT NULL);\n");
+    // The shipped definitions load validity checks from records; columns
+    // too for this case.
+    loadDefinitionsWith({ QStringLiteral("Column=Record") });
+    for (const char* setPath : { "Std/Tables/limits/Validity Checks", "Std/Tables/limits/Columns" }) {
+        SCOPED_TRACE(setPath);
+        auto* set = dynamic_cast<TEObjectSet*>(node(QString::fromLatin1(setPath)));
+        ASSERT_NE(set, nullptr);
+        auto* def = dynamic_cast<DbVqe::TDbVQEObjectDef*>(set->ObjectRef()->TargetDef());
+        ASSERT_NE(def, nullptr);
+        EXPECT_TRUE(def->RecordDefined());
+        std::unique_ptr<TDataSet> list(set->Root()->CreateDataset(set));
+        list->Open();
+        ASSERT_EQ(set->Children()->Count(), list->RecordCount());
+        ASSERT_GT(list->RecordCount(), 0);
+        int row = 0;
+        for (list->First(); !list->Eof(); list->Next(), ++row) {
+            TExploreObject* object = set->Children()->Items(row);
+            for (int f = 0; f < list->FieldCount(); ++f) {
+                const QString field = list->Fields(f)->FieldName();
+                EXPECT_EQ(object->NameDisplayText(field), list->Fields(f)->AsString()) << field.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(childNames(node(QStringLiteral("Std/Tables/limits/Columns"))),
+              client(table("limits.DB"), "SELECT name FROM pragma_table_info('limits') ORDER BY cid;"));
+    EXPECT_EQ(node(QStringLiteral("Std/Tables/limits/Columns/note"))->NameDisplayText(QStringLiteral("FIELDNUM")),
+              QStringLiteral("3"));
+}
+
+// A value longer than its descriptor field, or one its character set
+// cannot hold, is refused, never cut or changed.
+TEST_F(DbVqeTest, AValueItsDescriptorFieldCannotHoldIsRefusedNotChanged)
+{
+    const QByteArray longDefault = QByteArray(140, 'd');
+    const QString nonLatin = QStringLiteral("\u0438\u043c\u044f");
+    kxtest::RunSqliteShell(table("wide.DB"), "CREATE TABLE wide (id INTEGER, memo VARCHAR(200) DEFAULT '" + longDefault + "');\n");
+    kxtest::RunSqliteShell(table("other.DB"), "CREATE TABLE other (id INTEGER, tag VARCHAR(20) DEFAULT '" + nonLatin.toUtf8() + "');\n");
+    const struct {
+        const char* path;
+        QString value;
+        const char* says;
+    } cases[] = {
+        { "Std/Tables/wide/Validity Checks", QString::fromLatin1(longDefault), "does not fit" },
+        { "Std/Tables/other/Validity Checks", nonLatin, "cannot be written" },
+    };
+    for (const auto& c : cases) {
+        const QString error = classictest::raised([&] { node(QString::fromLatin1(c.path))->Children()->Count(); });
+        EXPECT_TRUE(error.contains(c.value)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("DEFAULT"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+    }
+}
+
+} // namespace

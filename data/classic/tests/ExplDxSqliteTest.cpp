@@ -284,3 +284,39 @@ TEST_F(ExplDxSqlite, AReferencePropertyDoesNotKeepATargetThatWent)
 }
 
 } // namespace
+
+namespace {
+
+// The object of a category that refers to a target: a table's foreign key
+// to another table, an index's column entry to a column of its table.
+TEST_F(ExplDxSqlite, FindCatRefToFindsTheObjectOfTheCategoryThatRefersToTheTarget)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* dept = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")));
+    auto* empName = emp->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("name"));
+    auto* empNote = emp->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("note"));
+    auto* empIndex = static_cast<TEObjects*>(emp->GetOSet(QStringLiteral("Index"))->Children()->ByName(QStringLiteral("emp_name")));
+    ASSERT_TRUE(emp && dept && empName && empNote && empIndex);
+    TExploreObject* key = emp->GetOSet(QStringLiteral("ForeignKey"))->Children()->Items(0);
+    TExploreObject* indexColumn = empIndex->GetOSet(QStringLiteral("IndexColumn"))->Children()->ByName(QStringLiteral("name"));
+    ASSERT_NE(indexColumn, nullptr);
+    const struct {
+        TEObjects* from;
+        TECategory category;
+        TExploreObject* target;
+        TExploreObject* found;
+    } cases[] = {
+        { emp, ecForeignKey, dept, key },
+        { emp, ecForeignKey, emp, nullptr },     // the key names dept, not its own table
+        { dept, ecForeignKey, emp, nullptr },    // dept has no key
+        { emp, ecIndex, dept, nullptr },         // indexes refer to nothing
+        { empIndex, ecColumnReference, empName, indexColumn },
+        { empIndex, ecColumnReference, empNote, nullptr },
+        { empIndex, ecColumnReference, nullptr, nullptr },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.from->FindCatRefTo(c.category, c.target), c.found)
+            << c.from->Name().toStdString() << " -> " << (c.target ? c.target->Name().toStdString() : "none");
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
 #include "kxtest/SqliteShell.h"
+#include "loom/DBGrids.h"
 #include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
 #include "vqe/Session.h"
@@ -439,6 +440,70 @@ TEST_F(RudUiAddTest, QueryOptionsAreShownInCharacterNotationAndWrittenBack)
         }
     }
     EXPECT_EQ(query->Script().StmtDelimit(), '/');
+}
+
+} // namespace rudaddtest
+
+namespace rudaddtest {
+
+// The query's filter item: the rows of the script's result that hold are
+// shown, the script is not run again, a refused filter keeps the rows.
+TEST_F(RudUiAddTest, TheQueryFilterShowsTheRowsOfTheResultThatHoldWithoutRunningTheScriptAgain)
+{
+    const QString file = dir.filePath(QStringLiteral("q.sqlite"));
+    kxtest::RunSqliteShell(file, "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10));\n"
+                                 "INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c');\n");
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("Q"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
+    Session().SetConfigMode(cmAll);
+    form->DbQuery()->SetDatabaseName(QStringLiteral("Q"));
+    ASSERT_TRUE(form->MenuItem(QStringLiteral("PMQFilter"))->Visible());
+    form->QueryMemo()->setPlainText(QStringLiteral("UPDATE t SET v = v || 'x' WHERE id = 3;\nSELECT id, v FROM t ORDER BY id"));
+    form->QueryMemo()->document()->setModified(true);
+    form->ExecuteQuery();
+    ASSERT_EQ(form->QueryGrid()->model()->rowCount(), 3);
+    auto rows = [this] {
+        QStringList values;
+        for (int r = 0; r < form->QueryGrid()->model()->rowCount(); ++r)
+            values << form->QueryGrid()->model()->index(r, 1).data().toString();
+        return values;
+    };
+    auto filterWith = [](const QString& text, TModalResult result) {
+        kx::DialogAnswer answer;
+        answer.result = result;
+        answer.onForm = [text](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("FilterEdit"))->setText(text);
+        };
+        answer.press = QStringList { QStringLiteral("OKBtn") };
+        kx::DialogScript::push(answer);
+    };
+    const struct {
+        const char* filter;
+        TModalResult result;
+        QStringList rows;
+        bool refused;
+    } cases[] = {
+        { "v <> 'b'", mrOk, { "a", "cx" }, false },
+        { "id = 1 OR v LIKE 'c%'", mrOk, { "a", "cx" }, false },
+        { "nosuch = 1", mrCancel, { "a", "cx" }, true },
+        { "1); DELETE FROM t; --", mrCancel, { "a", "cx" }, true },
+        { "id >= 2", mrOk, { "b", "cx" }, false },
+        { "  ", mrOk, { "a", "b", "cx" }, false },
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        kx::DialogScript::clear();
+        filterWith(QString::fromLatin1(c.filter), c.result);
+        form->MenuItem(QStringLiteral("PMQFilter"))->Click();
+        ASSERT_EQ(kx::DialogScript::asked().size(), 1) << c.filter;
+        EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("Set  Filter")) << c.filter;
+        EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 2090) << c.filter;
+        EXPECT_EQ(shown.isEmpty(), !c.refused) << c.filter << shown.join(u'\n').toStdString();
+        EXPECT_EQ(rows(), c.rows) << c.filter;
+        EXPECT_EQ(form->DbQuery()->Filtered(), !QString::fromLatin1(c.filter).trimmed().isEmpty() || c.refused) << c.filter;
+    }
+    // The script ran once; nothing of a refused filter ran.
+    EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT group_concat(v, ',') FROM t ORDER BY id;").trimmed(), QStringLiteral("a,b,cx"));
 }
 
 } // namespace rudaddtest

@@ -7,14 +7,17 @@
 #include "hostdebugkernel/Dbkdebugopts.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdesign/EditWindows.h"
+#include "hostdesign/EditorWidget.h"
 #include "loom/Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
@@ -130,6 +133,12 @@ TDebugInspector::TDebugInspector(QWidget* Parent) : QWidget(Parent, Qt::Window)
         FStack->addWidget(list);
     }
     FActivePropList = FLists[0];
+    // The data list and the header take text dragged from the editor.
+    FLists[0]->setAcceptDrops(true);
+    FLists[0]->viewport()->setAcceptDrops(true);
+    FLists[0]->viewport()->installEventFilter(this);
+    FInstanceLabel->setAcceptDrops(true);
+    FInstanceLabel->installEventFilter(this);
     FStatusBar = new QStatusBar(this);
     FStatusBar->setSizeGripEnabled(false);
     layout->addWidget(top);
@@ -570,6 +579,21 @@ void TDebugInspector::closeEvent(QCloseEvent* Event)
 
 bool TDebugInspector::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // Editor text dragged onto the data list or the header is inspected
+    // here; other drags are refused.
+    const bool dropTarget = Watched == FInstanceLabel || Watched == FLists[0] || Watched == FLists[0]->viewport();
+    const QEvent::Type type = Event->type();
+    if (dropTarget && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+        auto* drag = static_cast<QDropEvent*>(Event);
+        const QString text = QString::fromUtf8(drag->mimeData()->data(QLatin1String(kEditorTextMimeType))).trimmed();
+        if (FLocked || text.isEmpty()) {
+            drag->ignore();
+            return true;
+        }
+        drag->acceptProposedAction();
+        if (type == QEvent::Drop) inspectText(text);
+        return true;
+    }
     // Ctrl+Down in a list drops the expression history down.
     if (Event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(Event);

@@ -86,7 +86,7 @@ int TCodeTemplateManager::OTAIndex() const { return FOTAExtension ? FOTAExtensio
 
 void TCodeTemplateManager::UnRegister()
 {
-    CodeTemp::removeSyncEditNotifier();
+    abandonSyncEdit();
     if (!FOTAExtension || !*FOTAExtension) return;
     // The host's reference may be the last but one: keep this object alive
     // until the handle is done.

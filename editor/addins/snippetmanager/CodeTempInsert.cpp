@@ -344,6 +344,18 @@ void TCodeTemplateManager::endSyncEdit(int event)
     if (TEditView* editor = editorObject(FEditor)) SyncEditManager().End(editor, event);
 }
 
+void TCodeTemplateManager::abandonSyncEdit()
+{
+    // The notifier is gone first, so that the end reaches none of this
+    // service's scripts; the host's session then lets go of the points.
+    CodeTemp::removeSyncEditNotifier();
+    if (TEditView* editor = editorObject(FEditor)) SyncEditManager().End(editor, 2);
+    FEditor = nullptr;
+    FEdOpts.clear();
+    FServices = nullptr;
+    FCurrentTemplate = nullptr;
+}
+
 void TCodeTemplateManager::OnSyncEdit(const IPtr<IOTASyncEditPoints>& points, int event)
 {
     if (!FEditor || !FCurrentTemplate) return;
@@ -351,7 +363,7 @@ void TCodeTemplateManager::OnSyncEdit(const IPtr<IOTASyncEditPoints>& points, in
     const IPtr<IInterface> syncPoints(points.get());
     if (event == 0) {
         FEdOpts = CodeTemp::GetCurrentEditorOpts();
-        FServices = IPtr<IOTACodeTemplateServices>(this);
+        FServices = this;
         if (runScripts(codeTemplate, nullptr, syncPoints, seEnter)) endSyncEdit(2);
         for (int i = 0; FCurrentTemplate && i < codeTemplate->GetPointsCount(); ++i) {
             const IPtr<IOTACodeTemplatePoint> point = codeTemplate->GetPoints(i);

@@ -164,13 +164,21 @@ void TCodeTemplateCmds::PopulateSubActions(TMenuItem* MenuItem)
         const auto t = s->GetCodeObjects(index);
         auto* item = new TSurroundMenuItem(FContainer.data());
         item->SetTemplateIndex(index);
-        auto* action = new TAction(FContainer.data());
+        // The entry owns its action: a parent item that frees its entries
+        // (a menu item deletes its sub-items) takes the actions with them,
+        // so no idle update reaches a freed entry.
+        auto* action = new TAction(item);
         action->SetCaption(t->GetShortcut());
         action->SetHint(t->GetDescription());
         action->SetVisible(true);
         action->SetHelpContext(16730);
-        action->OnExecute = [item](TComponent* sender) { item->Execute(sender); };
-        action->OnUpdate = [item](TComponent* sender) { item->Update(sender); };
+        const QPointer<TSurroundMenuItem> entry(item);
+        action->OnExecute = [entry](TComponent* sender) {
+            if (entry) entry->Execute(sender);
+        };
+        action->OnUpdate = [entry](TComponent* sender) {
+            if (entry) entry->Update(sender);
+        };
         item->SetAction(action);
         MenuItem->Add(item);
     }

@@ -23,17 +23,42 @@ IPtr<IOTACodeTemplateServices> services() { return Supports<IOTACodeTemplateServ
 
 // ---- the code editor ----
 
-TKeyPressEditControl::TKeyPressEditControl(QWidget* Parent) : QPlainTextEdit(Parent) {}
+TKeyPressEditControl::TKeyPressEditControl(QWidget* Parent)
+    : TKeyPressEditControl(IPtr<TEditBuffer>(new TEditBuffer(QString(), QString())), Parent)
+{ }
+
+TKeyPressEditControl::TKeyPressEditControl(IPtr<TEditBuffer> Buffer, QWidget* Parent)
+    : TEditorWidget(IPtr<TEditView>(Buffer->View(0)), Parent), FBuffer(std::move(Buffer))
+{
+    View()->SetCursorPos({1, 1});
+}
+
+TKeyPressEditControl::~TKeyPressEditControl()
+{
+    OnExit = nullptr;
+    OnKeyDown = nullptr;
+}
+
+QString TKeyPressEditControl::Text() const { return FBuffer->Text(); }
+
+void TKeyPressEditControl::SetText(const QString& Text)
+{
+    FBuffer->SetText(Text);
+    FBuffer->ClearUndo();
+    FBuffer->SetModified(false);
+    View()->SetCursorPos({1, 1});
+    Refresh();
+}
 
 void TKeyPressEditControl::keyPressEvent(QKeyEvent* Event)
 {
     if (OnKeyDown) OnKeyDown(Event);
-    QPlainTextEdit::keyPressEvent(Event);
+    TEditorWidget::keyPressEvent(Event);
 }
 
 void TKeyPressEditControl::focusOutEvent(QFocusEvent* Event)
 {
-    QPlainTextEdit::focusOutEvent(Event);
+    TEditorWidget::focusOutEvent(Event);
     if (OnExit) OnExit();
 }
 
@@ -180,10 +205,7 @@ void TCodeTemplatesOptionsPg::HeaderClick(int Column)
 void TCodeTemplatesOptionsPg::FocusChanged(PVirtualNode Node)
 {
     const auto t = TemplateOf(Node);
-    FCodeText->setPlainText(t ? t->GetCode() : QString());
-    QTextCursor c = FCodeText->textCursor();
-    c.movePosition(QTextCursor::Start);
-    FCodeText->setTextCursor(c);
+    FCodeText->SetText(t ? t->GetCode() : QString());
 }
 
 void TCodeTemplatesOptionsPg::CodeTextExit()
@@ -191,7 +213,7 @@ void TCodeTemplatesOptionsPg::CodeTextExit()
     const auto t = TemplateOf(FTree->FocusedNode());
     const auto s = services();
     if (!t || !s) return;
-    t->SetCode(FCodeText->toPlainText());
+    t->SetCode(FCodeText->Text());
     s->SaveTemplate(t);
 }
 

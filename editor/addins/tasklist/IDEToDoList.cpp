@@ -156,6 +156,9 @@ TToDoList::~TToDoList()
 
 void TToDoList::BeforeDestruction()
 {
+    // The visibility watch is the window's child and writes into this
+    // list: it goes first, as the window may outlive the list.
+    SetDisplayForm(nullptr);
     UnsubscribeHostEvents();
     std::lock_guard g(FManagerLock);
     FProjectManager = nullptr;
@@ -597,6 +600,9 @@ void TToDoList::ActiveProjectChanged()
     if (project) ReadFilters();
     RefreshProjectFiles();
     {
+        // Every manager asks whether the project lists its file: the
+        // project's files are read once for all.
+        const TToDoProjectFilesScope files(project);
         std::lock_guard g(FManagerLock);
         const QList<IPtr<IToDoManager>> managers = FManagerList;
         for (qsizetype i = managers.size() - 1; i >= 0; --i) managers.at(i)->ProjectChanged();

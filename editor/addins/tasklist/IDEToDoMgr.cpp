@@ -25,7 +25,15 @@
 
 namespace {
 
-bool tdmSameName(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
+// Names equal without case have the same length (case folding maps one
+// code unit to one): the length rules out most names at once.
+bool tdmSameName(const QString& A, const QString& B)
+{
+    return A.size() == B.size() && A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+// The innermost project-files scope of this thread.
+thread_local TToDoProjectFilesScope* tdmFilesScope = nullptr;
 
 IPtr<IOTAProject> tdmActiveProject()
 {
@@ -37,6 +45,7 @@ IPtr<IOTAProject> tdmActiveProject()
 
 bool tdmProjectHasFile(const IPtr<IOTAProject>& Project, const QString& FileName)
 {
+    if (tdmFilesScope && tdmFilesScope->Project() == Project.get()) return tdmFilesScope->Has(FileName);
     const auto modules = Supports<IOTAProjectModules>(Project);
     if (!modules) return false;
     for (int i = 0; i < modules->GetModuleCount(); ++i)
@@ -332,6 +341,19 @@ void TSourceToDoManager::ParseComment(QByteArrayView Text, int Position)
 // ---- the project to-do file -------------------------------------------------
 
 QString ProjectItemKind() { return QStringLiteral("Project To-Do file"); }
+
+TToDoProjectFilesScope::TToDoProjectFilesScope(const IPtr<IOTAProject>& Project)
+    : FProject(Project), FOuter(tdmFilesScope)
+{
+    if (const auto modules = Supports<IOTAProjectModules>(Project)) {
+        const int n = modules->GetModuleCount();
+        FFiles.reserve(n);
+        for (int i = 0; i < n; ++i) FFiles.insert(modules->GetModuleInfo(i).FileName.toCaseFolded());
+    }
+    tdmFilesScope = this;
+}
+
+TToDoProjectFilesScope::~TToDoProjectFilesScope() { tdmFilesScope = FOuter; }
 
 void TProjectToDoItem::Delete()
 {

@@ -319,6 +319,43 @@ struct TDropHost : TInterfacedObject, IPropertyHost {
     QWidget* shown = nullptr;
 };
 
+TEST_F(AnimationEditors, ItemsAndOwnedCollectionsLeadToTheZuvObjectThatHoldsThem)
+{
+    auto* image = new Zuv::TImage(&root_);
+    Zuv::TCustomBitmapItem* picture = image->MultiResBitmap.Add();
+    Zuv::TImageList list(&root_);
+    Zuv::TCustomSourceItem* source = list.Source().Add();
+    Zuv::TLayer* layer = list.Destination().Add()->Layers().Add();
+    Zuv::TCustomMultiResBitmap loose;
+    struct Case {
+        const char* what;
+        TPersistent* selected;
+        TZuvObject* owner;
+    } cases[] = {
+        {"the object", image, image},
+        {"its owned collection", &image->MultiResBitmap, image},
+        {"an item of it", picture, image},
+        {"a collection without a component", &loose, nullptr},
+        {"an item of an image list (no ZUV object)", source, nullptr},
+        {"a layer of an image list", layer, nullptr},
+        {"nothing", nullptr, nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OwningZuvObject(c.selected), c.owner) << c.what;
+
+    // With the item selected, a float row of it shows the animations of the
+    // image that drive its path.
+    designer_->SelectComponent(picture);
+    IPtr<TZuvFloatProperty> row(new TZuvFloatProperty(IPtr<IDesigner>(designer_.get()), 1));
+    row->SetPropEntry(0, picture, ClassOf(*picture)->FindProperty("Scale"));
+    row->SetPropertyPath("Opacity");
+    EXPECT_FALSE(row->IsAnimated());
+    auto* fade = new Zuv::TFloatAnimation(&root_);
+    fade->SetParent(image);
+    fade->PropertyName = "Opacity";
+    EXPECT_TRUE(row->IsAnimated());
+    EXPECT_TRUE(row->GetAttributes().contains(paSubProperties));
+}
+
 TEST_F(ColorRows, AFloatRowDropsDownCreateNewEntriesThatBindAnAnimationAndTurnTheMarkerBlack)
 {
     IPtr<TZuvFloatProperty> row(new TZuvFloatProperty(IPtr<IDesigner>(designer_.get()), 1));

@@ -174,6 +174,45 @@ TEST_F(ImageListEditors, ALayerOffersExactlyTheSourceNamesOfItsList)
     }
 }
 
+TEST_F(ImageListEditors, AGlyphsVisibleIsReadOnlyWhileEveryGlyphHidesItselfAndItsIndexOffersItsList)
+{
+    TGlyph hiding, shown, second;
+    shown.AutoHide = false;
+    TRectangle other;
+    struct Case {
+        const char* what;
+        QList<TPersistent*> objects;
+        bool readOnly;
+    } cases[] = {
+        {"a glyph that hides itself", {&hiding}, true},
+        {"two that hide themselves", {&hiding, &second}, true},
+        {"one that does not", {&shown}, false},
+        {"a mixed selection", {&hiding, &shown}, false},
+        {"a glyph and another control", {&hiding, &other}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(editorOf<TVisibleGlyphProperty>(c.objects, "Visible")->GetAttributes().contains(paReadOnly), c.readOnly);
+    }
+    // The glyph's setting as the inspector and the form files see it.
+    const TPropInfo* autoHide = FindPropertyPath(shown, QStringLiteral("AutoHide"), nullptr);
+    ASSERT_TRUE(autoHide);
+    EXPECT_EQ(autoHide->Get(hiding), QVariant(true));
+    autoHide->Set(shown, true);
+    EXPECT_TRUE(shown.AutoHide);
+
+    Zuv::TImageList images;
+    images.Source().Add()->SetName(QStringLiteral("A"));
+    for (int i = 0; i < 3; ++i) images.Destination().Add()->Layers().Add()->SetName(QStringLiteral("A"));
+    hiding.Images = &images;
+    hiding.ImageIndex = 1;
+    auto e = editorOf<TImageIndexProperty>({&hiding}, "ImageIndex");
+    EXPECT_EQ(values(e), (QStringList{"-1", "0", "1", "2"})) << "the glyph's list";
+    EXPECT_EQ(e->ImageList(), &images);
+    e->SetValue(QStringLiteral("2"));
+    EXPECT_EQ(hiding.ImageIndex, 2);
+}
+
 TEST_F(ImageListEditors, AnActionsImageIndexOffersTheImagesOfItsListWithTheirPictures)
 {
     Zuv::TImageList images;

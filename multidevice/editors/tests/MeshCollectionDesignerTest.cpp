@@ -170,11 +170,11 @@ TEST_F(MeshCollectionDesigner, TheArrowsMoveTheModelAsSeenEvenWithTheViewTurnedO
         float upY;    // the model's Y after "up"
         float rightX; // its X after "right"
     } cases[] = {
-        {0, 0, 0.02f, 0.02f},
-        {99, -99, 0.02f, 0.02f},
-        {150, 0, -0.02f, 0.02f}, // pitched beyond 100 degrees: "up" moves the other way
-        {-100, 100, -0.02f, -0.02f},
-        {0, 150, 0.02f, -0.02f},
+        {0, 0, -0.02f, 0.02f}, // Y points down the screen: "up" decreases it
+        {99, -99, -0.02f, 0.02f},
+        {150, 0, 0.02f, 0.02f}, // pitched beyond 100 degrees: "up" moves the other way
+        {-100, 100, 0.02f, -0.02f},
+        {0, 150, -0.02f, -0.02f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pitch);
@@ -220,7 +220,8 @@ TEST_F(MeshCollectionDesigner, DraggingTurnsTheViewAndTheWheelMovesTheCamera)
     bool handled = false;
     d.Viewport1MouseWheel(0, 240, handled);
     EXPECT_TRUE(handled);
-    EXPECT_FLOAT_EQ(d.camera->Position.z(), z - 0.6f);
+    EXPECT_FLOAT_EQ(d.camera->Position.z(), z + 0.6f);
+    EXPECT_LT(std::abs(d.camera->Position.z()), std::abs(z)) << "turned away from the person, the wheel brings the camera closer";
 }
 
 TEST_F(MeshCollectionDesigner, ABadFileNamesItselfAndChangesNothing)

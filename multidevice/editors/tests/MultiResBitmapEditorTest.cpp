@@ -4,11 +4,16 @@
 #include "MultiResBitmapFixture.h"
 
 #include "hostcore/Settings.h"
-#include "mdcontroleditors/ZuvBitmapEditors.h"
+#include "hostdesign/DesktopForms.h"
+#include "hostdesign/MainWindow.h"
 #include "loom/ExceptionHandler.h"
+#include "mdcontroleditors/ZuvBitmapEditors.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTimer>
+
+#include <memory>
 
 using namespace mrbtest;
 using namespace ZuvMultiResBitmapEdit;
@@ -194,6 +199,48 @@ TEST_F(MultiResBitmapEditor, TheSelectionFollowsTheRowsAndTheDesigner)
     f->SelectionChanged(IPtr<IDesigner>(designer_), whole);
     EXPECT_FALSE(f->GetFrames(0)->Selected());
     EXPECT_EQ(f->ItemIndex(), -1);
+}
+
+// Lets the window system's activation arrive.
+bool activeAfterEvents(QWidget* window)
+{
+    for (int i = 0; i < 10 && QApplication::activeWindow() != window; ++i) QCoreApplication::processEvents();
+    return QApplication::activeWindow() == window;
+}
+
+TEST_F(MultiResBitmapEditor, SelectingNothingOfTheCollectionHandsActivationToTheMainWindow)
+{
+    std::unique_ptr<QMainWindow> main(kx::CreateHostMainWindow());
+    main->show();
+    ASSERT_TRUE(activeAfterEvents(main.get()));
+    collection_->Add();
+    TMultiResBitmapForm* f = open();
+    ASSERT_EQ(f->FrameCount(), 1);
+    auto select = [&](TPersistent* what) {
+        IPtr<IDesignerSelections> list(new TDesignerSelections);
+        if (what) list->Add(what);
+        f->SelectionChanged(IPtr<IDesigner>(designer_), list);
+    };
+    struct Case {
+        const char* what;
+        TPersistent* selected;
+        bool staysActive;
+    } cases[] = {
+        {"an item", collection_->Items(0), true},
+        {"the collection", collection_.get(), true},
+        {"another component", &root_, false},
+        {"nothing", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f->activateWindow();
+        ASSERT_TRUE(activeAfterEvents(f));
+        select(c.selected);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow() == f, c.staysActive);
+        EXPECT_EQ(QApplication::activeWindow() == main.get(), !c.staysActive);
+    }
+    EXPECT_FALSE(f->GetFrames(0)->Selected());
 }
 
 TEST_F(MultiResBitmapEditor, AnErrorWhileTellingTheSelectionClosesTheWindow)

@@ -5,13 +5,17 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
+#include "rtl/PackageResources.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+alignas(16) extern const unsigned char kx_devicepreview_resources[];
 
 namespace LivePreviewCmd {
 
@@ -133,18 +137,25 @@ TdmLivePreviewCmd::TdmLivePreviewCmd(TComponent* Owner) : TComponent(Owner)
 {
     SetName(QStringLiteral("dmLivePreviewCmd"));
     ActionList = new TActionList(this);
+    ImageList = new TImageList(this);
+    ImageList->SetName(QStringLiteral("ImageList"));
+    for (const char* name : {"SHOWDOCKABLEFORM", "TOGGLEBROADCAST"})
+        ImageList->Add(QIcon(kx::packageResourcePath(QStringLiteral("devicepreview"), QLatin1String(kx::rtBitmap),
+                                                     QLatin1String(name))));
     acShowDockableForm = new TAction(this);
     acShowDockableForm->SetName(QStringLiteral("acShowDockableForm"));
     acShowDockableForm->SetCategory(QStringLiteral("View"));
     acShowDockableForm->SetCaption(QStringLiteral("Glassview Live Preview Manager"));
     acShowDockableForm->SetHint(QStringLiteral("Show Glassview Live Preview Manager"));
     acShowDockableForm->SetHelpContext(-1);
+    acShowDockableForm->SetImageIndex(0);
     acShowDockableForm->SetActionList(ActionList);
     acShowDockableForm->OnExecute = [this](TComponent*) { acShowDockableFormExecute(); };
     acToggleLivePreviewBroadcast = new TAction(this);
     acToggleLivePreviewBroadcast->SetName(QStringLiteral("acToggleLivePreviewBroadcast"));
     acToggleLivePreviewBroadcast->SetCategory(QStringLiteral("View"));
     acToggleLivePreviewBroadcast->SetCaption(QStringLiteral("Broadcast to devices"));
+    acToggleLivePreviewBroadcast->SetImageIndex(1);
     acToggleLivePreviewBroadcast->SetActionList(ActionList);
     acToggleLivePreviewBroadcast->OnExecute = [this](TComponent*) { acToggleLivePreviewBroadcastExecute(); };
     acToggleLivePreviewBroadcast->OnUpdate = [this](TComponent*) { acToggleLivePreviewBroadcastUpdate(); };
@@ -204,6 +215,9 @@ void TdmLivePreviewCmd::MainIDEFormInitialized()
     const auto services = Supports<INTAServices>(KestrixIDEServices());
     if (!services)
         throw Exception(QStringLiteral("The IDE services are not available"));
+    // The actions show their images from the IDE's list from now on.
+    const int offset = services->AddImages(ImageList);
+    for (TAction* action : {acShowDockableForm, acToggleLivePreviewBroadcast}) action->SetImageIndex(offset + action->ImageIndex());
     gMenuItems << kx::addActionMenu(QStringLiteral("ViewsMenu"), nullptr, miLivePreviewSeparator, true, true)
                << kx::addActionMenu(QStringLiteral("miLivePreviewSeparator"), acToggleLivePreviewBroadcast,
                                     miToggleLivePreviewBroadcast, true, false);
@@ -228,6 +242,11 @@ void mainFormCreated()
 }
 } // namespace
 
+void initialization()
+{
+    kx::registerPackageResources(QStringLiteral("devicepreview"), kx_devicepreview_resources);
+}
+
 void IDERegister()
 {
     gRegistrations << kx::addHandler(MainFormCreated(), [] { mainFormCreated(); })
@@ -239,6 +258,7 @@ void finalization()
     // What the module put into the IDE goes with the package.
     delete dmLivePreviewCmd;
     gRegistrations.reset();
+    kx::unregisterPackageResources(QStringLiteral("devicepreview"));
 }
 
 } // namespace LivePreviewCmd

@@ -252,13 +252,18 @@ bool TStyleStructureNode::isStyleRootNode() const
     return FObject && FStructure && FObject.data() == FStructure->Style();
 }
 
+HResult TStyleStructureNode::Get_Caption(QString& value)
+{
+    value.clear();
+    return safeCall("Get_Caption", [&] { value = Caption(); });
+}
+
 QString TStyleStructureNode::GetCaption()
 {
-    try {
-        return Caption();
-    } catch (...) {
-        return {};
-    }
+    // A failed caption is logged by Get_Caption; the view shows the node
+    // without one.
+    QString value;
+    return Get_Caption(value) == S_OK ? value : QString();
 }
 
 bool TStyleStructureNode::GetExpanded() { return isStyleRootNode() || Expanded; }

@@ -2,11 +2,13 @@
 #include "mobilestartguide/MobileWizardHelp.h"
 #include "mobilestartguide/PageConsts.h"
 
+#include "hostcore/RegistrationList.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/PlatformSDKAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "rtl/Format.h"
 
 #include <QFileInfo>
@@ -19,9 +21,8 @@ namespace MobileWizardHelp {
 namespace {
 TfrmWalkThrough* gWalkThrough = nullptr;
 QPointer<QDialog> gLaunchMessage;
-int gIDENotifier = -1;
-int gRemoteProfileNotifier = -1;
-int gWizard = -1;
+// The wizard and the two notifiers, taken away newest first.
+kx::RegistrationList gRegistrations;
 
 const QString kGlobals = QStringLiteral("Globals");
 const QString kShowLookMACScreen = QStringLiteral("ShowLookMACScreen");
@@ -179,23 +180,16 @@ void Register()
 {
     delete gWalkThrough;
     gWalkThrough = nullptr;
-    if (const auto profiles = Supports<IOTARemoteProfileServices>(KestrixIDEServices()))
-        gRemoteProfileNotifier = profiles->AddNotifier(IPtr<IOTARemoteProfileNotifier>(new TMobileWizardRemoteProfileNotifier));
-    if (const auto services = Supports<IOTAServices>(KestrixIDEServices()))
-        gIDENotifier = services->AddNotifier(IPtr<IOTAIDENotifier>(new TMobileWizardIDENotifier));
-    gWizard = RegisterPackageWizard(IPtr<IOTAWizard>(new TMobileWizardHelp));
+    gRegistrations.reset();
+    gRegistrations << kx::addNotifier(Supports<IOTARemoteProfileServices>(KestrixIDEServices()),
+                                      IPtr<IOTARemoteProfileNotifier>(new TMobileWizardRemoteProfileNotifier))
+                   << kx::addNotifier(Supports<IOTAServices>(KestrixIDEServices()), IPtr<IOTAIDENotifier>(new TMobileWizardIDENotifier))
+                   << kx::addWizard(IPtr<IOTAWizard>(new TMobileWizardHelp));
 }
 
 void finalization()
 {
-    if (gIDENotifier >= 0)
-        if (const auto services = Supports<IOTAServices>(KestrixIDEServices())) services->RemoveNotifier(gIDENotifier);
-    gIDENotifier = -1;
-    if (gRemoteProfileNotifier >= 0)
-        if (const auto profiles = Supports<IOTARemoteProfileServices>(KestrixIDEServices())) profiles->RemoveNotifier(gRemoteProfileNotifier);
-    gRemoteProfileNotifier = -1;
-    if (gWizard >= 0) RemovePackageWizard(gWizard);
-    gWizard = -1;
+    gRegistrations.reset();
     delete gWalkThrough;
     gWalkThrough = nullptr;
     delete gLaunchMessage.data();

@@ -12,10 +12,13 @@
 #include "hostdesign/Gallery.h"
 #include "hostdesign/ProjectModel.h"
 #include "ornithhostcore/CommonPasReg.h"
+#include "rtl/PackageResources.h"
 
 #include <QDateTime>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+alignas(16) extern const unsigned char kx_ornithandroidsvc_resources[];
 
 namespace AndroidServicesIDECmd {
 
@@ -122,7 +125,7 @@ TAndroidServicesIDECmdWizardNew* TAndroidServiceIDECmdWizard::Page()
 bool TAndroidServiceIDECmdWizard::Run()
 {
     Page()->SetSelection(FNewAndroidServiceType);
-    SetImage(QPixmap(QStringLiteral(":/ornithandroidsvc/WIZARDIMAGE")));
+    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE"))));
     return Execute();
 }
 
@@ -255,8 +258,14 @@ IPtr<IOTAProjectCreator> TNewAndroidServiceProject::GetProjectCreator()
 
 // ---- registration --------------------------------------------------------------------
 
+void initialization()
+{
+    kx::registerPackageResources(QStringLiteral("ornithandroidsvc"), kx_ornithandroidsvc_resources);
+}
+
 void finalization()
 {
+    kx::unregisterPackageResources(QStringLiteral("ornithandroidsvc"));
     AndroidServicesManager::Unregister();
     gRegistrations.reset();
     releaseTemplate();

@@ -7,6 +7,7 @@
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
+#include "rtl/PackageResources.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -184,13 +185,16 @@ void TAndroidServicesIDEWizardRemoveServicesSelectionPage::Show(bool GoingBack)
                 }
             }
         }
-        // Units of a service that the application compiles as well.
+        // Forms and data modules of a service that the application compiles
+        // as well: the service's modules of the first two kinds, the ones
+        // with a designer root (a unit of any other kind has no form).
         for (const auto& service : w->GetServiceList()) {
-            const auto project = Supports<ICustomProject>(service);
-            for (const QString& file : project ? project->GetProjectFileList() : QStringList()) {
-                if (!file.endsWith(QLatin1String(".pas"), Qt::CaseInsensitive) || !listedIn(appFiles, file)) continue;
-                new QTreeWidgetItem(groups[2], QStringList{MakeRelativePath(appFile, file)});
-                w->AddToDeleteList(file);
+            const auto modules = Supports<IOTAProjectModules>(service);
+            for (int m = 0, count = modules ? modules->GetModuleCount() : 0; m < count; ++m) {
+                const TOTAModuleInfo module = modules->GetModuleInfo(m);
+                if (module.FormName.isEmpty() || !listedIn(appFiles, module.FileName)) continue;
+                new QTreeWidgetItem(groups[2], QStringList{MakeRelativePath(appFile, module.FileName)});
+                w->AddToDeleteList(module.FileName);
             }
         }
     }
@@ -208,7 +212,7 @@ TAndroidServicesIDEWizardRemoveServices::TAndroidServicesIDEWizardRemoveServices
 {
     MainPage = new TAndroidServicesIDEWizardRemoveServicesMainPage(this, GetPageParent());
     SelectionPage = new TAndroidServicesIDEWizardRemoveServicesSelectionPage(this, GetPageParent());
-    SetImage(QPixmap(QStringLiteral(":/ornithandroidsvc/WIZARDIMAGE")));
+    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE"))));
 }
 
 void TAndroidServicesIDEWizardRemoveServices::AddServiceToList(const IPtr<IOTAProject>& Service)

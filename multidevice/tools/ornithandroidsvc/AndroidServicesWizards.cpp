@@ -1,6 +1,7 @@
 #include "ornithandroidsvc/AndroidServicesWizards.h"
 
 #include "loom/Dialogs.h"
+#include "rtl/PackageResources.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -237,7 +238,7 @@ TAndroidServicesIDEWizardNewService::TAndroidServicesIDEWizardNewService()
     BasePage = new TAndroidServicesIDEWizardNewServiceBasePage(this, GetPageParent());
     SelectFilesPage = new TAndroidServicesIDEWizardNewServiceSelectFiles(this, GetPageParent());
     InfoPage = new TAndroidServicesIDEWizardNewServiceInfoPage(this, GetPageParent());
-    SetImage(QPixmap(QStringLiteral(":/ornithandroidsvc/WIZARDIMAGE")));
+    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE"))));
 }
 
 TWizardFrame* TAndroidServicesIDEWizardNewService::GetNextPage(TWizardFrame* Page)

@@ -14,8 +14,11 @@
 #include "hostdesign/ProjectModel.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalHostHooks.h"
+#include "rtl/PackageResources.h"
 
 #include <QDir>
+
+alignas(16) extern const unsigned char kx_ornithmobileforms_resources[];
 
 namespace ZuvMobileIDECmd {
 
@@ -189,8 +192,14 @@ IPtr<IOTAProjectCreator> TNewPascalMobile3DApplication::GetProjectCreator()
 
 // ---- registration --------------------------------------------------------------------
 
+void initialization()
+{
+    kx::registerPackageResources(QStringLiteral("ornithmobileforms"), kx_ornithmobileforms_resources);
+}
+
 void finalization()
 {
+    kx::unregisterPackageResources(QStringLiteral("ornithmobileforms"));
     gRegistrations.reset();
     iosSources().clear();
     hrhSources().clear();

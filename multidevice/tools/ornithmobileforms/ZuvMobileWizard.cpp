@@ -3,6 +3,7 @@
 #include "ornithmobileforms/ZuvMobileIDECmd.h"
 
 #include "hostcore/Settings.h"
+#include "rtl/PackageResources.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -183,7 +184,7 @@ void TZuvMobileIDECmdWizard::SetModeApp(bool Value)
 bool TZuvMobileIDECmdWizard::Run()
 {
     Page()->SetSelection(FSelected);
-    SetImage(QPixmap(QStringLiteral(":/ornithmobileforms/WIZARDIMAGE")));
+    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithmobileforms"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE"))));
     return Execute();
 }
 

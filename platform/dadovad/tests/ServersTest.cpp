@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        if (this->IsSkipped())
+        if (Base::serverDown())
             return;
         ASSERT_TRUE(dir_.isValid());
         DVManager().SetConnectionDefFileName(dir_.filePath("definitions.dvdef"));

@@ -2,6 +2,7 @@
 
 #include "hostcore/MessageView.h"
 #include "loom/Actions.h"
+#include "loom/ExceptionHandler.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -71,7 +72,12 @@ void installIdleTimer(int intervalMs)
         static bool running = false; // a handler may run the event loop
         if (running) return;
         running = true;
-        runIdleHandlers();
+        // An error of an idle handler is the application's to show.
+        try {
+            runIdleHandlers();
+        } catch (const std::exception& error) {
+            HandleException(error);
+        }
         running = false;
     });
     timer->start(intervalMs);

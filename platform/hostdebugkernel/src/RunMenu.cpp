@@ -7,6 +7,9 @@
 #include "loom/Dialogs.h"
 #include "loom/Menus.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -26,10 +29,32 @@ struct SetBreakpoint {
     IPtr<IDbkSrcBkPt> kernel;
 };
 
+struct TempBreakpoint {
+    std::unique_ptr<TDbkBreakpoint> host;
+    IPtr<IDbkSrcBkPt> kernel;
+};
+
 struct Session {
     std::vector<Spec> specs;
     std::map<std::uint64_t, std::vector<SetBreakpoint>> set; // by process serial
+    // Run to Cursor's breakpoints, by process serial: they go at the
+    // process's next stop.
+    std::map<std::uint64_t, std::vector<TempBreakpoint>> temp;
     int goneHandler = -1;
+    int stopHandler = -1;
+
+    void dropTemp(TProcess* Process, bool Delete)
+    {
+        auto it = temp.find(Process->Serial());
+        if (it == temp.end()) return;
+        std::vector<TempBreakpoint> bps = std::move(it->second);
+        temp.erase(it);
+        const IPtr<IDbkProc> proc = Delete && Process->KernelLinked() ? Process->GetDbkProc() : nullptr;
+        for (TempBreakpoint& b : bps) {
+            if (proc && b.kernel) proc->delBkPt(b.kernel.get());
+            b.kernel = nullptr;
+        }
+    }
 
     void drop(std::uint64_t serial)
     {
@@ -48,13 +73,34 @@ Session& session()
     return s;
 }
 
+void watchProcesses()
+{
+    Session& s = session();
+    if (s.goneHandler < 0)
+        s.goneHandler = DebugMgr().ProcessDestroyed.Add([](TProcess* P) {
+            session().drop(P->Serial());
+            session().dropTemp(P, false);
+        });
+    // Run to Cursor's breakpoint goes once the process stopped (after the
+    // stop's notifications, not inside them).
+    if (s.stopHandler < 0)
+        s.stopHandler = DebugMgr().ThreadStateChanged.Add([](Debug::TThread* T, std::int32_t Event) {
+            if (Event != tnStopped || !T || !T->Process()) return;
+            const std::uint64_t serial = T->Process()->Serial();
+            if (!session().temp.count(serial)) return;
+            QTimer::singleShot(0, QCoreApplication::instance(), [serial] {
+                for (TProcess* p : DebugMgr().Processes())
+                    if (p->Serial() == serial) session().dropTemp(p, true);
+            });
+        });
+}
+
 void setSpecsIn(TProcess* Process)
 {
     Session& s = session();
     const IPtr<IDbkProc> proc = Process->KernelLinked() ? Process->GetDbkProc() : nullptr;
     if (!proc) return;
-    if (s.goneHandler < 0)
-        s.goneHandler = DebugMgr().ProcessDestroyed.Add([](TProcess* P) { session().drop(P->Serial()); });
+    watchProcesses();
     std::vector<SetBreakpoint>& in = s.set[Process->Serial()];
     for (std::size_t i = 0; i < s.specs.size(); ++i) {
         bool has = false;
@@ -79,6 +125,119 @@ bool RunCurrentProcess()
     setSpecsIn(p);
     const IPtr<IDbkProc> proc = p->GetDbkProc();
     return proc && proc->run() == DBK_OK;
+}
+
+TDebugger* DebuggerForPlatform(const QString& Platform)
+{
+    if (Platform.isEmpty()) return nullptr;
+    const QList<TDebugger*> debuggers = DebugMgr().LoadProcessDebuggers();
+    for (TDebugger* d : debuggers)
+        if (d->GetPlatformName().compare(Platform, Qt::CaseInsensitive) == 0) return d;
+    for (TDebugger* d : debuggers)
+        if (d->GetDebuggerName().contains(Platform, Qt::CaseInsensitive)) return d;
+    return nullptr;
+}
+
+TProcess* StartUnderDebugger(const QString& Platform, const QString& ExeName, const QString& Params, const QString& WorkDir,
+                             QString* Error)
+{
+    TDebugger* debugger = DebuggerForPlatform(Platform);
+    if (!debugger) {
+        if (Error) *Error = QStringLiteral("No debugger is installed for the platform %1").arg(Platform);
+        return nullptr;
+    }
+    TProcess* process = DebugMgr().StartProcess(debugger, ExeName, Params, WorkDir, Error);
+    if (!process) return nullptr;
+    // Once stopped, the process has its kernel process: the breakpoints go
+    // into it and it runs.
+    auto go = [](TProcess* P) {
+        if (!DebugMgr().Processes().contains(P)) return;
+        const IPtr<IDbkProc> proc = P->GetDbkProc();
+        if (!proc) return;
+        setSpecsIn(P);
+        proc->run();
+    };
+    if (IsStoppedState(process->State()) && process->State() != psTerminated) {
+        go(process);
+        return process;
+    }
+    // At the first stop of one of its threads (or its end, which ends the
+    // wait); a process not started yet has no kernel to set breakpoints in.
+    struct Wait {
+        int thread = 0, stopped = 0, gone = 0;
+        bool over = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto done = [wait] {
+        wait->over = true;
+        DebugMgr().ThreadStateChanged.Remove(wait->thread);
+        DebugMgr().GetProcessEvent(psStopped).Remove(wait->stopped);
+        DebugMgr().ProcessDestroyed.Remove(wait->gone);
+    };
+    auto stopped = [=] {
+        if (wait->over) return;
+        done();
+        // After the stop's notifications, not inside them.
+        const std::uint64_t serial = process->Serial();
+        QTimer::singleShot(0, QCoreApplication::instance(), [=] {
+            for (TProcess* p : DebugMgr().Processes())
+                if (p->Serial() == serial) go(p);
+        });
+    };
+    wait->thread = DebugMgr().ThreadStateChanged.Add([=](Debug::TThread* T, std::int32_t Event) {
+        if (Event == tnStopped && T && T->Process() == process) stopped();
+    });
+    wait->stopped = DebugMgr().GetProcessEvent(psStopped).Add([=](TProcess* P) {
+        if (P == process) stopped();
+    });
+    wait->gone = DebugMgr().ProcessDestroyed.Add([=](TProcess* Gone) {
+        if (Gone == process && !wait->over) done();
+    });
+    return process;
+}
+
+namespace {
+// The current process when it is stopped and linked to its kernel.
+TProcess* stoppedProcess()
+{
+    TProcess* p = DebugMgr().CurrentProcess();
+    if (!p || !p->KernelLinked() || !IsStoppedState(p->State()) || p->State() == psTerminated) return nullptr;
+    return p;
+}
+} // namespace
+
+bool StepCurrentThread(bool Over)
+{
+    TProcess* p = stoppedProcess();
+    if (!p) return false;
+    Debug::TThread* t = DebugMgr().CurrentThread();
+    if (!t || t->Process() != p) t = p->CurrentThread();
+    if (!t || !t->DbkThread) return false;
+    setSpecsIn(p);
+    return (Over ? t->DbkThread->stmtStepOver(0) : t->DbkThread->stmtStep(0)) == DBK_OK;
+}
+
+bool RunCurrentProcessTo(const QString& FileName, std::int32_t Line)
+{
+    TProcess* p = stoppedProcess();
+    if (!p || FileName.trimmed().isEmpty() || Line < 1) return false;
+    const IPtr<IDbkProc> proc = p->GetDbkProc();
+    if (!proc) return false;
+    watchProcesses();
+    TempBreakpoint b;
+    b.host = std::make_unique<TDbkBreakpoint>(p);
+    b.host->FileName = FileName.trimmed();
+    b.host->Line = Line;
+    if (proc->newSrcBkPt(b.host->Callbacks().get(), 0, b.kernel) != DBK_OK) return false;
+    session().temp[p->Serial()].push_back(std::move(b));
+    return RunCurrentProcess();
+}
+
+QList<QPair<QString, std::int32_t>> SessionSourceBreakpoints()
+{
+    QList<QPair<QString, std::int32_t>> list;
+    for (const Spec& s : session().specs) list.append({s.file, s.line});
+    return list;
 }
 
 bool ResetCurrentProcess()
@@ -112,9 +271,14 @@ void ClearSourceBreakpoints()
     std::vector<std::uint64_t> serials;
     for (const auto& [serial, bps] : s.set) serials.push_back(serial);
     for (std::uint64_t serial : serials) s.drop(serial);
+    for (auto& [serial, bps] : s.temp)
+        for (TempBreakpoint& b : bps) b.kernel = nullptr;
+    s.temp.clear();
     s.specs.clear();
     if (s.goneHandler >= 0) DebugMgr().ProcessDestroyed.Remove(s.goneHandler);
     s.goneHandler = -1;
+    if (s.stopHandler >= 0) DebugMgr().ThreadStateChanged.Remove(s.stopHandler);
+    s.stopHandler = -1;
 }
 
 void InstallRunMenuCommands()

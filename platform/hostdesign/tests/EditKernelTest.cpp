@@ -369,3 +369,24 @@ TEST_F(EditKernelTest, TypingBeyondTheLineEndFillsWithBlanks)
     ASSERT_TRUE(buffer->Undo());
     EXPECT_EQ(buffer->Text(), QStringLiteral("\tx\n"));
 }
+
+TEST_F(EditKernelTest, ClosingTheEditorCancelsItsSyncEditAndLetsGoOfThePoints)
+{
+    const IPtr<TEditBuffer> opened = kx::openEditor(QStringLiteral("/src/Unit1.pas"), QStringLiteral("i := i + 1;"));
+    const IPtr<TEditView> v(opened->View(0));
+    IPtr<TPoints> points(new TPoints);
+    IPtr<TPoint> name(new TPoint(QStringLiteral("name"), QStringLiteral("i"), true, {{0, 1}, {5, 1}}));
+    points->AddPoint(IPtr<IOTASyncEditPoint>(name.get()));
+    IPtr<TRecorder> recorder(new TRecorder);
+    const int index = v->GetBlock()->AddSyncEditNotifier(IPtr<IOTASyncEditNotifier>(recorder.get()));
+    v->GetBlock()->StartSyncEdit(IPtr<IOTASyncEditPoints>(points.get()));
+    ASSERT_TRUE(v->GetBlock()->GetSyncEditing());
+    const std::int32_t held = points->refCount();
+
+    recorder->events.clear();
+    kx::closeEditor(opened);
+    EXPECT_FALSE(SyncEditManager().IsActive(v.get()));
+    EXPECT_EQ(recorder->events, (QStringList{"point name 1", "sync 2"})) << "cancelled";
+    EXPECT_LT(points->refCount(), held) << "the session let go of the points";
+    v->GetBlock()->RemoveSyncEditNotifier(index);
+}

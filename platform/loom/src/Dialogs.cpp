@@ -613,6 +613,10 @@ bool DialogScript::headless()
 {
     if (!qEnvironmentVariableIsEmpty("KPX_HEADLESS") && qgetenv("KPX_HEADLESS") != "0") return true;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+    // KPX_REAL_DIALOGS set (not "0"): every dialog without a scripted
+    // answer is the real Qt dialog, on the offscreen platform too, where a
+    // journey answers it on its widgets as a person does under a display.
+    if (!qEnvironmentVariableIsEmpty("KPX_REAL_DIALOGS") && qgetenv("KPX_REAL_DIALOGS") != "0") return false;
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }

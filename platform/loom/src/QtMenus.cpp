@@ -1,6 +1,7 @@
 #include "loom/QtMenus.h"
 
 #include "loom/Dialogs.h"
+#include "loom/ExceptionHandler.h"
 
 #include <QAction>
 #include <QDebug>
@@ -94,7 +95,13 @@ void QtMenuBinder::fill(QWidget* target, TMenuItem* parent)
             act = bar ? bar->addAction(item->Caption()) : menu->addAction(item->Caption());
             QPointer<TMenuItem> guard(item);
             connect(act, &QAction::triggered, this, [guard] {
-                if (guard) guard->Click();
+                // An error of the item's handler is the application's to
+                // show; it never passes through the event loop.
+                try {
+                    if (guard) guard->Click();
+                } catch (const std::exception& error) {
+                    kx::HandleException(error);
+                }
             });
         }
         actions_.insert(act, QPointer<TMenuItem>(item));
@@ -127,7 +134,15 @@ void QtMenuBinder::Refresh()
         act->setShortcut(item->ShortCut() ? QKeySequence(QKeyCombination::fromCombined(item->ShortCut()))
                                           : QKeySequence());
         act->setStatusTip(item->Hint());
+        const int image = item->ImageIndex();
+        act->setIcon(images_ && image >= 0 && image < images_->Count() ? images_->Image(image) : QIcon());
     }
+}
+
+void QtMenuBinder::SetImages(TImageList* images)
+{
+    images_ = images;
+    Refresh();
 }
 
 namespace {

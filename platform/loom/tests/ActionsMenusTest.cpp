@@ -6,8 +6,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 
 #include <memory>
@@ -155,6 +158,43 @@ TEST(MenusTest, QtMenuBarFollowsTheModel)
     sub = bar.actions()[0]->menu();
     ASSERT_EQ(sub->actions().size(), 2);
     EXPECT_TRUE(sub->actions()[1]->isSeparator());
+}
+
+TEST(MenusTest, ItemsShowTheirImagesFromTheImageListSet)
+{
+    TMainMenu menu;
+    auto* tools = new TMenuItem(&menu);
+    tools->SetCaption(QStringLiteral("&Tools"));
+    menu.Items()->Add(tools);
+    auto* action = new TAction(&menu);
+    action->SetCaption(QStringLiteral("Options"));
+    action->SetImageIndex(1);
+    auto* options = new TMenuItem(&menu);
+    options->SetAction(action);
+    tools->Add(options);
+    auto* plain = new TMenuItem(&menu);
+    plain->SetCaption(QStringLiteral("Plain"));
+    tools->Add(plain);
+    TImageList images;
+    QImage red(16, 16, QImage::Format_ARGB32), blue(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    images.Add(QIcon(QPixmap::fromImage(red)));
+    images.Add(QIcon(QPixmap::fromImage(blue)));
+
+    QMenuBar bar;
+    auto* binder = new kx::QtMenuBinder(&menu, &bar);
+    QMenu* sub = bar.actions()[0]->menu();
+    ASSERT_EQ(sub->actions().size(), 2);
+    EXPECT_TRUE(sub->actions()[0]->icon().isNull()) << "no image list yet";
+    binder->SetImages(&images);
+    EXPECT_EQ(sub->actions()[0]->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32), blue)
+        << "the action's image";
+    EXPECT_TRUE(sub->actions()[1]->icon().isNull()) << "an item without an image";
+    action->SetImageIndex(7); // beyond the list: none
+    EXPECT_TRUE(sub->actions()[0]->icon().isNull());
+    action->SetImageIndex(0);
+    EXPECT_EQ(sub->actions()[0]->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32), red);
 }
 
 TEST(MenusTest, ASubmenuThatFillsItselfShowsItsNewItemsAtOnce)

@@ -2,6 +2,7 @@
 #include "ornithhostcore/BaseOrnithProject.h"
 
 #include "hostdesign/BuildConfigurationsFile.h"
+#include "hostdesign/ProjectFileWriter.h"
 #include "hostdesign/ProjectModules.h"
 
 #include <QFile>
@@ -46,9 +47,28 @@ TBaseOrnithProject::~TBaseOrnithProject()
     for (const auto& e : entries_) e->Project = nullptr;
 }
 
+namespace {
+// The host's Save of a Pascal project writes it as the project writes
+// itself (its application type, imports and file entries).
+class TOrnithProjectWriter : public TInterfacedObject, public IOTAProjectFileWriter {
+public:
+    KX_INTERFACES(IOTAProjectFileWriter)
+    explicit TOrnithProjectWriter(TBaseOrnithProject* Project) : project_(static_cast<IOTAProject*>(Project)), raw_(Project) {}
+    void WriteProjectFile() override { raw_->Save(); }
+
+private:
+    IPtr<IOTAProject> project_; // keeps raw_ alive
+    TBaseOrnithProject* raw_;
+};
+} // namespace
+
 HResult TBaseOrnithProject::QueryInterface(const TGUID& iid, void** obj)
 {
     if (TConfigurableProject::QueryInterface(iid, obj) == S_OK) return S_OK;
+    if (iid == IOTAProjectFileWriter::IID) {
+        auto* writer = new TOrnithProjectWriter(this);
+        return writer->QueryInterface(iid, obj);
+    }
     if (iid == IOTAPackageList::IID) {
         *obj = static_cast<IOTAPackageList*>(this);
         _AddRef();

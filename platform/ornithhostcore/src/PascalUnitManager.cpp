@@ -429,6 +429,7 @@ struct TParseThread::Impl {
     std::vector<IPtr<IInterface>> Garbage;
     bool Busy = false;
     bool Stop = false;
+    std::atomic<quint64> Requests{0};
     std::thread Worker;
 
     void Run()
@@ -495,6 +496,7 @@ TParseThread::~TParseThread()
 void TParseThread::Queue(const IPtr<TUnitManager>& Manager, const QString& Text, quint64 Generation)
 {
     std::lock_guard l(d->Mutex);
+    ++d->Requests;
     // A newer request of the manager replaces one still waiting.
     std::erase_if(d->Jobs, [&](const Impl::Job& j) { return !j.Parser && j.Manager == Manager; });
     d->Jobs.push_back({Manager, Text, Generation, {}});
@@ -510,6 +512,7 @@ void TParseThread::Modified()
     for (const IPtr<TUnitManager>& m : ManagerCache::UnitManagers()) m->Modified();
     std::lock_guard l(d->Mutex);
     if (d->Parsers.empty()) return;
+    ++d->Requests;
     for (const IPtr<IParseThreadParser>& p : d->Parsers) {
         // A newer request of the client replaces one still waiting.
         std::erase_if(d->Jobs, [&](const Impl::Job& j) { return j.Parser == p; });
@@ -552,6 +555,8 @@ bool TParseThread::WaitIdle(int TimeoutMs)
                             [&] { return d->Jobs.empty() && d->Garbage.empty() && !d->Busy; });
 }
 
+quint64 TParseThread::Requests() const { return d->Requests.load(); }
+
 void TParseThread::Shutdown()
 {
     std::vector<IPtr<IInterface>> garbage;
@@ -572,6 +577,7 @@ void TParseThread::Dispose(IPtr<IInterface> Object)
 {
     if (!Object || pumThreadGone) return;
     std::lock_guard l(d->Mutex);
+    ++d->Requests;
     d->Garbage.push_back(std::move(Object));
     if (!d->Worker.joinable()) {
         d->Stop = false;

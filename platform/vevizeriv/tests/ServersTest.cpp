@@ -345,8 +345,7 @@ TEST_F(FirebirdServerTest, ZServerGoneMidListingFailsWithCode21)
 TEST(PostgresServerTest, StartsAsThePostgresAccountAndChecksPasswords)
 {
     dbservers::PostgresServer server;
-    if (!server.running())
-        GTEST_SKIP() << server.failure().toStdString();
+    KX_REQUIRE_SERVER(server);
     for (const auto& [password, ok] : {std::pair{server.password(), true}, std::pair{QStringLiteral("wrong"), false}}) {
         const QString name = QStringLiteral("pg-%1").arg(ok);
         {

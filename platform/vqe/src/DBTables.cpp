@@ -1,5 +1,7 @@
 #include "vqe/DBTables.h"
 
+#include "SqliteBackend.h"
+
 #include "Drivers.h"
 
 #include "vqe/Errors.h"
@@ -279,21 +281,6 @@ std::unique_ptr<TVqeResult> TQuery::CreateHandle()
     return std::make_unique<TVqeResult>(std::move(result));
 }
 
-void TQuery::InternalOpen()
-{
-    std::unique_ptr<TVqeResult> result;
-    try {
-        result = CreateHandle();
-    } catch (...) {
-        TDBDataSet::InternalClose();
-        throw;
-    }
-    if (!result) {
-        TDBDataSet::InternalClose();
-        throw ENoResultSet();
-    }
-    Fill(std::move(*result));
-}
 
 void TQuery::ExecSQL()
 {
@@ -340,6 +327,82 @@ void checkFilter(const QString& filter)
 }
 
 } // namespace
+
+void TQuery::InternalOpen()
+{
+    std::unique_ptr<TVqeResult> result;
+    if (reusing_ && read_) {
+        result = std::make_unique<TVqeResult>(*read_);
+    } else {
+        try {
+            result = CreateHandle();
+        } catch (...) {
+            TDBDataSet::InternalClose();
+            throw;
+        }
+        if (!result) {
+            TDBDataSet::InternalClose();
+            throw ENoResultSet();
+        }
+        read_ = std::make_unique<TVqeResult>(*result);
+    }
+    const QString condition = filtered_ ? filter_.trimmed() : QString();
+    if (!condition.isEmpty()) {
+        try {
+            checkFilter(condition);
+            KeepRowsWhere(*result, condition);
+        } catch (...) {
+            read_.reset();
+            TDBDataSet::InternalClose();
+            throw;
+        }
+    }
+    Fill(std::move(*result));
+}
+
+void TQuery::InternalClose()
+{
+    if (!reusing_) read_.reset();
+    TDBDataSet::InternalClose();
+}
+
+void TQuery::SetFilter(const QString& filter)
+{
+    refilter(filter, filtered_);
+}
+
+void TQuery::SetFiltered(bool on)
+{
+    refilter(filter_, on);
+}
+
+void TQuery::refilter(const QString& filter, bool filtered)
+{
+    const QString before = filtered_ ? filter_.trimmed() : QString();
+    const QString after = filtered ? filter.trimmed() : QString();
+    if (!Active() || !read_ || before == after) {
+        filter_ = filter;
+        filtered_ = filtered;
+        return;
+    }
+    if (!after.isEmpty()) {
+        // Checked on a copy first: a refused condition changes nothing.
+        checkFilter(after);
+        TVqeResult probe = *read_;
+        KeepRowsWhere(probe, after);
+    }
+    filter_ = filter;
+    filtered_ = filtered;
+    reusing_ = true;
+    try {
+        Close();
+        Open();
+    } catch (...) {
+        reusing_ = false;
+        throw;
+    }
+    reusing_ = false;
+}
 
 void TTable::InternalOpen()
 {

@@ -186,6 +186,47 @@ int bindParam(sqlite3_stmt* stmt, int at, const TVqeParam& p)
 
 } // namespace
 
+void KeepRowsWhere(TVqeResult& result, const QString& condition)
+{
+    sqlite3* db = nullptr;
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> owner(nullptr, &sqlite3_close_v2);
+    const int opened = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+    owner.reset(db);
+    auto refuse = [&](int code) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+        throw EDBEngineError(QList<TDBError> {
+            TDBError { VqeErr::SqlError, code, QStringLiteral("Invalid filter expression: %1").arg(condition) },
+            TDBError { VqeErr::SqlError, code, message } });
+    };
+    if (opened != SQLITE_OK) refuse(opened);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // One row of the result's columns, each under its own name.
+    QStringList columns;
+    for (std::size_t i = 0; i < result.Fields.size(); ++i)
+        columns << QStringLiteral("?%1 AS %2").arg(i + 1).arg(quoted(result.Fields[i].Name()));
+    const QString sql = (columns.isEmpty() ? QStringLiteral("SELECT 1 WHERE (")
+                                           : QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (").arg(columns.join(u','))) +
+                        condition + QStringLiteral("\n)");
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, &tail); rc != SQLITE_OK) refuse(rc);
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(stmt, &sqlite3_finalize);
+    if (tail && *tail) refuse(SQLITE_ERROR);
+    std::vector<std::vector<Variant>> kept;
+    for (auto& row : result.Rows) {
+        for (std::size_t i = 0; i < row.size() && i < result.Fields.size(); ++i)
+            if (const int rc = bindParam(stmt, int(i + 1), TVqeParam { row[i], result.Fields[i].DataType() }); rc != SQLITE_OK)
+                refuse(rc);
+        const int stepped = sqlite3_step(stmt);
+        if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) refuse(stepped);
+        if (stepped == SQLITE_ROW) kept.push_back(row);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    result.Rows = std::move(kept);
+}
+
 QString SqliteBackend::TableRef(const QString& table)
 {
     return quoted(schemaOf(table)) + QLatin1Char('.') + quoted(innerName(table));

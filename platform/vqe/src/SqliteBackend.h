@@ -82,3 +82,9 @@ private:
     QMap<QString, QString> attached_;  // file -> schema
     int nextSchema_ = 0;
 };
+
+// Keeps the rows of the result for which the condition holds: one SQLite
+// expression over the result's column names, evaluated in a private
+// in-memory database with each row's values bound.  A condition SQLite
+// refuses raises EDBEngineError and leaves the result as it was.
+void KeepRowsWhere(TVqeResult& result, const QString& condition);

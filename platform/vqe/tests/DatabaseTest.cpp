@@ -287,3 +287,59 @@ TEST_F(DatabaseTest, NotificationsOfOpenAndClose)
 }
 
 } // namespace
+
+namespace {
+
+QStringList names(TQuery& q)
+{
+    return column(q, q.Fields(1)->FieldName());
+}
+
+TEST_F(DatabaseTest, AQuerysFilterKeepsTheRowsItReadThatHoldWithoutRunningItAgain)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Demo"));
+    // A statement that cannot run twice: a second run would break the key.
+    q.SetSQL(QStringLiteral("INSERT INTO customer (id, name, balance) VALUES (3, 'Cy', 4) RETURNING id, name, balance"));
+    q.SetFilter(QStringLiteral("balance > 1"));
+    q.SetFiltered(true);
+    q.Open();
+    EXPECT_EQ(names(q), QStringList { QStringLiteral("Cy") });
+    q.Close();
+    q.SetFiltered(false);
+    q.SetSQL(QStringLiteral("SELECT id, name AS \"x\"\"; y\", balance FROM customer ORDER BY id"));
+    q.Open();
+    EXPECT_EQ(names(q), (QStringList { "Ann", "Bob", "Cy" }));
+    const struct {
+        const char* filter;
+        bool on;
+        QStringList rows;
+    } cases[] = {
+        { "\"x\"\"; y\" LIKE 'B%'", true, { "Bob" } },
+        { "balance > 1 AND id <> 1", true, { "Cy" } },
+        { "balance > 1 AND id <> 1", false, { "Ann", "Bob", "Cy" } },
+        { "   ", true, { "Ann", "Bob", "Cy" } },
+        { "\"x\"\"; y\" <> 'a;--('", true, { "Ann", "Bob", "Cy" } },
+        { "balance >= 10", true, { "Ann" } },
+    };
+    for (const auto& c : cases) {
+        q.SetFilter(QString::fromLatin1(c.filter));
+        q.SetFiltered(c.on);
+        EXPECT_TRUE(q.Active()) << c.filter;
+        EXPECT_EQ(names(q), c.rows) << c.filter;
+    }
+    // Refused conditions change nothing, and nothing of them runs.
+    for (const char* bad : { "nosuch = 1", "1); DELETE FROM customer; --", "id = 1 -- x", "(1", "1) OR (1" }) {
+        EXPECT_THROW(q.SetFilter(QString::fromLatin1(bad)), EDatabaseError) << bad;
+        EXPECT_EQ(q.Filter(), QStringLiteral("balance >= 10")) << bad;
+        EXPECT_EQ(names(q), QStringList { QStringLiteral("Ann") }) << bad;
+    }
+    EXPECT_EQ(vqetest::sqlite3(dbFile, "SELECT count(*) FROM customer;"), QStringLiteral("3\n"));
+    // Opened again, the statement runs again and the filter holds.
+    q.Close();
+    vqetest::sqlite3(dbFile, "UPDATE customer SET balance = 20 WHERE id = 2;");
+    q.Open();
+    EXPECT_EQ(names(q), (QStringList { "Ann", "Bob" }));
+}
+
+} // namespace

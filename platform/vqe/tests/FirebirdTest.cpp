@@ -109,8 +109,7 @@ TEST_F(FirebirdEngineTest, AnEmbeddedFileListsWhatIsqlListsAndKeepsTransactions)
 TEST_F(FirebirdEngineTest, AServerDatabaseOpensInTheRemoteFormAndARefusedPasswordIsAnError)
 {
     dbservers::FirebirdServer server;
-    if (!server.running())
-        GTEST_SKIP() << server.failure().toStdString();
+    KX_REQUIRE_SERVER(server);
     ASSERT_TRUE(server.createDatabase(QStringLiteral("remote.fdb")));
     Session().AddAlias(QStringLiteral("Remote"), QStringLiteral("QUILLITE"),
                        {QStringLiteral("DATABASE NAME=") + server.remoteName(QStringLiteral("remote.fdb")),

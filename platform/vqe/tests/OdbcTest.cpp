@@ -175,7 +175,7 @@ protected:
     void SetUp() override
     {
         ServerSuite::SetUp();
-        if (IsSkipped())
+        if (serverDown())
             return;
         useDataSource(QStringLiteral("Pg"), "Driver=PostgreSQL\nServername=127.0.0.1", "postgres", QStringLiteral("PgLogin"), QStringLiteral("PostgreSQL"));
     }
@@ -241,7 +241,7 @@ protected:
     void SetUp() override
     {
         ServerSuite::SetUp();
-        if (IsSkipped())
+        if (serverDown())
             return;
         useDataSource(QStringLiteral("Maria"), "Driver=MariaDB\nServer=127.0.0.1", "kx", QStringLiteral("MariaLogin"), QStringLiteral("MariaDB"));
     }

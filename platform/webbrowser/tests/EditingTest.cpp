@@ -1,6 +1,7 @@
 // Editing through the control: selection and ranges, caret and current
 // element, the command target with the clipboard, keys, control events,
 // drops, namespaces, and the box model's geometry.
+#include "webbrowser/SelectionServices.h"
 #include "webbrowser/WebBrowserEx.h"
 
 #include "WebBrowserTestSupport.h"
@@ -275,4 +276,80 @@ TEST(BrowserEditing, ControlEventsDropsAndNamespaces)
     b.SetDropTarget(own);
     EXPECT_TRUE(b.DropTarget()->DragEnter(&data, QPoint(8, 8)));
     EXPECT_EQ(b.DownloadControlFlags() & DLCTL_NO_SCRIPTS, unsigned(DLCTL_NO_SCRIPTS));
+}
+
+namespace {
+// Records what the selection services tell it.
+class TRecordingListener : public ISelectionServicesListener {
+public:
+    explicit TRecordingListener(QStringList& Log, const char* Name) : log_(Log), name_(QString::fromLatin1(Name)) {}
+    HRESULT BeginSelectionUndo() override { return note(QStringLiteral("begin")); }
+    HRESULT EndSelectionUndo() override { return note(QStringLiteral("end")); }
+    HRESULT OnSelectedElementExit(TMarkupPointer*, TMarkupPointer*, TMarkupPointer*, TMarkupPointer*) override
+    {
+        return note(QStringLiteral("exit"));
+    }
+    HRESULT OnChangeType(TSelectionType Type, ISelectionServicesListener*) override
+    {
+        return note(QStringLiteral("type %1").arg(int(Type)));
+    }
+    HRESULT GetTypeDetail(QString& Detail) override
+    {
+        Detail = name_;
+        return S_OK;
+    }
+
+private:
+    HRESULT note(const QString& What)
+    {
+        log_ << name_ + u' ' + What;
+        return S_OK;
+    }
+    QStringList& log_;
+    QString name_;
+};
+} // namespace
+
+TEST(BrowserEditing, SelectionServicesSetATypeWithItsListenerAndAddSegments)
+{
+    TWebBrowserEx b;
+    loadComplete(b, "<body><p id=p>Hello <b id=b>bold</b> world</p><input id=i></body>");
+    TSelectionServices* s = SelectionServices(&b);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(SelectionServices(&b), s) << "one per browser";
+    auto start = b.MarkupServices().CreateMarkupPointer();
+    auto finish = b.MarkupServices().CreateMarkupPointer();
+    EXPECT_EQ(s->AddSegment(start.get(), finish.get()), E_UNEXPECTED) << "no type set";
+
+    QStringList log;
+    const auto first = std::make_shared<TRecordingListener>(log, "first");
+    ASSERT_EQ(s->SetSelectionType(stText, first), S_OK);
+    EXPECT_EQ(s->GetSelectionServicesListener(), first);
+    EXPECT_EQ(s->AddSegment(start.get(), finish.get()), E_INVALIDARG) << "pointers not placed";
+    ASSERT_EQ(start->MoveAdjacentToElement(byId(b, "b"), ELEM_ADJ_AfterBegin), S_OK);
+    ASSERT_EQ(finish->MoveAdjacentToElement(byId(b, "b"), ELEM_ADJ_BeforeEnd), S_OK);
+    ASSERT_EQ(s->AddSegment(start.get(), finish.get()), S_OK);
+    EXPECT_EQ(b.SelectionType(), stText);
+    EXPECT_EQ(b.SelectionRange()->text(), QStringLiteral("bold"));
+    EXPECT_EQ(log, QStringList({"first begin", "first end", "first begin", "first end"}));
+
+    // A control type with another listener: the first hears the change.
+    log.clear();
+    const auto second = std::make_shared<TRecordingListener>(log, "second");
+    ASSERT_EQ(s->SetSelectionType(stControl, second), S_OK);
+    EXPECT_EQ(b.SelectionType(), stNone) << "the selection is cleared";
+    ASSERT_EQ(start->MoveAdjacentToElement(byId(b, "i"), ELEM_ADJ_BeforeBegin), S_OK);
+    ASSERT_EQ(s->AddSegment(start.get(), start.get()), S_OK);
+    ASSERT_EQ(b.SelectionType(), stControl);
+    EXPECT_EQ(b.SelectionControls()->item(0), byId(b, "i"));
+    ASSERT_EQ(start->MoveAdjacentToElement(byId(b, "p"), ELEM_ADJ_BeforeBegin), S_OK);
+    ASSERT_EQ(s->AddSegment(start.get(), start.get()), S_OK);
+    EXPECT_EQ(b.SelectionControls()->length(), 2) << "control segments add up";
+    ASSERT_EQ(start->MoveAdjacentToElement(byId(b, "b"), ELEM_ADJ_AfterBegin), S_OK);
+    EXPECT_EQ(s->AddSegment(start.get(), start.get()), E_INVALIDARG) << "text right of it, no element";
+    EXPECT_EQ(log.first(), QStringLiteral("first type 2"));
+    EXPECT_FALSE(log.join(u' ').contains(QStringLiteral("first begin")));
+    QString detail;
+    EXPECT_EQ(s->GetSelectionServicesListener()->GetTypeDetail(detail), S_OK);
+    EXPECT_EQ(detail, QStringLiteral("second"));
 }

@@ -165,6 +165,39 @@ CatalogEntry tabControlEntry()
     return e;
 }
 
+// A glyph publishes its automatic hiding, its image list and image index.
+CatalogEntry glyphEntry()
+{
+    CatalogEntry e = catalogEntry<TGlyph>("TGlyph", "TControl");
+    TPropInfo hide;
+    hide.Name = "AutoHide";
+    hide.Kind = pkBoolean;
+    hide.Default = true;
+    hide.Get = [](TPersistent& o) { return QVariant(static_cast<TGlyph&>(o).AutoHide); };
+    hide.Set = [](TPersistent& o, const QVariant& v) { static_cast<TGlyph&>(o).AutoHide = v.toBool(); };
+    e.properties.push_back(hide);
+    TPropInfo images;
+    images.Name = "Images";
+    images.Kind = pkComponent;
+    images.TypeName = "TCustomImageList";
+    images.Get = [](TPersistent& o) { return QVariant::fromValue<QObject*>(static_cast<TGlyph&>(o).Images.data()); };
+    images.Set = [](TPersistent& o, const QVariant& v) {
+        static_cast<TGlyph&>(o).Images = dynamic_cast<TCustomImageList*>(v.value<QObject*>());
+    };
+    e.properties.push_back(images);
+    TPropInfo index;
+    index.Name = "ImageIndex";
+    index.Kind = pkInteger;
+    index.TypeName = "TImageIndex";
+    index.Default = qint64(-1);
+    index.Get = [](TPersistent& o) { return QVariant::fromValue(qint64(static_cast<TGlyph&>(o).ImageIndex)); };
+    index.Set = [](TPersistent& o, const QVariant& v) {
+        static_cast<TGlyph&>(o).ImageIndex = int(std::clamp<qint64>(v.toLongLong(), -1, INT_MAX));
+    };
+    e.properties.push_back(index);
+    return e;
+}
+
 // TLang publishes its current language.
 CatalogEntry langEntry()
 {
@@ -227,6 +260,7 @@ const std::vector<CatalogEntry>& catalogEntries()
             langEntry(),
             catalogEntry<TCommonDialog>("TCommonDialog", "TZuvObject"),
             tabControlEntry(),
+            glyphEntry(),
             customStyleObjectEntry(),
             tintedStyleObjectEntry(),
             bitmapLinkEntry(),

@@ -5,6 +5,7 @@
 #include "hostdesign/PlatformAPI.h"
 
 #include "linuxtarget/Linux64Platform.h"
+#include "ornithhostcore/FpcCompiler.h"
 
 using namespace kx::ornith;
 
@@ -19,9 +20,16 @@ TLibOptionsOrnithLinux64* LibOptionsOrnithLinux64 = nullptr;
 namespace OrnithLinux64Platform {
 using namespace LibOptionsLinux64;
 
+// The host's compiler of the platform is Debian's Free Pascal.
 class TLinux64CompilerAdapter : public TOrnithCompilerAdapter {
 public:
     TLinux64CompilerAdapter() : TOrnithCompilerAdapter(QStringLiteral("pqclinux64.dll"), QStringLiteral("Linux64"), false) {}
+
+protected:
+    TCompiler* CreateCompiler() override
+    {
+        return new kx::TFpcCompiler(QStringLiteral("pqclinux64.dll"), sOrnithPersonality, QStringLiteral("Linux64"), false);
+    }
 };
 
 const QString kPage = QStringLiteral("TLibOptionsOrnithLinux64");

@@ -7,7 +7,8 @@
 // whose Help, like the Help menu's Contents, asks the host's help; a person
 // edits a table's text in the Blob Explorer, posts it with the navigator and
 // finds it in the table after a refresh, then deletes a row with the data
-// popup's Ctrl+Del and the sqlite3 client no longer finds it.
+// popup's Ctrl+Del and the sqlite3 client no longer finds it; the query
+// popup's Filter narrows a script's result without running it again.
 #include "JourneyHost.h"
 
 #include "classicdbbrowser/DbBlobFm.h"
@@ -169,6 +170,29 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     // The Help menu's Contents asks it for the window's topic.
     form->MenuItem(QStringLiteral("MContents"))->Click();
     EXPECT_EQ(kx::helpShown(), (QStringList{QStringLiteral("context 4016"), QStringLiteral("context 1000")}));
+
+    // The query popup's Filter item keeps the rows of the script's result
+    // that hold; the script is not run again.
+    form->ShowPage(QStringLiteral("Enter SQL"));
+    form->QueryMemo()->setPlainText(
+        QStringLiteral("INSERT INTO orders VALUES (3, 'pack it');\nSELECT id, memo FROM orders ORDER BY id"));
+    form->QueryMemo()->document()->setModified(true);
+    form->ExecuteQuery();
+    ASSERT_EQ(form->QueryGrid()->model()->rowCount(), 2);
+    TMenuItem* queryFilter = form->MenuItem(QStringLiteral("PMQFilter"));
+    ASSERT_TRUE(queryFilter->Visible());
+    kx::DialogScript::clear();
+    kx::DialogAnswer filter;
+    filter.onForm = [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("FilterEdit"))->setText(QStringLiteral("memo LIKE 'pack%'"));
+    };
+    filter.press = { QStringLiteral("OKBtn") };
+    kx::DialogScript::push(filter);
+    queryFilter->Click();
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    ASSERT_EQ(form->QueryGrid()->model()->rowCount(), 1);
+    EXPECT_EQ(form->QueryGrid()->model()->index(0, 1).data().toString(), QStringLiteral("pack it"));
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT count(*) FROM orders;"), QStringLiteral("2\n"));
 
     // A new dictionary in the SQLite database through the Dictionary menu.
     kx::DialogScript::clear();

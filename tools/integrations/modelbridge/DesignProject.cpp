@@ -252,18 +252,32 @@ void TDesignOptions::SetOption(const QString& Name, const QVariant& Value)
 
 // ---- projects ----------------------------------------------------------------------------------
 
+QStringList TDesignClueqProject::GetCheckinList()
+{
+    return Project() ? CreateCheckinList(Project()->GetFileName(), {}, QStringLiteral("dll;ocp;ocpil")) : QStringList();
+}
+
+bool TDesignClueqProject::CompileProject()
+{
+    SetBuildSucceeded(true);
+    return true;
+}
+
 TDesignProject::TDesignProject(QString FileName, TProjectDocument Document)
-    : FFileName(std::move(FileName)), FDocument(std::move(Document))
+    : TDotNetProject(std::move(FileName), sDesignPersonality, std::move(Document))
 {
 }
 
 TDesignProject::~TDesignProject() = default;
 
-QString TDesignProject::GetProjectName() { return QFileInfo(FFileName).completeBaseName(); }
+IPtr<TDotNetClueqProject> TDesignProject::CreateClueqProject()
+{
+    return IPtr<TDotNetClueqProject>(new TDesignClueqProject(this));
+}
 
 QString TDesignProject::GetTargetName() const
 {
-    const QFileInfo f(FFileName);
+    const QFileInfo f(const_cast<TDesignProject*>(this)->GetFileName());
     return QDir(f.path()).filePath(f.completeBaseName());
 }
 
@@ -273,12 +287,6 @@ void TDesignProject::takeOptions()
     const QString version = options.GetOption(sUMLVersion).toString();
     if (!version.isEmpty()) FUMLVersion = version;
     else options.SetOption(sUMLVersion, FUMLVersion);
-}
-
-void TDesignProject::Save()
-{
-    FDocument.Save(FFileName);
-    FModified = false;
 }
 
 IPtr<TDesignProject> TDesignProject::Create(const QString& FileName, const QString& UMLVersion)
@@ -299,7 +307,7 @@ IPtr<TDesignProject> TDesignProject::CreateOver(const QString& FileName, const Q
     IPtr<TDesignProject> p(new TDesignProject(FileName, Document));
     p->FUMLVersion = UMLVersion;
     p->takeOptions();
-    p->FDocument.Root().SetProperty(sModelSupport, QStringLiteral("Required"));
+    p->Document().Root().SetProperty(sModelSupport, QStringLiteral("Required"));
     p->Save();
     return p;
 }
@@ -322,7 +330,7 @@ IPtr<TDesignProject> TDesignProject::FromBytes(const QByteArray& Data, const QSt
         if (!version.isEmpty()) p->FUMLVersion = version;
         p->takeOptions();
         p->Options().SetOption(sUMLVersion, p->FUMLVersion);
-        p->FDocument.Root().SetProperty(sModelSupport, QStringLiteral("True"));
+        p->Document().Root().SetProperty(sModelSupport, QStringLiteral("True"));
         if (Upgraded) *Upgraded = true;
         return p;
     }

@@ -318,12 +318,10 @@ void TRefactorCommands::RefactorMenuPopup(TMenuItem* Submenu)
     if (face) {
         int count = 0;
         ToolsCheck(face->ItemCount(count), "ItemCount");
-        // The entries of this submenu go with their actions.
-        for (int i = 0; i < menu->Count(); ++i) {
-            TAction* a = menu->Items(i)->Action();
-            if (a && FSubmenuActions.removeAll(a)) delete a;
-        }
+        // Each entry owns its action: clearing the submenu, or freeing the
+        // item that holds it, takes the actions along.
         menu->Clear();
+        FSubmenuActions.removeAll(nullptr);
         for (int i = 0; i < count; ++i) {
             IPtr<IRefactoringItem> item;
             ToolsCheck(face->ItemAt(i, item), "ItemAt");
@@ -337,7 +335,8 @@ void TRefactorCommands::RefactorMenuPopup(TMenuItem* Submenu)
             QString shortcut;
             ToolsCheck(item->HelpContext(help), "HelpContext");
             ToolsCheck(item->ShortcutText(shortcut), "ShortcutText");
-            auto* a = new TAction(RefactorActions);
+            auto* m = new TMenuItem(this);
+            auto* a = new TAction(m);
             a->SetCaption(caption);
             a->SetHelpContext(help);
             a->SetShortCut(TextToShortCut(shortcut));
@@ -347,7 +346,6 @@ void TRefactorCommands::RefactorMenuPopup(TMenuItem* Submenu)
             };
             a->OnExecute = [item](TComponent*) { ExecuteItem(item, false); };
             RefactorActions->AddAction(a);
-            auto* m = new TMenuItem(this);
             m->SetName(QStringLiteral("%1_%2").arg(menu->Name()).arg(i));
             m->SetAction(a);
             m->SetCaption(caption);

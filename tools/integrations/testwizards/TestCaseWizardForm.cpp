@@ -147,6 +147,7 @@ TTestCaseWizard::TTestCaseWizard(QWidget* Parent) : QDialog(Parent)
         if (FinishButton->isEnabled()) FinishWizardExecute();
     });
     connect(CancelButton, &QPushButton::clicked, this, &TTestCaseWizard::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [this] { WizardLayout::showHelp(CurrentHelpContext()); });
     connect(SelectSourceFileButton, &QPushButton::clicked, this, [this] { guarded([this] { FileOpenExecute(); }); });
     connect(WizardPages, &QStackedWidget::currentChanged, this, [this] { WizardPagesChange(); });
     connect(SourceFileName, &QComboBox::editTextChanged, this, [this] { guarded([this] { SourceFileSelected(); }); });

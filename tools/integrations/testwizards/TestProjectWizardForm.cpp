@@ -130,6 +130,7 @@ TTestProjectWizard::TTestProjectWizard(QWidget* Parent) : QDialog(Parent), FRegE
         if (FinishButton->isEnabled()) FinishWizardExecute();
     });
     connect(CancelButton, &QPushButton::clicked, this, &TTestProjectWizard::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [this] { WizardLayout::showHelp(CurrentHelpContext()); });
     connect(BrowseBtn, &QPushButton::clicked, this, [this] { BrowseForFolder(); });
     connect(WizardPages, &QStackedWidget::currentChanged, this, [this] { WizardPagesChange(); });
     connect(TestProjectName, &QLineEdit::textChanged, this, [this] { UpdateActions(); });

@@ -7,6 +7,9 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/Gallery.h"
+#include "rtl/PackageResources.h"
+
+alignas(16) extern const unsigned char kx_testwizards_resources[];
 
 void TNewTestCase::Selected() { TestCaseWizardForm::TestCaseWizardExecute(); }
 
@@ -42,6 +45,8 @@ void MainFormDestroyed()
     gGallery.reset();
 }
 
+void initialization() { kx::registerPackageResources(QStringLiteral("testwizards"), kx_testwizards_resources); }
+
 void IDERegister()
 {
     gEvents << kx::addHandler(::MainFormCreated(), [] { MainFormCreated(); });
@@ -53,6 +58,7 @@ void finalization()
 {
     MainFormDestroyed();
     gEvents.reset();
+    kx::unregisterPackageResources(QStringLiteral("testwizards"));
 }
 
 } // namespace UnitTestReg

@@ -2,11 +2,16 @@
 
 #include "testwizards/TestProjectWizardForm.h"
 
+#include "hostdesign/HelpAPI.h"
+#include "hostdesign/ToolsAPI.h"
+#include "rtl/PackageResources.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -25,6 +30,8 @@ Frame buildFrame(QDialog* Form, int Width, int Height)
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setFixedSize(150, 315);
     picture->setFrameShape(QFrame::Panel);
+    if (const QString path = kx::findPackageResource(QString::fromLatin1(kx::rtBitmap), QStringLiteral("TESTWIZARD")); !path.isEmpty())
+        picture->setPixmap(QPixmap(path));
     body->addWidget(picture, 0, Qt::AlignTop);
     f.pages = new QStackedWidget(Form);
     f.pages->setObjectName(QStringLiteral("WizardPages"));
@@ -78,6 +85,11 @@ void addRow(QVBoxLayout* Rows, const QString& Label, QWidget* Field, const QStri
     Rows->addWidget(label);
     Rows->addWidget(Field);
     if (!Hint.isEmpty()) Field->setToolTip(Hint);
+}
+
+void showHelp(int Context)
+{
+    if (const auto help = Supports<IOTAHelpServices>(KestrixIDEServices())) help->ShowContextHelp(Context);
 }
 
 void showStep(QDialog* Form, const Frame& F, const QString& What)

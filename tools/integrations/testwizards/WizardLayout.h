@@ -23,8 +23,11 @@ struct Frame {
     QPushButton* help = nullptr;
 };
 
-// Builds the frame into the form (client size w by h).
+// Builds the frame into the form (client size w by h); the left picture is
+// the package's bitmap "TESTWIZARD" (left empty when it cannot be read).
 Frame buildFrame(QDialog* Form, int Width, int Height);
+// The host's help for a help context (nothing without help services).
+void showHelp(int Context);
 // A page with its bold title and text; its rows go into *Rows.
 QWidget* addPage(QStackedWidget* Pages, const QString& Name, const QString& Title, const QString& Text, QVBoxLayout** Rows);
 // A label with its buddy below it.

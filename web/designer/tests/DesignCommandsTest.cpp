@@ -464,3 +464,46 @@ TEST_F(DesignCommandsTest, ModuleActionsAndCombosFollowTheCurrentModule)
     EXPECT_TRUE(text(ctx).contains(u"y"_s));
     EXPECT_GE(text(ctx).count(u'\n'), 3);
 }
+
+// While the Design view shows, every merged item is found in the host's menu
+// by its name, and an item named by an action ("<action>Item") is the shown
+// one that runs it.
+TEST_F(DesignCommandsTest, MergedItemsAreFoundByTheirNamesAndRunTheirActions)
+{
+    THTMLDesignerCommands* c = HTMLDesignerCommands();
+    c->ShowInHost(true);
+    TMainMenu* host = kx::HostMainMenu();
+    ASSERT_TRUE(host->FindItem(u"HTMLTableMenu"_s)) << "merged";
+    int named = 0;
+    std::function<void(TMenuItem*)> walk = [&](TMenuItem* m) {
+        for (int i = 0; i < m->Count(); ++i) {
+            TMenuItem* item = m->Items(i);
+            SCOPED_TRACE(item->Name().toStdString());
+            EXPECT_EQ(host->FindItem(item->Name()), item) << "one item of that name";
+            if (TAction* a = item->Action()) {
+                ++named;
+                TMenuItem* byAction = host->FindItem(a->Name() + u"Item"_s);
+                ASSERT_TRUE(byAction);
+                EXPECT_TRUE(byAction->Visible());
+                EXPECT_EQ(byAction->Action(), a);
+            }
+            walk(item);
+        }
+    };
+    walk(host->FindItem(u"HTMLFormatMenu"_s));
+    walk(host->FindItem(u"HTMLTableMenu"_s));
+    walk(host->FindItem(u"HTMLInsertMenu"_s));
+    EXPECT_GT(named, 30);
+    TMenuItem* table = host->FindItem(u"HTMLInsertTableActionItem"_s);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Parent(), host->FindItem(u"HTMLInsertMenu"_s));
+    EXPECT_EQ(table->Caption(), u"&Table..."_s);
+    // The Table menu's hidden copy keeps the caption and runs the action.
+    TMenuItem* hidden = host->FindItem(u"HTMLInsertTableActionHiddenItem"_s);
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->Visible());
+    EXPECT_EQ(hidden->Caption(), action("HTMLInsertTableAction")->Caption());
+    EXPECT_TRUE(hidden->OnClick);
+    c->ShowInHost(false);
+    EXPECT_FALSE(host->FindItem(u"HTMLInsertTableActionItem"_s)) << "taken back";
+}

@@ -380,6 +380,42 @@ TEST_F(DesignFrameCommands, PaletteSnippetsGoIntoThePageThroughTheFrame)
     EXPECT_EQ(b->Document()->body()->innerHTML(), before);
 }
 
+// A layout div dropped in flow through the frame (on the body, a paragraph
+// or a flow div) is selected and made relative: the frame's drop-container
+// test is the markup utilities' one, which takes a div with layout.
+TEST_F(DesignFrameCommands, AFlowDropThroughTheFrameSelectsTheDivAndMakesItRelative)
+{
+    const QString layoutDiv = u"<div id=\"n\" style=\"position: absolute; top: 5px; left: 6px; width: 50px\">n</div>"_s;
+    const IPtr<IOTABasePaletteItem> item(new TSnippletItem(QString(), u"Div"_s, QString(), layoutDiv, QString(), 1, QString()));
+    const IPtr<IHTMLEditorDropCustomItem> custom(new TSelectedToolCustomItem(item));
+    struct TCase {
+        const char* name;
+        const char* onto;
+    } cases[] = {{"the body", nullptr}, {"a paragraph", "p"}, {"a flow div", "f"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWebBrowserEx* b = show("<html><body><p id=\"p\">some words</p><div id=\"f\" style=\"width: 300px; height: 80px\">"
+                                "flow</div></body></html>");
+        THTMLElement* onto = c.onto ? byId(c.onto) : b->Document()->body();
+        ASSERT_TRUE(onto);
+        bool notSnippet = true;
+        EXPECT_TRUE(frame->InsertCustomItem(true, custom, onto, 6, 5, notSnippet));
+        THTMLElement* n = byId("n");
+        ASSERT_TRUE(n);
+        ASSERT_EQ(b->SelectionType(), stControl) << qPrintable(b->Document()->body()->innerHTML());
+        EXPECT_EQ(b->SelectionControls()->item(0), n);
+        EXPECT_EQ(n->style().position(), u"relative"_s) << qPrintable(b->Document()->body()->innerHTML());
+        EXPECT_EQ(n->style().top(), QString());
+        EXPECT_EQ(n->style().left(), QString());
+        bool grid = false;
+        EXPECT_TRUE(frame->IsDropContainer(n, grid)) << "a div with layout takes drops";
+        EXPECT_FALSE(frame->IsDropContainer(byId("p"), grid));
+        view.reset();
+        HTMLDesignerCommands()->DetachBrowser();
+        kx::closeAllModules();
+    }
+}
+
 TEST_F(DesignFrameCommands, TheFormatCombosFollowTheSelection)
 {
     const QString family = QFontDatabase::families().value(0);

@@ -10,6 +10,7 @@
 
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/ToolPalette.h"
 #include "webbrowser/WebBrowserEx.h"
 
 #include "MarkupFixture.h"
@@ -90,7 +91,15 @@ protected:
         schemas.linkBuildSchemas();
         QFile::link(QStringLiteral(KX_SCHEMAS_DIR "/asp schemas"), schemas.path() + QStringLiteral("asp schemas"));
     }
-    void TearDown() override { kx::closeAllModules(); }
+    void TearDown() override
+    {
+        kx::closeAllModules();
+        // A Design view shown leaves its states with the palette until it
+        // hides; the next test starts without them.
+        if (const IPtr<IOTAPaletteServices> palette = kx::PaletteServices())
+            for (const char* state : {"HTMLDesignerActive", "HTMLDesignerReadOnly", "HTMLDesignerViewFrameShowing"})
+                palette->RemovePaletteState(QString::fromLatin1(state));
+    }
 
     // A page file with that content, opened as a module, and its context.
     IPtr<TPageContext> open(const QByteArray& Content, const QString& Name = QStringLiteral("page.html"))

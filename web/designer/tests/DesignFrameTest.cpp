@@ -600,6 +600,42 @@ TEST_F(DesignFrameTest, MarkupReadAsTheControlReadsItComesBackAsItWas)
     }
 }
 
+// A tag name that holds a NUL or another character the markup scan's names
+// stop at is one name to the designer as to the control: what follows it is
+// no raw text of a "style" or "script", and the page comes back byte for
+// byte after an edit elsewhere.
+TEST_F(DesignFrameTest, TagNamesHoldingOddCharactersAreOneNameAndComeBackAsTheyWere)
+{
+    const QByteArray bodies[] = {
+        QByteArray("<p>a<style") + '\0' + "x>b<i id=\"i\">c</i>d</style" + '\0' + "x>e</p>",
+        QByteArray("<p><script") + '\0' + ">x<i id=\"i\">y</i></script" + '\0' + "></p>",
+        "<p><Ab=c>x<i id=\"i\">y</i></Ab=c></p>",
+        "<p><a&amp;b>x</a&amp;b><i id=\"i\">y</i></p>",
+        "<p><q%41 t=\"1\">x</q%41><i id=\"i\">y</i></p>",
+        "<p><B\\r>x</B\\r><i id=\"i\">y</i></p>",
+        QByteArray("<p><m") + '\x01' + "n>x</m" + '\x01' + "n><i id=\"i\">y</i></p>",
+    };
+    int n = 0;
+    for (const QByteArray& body : bodies) {
+        SCOPED_TRACE(body.toPercentEncoding("<>/=\"!&%").toStdString());
+        const QByteArray source = "<html><body>" + body + "<p id=\"a\">one</p></body></html>";
+        const IPtr<TPageContext> ctx = open(source, QStringLiteral("odd%1.html").arg(n++));
+        ASSERT_EQ(text(ctx).toUtf8(), source) << "the buffer holds the page";
+        THTMLBaseFrameWindow* frame = load(ctx);
+        ASSERT_TRUE(frame->IsValidHTML());
+        TWebBrowserEx* b = frame->GetWebBrowserEx1();
+        ASSERT_TRUE(byId(b, u"a"_s));
+        // The control reads the element after the odd one as an element.
+        EXPECT_TRUE(byId(b, u"i"_s)) << qPrintable(b->Document()->body()->innerHTML());
+        appendText(b, byId(b, u"a"_s), u" two"_s);
+        frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+        const QByteArray written = text(ctx).toUtf8();
+        EXPECT_TRUE(written.contains(body)) << written.toPercentEncoding("<>/=\"!&\r\n").toStdString();
+        EXPECT_TRUE(written.contains("one two")) << written.toPercentEncoding("<>/=\"!&\r\n").toStdString();
+        EXPECT_FALSE(written.contains("kest_")) << written.toPercentEncoding("<>/=\"!&\r\n").toStdString();
+    }
+}
+
 // A server block inside a tag (between its attributes, or as an unquoted
 // value, or right after its name) ends the tag at its "<" for the parser, and the rest of the tag
 // would be lost on the way back: such a page loads read-only and is never

@@ -140,6 +140,44 @@ TEST(PaletteDrop, TheNearestDropContainerDecidesThePlacement)
     }
 }
 
+// A layout div dropped in flow (on the body, a paragraph or a flow div, over
+// text or past it) is selected and made relative, as InsertControl does.
+TEST(PaletteDrop, AFlowDropSelectsWhatItDroppedAndMakesAContainerRelative)
+{
+    const QString layoutDiv = u"<div id=\"n\" style=\"position: absolute; top: 5px; left: 6px; width: 50px\">n</div>"_s;
+    struct TCase {
+        const char* name;
+        QString page;
+        QString onto;
+        QPoint at; // from the element's top left
+    } cases[] = {
+        {"the body, over its text", u"<body id=\"b\">some words on the body</body>"_s, u"b"_s, QPoint(10, 5)},
+        {"the body, below its text", u"<body id=\"b\"><p>x</p></body>"_s, u"b"_s, QPoint(10, 200)},
+        {"a paragraph", u"<body><p id=\"p\">a paragraph of words</p></body>"_s, u"p"_s, QPoint(10, 5)},
+        {"a flow div", u"<body><div id=\"f\" style=\"width: 300px; height: 100px\">flow text</div></body>"_s, u"f"_s,
+         QPoint(10, 5)},
+        {"an empty flow div", u"<body><div id=\"f\" style=\"width: 300px; height: 100px\"></div></body>"_s, u"f"_s,
+         QPoint(10, 5)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TInsertSetup s(c.page);
+        THTMLElement* onto = byId(s.b, c.onto);
+        ASSERT_NE(onto, nullptr);
+        const QRect r = s.b.getBoundingClientRect(onto);
+        s.dragDrop(snippet(layoutDiv), r.topLeft() + c.at);
+        THTMLElement* n = byId(s.b, u"n"_s);
+        ASSERT_NE(n, nullptr) << markup(s.b).toStdString();
+        ASSERT_EQ(s.b.SelectionType(), stControl) << markup(s.b).toStdString();
+        EXPECT_EQ(s.b.SelectionControls()->item(0), n);
+        EXPECT_EQ(n->style().position(), u"relative"_s) << markup(s.b).toStdString();
+        EXPECT_EQ(n->style().top(), QString());
+        EXPECT_EQ(n->style().left(), QString());
+        EXPECT_TRUE(onto->contains(n));
+        EXPECT_EQ(s.b.UndoManager().OpenUnits(), 0);
+    }
+}
+
 TEST(PaletteDrop, ANonSnippetToolShowsNoDropAndItsDropChangesNothing)
 {
     TInsertSetup s(u"<body ms_positioning=\"GridLayout\"><p id=\"p\">x</p></body>"_s);

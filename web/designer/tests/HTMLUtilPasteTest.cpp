@@ -4,6 +4,7 @@
 // text, the empty clipboard and bad clipboards; the growth of positioned
 // containers and the drop-container links.
 #include "webpagedesigner/HTMLUtil.h"
+#include "webpagedesigner/SelectionServicesListener.h"
 
 #include "PageFixture.h"
 
@@ -161,6 +162,33 @@ TEST(PasteFromClipboard, PlainTextWithAnAbsoluteControlOfAFlowContainerGoesToThe
     EXPECT_TRUE(f->getElementsByTagName(QStringLiteral("b")).empty());
     EXPECT_EQ(b.UndoManager().OpenUnits(), 0);
     EXPECT_EQ(b.UndoManager().UndoTitle(), QStringLiteral("PasteFromClipboard"));
+}
+
+// Plain text with a flow control selected goes right after the control
+// through a text selection of the selection services, set with the paste's
+// inert listener.
+TEST(PasteFromClipboard, PlainTextAfterAFlowControlGoesThroughTheSelectionServices)
+{
+    TWebBrowserEx b;
+    load(b, kPage.arg(QStringLiteral("FlowLayout")));
+    b.SetControlSelection({byId(b, QStringLiteral("bf"))});
+    setClipboard(QString(), QStringLiteral("after"));
+    paste(b);
+    EXPECT_EQ(b.UndoManager().OpenUnits(), 0);
+    THTMLNode* next = byId(b, QStringLiteral("bf"))->nextSibling();
+    ASSERT_NE(next, nullptr) << markup(b).toStdString();
+    EXPECT_TRUE(next->nodeValue().startsWith(QStringLiteral("after"))) << markup(b).toStdString();
+    TSelectionServices* services = SelectionServices(&b);
+    EXPECT_EQ(services->SelectionType(), stText);
+    const auto listener = std::dynamic_pointer_cast<TSelectionServicesListener>(services->GetSelectionServicesListener());
+    ASSERT_TRUE(listener);
+    QString detail = QStringLiteral("x");
+    EXPECT_EQ(listener->GetTypeDetail(detail), kx::web::S_OK);
+    EXPECT_EQ(detail, QString());
+    EXPECT_EQ(listener->BeginSelectionUndo(), kx::web::S_OK);
+    EXPECT_EQ(listener->EndSelectionUndo(), kx::web::S_OK);
+    EXPECT_EQ(listener->OnChangeType(stControl, nullptr), kx::web::S_OK);
+    EXPECT_EQ(listener->OnSelectedElementExit(nullptr, nullptr, nullptr, nullptr), kx::web::S_OK);
 }
 
 TEST(PasteFromClipboard, EmptyOrBrokenClipboardsLeaveThePageConsistent)

@@ -3,7 +3,8 @@
 // (written once into a schema folder of the harness's own): a module, an
 // entity set, a file that includes itself, a pair that include each other
 // and a binary file.  "Line too long" (EDTDParserError) is the one refusal
-// raised; anything else is a finding.  Every symbol of a loaded parser is
+// raised; anything else is a finding, as is a load whose expansions and
+// includes brought more than its budget.  Every symbol of a loaded parser is
 // then walked as the symbol manager walks them.
 #include "markupcompletion/DTDParser.h"
 
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.setData(reinterpret_cast<const char*>(data), qsizetype(size));
     stream.open(QIODevice::ReadOnly);
     TDTDParser parser;
+    // A budget of its own keeps a bomb's run short; the reader's own budget
+    // is no different in kind.
+    parser.SetExpansionBudget(64 * 1024);
     int errors = 0;
     parser.SetOnParserError([&](TDTDParser*, TParseError, const QString&, int line, const QString&) {
         if (line < 1) std::abort();
@@ -62,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EDTDParserError&) {
         return 0;
     }
+    if (parser.Expanded() > 64 * 1024) std::abort();
     for (int i = 0; i < parser.SymCount(); ++i) {
         TDTDSymbol* s = parser.Symbol(i);
         for (int j = 0; j < s->GetExprList().Count(); ++j) kx::markup::exprSymbols(s->GetExprList().GetExpr(j));

@@ -32,10 +32,12 @@ struct LoadedDTD {
     }
 };
 
-inline std::unique_ptr<LoadedDTD> loadDTD(const QString& FileName, TKibitzMode Mode = kmHTML)
+// Budget: the expansion budget (0: the default).
+inline std::unique_ptr<LoadedDTD> loadDTD(const QString& FileName, TKibitzMode Mode = kmHTML, qint64 Budget = 0)
 {
     auto d = std::make_unique<LoadedDTD>();
     d->parser->SetKibitzMode(Mode);
+    if (Budget > 0) d->parser->SetExpansionBudget(Budget);
     LoadedDTD* raw = d.get();
     d->parser->SetOnParserError([raw](TDTDParser*, TParseError kind, const QString& msg, int line, const QString& file) {
         static const char* const names[] = {"failure", "error", "warning", "hint"};
@@ -51,8 +53,8 @@ inline std::unique_ptr<LoadedDTD> loadDTD(const QString& FileName, TKibitzMode M
 
 // Writes Text as Name into the folder and loads it.
 inline std::unique_ptr<LoadedDTD> loadText(SchemaFolder& Folder, const QByteArray& Text, TKibitzMode Mode = kmHTML,
-                                           const QString& Name = QStringLiteral("main.dtd"))
+                                           const QString& Name = QStringLiteral("main.dtd"), qint64 Budget = 0)
 {
     Folder.write(Name, Text);
-    return loadDTD(Folder.path() + Name, Mode);
+    return loadDTD(Folder.path() + Name, Mode, Budget);
 }

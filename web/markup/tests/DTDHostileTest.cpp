@@ -53,3 +53,59 @@ TEST(DTDHostile, EveryCaseIsReportedAndEnds)
         EXPECT_TRUE(all.contains(QLatin1String(c.expected))) << c.what << ":\n" << all.left(2000).toStdString();
     }
 }
+
+// Entities and included files that name the one before them ten times over:
+// each load ends with the refusal reported once, the expansions within the
+// budget and what was read bounded by it (the table under a budget of its
+// own, the first case under the default one as well).
+TEST(DTDHostile, ExpansionBombsEndWithinTheBudget)
+{
+    SchemaFolder folder;
+    const auto chain = [](const char* Name, const QByteArray& First, const QByteArray& Sep) {
+        QByteArray t = "<!ENTITY % " + QByteArray(Name) + "0 \"" + First + "\">\n";
+        for (int i = 1; i < 19; ++i) {
+            t += "<!ENTITY % " + QByteArray(Name) + QByteArray::number(i) + " \"";
+            for (int k = 0; k < 10; ++k) t += (k ? Sep : QByteArray()) + '%' + Name + QByteArray::number(i - 1) + ';';
+            t += "\">\n";
+        }
+        return t;
+    };
+    // Included files: level i includes level i - 1 ten times.
+    folder.write(QStringLiteral("inc0.ent"), "<!ELEMENT leaf - - EMPTY>\n");
+    for (int i = 1; i < 19; ++i) {
+        QByteArray t = "<!ENTITY % l" + QByteArray::number(i - 1) + " PUBLIC \"-//X//L//EN\" \"inc" +
+                       QByteArray::number(i - 1) + ".ent\">\n";
+        for (int k = 0; k < 10; ++k) t += "%l" + QByteArray::number(i - 1) + ";\n";
+        folder.write(QStringLiteral("inc%1.ent").arg(i), t);
+    }
+    struct Case {
+        const char* what;
+        QByteArray text;
+        qint64 budget;
+    };
+    const qint64 small = 256 * 1024;
+    const QByteArray contentBomb = chain("e", "a", "|") + "<!ELEMENT b - - (%e18;)>\n";
+    const QList<Case> cases = {
+        {"names in a content model", contentBomb, small},
+        {"names in a content model, default budget", contentBomb, TDTDScanner::ExpansionBudget},
+        {"names in a content model, no separators", chain("e", "a|", "") + "<!ELEMENT b - - (%e18;a)>\n", small},
+        {"declarations", chain("d", "<!ELEMENT x - - EMPTY>", "\n") + "%d18;\n<!ELEMENT b - - EMPTY>\n", small},
+        {"attribute lists", chain("t", "a CDATA #IMPLIED", " ") + "<!ELEMENT b - - EMPTY>\n<!ATTLIST b %t18;>\n", small},
+        {"included files", "<!ENTITY % top PUBLIC \"-//X//T//EN\" \"inc18.ent\">\n%top;\n<!ELEMENT b - - EMPTY>\n", small},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = loadText(folder, c.text, kmHTML, QStringLiteral("main.dtd"), c.budget);
+        EXPECT_EQ(d->raised, QString());
+        EXPECT_EQ(d->errors.filter(QStringLiteral("Parameterized entity too long: the expansions exceed")).size(), 1)
+            << d->errors.join('\n').left(2000).toStdString();
+        EXPECT_LE(d->parser->Expanded(), c.budget);
+        EXPECT_GT(d->parser->Expanded(), c.budget / 2);
+        EXPECT_LT(d->errors.size(), 100);
+        // What the reader kept is bounded by the budget too, and the
+        // declaration after the bomb is read.
+        ASSERT_NE(d->element("b"), nullptr);
+        EXPECT_LE(d->content("b").size(), c.budget);
+        EXPECT_LE(d->element("b")->Attributes().size(), c.budget);
+    }
+}

@@ -97,6 +97,7 @@ TEST(DTDReal, EveryDTDOfTheSchemaFolderLoads)
     for (const Case& c : cases) {
         auto d = loadDTD(folder.path() + c.file, c.mode);
         EXPECT_EQ(d->raised, QString()) << c.file;
+        EXPECT_LT(d->parser->Expanded(), TDTDScanner::ExpansionBudget / 4) << c.file << " is far from the expansion budget";
         EXPECT_EQ(withoutFolder(d->errors, folder), c.errors) << c.file << ": " << c.why;
         QSet<QString> declared;
         for (int i = 0; i < d->parser->SymCount(); ++i)
@@ -119,22 +120,15 @@ TEST(DTDReal, StressDTDsLoad)
         linkStressFolders(folder, set.folders);
         auto d = loadDTD(folder.path() + set.dtd, kmXML);
         EXPECT_EQ(d->raised, QString()) << set.dtd;
-        // These modular DTDs hold what the grammar does not read, each
-        // reported and none refused: attribute names written as text and a
-        // parameter-entity reference ("xmlns:%XSI.prefix;"), which are two
-        // names for the scanner, so the rest of such an attribute list is
-        // reported token by token; and in XHTML 1.1 a processing instruction
-        // (line 90).
-        QSet<QString> kinds;
-        for (const QString& e : d->errors) {
-            EXPECT_TRUE(e.startsWith(QLatin1String("error "))) << e.toStdString();
-            kinds.insert(e.section(QLatin1Char(' '), 2, 3));
-        }
-        EXPECT_TRUE(kinds.contains(QStringLiteral("Expected >"))) << set.dtd;
-        kinds -= QSet<QString>{"Expected <!ELEMENT,", "Expected >", "Invalid character"};
-        EXPECT_EQ(kinds, QSet<QString>()) << set.dtd;
+        EXPECT_LT(d->parser->Expanded(), TDTDScanner::ExpansionBudget / 4) << set.dtd << " is far from the expansion budget";
+        // Their attribute lists read whole, names continued by a
+        // parameter-entity reference ("xmlns:%XSI.prefix;") among them; all
+        // that is reported is XHTML 1.1's processing instruction (line 90),
+        // which the grammar does not read.
+        for (const QString& e : d->errors)
+            EXPECT_TRUE(e.startsWith(QLatin1String("error xhtml11.dtd:90: "))) << set.dtd << ": " << e.toStdString();
         if (QLatin1String(set.dtd) != QLatin1String("xhtml11.dtd")) continue;
-        EXPECT_TRUE(d->errors.first().startsWith(QLatin1String("error xhtml11.dtd:90: "))) << "the processing instruction";
+        EXPECT_FALSE(d->errors.isEmpty()) << "the processing instruction";
         EXPECT_TRUE(d->element("html") && d->element("ruby") && d->element("bdo"));
     }
 }
@@ -337,9 +331,8 @@ TEST(DTDReal, XmlDTDsAgreeWithLibxml2)
                          {"xhtml1-transitional.dtd", {}, true},
                          {"xhtml1-frameset.dtd", {}, true},
                          {"wml12.dtd", {}, true}};
-    // The modular DTDs' attribute lists are read only in part (see
-    // StressDTDsLoad): their elements are compared.
-    for (const StressSet& s : kStress) cases.append({s.dtd, s.folders, false});
+    // The modular DTDs, their attribute lists too.
+    for (const StressSet& s : kStress) cases.append({s.dtd, s.folders, true});
     for (const Case& c : cases) {
         SchemaFolder folder;
         if (c.folders.isEmpty()) folder.linkBuildSchemas();

@@ -401,11 +401,14 @@ TEST_F(MLParserTest, AHeldBufferAFileAndAnEditViewReadAlike)
         kx::closeAllEditors();
     }
     // A buffer read from an offset: its offsets count from there, as a file's do.
-    buffer_.close();
-    buffer_.setData("abc<p>x</p>");
-    buffer_.open(QIODevice::ReadOnly);
-    EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 3, QStringLiteral("page.html")))),
-              parse("<p>x</p>"));
+    // The expected reports are taken first and from a buffer of their own, as
+    // parse() rewrites buffer_.
+    const QStringList fromStart = parse("<p>x</p>");
+    QBuffer offsetBuffer;
+    offsetBuffer.setData("abc<p>x</p>");
+    ASSERT_TRUE(offsetBuffer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(&offsetBuffer, 3, QStringLiteral("page.html")))),
+              fromStart);
 }
 
 TEST_F(MLParserTest, ACloseTagInsideADocumentTypeIsNotReported)

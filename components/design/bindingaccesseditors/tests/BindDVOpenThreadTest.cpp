@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         ServerSuite::SetUp();
-        if (IsSkipped()) return;
+        if (serverDown()) return;
         setUpDefinitions();
         // No password in the definition: the engine takes a login.
         DVManager().AddConnectionDef(QStringLiteral("Zoë's server"), QStringLiteral("MySQL"),
@@ -81,7 +81,7 @@ protected:
     void TearDown() override
     {
         connection.Close();
-        if (!IsSkipped()) tearDownDefinitions();
+        if (!serverDown()) tearDownDefinitions();
     }
     TDVConnection connection;
 };

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ServerSuite::SetUp();
-        if (IsSkipped()) return;
+        if (serverDown()) return;
         ASSERT_TRUE(dir.isValid());
         DVManager().SetConnectionDefFileName(dir.filePath(QStringLiteral("definitions.dvdef")));
         DVManager().SetDriverDefFileName(dir.filePath(QStringLiteral("drivers.dvdef")));
@@ -70,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        if (IsSkipped()) return;
+        if (serverDown()) return;
         LoginDialogExProc = saved;
         kx::DialogScript::clear();
         kx::applicationExceptionHandler() = nullptr;
@@ -184,7 +184,7 @@ protected:
     void SetUp() override
     {
         ServerSuite::SetUp();
-        if (IsSkipped()) return;
+        if (serverDown()) return;
         ASSERT_TRUE(dir.isValid());
         DVManager().SetConnectionDefFileName(dir.filePath(QStringLiteral("definitions.dvdef")));
         DVManager().SetDriverDefFileName(dir.filePath(QStringLiteral("drivers.dvdef")));
@@ -201,7 +201,7 @@ protected:
     }
     void TearDown() override
     {
-        if (IsSkipped()) return;
+        if (serverDown()) return;
         kx::DialogScript::clear();
         kx::applicationExceptionHandler() = nullptr;
         root.DestroyComponents();

@@ -18,6 +18,24 @@ namespace DbVqe {
 
 inline const QString SErrorNoExplorer = QStringLiteral("No database explorer defined for %s");
 
+// An object type of an engine-native database.  The definitions' item of
+// the class name alone says where its objects' properties come from:
+// "Dataset" (or no item) the metadata list's fields by name, any other
+// value the list's descriptor records (record mode), each property at the
+// running sum of the sizes of those before it; a column then takes
+// "FIELDNUM" from the record number.
+class CLASSICDBBROWSER_EXPORT TDbVQEObjectDef : public ExplDx::TEObjectDef {
+public:
+    using TEObjectDef::TEObjectDef;
+    bool RecordDefined() const { return recordDefined_; }
+    // Reads the item of the class name (after the properties are described).
+    void DescribeMode();
+    bool LoadRecordValues(TDataSet* dataSet, const QList<ExplDx::TEFieldProp*>& properties) override;
+
+private:
+    bool recordDefined_ = false;
+};
+
 // The root of an engine-native database: its object types list their
 // objects through the engine's metadata lists.
 class CLASSICDBBROWSER_EXPORT TDbVQE : public ExplDb::TDb {

@@ -105,14 +105,15 @@ private:
     QPushButton* clear_;
 };
 
-// "Set %s Filter": the table's filter text.
+// "Set %s Filter": the filter text of a table or of the window's query.
 class CLASSICDBBROWSER_EXPORT TDatasetFilterForm : public TDatasetForm {
 public:
     explicit TDatasetFilterForm(QWidget* parent = nullptr);
     QLineEdit* FilterText() const { return filter_; }
     // OK: filtering off, the trimmed text as the filter, filtering on when
-    // it is not empty; an open table reopens with it.  A filter the table
-    // refuses raises and the table keeps its filter before.
+    // it is not empty; an open table reopens with it, an open query keeps
+    // the rows it read that hold.  A filter the data set refuses raises
+    // and the data set keeps its filter before.
     void Apply();
 
 protected:
@@ -151,7 +152,8 @@ private:
     bool reading_ = false;
 };
 
-// Registers the window's add-ons of these dialogs ("PMTOrder", "PMTRange", "PMTFilter").
+// Registers the window's add-ons of these dialogs ("PMTOrder", "PMTRange",
+// "PMQFilter", "PMTFilter").
 CLASSICDBBROWSER_EXPORT void RegisterAddOns();
 
 } // namespace DsOrder

@@ -41,6 +41,7 @@ using TRCacheS = DbExplIF::TESet<TRCacheT>;
 
 class TERoot;
 class TEObjectDef;
+class TEFieldProp;
 class TEObjectDefs;
 class TEObjectRef;
 class TEObjectRefs;
@@ -128,6 +129,12 @@ public:
     void ResetCachedText(TRCacheS directions, bool force, const QString& text);
     // The child set whose object class equals the class exactly, or none.
     TEObjectSet* GetOSet(const QString& objectClass);
+    // The first object, in the child sets whose type has the category (in
+    // order), that refers to the target: an entry whose path is the
+    // target's, or an object whose one-target referral reaches it (the
+    // sets load as needed; what GetTarget raises passes on).  None when
+    // no object refers to it.
+    TEObject* FindCatRefTo(DbExplIF::TECategory category, TExploreObject* target);
     // One child set per titled reference that is not an inverse referral
     // (and, below an object, is valid for it); below an object, the sets of
     // types the root already knows load at once.
@@ -337,6 +344,10 @@ public:
 
     // Also "<class>:Warning": "", "Loss" or "DataLoss" (any case).
     void Describe() override;
+    // Gives the field properties (in the type's order) their values from
+    // the cursor's current record in a way of the database kind's own;
+    // false (the base) when they are read from the cursor's fields.
+    virtual bool LoadRecordValues(TDataSet* /*dataSet*/, const QList<TEFieldProp*>& /*properties*/) { return false; }
 
     // The parts of a name: the name expression's sub-matches (the whole
     // match when it has none), else the pieces between dots.  A name the

@@ -16,6 +16,12 @@ class CLASSICDBBROWSER_EXPORT TMetaDataList : public TDBDataSet {
 public:
     void SetLocale(const QString& locale) { locale_ = locale; localeSet_ = true; }
     QString Locale() const;
+    // The current record as the engine's descriptor record: each field of
+    // the list, in order, at the running sum of the sizes before it, in the
+    // list's locale.  A text that does not fit its field (its size less
+    // the terminator), or that the locale's character set cannot hold,
+    // raises rather than being cut or changed.
+    QByteArray RecordBuffer() const;
 
 protected:
     void InternalOpen() override;

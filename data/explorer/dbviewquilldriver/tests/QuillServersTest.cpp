@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         ServerSuite::SetUp();
-        if (IsSkipped())
+        if (serverDown())
             return;
         file_ = dir_.filePath("connections.vvreg");
         writeServerConnection(file_, "Shop", "MySQL",

@@ -5,18 +5,25 @@
 #include "InspectorFixture.h"
 
 #include "debuggerextras/DbgInsp.h"
+#include "hostdesign/EditorWidget.h"
 #include "loom/Dialogs.h"
 
 #include "kxtest/QtPrinters.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QSet>
 #include <QPointer>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTextCursor>
+
+#include <memory>
 
 using namespace inspfixture;
 
@@ -460,4 +467,61 @@ TEST_F(InspectorWindow, WatchEvaluateTypeCastAndBind)
     EXPECT_TRUE(w->InstanceLabelText().startsWith(QLatin1String("(TOther)(rec)"))) << w->InstanceLabelText().toStdString();
     EXPECT_EQ(w->History().first(), QStringLiteral("rec"));
     EXPECT_FALSE(w->Bound());
+}
+
+TEST_F(InspectorWindow, EditorTextDroppedOnTheDataListOrTheHeaderIsInspectedHere)
+{
+    Kernel->Expressions["rec"] = Record("rec", 1);
+    Kernel->Expressions["other"] = Record("other", 2);
+    Kernel->Expressions["third"] = Record("third", 3);
+    QPointer<TDebugInspector> w = Inspect(QStringLiteral("rec"), nullptr, {}, false);
+    ASSERT_TRUE(w);
+    QWidget* dataList = w->PropList(imtData)->viewport();
+    auto* header = w->findChild<QLineEdit*>(QStringLiteral("InstanceLabel"));
+    ASSERT_TRUE(header);
+
+    // A word selected in the host's editor widget is what a drag of it carries.
+    IPtr<TEditBuffer> buffer(new TEditBuffer(QStringLiteral("/src/u.pas"), QStringLiteral("x := other + third;")));
+    TEditorWidget editor{IPtr<TEditView>(buffer->View(0))};
+    auto dragOf = [&](const QString& Word) {
+        QTextCursor c(editor.document());
+        const int at = int(editor.toPlainText().indexOf(Word));
+        c.setPosition(at);
+        c.setPosition(at + int(Word.size()), QTextCursor::KeepAnchor);
+        editor.setTextCursor(c);
+        return std::unique_ptr<QMimeData>(editor.DragData());
+    };
+    auto drop = [](QWidget* Target, const QMimeData* Data) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Target, &dropped);
+        return dropped.isAccepted();
+    };
+
+    const auto other = dragOf(QStringLiteral("other"));
+    ASSERT_TRUE(other && other->hasFormat(QLatin1String(kEditorTextMimeType)));
+    EXPECT_EQ(other->text(), QStringLiteral("other"));
+    EXPECT_TRUE(drop(dataList, other.get()));
+    EXPECT_TRUE(w->InstanceLabelText().startsWith(QLatin1String("other"))) << w->InstanceLabelText().toStdString();
+    EXPECT_EQ(w->History(), QStringList{"rec"}) << "the expression left is recorded";
+    EXPECT_EQ(TDebugInspector::Inspectors().size(), 1) << "inspected in this window";
+
+    const auto third = dragOf(QStringLiteral("third"));
+    EXPECT_TRUE(drop(header, third.get()));
+    EXPECT_TRUE(w->InstanceLabelText().startsWith(QLatin1String("third")));
+    EXPECT_EQ(w->History(), (QStringList{"other", "rec"}));
+
+    // Plain text from elsewhere is refused, as is a drop on another list.
+    QMimeData plain;
+    plain.setText(QStringLiteral("rec"));
+    EXPECT_FALSE(drop(dataList, &plain));
+    EXPECT_FALSE(drop(header, &plain));
+    EXPECT_FALSE(drop(w->PropList(imtMethod)->viewport(), other.get()));
+    EXPECT_TRUE(w->InstanceLabelText().startsWith(QLatin1String("third")));
+    QTextCursor none = editor.textCursor();
+    none.clearSelection();
+    editor.setTextCursor(none);
+    EXPECT_FALSE(std::unique_ptr<QMimeData>(editor.DragData())) << "nothing selected, nothing to drag";
 }

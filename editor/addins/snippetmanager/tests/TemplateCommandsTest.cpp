@@ -30,10 +30,7 @@ protected:
     {
         startup.reset();
         kx::mainFormDestroyed();
-        // A sync edit still running holds the service through its view.
-        for (const auto& b : kx::openEditors())
-            for (int i = 0; i < b->GetEditViewCount(); ++i)
-                if (b->View(i)->GetBlock()->GetSyncEditing()) SyncEditManager().End(b->View(i), 1);
+        // Closing the editors cancels a sync edit still running.
         kx::closeAllModules();
         kx::clearOpenDocModules();
         kx::closeAllEditors();
@@ -203,6 +200,35 @@ TEST_F(TemplateCommandsTest, SurroundListsTheLanguagesSurroundTemplatesAndWrapsT
     SyncEditManager().End(v.get(), 1);
     ASSERT_TRUE(buffer->Undo());
     EXPECT_EQ(buffer->Text(), QStringLiteral("begin\n  x := 1;\nend.")) << "one undo takes the wrap back";
+}
+
+TEST_F(TemplateCommandsTest, AFreedParentItemTakesItsSurroundEntriesAndTheirActions)
+{
+    start();
+    TCodeTemplateCmds* cmds = startup->CodeTemplateCmds();
+    kx::openEditor(path(QStringLiteral("u.pas")), QStringLiteral("begin\n  x := 1;\nend."));
+    addSurround(QStringLiteral("trysur"), QStringLiteral("try\n  |selected|\nfinally\nend;"));
+    addSurround(QStringLiteral("beginsur"), QStringLiteral("begin\n  |selected|\nend;"));
+
+    // A parent that is not the host's own menu item: it goes with its owner.
+    auto* parent = new TMenuItem(nullptr);
+    cmds->PopulateSubActions(parent);
+    ASSERT_EQ(surroundEntries(parent).size(), 2);
+    QList<QPointer<TAction>> actions;
+    for (int i = 0; i < parent->Count(); ++i)
+        if (parent->Items(i)->Action()) actions << parent->Items(i)->Action();
+    ASSERT_EQ(actions.size(), 2);
+    delete parent;
+    for (const auto& a : actions) EXPECT_FALSE(a) << "an entry's action goes with the entry";
+    EXPECT_EQ(cmds->Container()->ComponentCount(), 0);
+    // The idle update runs every live action: none of them is a freed entry's.
+    kx::UpdateActions();
+    // The next opening, into the host's item, starts from an empty container.
+    TMenuItem* root = item(QStringLiteral("miSurroundRoot"));
+    ASSERT_TRUE(root);
+    root->OnPopup(root);
+    EXPECT_EQ(surroundEntries(root).size(), 2);
+    kx::UpdateActions();
 }
 
 TEST_F(TemplateCommandsTest, TheWindowIsShownByItsCommandAndFiltersWithTheEditor)

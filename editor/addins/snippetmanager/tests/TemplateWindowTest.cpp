@@ -14,12 +14,14 @@
 #include "loom/Dialogs.h"
 #include "rtl/IniFiles.h"
 
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTreeView>
 
 using namespace snippettest;
 using namespace TemplateViewForm;
+using CodeTemplatesOptionsPage::TKeyPressEditControl;
 
 namespace {
 
@@ -330,16 +332,32 @@ TEST_F(TemplateWindowTest, OptionsPageListsTemplatesAndStoresEditedCode)
     ASSERT_TRUE(focused);
     const QString shortcut = page.CellText(focused, 0);
     const QString file = user(shortcut == QLatin1String("aa") ? QStringLiteral("a.xml") : QStringLiteral("b.xml"));
-    EXPECT_EQ(page.CodeText()->toPlainText(), shortcut == QLatin1String("aa") ? QStringLiteral("A;") : QStringLiteral("B;"));
+    const QString code = shortcut == QLatin1String("aa") ? QStringLiteral("A;") : QStringLiteral("B;");
+    TKeyPressEditControl* editor = page.CodeText();
+    EXPECT_EQ(editor->Text(), code);
+    EXPECT_EQ(editor->toPlainText(), code) << "the host's editor widget shows its view";
+    EXPECT_EQ(editor->View()->GetCursorPos(), (TOTAEditPos{1, 1}));
+    EXPECT_FALSE(editor->Buffer()->CanUndo());
 
-    page.CodeText()->setPlainText(QStringLiteral("changed := 1;"));
+    // Typed into the host's edit view at the caret (line 1, column 1); the
+    // page hears each key first.
+    QStringList heard;
+    editor->OnKeyDown = [&](QKeyEvent* e) { heard << e->text(); };
+    for (const QChar ch : QStringLiteral("x := 0; ")) {
+        QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(editor, &event);
+    }
+    EXPECT_EQ(heard.join(QString()), QStringLiteral("x := 0; "));
+    EXPECT_EQ(editor->Text(), QStringLiteral("x := 0; ") + code);
+    EXPECT_EQ(editor->toPlainText(), editor->Text());
     page.CodeTextExit();
-    EXPECT_EQ(service->GetCodeObjects(find(shortcut))->GetCode(), QStringLiteral("changed := 1;"));
-    EXPECT_TRUE(readText(file).contains(QStringLiteral("changed := 1;"))) << "the template is saved to its file";
+    EXPECT_EQ(service->GetCodeObjects(find(shortcut))->GetCode(), QStringLiteral("x := 0; ") + code);
+    EXPECT_TRUE(readText(file).contains(QStringLiteral("x := 0; ") + code)) << "the template is saved to its file";
     EXPECT_EQ(xmllintErrors(file), QString());
 
     page.FocusChanged(nullptr);
-    EXPECT_TRUE(page.CodeText()->toPlainText().isEmpty());
+    EXPECT_TRUE(editor->Text().isEmpty());
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
 }
 
 } // namespace

@@ -30,7 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,12 +89,21 @@ protected:
         settle();
         return w;
     }
-    // The parse thread has run what was woken and the window heard it.
+    // The parse thread has run what was woken and the window heard it:
+    // rounds of posted events and a wait for the thread's work until a
+    // round hands the thread nothing new (the deadline only ends a hang).
     static void settle()
     {
-        for (int i = 0; i < 3; ++i) {
+        Pasmgr::TParseThread& thread = Pasmgr::ParseThread();
+        const QDeadlineTimer deadline(300000);
+        quint64 seen = thread.Requests();
+        for (bool first = true;; first = false) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the parse thread is still woken after five minutes";
             QCoreApplication::processEvents();
-            ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(20000));
+            ASSERT_TRUE(thread.WaitIdle(300000)) << "the parse thread is still busy after five minutes";
+            const quint64 now = thread.Requests();
+            if (!first && now == seen) break;
+            seen = now;
         }
         QCoreApplication::processEvents();
     }
@@ -357,9 +366,10 @@ TEST_F(ToDoFormTest, TablePropertiesApplyPreviewAndStore)
         EXPECT_TRUE(html.contains(u"&lt;b&gt;bold&lt;/b&gt; &amp; more"_s)) << html.toStdString();
         EXPECT_FALSE(html.contains(u"<b>"_s));
         EXPECT_TRUE(dlg->Browser->UserMode());
-        QElapsedTimer t;
-        t.start();
-        while (kx::webBrowserUIHandlerCalls().isEmpty() && t.elapsed() < 10000) QCoreApplication::processEvents();
+        // The load ends in an event; the deadline only ends a hang.
+        const QDeadlineTimer loaded(120000);
+        while (kx::webBrowserUIHandlerCalls().isEmpty() && !loaded.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         EXPECT_FALSE(kx::webBrowserUIHandlerCalls().isEmpty()) << "the host's handler after the document loaded";
         // A border that is no number: OK keeps the dialog open.
         dlg->eTableBorder->setText(u"x"_s);

@@ -71,7 +71,7 @@ protected:
     }
     void showAndParse()
     {
-        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(20000)); // what the views woke has run
+        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(300000)); // what the views woke has run
         window.show();
         list->Parse();
     }
@@ -211,7 +211,7 @@ TEST_F(ToDoListTest, TheParseThreadListsWhileTheMainThreadReads)
     int shown = -1;
     list->OnUpdateDisplay = [&](int Count) { shown = Count; };
     list->ViewInserted(unit); // wakes the parse thread
-    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(20000));
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(300000));
     EXPECT_EQ(list->GetItemCount(), 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 3) << "the window heard the count on the main thread";
@@ -234,7 +234,7 @@ TEST_F(ToDoListTest, TheParseThreadListsWhileTheMainThreadReads)
         }
         list->UpdateList();
     }
-    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(20000));
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(300000));
     {
         std::lock_guard g(list->ManagerLock());
         list->Owners().SetHidden(u"Ann"_s, false);

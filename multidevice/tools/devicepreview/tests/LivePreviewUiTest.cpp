@@ -10,12 +10,18 @@
 #include "hostcore/Settings.h"
 #include "hostdesign/MainMenu.h"
 #include "kxtest/Ports.h"
+#include "loom/QtMenus.h"
 #include "previewpeer/PreviewPeerProcess.h"
+#include "rtl/PackageResources.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTreeWidget>
 
 using namespace LivePreviewServer;
@@ -42,6 +48,7 @@ struct LivePreviewUiTest : ::testing::Test {
         opts.Save();
         kx::resetMainMenu(true);
         MirrorHub::initialization();
+        LivePreviewCmd::initialization();
         LivePreviewCmd::IDERegister();
         kx::fireMainFormCreated();
         ASSERT_NE(dmLivePreviewCmd, nullptr);
@@ -88,6 +95,42 @@ TEST_F(LivePreviewUiTest, TheViewMenuGetsASeparatorAndTheSwitchWhichStoresEachSt
     LivePreviewCmd::finalization();
     EXPECT_EQ(views->Count(), n - 2);
     EXPECT_EQ(MirrorHub::Hub()->ListenerCount(), 0);
+}
+
+TEST_F(LivePreviewUiTest, TheTwoActionsShowTheirImagesFromTheIDEsImages)
+{
+    const struct {
+        TAction* action;
+        const char* bitmap;
+    } cases[] = {{dmLivePreviewCmd->acShowDockableForm, "SHOWDOCKABLEFORM"},
+                 {dmLivePreviewCmd->acToggleLivePreviewBroadcast, "TOGGLEBROADCAST"}};
+    TImageList* ide = kx::HostImageList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitmap);
+        const QString path = kx::findPackageResource(QLatin1String(kx::rtBitmap), QLatin1String(c.bitmap));
+        ASSERT_TRUE(path.startsWith(QLatin1String(":/devicepreview/"))) << path.toStdString();
+        const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(expected.size(), QSize(16, 16));
+        const int index = c.action->ImageIndex();
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, ide->Count());
+        EXPECT_EQ(ide->Picture(index).convertToFormat(QImage::Format_ARGB32), expected);
+    }
+    EXPECT_EQ(cases[1].action->ImageIndex(), cases[0].action->ImageIndex() + 1);
+    EXPECT_EQ(kx::HostMainMenu()->FindItem("miToggleLivePreviewBroadcast")->ImageIndex(), cases[1].action->ImageIndex())
+        << "the View menu's switch shows the broadcast image";
+    // The main window's menu bar, as the host binds it, draws it.
+    QMenuBar bar;
+    (new kx::QtMenuBinder(kx::HostMainMenu(), &bar))->SetImages(ide);
+    QAction* shown = nullptr;
+    for (QAction* top : bar.actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == QStringLiteral("Broadcast to devices")) shown = a;
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->icon().isNull());
+    EXPECT_EQ(shown->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              QImage(kx::findPackageResource(QLatin1String(kx::rtBitmap), QStringLiteral("TOGGLEBROADCAST"))).convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(LivePreviewUiTest, WindowAndPageListTheDevicesAndDisconnectOne)

@@ -180,6 +180,9 @@ TEST_F(StyleTreeTest, NodesMirrorTheStoredObjectsAndUnnamedOnesAreNumberedOnceTh
 
     first->StyleName = "named";
     EXPECT_EQ(node(first)->GetCaption(), "named");
+    QString caption;
+    EXPECT_EQ(node(first)->Get_Caption(caption), S_OK);
+    EXPECT_EQ(caption, "named");
     first->StyleName.clear();
     EXPECT_EQ(node(first)->GetCaption(), "Rectangle1");
     second->StyleName = "x";
@@ -384,7 +387,15 @@ TEST_F(StyleTreeTest, AnExceptionInsideAViewCallIsAnErrorResultAndTheTreeStays)
     IPtr<IOTABasePaletteItem> circle(new TComponentPaletteItem(Zuv::FindZuvClass("TCircle"), "Shapes", {}));
     std::unique_ptr<QMimeData> drag(kx::NewPaletteDragData(circle));
     int effect = -1;
-    EXPECT_NE(node(top)->DragDrop(drag.get(), sdpOnto, effect), S_OK);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        logged << QString::fromLatin1(context.category) + QLatin1Char(' ') + text;
+    });
+    const HResult result = node(top)->DragDrop(drag.get(), sdpOnto, effect);
+    qInstallMessageHandler(previous);
+    EXPECT_NE(result, S_OK);
+    EXPECT_EQ(logged, QStringList{"kx.mdstyleeditor DragDrop failed: Exception: naming failed"}) << "logged under the package's category";
     EXPECT_EQ(effect, sdeNone);
     EXPECT_EQ(node(top)->ChildCount(), 0);
     EXPECT_EQ(top->ChildrenCount(), 0) << "the object made for the drop goes again";

@@ -22,11 +22,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <QImage>
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
+#include "kxtest/FpcSource.h"
 #include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
-#include "kxtest/FpcSource.h"
+#include "rtl/PackageResources.h"
 
 using namespace AndroidServicesIDECmd;
 
@@ -48,6 +52,16 @@ void asExpectGolden(const QString& Name, const QString& Text)
     EXPECT_EQ(Text, QString::fromUtf8(f.readAll())) << qPrintable(Name);
 }
 
+// The wizard's side picture is the package's bitmap WIZARDIMAGE.
+void expectSidePicture(TSimpleWizardForm* Form, const char* Package)
+{
+    const QImage expected(kx::packageResourcePath(QLatin1String(Package), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
+    ASSERT_FALSE(expected.isNull()) << Package << " registered its resources";
+    EXPECT_TRUE(Form->ImageLabel->isVisibleTo(Form));
+    EXPECT_EQ(Form->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              expected.convertToFormat(QImage::Format_ARGB32));
+}
+
 void asScript(std::function<void(TSimpleWizardForm*, TAndroidServicesIDECmdWizardNew*)> Steps, TModalResult Result = mrOk)
 {
     kx::DialogAnswer a;
@@ -57,6 +71,7 @@ void asScript(std::function<void(TSimpleWizardForm*, TAndroidServicesIDECmdWizar
         ASSERT_TRUE(form);
         auto* page = dynamic_cast<TAndroidServicesIDECmdWizardNew*>(form->CurrentPage());
         ASSERT_TRUE(page);
+        expectSidePicture(form, "ornithandroidsvc");
         Steps(form, page);
     };
     kx::DialogScript::push(a);
@@ -71,6 +86,7 @@ protected:
         kx::DialogScript::clear();
         AppIniFile()->EraseSection(kGlobals);
         kx::setGalleryCreatorSink([this](const IPtr<IInterface>& c) { made_ << c; });
+        initialization();
         IDERegister();
     }
     void TearDown() override
@@ -112,6 +128,7 @@ TEST_F(AndroidServicesIDECmdTest, RegistersTheItemAndTheServiceModulesAndTakesTh
     finalization();
     EXPECT_TRUE(RegisteredNewItems().isEmpty());
     EXPECT_NE(GetCustomModuleClass(AndroidSvc::AndroidServiceClass()), &TDataModuleCustomModule);
+    initialization();
     IDERegister();
 }
 

@@ -5,15 +5,19 @@
 // waits for the library, archive and unit; the service project file sets
 // the base folder.
 #include "ornithandroidsvc/AndroidServicesWizards.h"
+#include "ornithandroidsvc/AndroidServicesIDECmd.h"
 
 #include "hostdesign/AndroidServicesAPI.h"
 #include "hostdesign/ProjectFileOps.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
+#include "rtl/PackageResources.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -36,13 +40,26 @@ void awScript(std::function<void(TSimpleWizardForm*)> Steps)
 {
     kx::DialogAnswer a;
     a.result = mrOk;
-    a.onForm = [Steps = std::move(Steps)](QWidget* w) { Steps(dynamic_cast<TSimpleWizardForm*>(w)); };
+    a.onForm = [Steps = std::move(Steps)](QWidget* w) {
+        auto* form = dynamic_cast<TSimpleWizardForm*>(w);
+        ASSERT_TRUE(form);
+        // Both wizards show the package's bitmap WIZARDIMAGE at their side.
+        const QImage side(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
+        ASSERT_FALSE(side.isNull());
+        EXPECT_EQ(form->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), side.convertToFormat(QImage::Format_ARGB32));
+        Steps(form);
+    };
     kx::DialogScript::push(a);
 }
 
 class AndroidServicesWizardsTest : public ::testing::Test {
 protected:
-    void SetUp() override { kx::DialogScript::clear(); }
+    void SetUp() override
+    {
+        kx::DialogScript::clear();
+        // The package's resources, also after a test took the package down.
+        AndroidServicesIDECmd::initialization();
+    }
     void TearDown() override { kx::DialogScript::clear(); }
     QString path(const QString& Name) const { return QDir(dir_.path()).filePath(Name); }
     QTemporaryDir dir_;
@@ -179,12 +196,27 @@ IPtr<IOTAProject> rwProject(const QString& FileName, const char* AppType, const 
     return p;
 }
 
+// Gives the project's module a form (a module of the form or data-module kind).
+void rwForm(const IPtr<IOTAProject>& Project, const QString& FileName, const QString& FormName)
+{
+    auto* project = dynamic_cast<TConfigurableProject*>(Project.get());
+    ASSERT_TRUE(project);
+    project->SetFormName(FileName, FormName);
+}
+
 TEST_F(AndroidServicesWizardsTest, TheRemoveWizardListsServicesAndTheUnitsTheApplicationShares)
 {
     kx::closeAllProjects();
     const auto app = rwProject(QStringLiteral("/w/App.oproj"), "Application",
-                               {QStringLiteral("/w/Main.pas"), QStringLiteral("/w/svc/CalibrateDM.pas")});
-    const auto calibrate = rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library", {QStringLiteral("/w/svc/CalibrateDM.pas")});
+                               {QStringLiteral("/w/Main.pas"), QStringLiteral("/w/svc/CalibrateDM.pas"),
+                                QStringLiteral("/w/svc/Shared.pas"), QStringLiteral("/w/svc/Gauge.inc")});
+    // The data module and a form without the ".pas" kind of name are shared
+    // modules; a plain unit the application also compiles is not.
+    const auto calibrate = rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library",
+                                     {QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("/w/svc/Shared.pas"),
+                                      QStringLiteral("/w/svc/Gauge.inc")});
+    rwForm(calibrate, QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("CalibrateDM"));
+    rwForm(calibrate, QStringLiteral("/w/svc/Gauge.inc"), QStringLiteral("GaugeForm"));
     const auto tracker = rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
     const auto helper = rwProject(QStringLiteral("/w/Helper.oproj"), "Application");
     const auto list = NewAndroidServiceList();
@@ -218,8 +250,9 @@ TEST_F(AndroidServicesWizardsTest, TheRemoveWizardListsServicesAndTheUnitsTheApp
         EXPECT_EQ(listed, QStringList({QStringLiteral("/w/svc/Calibrate.oproj"), QStringLiteral("/w/svc/Tracker.oproj")}))
             << "the application is no service";
         if (withShared) {
-            EXPECT_EQ(shared, QStringList{QStringLiteral("svc\\CalibrateDM.pas")});
-            EXPECT_EQ(w->GetDeleteFileList(), QStringList{QStringLiteral("/w/svc/CalibrateDM.pas")});
+            EXPECT_EQ(shared, QStringList({QStringLiteral("svc\\CalibrateDM.pas"), QStringLiteral("svc\\Gauge.inc")}));
+            EXPECT_EQ(w->GetDeleteFileList(),
+                      QStringList({QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("/w/svc/Gauge.inc")}));
             EXPECT_TRUE(finish);
         } else {
             EXPECT_TRUE(shared.isEmpty());
@@ -235,6 +268,7 @@ TEST_F(AndroidServicesWizardsTest, GoingBackAndChoosingOtherServicesForgetsWhatW
     kx::closeAllProjects();
     const auto app = rwProject(QStringLiteral("/w/App.oproj"), "Application", {QStringLiteral("/w/svc/CalibrateDM.pas")});
     const auto calibrate = rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library", {QStringLiteral("/w/svc/CalibrateDM.pas")});
+    rwForm(calibrate, QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("CalibrateDM"));
     const auto tracker = rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
     const auto list = NewAndroidServiceList();
     list->Add(calibrate);

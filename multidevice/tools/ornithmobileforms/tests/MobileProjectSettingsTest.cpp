@@ -3,11 +3,18 @@
 // permissions and the default artwork.
 #include "ornithmobileforms/MobileProjectSettings.h"
 
+#include "hostdesign/BuildConfigurationsFile.h"
+#include "hostdesign/MSProjectFile.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include "kxtest/ProjectFormat.h"
 #include "kxtest/QtPrinters.h"
 
 using namespace ZuvMobileIDECmd;
@@ -122,6 +129,32 @@ TEST_F(MobileProjectSettingsTest, ArtworkGoesToPlatformConfigurationsAndPermissi
     }
     EXPECT_TRUE(make({QStringLiteral("Win32")})->BaseConfiguration()->GetValue(QStringLiteral("AUP_CAMERA")).isEmpty())
         << "no Android, no permissions";
+}
+
+TEST_F(MobileProjectSettingsTest, TheProjectFileWithTheSettingsIsOfTheProjectFormat)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QStringList& offered : {kAll, QStringList{QStringLiteral("Win32")}}) {
+        SCOPED_TRACE(offered.join(u' ').toStdString());
+        const auto p = make(offered);
+        // Written as the personality's project writes its configurations.
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("Mobile%1.oproj").arg(offered.size()));
+        TProjectDocument doc = CreateXmlMSBProjectFile(file, QStringLiteral("Ornith.Personality"), QStringLiteral("20.0"));
+        const IPtr<IMSProjectFile> msb(new TMSProjectFile(doc));
+        msb->BeginItems();
+        SaveBuildConfigurations(*p, *msb);
+        doc.Save(file);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        EXPECT_EQ(text.contains("FM_ApplicationIcon_57x57.png"), offered.size() > 1) << "the settings are in the file\n"
+                                                                                     << text.toStdString();
+        EXPECT_EQ(text.contains("AUP_CAMERA"), offered.size() > 1);
+        const auto verdict = kxtest::projectFormatVerdict(file);
+        ASSERT_TRUE(verdict) << "xmllint (libxml2-utils) is installed by scripts/install-deps.sh";
+        EXPECT_EQ(*verdict, QString());
+    }
 }
 
 TEST_F(MobileProjectSettingsTest, AProjectWithoutOptionsConfigurationsIsLeftAlone)

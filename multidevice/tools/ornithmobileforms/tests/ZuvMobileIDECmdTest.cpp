@@ -26,11 +26,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <QImage>
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
+#include "kxtest/FpcSource.h"
 #include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
-#include "kxtest/FpcSource.h"
+#include "rtl/PackageResources.h"
 
 using namespace ZuvMobileIDECmd;
 
@@ -67,6 +71,16 @@ TNewItemInfo zmItem(const QString& Id)
     return {};
 }
 
+// The wizard's side picture is the package's bitmap WIZARDIMAGE.
+void expectSidePicture(TSimpleWizardForm* Form, const char* Package)
+{
+    const QImage expected(kx::packageResourcePath(QLatin1String(Package), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
+    ASSERT_FALSE(expected.isNull()) << Package << " registered its resources";
+    EXPECT_TRUE(Form->ImageLabel->isVisibleTo(Form));
+    EXPECT_EQ(Form->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              expected.convertToFormat(QImage::Format_ARGB32));
+}
+
 // The wizard form of the dialog that the next Execute shows, for Steps.
 void zmScript(std::function<void(TSimpleWizardForm*, TZuvMobileIDECmdWizardNew*)> Steps, TModalResult Result = mrOk)
 {
@@ -77,6 +91,7 @@ void zmScript(std::function<void(TSimpleWizardForm*, TZuvMobileIDECmdWizardNew*)
         ASSERT_TRUE(form);
         auto* page = dynamic_cast<TZuvMobileIDECmdWizardNew*>(form->CurrentPage());
         ASSERT_TRUE(page);
+        expectSidePicture(form, "ornithmobileforms");
         Steps(form, page);
     };
     kx::DialogScript::push(a);
@@ -94,6 +109,7 @@ protected:
         GetProjectCreator() = {};
         AppIniFile()->EraseSection(kGlobals);
         kx::setGalleryCreatorSink([this](const IPtr<IInterface>& c) { made_ << c; });
+        initialization();
         IDERegister();
     }
     void TearDown() override
@@ -161,6 +177,7 @@ TEST_F(ZuvMobileIDECmdTest, RegistersTheFourItemsAndTheDefaultCreatorsAndTakesTh
         theirs = true;
         return IPtr<IOTAModuleCreator>();
     };
+    initialization();
     IDERegister();
     GetFormCreator()(QString(), QString(), QString());
     EXPECT_TRUE(theirs);
@@ -168,6 +185,7 @@ TEST_F(ZuvMobileIDECmdTest, RegistersTheFourItemsAndTheDefaultCreatorsAndTakesTh
     finalization();
     ASSERT_TRUE(GetFormCreator());
     GetFormCreator() = {};
+    initialization();
     IDERegister();
 }
 

@@ -8,6 +8,7 @@
 
 #include "hostdesign/MSBuildEval.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/ProjectFileWriter.h"
 #include "hostdesign/ProjectModules.h"
 #include "kxtest/QtPrinters.h"
 #include "ornithhostcore/CommonPasReg.h"
@@ -279,6 +280,26 @@ TEST_F(OrnithProjectTest, ProgramProjectRoundTripsThroughRealFiles)
     EXPECT_EQ(entries(third, dir.path()), entries(p, dir.path()));
     base(third)->Save();
     EXPECT_EQ(QString::fromUtf8(readBytes(file)), QString::fromUtf8(second));
+}
+
+// The host's Save and Save All write a Pascal project as it writes itself
+// (IOTAProjectFileWriter): the entries the user added reach the file and
+// the project is no longer modified.
+TEST_F(OrnithProjectTest, TheHostsSaveWritesTheProjectAsItWritesItself)
+{
+    const QString file = path(QStringLiteral("Console1.oproj"));
+    IPtr<IOTAProjectCreator> creator(new TPascalConsoleCreator(file));
+    auto p = CreateMSBProject(creator, sOrnithPersonality, QStringLiteral("Console"), false);
+    ASSERT_TRUE(p);
+    base(p)->AddToContainerList(IPtr<TFileEntry>(new TFileEntry(path(QStringLiteral("Unit1.pas")), QStringLiteral("PQCReference"))));
+    p->MarkModified();
+    const auto writer = Supports<IOTAProjectFileWriter>(p);
+    ASSERT_TRUE(writer);
+    writer->WriteProjectFile();
+    EXPECT_FALSE(p->GetModified());
+    const QByteArray written = readBytes(file);
+    EXPECT_TRUE(written.contains("Unit1.pas")) << written.constData();
+    EXPECT_TRUE(written.contains("<AppType>Console</AppType>")) << written.constData();
 }
 
 TEST_F(OrnithProjectTest, PackageProjectKeepsRequiredPackagesAsWrittenAndContainedUnitsRelative)

@@ -7,11 +7,13 @@
 #include "hostdebugkernel/Export.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
 
 class TDbkBreakpoint;
+class TDebugger;
 class TProcess;
 
 namespace kx {
@@ -19,6 +21,25 @@ namespace kx {
 // Run > Run: the session's source breakpoints are set in the current
 // process, then it runs; false when there is no started process.
 HOSTDEBUGKERNEL_EXPORT bool RunCurrentProcess();
+// The debugger of a platform among those that make processes: the one
+// whose platform name is that platform, else one whose name holds it
+// (compared without regard to case); null when none.
+HOSTDEBUGKERNEL_EXPORT TDebugger* DebuggerForPlatform(const QString& Platform);
+// Starts the program under the platform's debugger; at its first stop the
+// session's source breakpoints are set in it and it runs on.  Null with
+// the reason in Error when there is no debugger or it could not start.
+HOSTDEBUGKERNEL_EXPORT TProcess* StartUnderDebugger(const QString& Platform, const QString& ExeName, const QString& Params,
+                                                    const QString& WorkDir, QString* Error = nullptr);
+// Run > Step Over and Trace Into: the current thread of the current
+// process, stopped, runs one source statement (over calls, or into them);
+// false when there is no stopped thread.
+HOSTDEBUGKERNEL_EXPORT bool StepCurrentThread(bool Over);
+// Run > Run to Cursor: the current process runs until it reaches the line
+// (a breakpoint that goes at the next stop); false when there is no stopped
+// process or the line cannot take a breakpoint.
+HOSTDEBUGKERNEL_EXPORT bool RunCurrentProcessTo(const QString& FileName, std::int32_t Line);
+// The session's source breakpoints as set with AddSourceBreakpoint.
+HOSTDEBUGKERNEL_EXPORT QList<QPair<QString, std::int32_t>> SessionSourceBreakpoints();
 // Run > Program Reset: the current process ends through its debugger;
 // false when it offers no reset now.
 HOSTDEBUGKERNEL_EXPORT bool ResetCurrentProcess();

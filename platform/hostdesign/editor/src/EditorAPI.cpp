@@ -530,6 +530,10 @@ void closeEditor(const IPtr<TEditBuffer>& Buffer)
     auto& list = editorState().buffers;
     if (!list.contains(Buffer)) return;
     EditorClosing().Send(Buffer.get());
+    // A sync edit of a closing view is cancelled: its session holds the
+    // view, the buffer and the points of whoever started it.
+    for (int i = 0; i < Buffer->GetEditViewCount(); ++i)
+        if (TEditView* view = Buffer->View(i)) SyncEditManager().End(view, 2);
     list.removeAll(Buffer);
 }
 

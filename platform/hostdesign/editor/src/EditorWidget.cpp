@@ -6,8 +6,10 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 
 namespace {
 // Tab moves the focus before a widget sees the key; while the completion
@@ -86,6 +88,18 @@ void TEditorWidget::mouseReleaseEvent(QMouseEvent* Event)
     const TOTAEditPos caret{c.positionInBlock() + 1, c.blockNumber() + 1};
     if (caret.Line <= FView->GetBuffer()->GetLinesInBuffer()) FView->SetCursorPos(caret);
 }
+
+QMimeData* TEditorWidget::createMimeDataFromSelection() const
+{
+    const QString text = textCursor().selection().toPlainText();
+    if (text.isEmpty()) return QPlainTextEdit::createMimeDataFromSelection();
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QLatin1String(kEditorTextMimeType), text.toUtf8());
+    return data;
+}
+
+QMimeData* TEditorWidget::DragData() const { return textCursor().hasSelection() ? createMimeDataFromSelection() : nullptr; }
 
 void TEditorWidget::Refresh()
 {

@@ -24,7 +24,8 @@ QMainWindow* CreateHostMainWindow()
     window->setObjectName(QStringLiteral("AppBuilder"));
     const QString title = Application()->Title;
     window->setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
-    new QtMenuBinder(HostMainMenu(), window->menuBar());
+    // The items show their images from the host's image list.
+    (new QtMenuBinder(HostMainMenu(), window->menuBar()))->SetImages(HostImageList());
     // The Edit menu acts on the focused window's edit handler, else on the
     // view in front.
     const std::pair<const char*, int> editItems[] = {{"EditUndoItem", eaUndo},     {"EditRedoItem", eaRedo},

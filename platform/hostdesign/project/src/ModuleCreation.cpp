@@ -1,6 +1,7 @@
 // The host's creation of modules from creators (ModuleCreation.h).
 #include "hostdesign/ModuleCreation.h"
 
+#include "hostdesign/CreatedModuleSinks.h"
 #include "hostdesign/ProjectModel.h"
 
 #include <QDir>
@@ -13,6 +14,17 @@ namespace {
 std::mutex gLock;
 
 class TCreatedModule;
+
+struct CreatedSinkEntry {
+    int id;
+    kx::TCreatedModuleSink sink;
+};
+std::mutex gCreatedSinkLock;
+QList<CreatedSinkEntry>& createdModuleSinks()
+{
+    static auto* l = new QList<CreatedSinkEntry>;
+    return *l;
+}
 
 QList<IPtr<TCreatedModule>>& made()
 {
@@ -168,6 +180,12 @@ public:
             std::lock_guard g(gLock);
             made().append(m);
         }
+        QList<CreatedSinkEntry> told;
+        {
+            std::lock_guard g(gCreatedSinkLock);
+            told = createdModuleSinks();
+        }
+        for (const CreatedSinkEntry& e : told) e.sink(r, Creator);
         if (files && r.hasForm) files->FormCreated({});
         return IPtr<IOTAModule>(m.get());
     }
@@ -207,6 +225,18 @@ IPtr<IOTAModuleCreation> hostModuleCreation()
         return p;
     }();
     return IPtr<IOTAModuleCreation>(s);
+}
+
+RegistrationHandle addCreatedModuleSink(TCreatedModuleSink Sink)
+{
+    static int lastId = 0;
+    std::lock_guard g(gCreatedSinkLock);
+    const int id = ++lastId;
+    createdModuleSinks().append({id, std::move(Sink)});
+    return RegistrationHandle([id] {
+        std::lock_guard g(gCreatedSinkLock);
+        createdModuleSinks().removeIf([id](const CreatedSinkEntry& e) { return e.id == id; });
+    });
 }
 
 QList<CreatedModule> createdModules()

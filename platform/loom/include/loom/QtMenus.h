@@ -30,8 +30,11 @@ public:
     ~QtMenuBinder() override;
     // Rebuilds the widgets now.
     void Rebuild();
-    // Copies captions and states of every item to its Qt action.
+    // Copies captions and states of every item to its Qt action, and the
+    // item's image from the image list, when one is set.
     void Refresh();
+    // The list the items' image indexes refer to (none: no images).
+    void SetImages(TImageList* images);
 
 private:
     void init();
@@ -43,6 +46,7 @@ private:
     QPointer<QMenuBar> bar_;
     QPointer<QMenu> popup_;
     QHash<QAction*, QPointer<TMenuItem>> actions_;
+    QPointer<TImageList> images_;
     int cookie_ = 0;
     bool pending_ = false;
     bool populating_ = false;

@@ -148,6 +148,10 @@ public:
     void Queue(const IPtr<TUnitManager>& Manager, const QString& Text, quint64 Generation);
     // Waits until no request waits or runs; false after TimeoutMs.
     bool WaitIdle(int TimeoutMs);
+    // How many requests (a manager's, a client's, a release) were handed to
+    // the thread so far: a wait for quiet compares it before and after a
+    // round of events, and is done when the round handed over nothing.
+    quint64 Requests() const;
     // Ends the worker (it starts again on the next request).
     void Shutdown();
     // Releases Object on the worker, after the request it may be serving:

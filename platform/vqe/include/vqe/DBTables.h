@@ -157,12 +157,34 @@ public:
     bool ExecMode() const { return execMode_; }
     void SetExecMode(bool on) { execMode_ = on; }
 
+    // The filter: one condition on the rows of the result, written over
+    // its column names in the engine's own expression language (SQLite's),
+    // applied while Filtered is on and the text is not empty.  The engine
+    // evaluates it on the rows the statement gave, so a statement is never
+    // run again for it: setting the filter or switching it on or off on an
+    // open query keeps the rows read and shows those that hold.  A
+    // condition that is not one expression, or that the engine refuses,
+    // raises and changes nothing.
+    const QString& Filter() const { return filter_; }
+    void SetFilter(const QString& filter);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool on);
+
 protected:
     void InternalOpen() override;
+    void InternalClose() override;
     // Prepares and runs the SQL text; a result with rows, else nullptr.
     virtual std::unique_ptr<TVqeResult> CreateHandle();
 
 private:
+    // Shows the rows read that hold under the filter and the flag given;
+    // raises without a change when the condition is refused.
+    void refilter(const QString& filter, bool filtered);
+    QString filter_;
+    bool filtered_ = false;
+    // The rows the open query read, before the filter.
+    std::unique_ptr<TVqeResult> read_;
+    bool reusing_ = false;
     QStringList sql_;
     std::function<void()> onSQLChange_;
     qint64 rowsAffected_ = 0;

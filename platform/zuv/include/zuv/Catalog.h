@@ -187,7 +187,6 @@ private:
     X(TCalloutRectangle, TRectangle)                                                                                   \
     X(TSelection, TControl)                                                                                            \
     X(TSelectionPoint, TControl)                                                                                       \
-    X(TGlyph, TControl)                                                                                                \
     X(TScaledLayout, TControl)                                                                                         \
     X(TGridLayout, TControl)                                                                                           \
     X(TGridPanelLayout, TControl)                                                                                      \
@@ -373,6 +372,17 @@ public:
 class ZUV_EXPORT TActionList : public TCustomActionList {
 public:
     using TCustomActionList::TCustomActionList;
+};
+
+// A picture of an image list: the list and the index of its image.  With
+// AutoHide (the default) the glyph shows exactly when the list has that
+// image, so its Visible is not the person's to set.
+class ZUV_EXPORT TGlyph : public TControl {
+public:
+    using TControl::TControl;
+    bool AutoHide = true;
+    QPointer<TCustomImageList> Images;
+    int ImageIndex = -1;
 };
 
 // Tabs: the TTabItem children in order and the index of the one shown

@@ -7,7 +7,10 @@
 //   test program leaves behind by dying is killed with it where the server
 //   runs in the foreground (MariaDB, Firebird).
 // - Waits have deadlines of many seconds.  A server that cannot start says
-//   why: failure() names the server and the cause, for GTEST_SKIP().
+//   why: failure() names the server and the cause.  A test skips only when
+//   the server's programs are not installed (installed() is false); an
+//   installed server that does not start fails the test with that cause
+//   (KX_REQUIRE_SERVER, ServerSuite).
 // - Each has a user with a password made for the run; passwords travel to
 //   the servers' tools on their standard input, never on a command line.
 //
@@ -55,6 +58,9 @@ public:
     bool running() const { return failure_.isEmpty() && pid_ > 0; }
     // "<server>: <cause>" when it does not run.
     const QString& failure() const { return failure_; }
+    // False when the server's programs are missing (the one cause that
+    // skips a test rather than failing it).
+    bool installed() const { return installed_; }
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return port_.port(); }
     QString folder() const { return dir_.path(); }
@@ -98,6 +104,11 @@ protected:
     }
 
     bool failed() const { return !failure_.isEmpty(); }
+    void notInstalled(const QString& cause)
+    {
+        installed_ = false;
+        fail(cause);
+    }
     void fail(const QString& cause)
     {
         if (failure_.isEmpty())
@@ -141,7 +152,14 @@ protected:
         }
         lastOutput_ = QString::fromLocal8Bit(p.readAll());
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            fail(QStringLiteral("%1 failed: %2").arg(QFileInfo(tool).fileName(), lastOutput_.trimmed().right(400)));
+            // The lines that name an error say more than the advice a tool
+            // may print after them.
+            QStringList errors;
+            for (const QString& line : lastOutput_.split(u'\n'))
+                if (line.contains(QStringLiteral("ERROR")) || line.contains(QStringLiteral("rror:")))
+                    errors << line.trimmed();
+            const QString said = errors.isEmpty() ? lastOutput_.trimmed().right(400) : errors.join(u' ').right(600);
+            fail(QStringLiteral("%1 failed (exit code %2): %3").arg(QFileInfo(tool).fileName()).arg(p.exitCode()).arg(said));
             return false;
         }
         return true;
@@ -218,13 +236,18 @@ protected:
     QString user_ = QStringLiteral("kxtest");
     QString password_;
     qint64 pid_ = 0;
+    bool installed_ = true;
     QString failure_;
     QString lastOutput_;
     std::unique_ptr<QProcess> process_;
 };
 
 // MariaDB: mariadb-install-db, then mariadbd --user=root with its own port,
-// socket and data folder.  The user kxtest has every privilege.
+// socket, data folder and temporary folder.  The user kxtest has every
+// privilege.  The temporary folder is the server's own: servers that share
+// the system's (the default) meet in the names of their temporary tables,
+// and one's set-up fails when another starts at the same moment ("Unknown
+// table 'mysql.tmp_proxies_priv'").
 class MariaDbServer : public Server {
 public:
     MariaDbServer() : Server(QStringLiteral("MariaDB"))
@@ -234,16 +257,18 @@ public:
         const QString server = program(QStringLiteral("mariadbd"), sbin);
         client_ = program(QStringLiteral("mariadb"));
         if (install.isEmpty() || server.isEmpty() || client_.isEmpty()) {
-            fail(QStringLiteral("mariadb-server is not installed"));
+            notInstalled(QStringLiteral("mariadb-server is not installed"));
             return;
         }
         QDir().mkpath(path(QStringLiteral("data")));
+        QDir().mkpath(path(QStringLiteral("tmp")));
+        const QString tmpdir = QStringLiteral("--tmpdir=") + path(QStringLiteral("tmp"));
         if (!run(install, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + path(QStringLiteral("data")),
-                           QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal"),
+                           tmpdir, QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal"),
                            QStringLiteral("--skip-test-db")}))
             return;
         if (!launch(server, {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"),
-                             QStringLiteral("--datadir=") + path(QStringLiteral("data")),
+                             QStringLiteral("--datadir=") + path(QStringLiteral("data")), tmpdir,
                              QStringLiteral("--port=%1").arg(port()), QStringLiteral("--bind-address=127.0.0.1"),
                              QStringLiteral("--socket=") + socket(), QStringLiteral("--pid-file=") + path(QStringLiteral("mariadbd.pid")),
                              QStringLiteral("--skip-name-resolve"), QStringLiteral("--skip-log-bin"),
@@ -285,7 +310,7 @@ public:
         const QString initdb = program(QStringLiteral("initdb"), bins);
         pgctl_ = program(QStringLiteral("pg_ctl"), bins);
         if (initdb.isEmpty() || pgctl_.isEmpty()) {
-            fail(QStringLiteral("postgresql is not installed"));
+            notInstalled(QStringLiteral("postgresql is not installed"));
             return;
         }
         if (::getuid() == 0) {
@@ -360,7 +385,7 @@ public:
         }
         const QString securitySql = QStringLiteral("/usr/share/firebird/3.0/security.sql");
         if (server.isEmpty() || isql.isEmpty() || lib.isEmpty() || !QFileInfo::exists(securitySql)) {
-            fail(QStringLiteral("firebird3.0-server and firebird3.0-utils are not installed"));
+            notInstalled(QStringLiteral("firebird3.0-server and firebird3.0-utils are not installed"));
             return;
         }
         for (const char* item : {"plugins", "intl", "firebird.msg"})
@@ -414,10 +439,23 @@ public:
     }
 };
 
+// Ends the test when `server` does not run: a skip naming the missing
+// programs when they are not installed, else a failure naming the cause.
+#define KX_REQUIRE_SERVER(server)                                                                    \
+    do {                                                                                             \
+        if (!(server).running()) {                                                                   \
+            if ((server).installed())                                                                \
+                FAIL() << "installed but not started: " << (server).failure().toStdString();        \
+            else                                                                                     \
+                GTEST_SKIP() << (server).failure().toStdString();                                    \
+        }                                                                                            \
+    } while (false)
+
 // A test suite sharing one server of kind T: started before the suite's
 // first case (then Derived::Prepare(server) makes the suite's fixture),
-// stopped after its last; every case of the suite skips, naming the server
-// and the cause, when it does not run.
+// stopped after its last; every case of the suite fails naming the server
+// and the cause when it is installed but does not run, and skips when it is
+// not installed.
 template <class Derived, class T>
 class ServerSuite : public ::testing::Test {
 protected:
@@ -434,10 +472,12 @@ protected:
     }
     void SetUp() override
     {
-        if (!server_->running())
-            GTEST_SKIP() << server_->failure().toStdString();
+        KX_REQUIRE_SERVER(*server_);
     }
     static void Prepare(T&) {}
+    // True when the suite's server does not run: SetUp() has ended the case
+    // (skipped or failed), so a derived SetUp() and TearDown() do nothing more.
+    static bool serverDown() { return !server_ || !server_->running(); }
 
     static inline T* server_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "modelbridge/DesignProject.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/DotNetProject.h"
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/MSProjectFile.h"
@@ -91,6 +92,40 @@ TEST_F(DesignProjectTest, ANewUml20ProjectStoresItsVersionAndRequiresModelSuppor
     EXPECT_EQ(again->GetMSProjectFile().GetProperty(QStringLiteral("ModelSupport")), QStringLiteral("Required"));
     EXPECT_EQ(again->GetTargetName(), Dir.filePath("Model"));
     EXPECT_EQ(Engine->Calls().filter(QStringLiteral("Import")), QStringList());
+}
+
+TEST_F(DesignProjectTest, TheManagedProjectsCodeBrowsingProjectAndOptions)
+{
+    const IPtr<TDesignProject> p = TDesignProject::Create(Dir.filePath("Shapes.tslproj"), QStringLiteral("1.5"));
+    EXPECT_EQ(p->Personality(), sDesignPersonality);
+    EXPECT_EQ(p->DefaultExtension(), QStringLiteral(".tslproj"));
+    ASSERT_TRUE(p->CompilerOptions());
+    EXPECT_EQ(p->CompilerOptions()->GetOptionString(), QString()) << "nothing to compile";
+    p->CompilerOptions()->Switches << QStringLiteral("-debug");
+    EXPECT_EQ(p->CompilerOptions()->GetOptionString(), QString()) << "whatever is set";
+
+    TDotNetClueqProject* clueq = p->ClueqProject();
+    ASSERT_TRUE(dynamic_cast<TDesignClueqProject*>(clueq));
+    EXPECT_EQ(clueq, p->ClueqProject()) << "made once";
+    EXPECT_EQ(clueq->GetCurrentPlatform(), QStringLiteral("Win32"));
+    // The check-in list: the project file and its outputs of the three kinds that exist.
+    for (const char* name : {"Shapes.dll", "Shapes.ocpil", "Shapes.exe", "Other.ocp"}) {
+        QFile f(Dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(clueq->GetCheckinList(), (QStringList{p->GetFileName(), Dir.filePath("Shapes.dll"), Dir.filePath("Shapes.ocpil")}));
+    // A file's additional check-in files: its companions beside it.
+    for (const char* name : {"Diagram.txvpck", "Diagram.txaop", "Diagrams.txaop"}) {
+        QFile f(Dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(clueq->GetAdditionalCheckinFiles(Dir.filePath("Diagram.txvpck")), QStringList{Dir.filePath("Diagram.txaop")});
+    EXPECT_FALSE(clueq->BuildSucceeded());
+    const QDir out(Dir.path());
+    const QStringList before = out.entryList(QDir::Files);
+    EXPECT_TRUE(p->Compile());
+    EXPECT_TRUE(clueq->BuildSucceeded()) << "the build succeeds";
+    EXPECT_EQ(out.entryList(QDir::Files), before) << "and makes nothing";
 }
 
 TEST_F(DesignProjectTest, TheConversionItemsRunTheEnginesImportWithoutAFileName)

@@ -185,6 +185,18 @@ TEST_F(RefactorCommandsTest, TheRefactorSubmenuListsEachRefactoringOnceThenTheNa
     rename->Click();
     shown.Items(0)->Click();
     EXPECT_EQ(Face->Items[0]->Runs, 3);
+
+    // An item freed by its owner takes its entries' actions along: the
+    // idle update reaches none of them.
+    const int actions = Cmds->RefactorActions->ActionCount();
+    auto* held = new TMenuItem;
+    held->SetName("HeldItem");
+    Cmds->actnRefactorMenu->PopulateSubMenu(held);
+    ASSERT_EQ(held->Count(), 3);
+    EXPECT_EQ(Cmds->RefactorActions->ActionCount(), actions + 2);
+    delete held;
+    EXPECT_EQ(Cmds->RefactorActions->ActionCount(), actions);
+    kx::UpdateActions();
 }
 
 TEST_F(RefactorCommandsTest, TheMenusGoWhereTheHostsItemsAre)

@@ -10,12 +10,17 @@
 #include "testwizards/TestProjectWizardForm.h"
 
 #include "hostdesign/Gallery.h"
+#include "hostdesign/HelpAPI.h"
+#include "rtl/PackageResources.h"
+#include "testwizards/UnitTestReg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -129,6 +134,20 @@ TEST_F(TestProjectWizardTest, TypedCharactersANameCannotHoldAreDropped)
     EXPECT_EQ(w.TestProjectLocation->toolTip(), w.TestProjectLocation->text());
 }
 
+TEST_F(TestProjectWizardTest, TheLeftPictureAndTheGalleryIconsAreThePackagesOwn)
+{
+    {
+        TTestProjectWizard w;
+        EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull()) << "no resources registered";
+    }
+    UnitTestReg::initialization();
+    TTestProjectWizard w;
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().size(), QSize(150, 315));
+    for (const QString& icon : {UnitTestReg::sNewTestCaseIcon, UnitTestReg::sNewTestProjectIcon})
+        EXPECT_EQ(QImage(kx::findPackageResource(QStringLiteral("ICON"), icon)).size(), QSize(32, 32)) << icon.toStdString();
+    kx::unregisterPackageResources(QStringLiteral("testwizards"));
+}
+
 TEST_F(TestProjectWizardTest, ButtonsFollowTheEntriesAndFinishNeedsAFramework)
 {
     struct Case {
@@ -150,6 +169,9 @@ TEST_F(TestProjectWizardTest, ButtonsFollowTheEntriesAndFinishNeedsAFramework)
     EXPECT_FALSE(w.NextButton->isEnabled()) << "the last page";
     EXPECT_TRUE(w.FinishButton->isDefault());
     EXPECT_EQ(w.CurrentHelpContext(), kFrameworkHelp);
+    kx::resetHelp();
+    w.HelpButton->click();
+    EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 13536")}) << "the page's topic";
     // No framework for the personality: neither Next nor Finish.
     w.TestFramework->clear();
     w.UpdateActions();

@@ -114,7 +114,9 @@ public:
     // Tag and attribute names read as a browser reads them: an attribute
     // name starts with any character but a blank, "/", ">" or "=" (a "<"
     // too) and runs to one of those, a quote or "<" inside it part of it; a
-    // tag name holds a "<".  A server block ("<%") still ends either.  The
+    // tag name that starts with a letter runs to a blank, a form feed, "/"
+    // or ">", whatever else it holds (a "<", a NUL, "=", ...) part of it,
+    // unless it holds a quote.  A server block ("<%") still ends either.  The
     // page designer parses so, to build the tree its browser control shows;
     // completion keeps the string rule.
     bool FBrowserAttrNames = false;

@@ -6,11 +6,18 @@
 // IGNORE sections and reads the ATTRIBUTEEDITORS comment block.  Content
 // models become expression trees; no automaton is built.
 //
+// A parameter-entity reference right after a name continues the name
+// ("xmlns:%XSI.prefix;" is "xmlns:xsi" where the entity is "xsi").
+//
 // Errors go to OnParserError and parsing goes on; only a 16,384-byte piece of
 // input without a line break raises (EDTDParserError "Line too long").
 // A parameter entity met while it is being expanded, and a file already
 // being read, are refused with an error naming them; expansions and
-// includes nest at most 64 deep.
+// includes nest at most 64 deep.  All the expansions and included files of
+// one load together give at most a budget of characters (by default
+// TDTDScanner::ExpansionBudget, 4 MB): past that every
+// further reference is refused, reported once ("Parameterized entity too
+// long: ..."), so an entity that names another many times over ends.
 //
 //     TDTDParser p;
 //     p.SetKibitzMode(kmHTML);
@@ -205,6 +212,10 @@ class MARKUPCOMPLETION_EXPORT TDTDScanner {
 public:
     static constexpr int BufferSize = 16384;
     static constexpr int MaxNesting = 64;
+    // The characters all expansions and included files of a load may bring
+    // by default (the shipped and the known public DTDs need under a sixth;
+    // an include counts at least 4 KB).
+    static constexpr qint64 ExpansionBudget = 4 * 1024 * 1024;
 
     explicit TDTDScanner(TDTDParser* Owner);
     ~TDTDScanner();
@@ -222,6 +233,10 @@ public:
     void SetLineNumber(int Value) { FLineNumber = Value; }
     bool InParameterizedEntity() const { return FInParameterizedEntity; }
     TEntityArray GetParameterizedEntityNames() const { return FEntityNames; }
+    // The characters expansions and included files brought in this load.
+    qint64 Expanded() const { return FExpanded; }
+    qint64 Budget() const { return FBudget; }
+    void SetBudget(qint64 Value) { FBudget = Value; }
     TDTDParser* Owner() const { return FOwner; }
     void ParseError(TParseError Kind, const QString& Msg);
 
@@ -232,6 +247,9 @@ private:
     void PushIncludeFile(TDTDParameterizedEntity* Entity);
     void PushParameterizedEntity(TDTDParameterizedEntity* Entity, const char* RefStart);
     void HandleString(char Quote);
+    // Takes Size characters from the load's budget; false (reported once)
+    // when they do not fit.
+    bool spend(qint64 Size);
     void HandleGlobalComment();
     void HandleInlineComment();
     void HandleEditors();
@@ -271,6 +289,9 @@ private:
         int endFromEnd;
     };
     QList<Active> FActive;
+    qint64 FExpanded = 0;
+    qint64 FBudget = ExpansionBudget;
+    bool FBudgetReported = false;
 };
 
 // The entry point: reads a DTD into its symbols.
@@ -303,6 +324,10 @@ public:
     void SetKibitzMode(TKibitzMode Mode) { FKibitzMode = Mode; }
     // The element table's symbol of that name (the editor block's lookup).
     TDTDElement* FindElement(const QByteArray& Name) const;
+    // The characters the last load's expansions and included files brought
+    // (at most the budget, TDTDScanner::ExpansionBudget unless set).
+    qint64 Expanded() const { return FScanner->Expanded(); }
+    void SetExpansionBudget(qint64 Characters) { FScanner->SetBudget(Characters); }
 
 private:
     void ParseDocument(int Depth);

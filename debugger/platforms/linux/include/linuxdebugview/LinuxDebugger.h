@@ -45,6 +45,8 @@ class LINUXDEBUGVIEW_EXPORT TLinux64Debugger : public TLinuxDebugger {
 protected:
     QString DoGetDebuggerName() override;
     QString DoGetDisplayableDebuggerName() override;
+    // The platform whose programs it runs (the Run menu picks it by this).
+    QString DoGetPlatformName() override { return QStringLiteral("Linux64"); }
     QString DoGetCommandLineSwitch() override;
     std::uint32_t DoGetSupportedRunParametersCommands() override;
     std::uint32_t DoGetSupportedLoadProcessCommands() override;

@@ -221,6 +221,9 @@ private:
                     const IPtr<IInterface>& syncPoints, TOTATemplateScriptExecution execution);
     void deleteShortcut(const IPtr<IOTACodeTemplate>& codeTemplate, TEditView* editor);
     void endSyncEdit(int event);
+    // Cancels a sync edit this service started without running its scripts
+    // (the service is going), and forgets it.
+    void abandonSyncEdit();
     void notify(TOTATemplateNotificationType kind, const IPtr<IOTACodeTemplate>& codeTemplate);
     void watchFolder(const QString& folder);
     void loadFolder(const QString& folder, QStringList& visited);
@@ -236,7 +239,9 @@ private:
     TCodeObjects FCodeObjects;
     IPtr<IOTACodeTemplate> FCurrentTemplate;
     IPtr<IOTAEditView> FEditor;
-    IPtr<IOTACodeTemplateServices> FServices;
+    // This service while one of its sync edits runs (not a reference: the
+    // service holds no reference to itself).
+    IOTACodeTemplateServices* FServices = nullptr;
     QChar FAutoKey = QLatin1Char(' ');
     QChar FManualKey = QLatin1Char('\t');
     std::vector<std::unique_ptr<TTemplateWatcher>> FWatchers;

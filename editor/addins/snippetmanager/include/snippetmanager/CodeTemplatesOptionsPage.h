@@ -8,9 +8,8 @@
 #include "snippetmanager/Export.h"
 #include "snippetmanager/TemplateViewForm.h"
 
+#include "hostdesign/EditorWidget.h"
 #include "hostdesign/OptionsDialog.h"
-
-#include <QPlainTextEdit>
 
 #include <array>
 #include <functional>
@@ -19,16 +18,29 @@ class QPushButton;
 
 namespace CodeTemplatesOptionsPage {
 
-// The page's code editor: it calls OnKeyDown before its own key handling.
-class SNIPPETMANAGER_EXPORT TKeyPressEditControl : public QPlainTextEdit {
+// The page's code editor: the host's edit view over a buffer of its own
+// (no file), shown and typed into through the host's editor widget, with
+// the environment's tab stops.  It calls OnKeyDown before its own key
+// handling and OnExit when it loses the focus.
+class SNIPPETMANAGER_EXPORT TKeyPressEditControl : public TEditorWidget {
 public:
     explicit TKeyPressEditControl(QWidget* Parent = nullptr);
+    ~TKeyPressEditControl() override;
     std::function<void(QKeyEvent*)> OnKeyDown;
     std::function<void()> OnExit;
+    // The code in the editor.
+    QString Text() const;
+    // Shows a code afresh: nothing to undo, the caret at line 1, column 1.
+    void SetText(const QString& Text);
+    IPtr<TEditBuffer> Buffer() const { return FBuffer; }
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
+
+private:
+    TKeyPressEditControl(IPtr<TEditBuffer> Buffer, QWidget* Parent);
+    IPtr<TEditBuffer> FBuffer;
 };
 
 enum TTemplateColumns { tcName = 0, tcLanguage = 1, tcDescription = 2 };

@@ -46,8 +46,9 @@ public:
     KX_INTERFACES(IOTAToDoServices)
     TToDoList();
     ~TToDoList() override;
-    // Waits for a running parse, drops the project manager and the outside
-    // sources, and leaves the IDE services object.
+    // Waits for a running parse, lets go of the window (its visibility
+    // watch goes), drops the project manager and the outside sources, and
+    // leaves the IDE services object.
     void BeforeDestruction();
 
     // IOTAToDoServices

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -24,6 +25,7 @@
 #include <optional>
 
 class TSourceToDoManager;
+struct IOTAProject;
 
 // A recognised comment: its whole text as the updater delivered it, and
 // its 1-based byte position in the file and the position just past it.
@@ -191,6 +193,26 @@ class TASKLIST_EXPORT TProjectManagerCreator : public TToDoManagerCreator {
 public:
     IPtr<IToDoManager> CreateManager(const QString& Name, bool IsManaged) override;
     bool CanHandleFile(const QString& FileName) override;
+};
+
+// While it lives (on one thread), the managers answer InProject() for
+// Project from its file names read once, instead of reading the project's
+// module list for each: a list that asks every manager of a large project
+// at once (its active project changed) does so in linear time.
+class TASKLIST_EXPORT TToDoProjectFilesScope {
+public:
+    explicit TToDoProjectFilesScope(const IPtr<IOTAProject>& Project);
+    ~TToDoProjectFilesScope();
+    TToDoProjectFilesScope(const TToDoProjectFilesScope&) = delete;
+    TToDoProjectFilesScope& operator=(const TToDoProjectFilesScope&) = delete;
+    // Whether Project, the scope's, lists FileName (compared without case).
+    bool Has(const QString& FileName) const { return FFiles.contains(FileName.toCaseFolded()); }
+    IOTAProject* Project() const { return FProject.get(); }
+
+private:
+    IPtr<IOTAProject> FProject;
+    QSet<QString> FFiles;
+    TToDoProjectFilesScope* FOuter;
 };
 
 // The kind name of project to-do items ("Project To-Do file").

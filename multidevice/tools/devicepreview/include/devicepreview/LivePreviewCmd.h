@@ -91,6 +91,10 @@ public:
     void MainIDEFormInitialized();
 
     TActionList* ActionList = nullptr;
+    // The two action images (the package's bitmaps SHOWDOCKABLEFORM and
+    // TOGGLEBROADCAST); the actions' indexes are the host's once the list
+    // went into the IDE's images.
+    TImageList* ImageList = nullptr;
     TAction* acShowDockableForm = nullptr;
     TAction* acToggleLivePreviewBroadcast = nullptr;
     TPopupMenu* PopupMenu = nullptr;
@@ -107,6 +111,8 @@ private:
 // The module while it exists.
 DEVICEPREVIEW_EXPORT extern TdmLivePreviewCmd* dmLivePreviewCmd;
 
+// The package's resources come with the unit and go with it.
+DEVICEPREVIEW_EXPORT void initialization();
 DEVICEPREVIEW_EXPORT void IDERegister();
 DEVICEPREVIEW_EXPORT void finalization();
 

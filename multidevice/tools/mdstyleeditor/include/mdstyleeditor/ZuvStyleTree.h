@@ -72,6 +72,9 @@ public:
     void EndUpdate();
     int UpdateLocks() const;
     QString Caption();
+    // Caption() under the host's safe-call convention: an exception is
+    // logged and answered as an error result (value then empty).
+    HResult Get_Caption(QString& value);
     int Data = 0;
     bool Expanded = false;
 

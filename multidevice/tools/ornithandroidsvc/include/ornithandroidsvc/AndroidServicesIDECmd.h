@@ -153,6 +153,8 @@ public:
 
 inline const QString sWizardAndroidServiceType = QStringLiteral("WizardAndroidServiceType");
 
+// The package's resources (the wizards' side picture) come with the unit.
+ORNITHANDROIDSVC_EXPORT void initialization();
 ORNITHANDROIDSVC_EXPORT void finalization();
 ORNITHANDROIDSVC_EXPORT void IDERegister();
 

@@ -149,6 +149,8 @@ public:
 inline const QString sWizardZuvNewMobileAppType = QStringLiteral("WizardZuvNewMobileAppType");
 inline const QString sWizardZuvNewMobileFormType = QStringLiteral("WizardZuvNewMobileFormType");
 
+// The package's resources (the wizards' side picture) come with the unit.
+ORNITHMOBILEFORMS_EXPORT void initialization();
 ORNITHMOBILEFORMS_EXPORT void finalization();
 ORNITHMOBILEFORMS_EXPORT void IDERegister();
 

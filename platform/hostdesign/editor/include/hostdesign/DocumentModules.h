@@ -57,8 +57,9 @@ public:
     QString FileName() const { return fileName_; }
     bool Shown() const { return shown_; }
     IPtr<TEditBuffer> Buffer() const { return buffer_; }
-    // The buffer differs from what was read or last written.
-    bool Modified() const { return buffer_->Text() != savedText_; }
+    // The buffer differs from what was read or last written, or the
+    // module was never written (a new module is unsaved work).
+    bool Modified() const { return !fileDate_.isValid() || buffer_->Text() != savedText_; }
     // Whether the file on disk changed (or went) since it was read or written.
     bool CheckFileDate() const;
     // Reads the file again into a new buffer; raises EFOpenError when it
@@ -136,8 +137,8 @@ HOSTDESIGN_EXPORT IPtr<TDocumentModule> addModule(const IPtr<TDocumentModule>& M
 // The open module of that file name (exact), or null.
 HOSTDESIGN_EXPORT IPtr<TDocumentModule> findModule(const QString& FileName);
 HOSTDESIGN_EXPORT QList<IPtr<TDocumentModule>> openModules();
-// Saves every modified module; false when one cannot be written (the
-// others are still saved).
+// Saves every modified module (a new one, never written, included); false
+// when one cannot be written (the others are still saved).
 HOSTDESIGN_EXPORT bool saveAllModules();
 // Closes every module with its editor; true.
 HOSTDESIGN_EXPORT bool closeAllModules();

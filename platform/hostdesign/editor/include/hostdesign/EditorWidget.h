@@ -20,6 +20,13 @@
 
 #include <memory>
 
+class QMimeData;
+
+// The editor's text drag object: text dragged out of an editor widget
+// carries it (with the same text as plain text), and what takes dragged
+// editor text accepts only drags that carry it.
+inline constexpr char kEditorTextMimeType[] = "application/x-kestrix-editor-text";
+
 class HOSTDESIGN_EXPORT TEditorWidget : public QPlainTextEdit {
 public:
     explicit TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent = nullptr);
@@ -32,6 +39,9 @@ public:
     TEditControl* Control() const { return FControl.get(); }
     // Shows the buffer's text and the view's caret again.
     void Refresh();
+    // What dragging the widget's selected text carries: the editor text
+    // drag object and plain text (null without a selection).
+    QMimeData* DragData() const;
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
@@ -41,6 +51,8 @@ protected:
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
+    // A drag of the selection carries the editor text drag object.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     IPtr<TEditView> FView;

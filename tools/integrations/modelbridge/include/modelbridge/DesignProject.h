@@ -17,6 +17,7 @@
 
 #include "modelbridge/Export.h"
 
+#include "hostdesign/DotNetProject.h"
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/MSBuild.h"
@@ -44,9 +45,29 @@ private:
     QString FPersonality;
 };
 
-class MODELBRIDGE_EXPORT TDesignProject : public TInterfacedObject, public IOTAProject {
+// Compiler options whose option string is empty: a design project
+// compiles nothing.
+class MODELBRIDGE_EXPORT TFakeDotNetOptions : public TDotNetOptions {
 public:
-    KX_INTERFACES(IOTAProject)
+    QString GetOptionString() const override { return QString(); }
+};
+
+class TDesignProject;
+
+// The code-browsing project of a design project: its check-in list takes
+// the project's outputs of the kinds "dll", "ocp" and "ocpil" that exist,
+// it browses for "Win32", and its build succeeds at once, building nothing.
+class MODELBRIDGE_EXPORT TDesignClueqProject : public TDotNetClueqProject {
+public:
+    using TDotNetClueqProject::TDotNetClueqProject;
+    QStringList GetCheckinList() override;
+    QString GetCurrentPlatform() override { return QStringLiteral("Win32"); }
+    bool CompileProject() override;
+};
+
+// A design project: the host's managed project of "Design.Personality".
+class MODELBRIDGE_EXPORT TDesignProject : public TDotNetProject {
+public:
     // A new project for the file with the UML version ("1.5", "2.0"):
     // "UMLVersion" and "ModelSupport" ("Required") written, saved.
     static IPtr<TDesignProject> Create(const QString& FileName, const QString& UMLVersion);
@@ -65,36 +86,27 @@ public:
     static IPtr<TDesignProject> FromBytes(const QByteArray& Data, const QString& FileName, bool* Upgraded = nullptr);
     ~TDesignProject() override;
 
-    QString GetFileName() override { return FFileName; }
-    QString GetProjectName() override;
-    QString GetCurrentPlatform() override { return QStringLiteral("Win32"); }
-    void SetCurrentPlatform(const QString&) override {}
-    QString GetCurrentConfiguration() override { return QString(); }
-    bool GetModified() override { return FModified; }
-    void MarkModified() override { FModified = true; }
-    bool GetSupportMSBuild() override { return true; }
-    TProjectNode GetMSProjectFile() override { return FDocument.Root(); }
-
+    QString DefaultExtension() const override { return sDesignProjectExtension; }
+    TDotNetOptions* CompilerOptions() override { return &FDotNetOptions; }
     QString UMLVersion() const { return FUMLVersion; }
     // "Design" followed by the UML version.
     QString ProjectType() const { return QStringLiteral("Design") + FUMLVersion; }
-    TDesignOptions Options() const { return TDesignOptions(FDocument); }
-    TProjectDocument Document() const { return FDocument; }
+    TDesignOptions Options() const { return TDesignOptions(Document()); }
     // The target name: the project file's name without extension, in its folder.
     QString GetTargetName() const;
-    // Writes the project file (through a temporary file and a rename).
-    void Save();
-    // A design project builds nothing; the build always succeeds.
-    bool Compile() { return true; }
+    // A design project builds nothing; the build (its code-browsing
+    // project's) always succeeds.
+    bool Compile() { return ClueqProject()->CompileProject(); }
+
+protected:
+    IPtr<TDotNetClueqProject> CreateClueqProject() override;
 
 private:
     TDesignProject(QString FileName, TProjectDocument Document);
     // Reads "UMLVersion", or writes the project's version when it is unset.
     void takeOptions();
-    QString FFileName;
-    TProjectDocument FDocument;
     QString FUMLVersion = QStringLiteral("1.5");
-    bool FModified = false;
+    TFakeDotNetOptions FDotNetOptions;
 };
 
 // The project creators' kinds: a plain design project, or one that runs the

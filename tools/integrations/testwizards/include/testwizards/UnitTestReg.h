@@ -32,6 +32,9 @@ inline const QString sNewTestCaseIcon = QStringLiteral("TESTCASE");
 inline const QString sNewTestProjectIcon = QStringLiteral("TESTPROJECT");
 
 // The registration procedure: adds the two main-form handlers.
+// The package's pictures (the wizards' left picture, the items' icons)
+// come with the unit and go with it.
+TESTWIZARDS_EXPORT void initialization();
 TESTWIZARDS_EXPORT void IDERegister();
 // The handlers (the host sends them; tests may call them).
 TESTWIZARDS_EXPORT void MainFormCreated();

@@ -1,0 +1,4 @@
+{ unterminated System.Classes
+(* System.Math
+'open System.Types
+System.
