@@ -2,12 +2,21 @@
 """The house rules the build holds, checked over the sources.
 
     scripts/house-rules.py [--root DIR] [--rule NAME]... [--summary]
+                           [--baseline FILE] [--write-baseline FILE]
 
 Prints one line per violation, "<file>:<line>: [<rule>] <what is wrong>",
 and exits with 1 when there is any (0 when the tree keeps every rule).
 --summary adds a count per rule and top folder.  Runs as the ctest test
 `house_rules` (and over tests/houserules/fixture, where each rule is broken
-once, as `house_rules_selftest`).  docs/style.md describes the rules.
+once, as `house_rules_selftest_<rule>`).  docs/style.md describes the rules.
+
+--baseline FILE names the violations older than the rules, one a line as
+"<rule> <file> <what is wrong>" (no line numbers, so that edits elsewhere in
+a file do not change it; a violation that occurs twice in a file is listed
+twice).  A violation the baseline lists is not a failure; one it does not
+list is, and so is a listed one that no longer occurs (the list only
+shrinks: remove its line).  --write-baseline FILE writes the list of the
+violations found now.
 
 Rules:
   public-header   a header in a package's include/<pkg>/ that nothing outside
@@ -348,6 +357,25 @@ def check_names(tree, out, kinds, words):
                                 f"'{m.group(0)}' names another product: use a neutral word"))
 
 
+def baseline_key(rule, f, what):
+    """The line a violation has in the baseline: no line number, and another
+    product's name (in a names violation) as its hash, so that the baseline
+    does not bring the name into the tree."""
+    if rule == "names":
+        what = re.sub(r"'\.?([A-Za-z][\w+]*)'", lambda m: "'#" + digest(m.group(1)) + "'", what)
+    return f"{rule} {f.replace(os.sep, '/')} {what}"
+
+
+def read_baseline(path):
+    """The baseline's entries: key -> the line numbers of the file that list it."""
+    entries = {}
+    for no, line in enumerate(read(path).splitlines(), 1):
+        line = line.strip()
+        if line and not line.startswith("#"):
+            entries.setdefault(line, []).append(no)
+    return entries
+
+
 RULES = ["public-header", "registration", "logging", "catch", "skips", "names"]
 
 
@@ -357,6 +385,9 @@ def main():
     ap.add_argument("--rule", action="append", choices=RULES)
     ap.add_argument("--names-file", help="more names to refuse, one a line (for the self-test)")
     ap.add_argument("--summary", action="store_true")
+    ap.add_argument("--baseline", metavar="FILE",
+                    help="violations older than the rules, not failures while they occur")
+    ap.add_argument("--write-baseline", metavar="FILE", help="write the violations found as a baseline")
     ap.add_argument("--expect", action="append", default=[], metavar="REGEX",
                     help="self-test: pass only when violations are found and each REGEX matches one of them")
     ap.add_argument("--forbid", action="append", default=[], metavar="REGEX",
@@ -383,27 +414,56 @@ def main():
     if "names" in rules:
         check_names(tree, out, kinds, words)
     out = sorted(set(out))
-    for f, line, rule, what in out:
-        print(f"{f}:{line}: [{rule}] {what}")
+    if a.write_baseline:
+        with open(a.write_baseline, "w", encoding="utf-8") as w:
+            w.write("# The house-rules violations older than the rules (scripts/house-rules.py,\n"
+                    "# docs/style.md): the to-do list.  Mend one and remove its line; add none.\n")
+            for f, line, rule, what in sorted(out, key=lambda v: (v[2], v[0], v[1])):
+                w.write(baseline_key(rule, f, what) + "\n")
+    problems = []  # lines that fail the run
+    known = 0
+    if a.baseline:
+        base = read_baseline(a.baseline)
+        left = {k: list(v) for k, v in base.items()}
+        bname = os.path.relpath(a.baseline, root) if a.baseline.startswith(root + os.sep) else a.baseline
+        for f, line, rule, what in out:
+            k = baseline_key(rule, f, what)
+            if left.get(k):
+                left[k].pop(0)
+                known += 1
+            else:
+                problems.append(f"{f}:{line}: [{rule}] {what} (new: not in the baseline {bname})")
+        for k, nos in sorted(left.items()):
+            if k.split(" ", 1)[0] not in rules:
+                continue
+            for no in nos:
+                problems.append(f"{bname}:{no}: [baseline] no longer occurs, remove the line "
+                                f"(the baseline only shrinks): {k}")
+    else:
+        problems = [f"{f}:{line}: [{rule}] {what}" for f, line, rule, what in out]
+    for x in problems:
+        print(x)
     if a.summary:
         counts = Counter((r, f.split(os.sep)[0]) for f, _, r, _ in out)
         for (r, top), n in sorted(counts.items()):
             print(f"summary: {r} {top}/ {n}")
-    print(f"house rules: {len(out)} violation(s) in {len(tree.packages)} packages" if out else
-          f"house rules: kept ({len(tree.packages)} packages)")
+    if a.baseline:
+        print(f"house rules: {len(out)} violation(s) in {len(tree.packages)} packages, {known} of them in the baseline; "
+              f"{len(problems)} problem(s)")
+    else:
+        print(f"house rules: {len(out)} violation(s) in {len(tree.packages)} packages" if out else
+              f"house rules: kept ({len(tree.packages)} packages)")
     if a.expect or a.forbid:
-        lines = [f"{f}:{line}: [{rule}] {what}" for f, line, rule, what in out]
-        missing = [r for r in a.expect if not any(re.search(r, x) for x in lines)]
-        wrong = [x for r in a.forbid for x in lines if re.search(r, x)]
+        missing = [r for r in a.expect if not any(re.search(r, x) for x in problems)]
+        wrong = [x for r in a.forbid for x in problems if re.search(r, x)]
         for r in missing:
-            print(f"self-test: no violation matches {r!r}")
+            print(f"self-test: no problem matches {r!r}")
         for x in wrong:
-            print(f"self-test: unexpected violation {x}")
-        ok = bool(out) and not missing and not wrong
+            print(f"self-test: unexpected problem {x}")
+        ok = bool(problems) and not missing and not wrong
         print("self-test: passed" if ok else "self-test: FAILED")
         return 0 if ok else 1
-    return 1 if out else 0
-
+    return 1 if problems else 0
 
 if __name__ == "__main__":
     sys.exit(main())
