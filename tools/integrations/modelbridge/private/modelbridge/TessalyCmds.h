@@ -8,6 +8,7 @@
 
 #include "modelbridge/Export.h"
 
+#include "hostcore/RegistrationList.h"
 #include "loom/Actions.h"
 #include "loom/Menus.h"
 
@@ -26,6 +27,9 @@ public:
     TAction* actnFormatSource;
     // The engine action of an action (only Search For Usages has one).
     static QString EngineActionId(const TAction* Action);
+
+private:
+    kx::RegistrationList FActionLists; // the two lists' registrations with the editor
 };
 // The module while it exists.
 MODELBRIDGE_EXPORT TTessalyCommands* TessalyCommands();
@@ -53,6 +57,9 @@ public:
     TImageList* DiagramImages;
     // The first index of the diagram images in the host's images.
     int DiagramImageBase = -1;
+
+private:
+    kx::RegistrationList FFieldAddresses; // the views' sections, known to the desktop
 };
 MODELBRIDGE_EXPORT TModelActions* ModelActions();
 // Made in the main-form-created handler, freed at the unregistration.
