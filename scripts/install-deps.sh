@@ -10,6 +10,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev libxkbcommon-dev
   googletest libgtest-dev
   gdb xvfb libxml2-utils rsync
+  python3  # scripts/house-rules.py, the house-rules check CI runs as a test
   openjdk-17-jdk-headless adb aapt zipalign binutils
   clang libclang-rt-14-dev  # the fuzz preset: clang, libFuzzer and the sanitizer runtimes
   libicu-dev libxml2-dev fp-compiler fp-units-rtl binutils-mingw-w64-x86-64

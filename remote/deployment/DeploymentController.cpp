@@ -89,8 +89,8 @@ using namespace deploycontroller;
 TDeploymentController::TDeploymentController() : FNotifier(new TDeploymentFrameNotifier(this))
 {
     if (const auto services = remoteProfiles())
-        FRemoteProfileNotifierIndex = services->AddNotifier(IPtr<IOTARemoteProfileNotifier>(
-            static_cast<IOTARemoteProfileNotifier170*>(FNotifier.get())));
+        FRemoteProfileNotifier = kx::addNotifier(
+            services, IPtr<IOTARemoteProfileNotifier>(static_cast<IOTARemoteProfileNotifier170*>(FNotifier.get())));
 }
 
 TDeploymentController::~TDeploymentController()
@@ -100,8 +100,7 @@ TDeploymentController::~TDeploymentController()
     FNotifier->Detach();
     if (FNotifyIndex != -1)
         if (const auto d = FModel.Deployment()) d->RemoveDeploymentNotifier(FNotifyIndex);
-    if (FRemoteProfileNotifierIndex != -1)
-        if (const auto services = remoteProfiles()) services->RemoveNotifier(FRemoteProfileNotifierIndex);
+    FRemoteProfileNotifier.reset();
 }
 
 void TDeploymentController::InitializeData(const IPtr<IOTAProject>& Project)

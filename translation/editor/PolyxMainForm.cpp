@@ -1,6 +1,7 @@
 // The workspace's main window: pages, file commands, history, close query
 // and messages.
 #include "translationkernel/PolyxMainForm.h"
+#include "PolyxLog.h"
 
 #include "translationkernel/PolyxCmdLine.h"
 #include "translationkernel/PolyxCommon.h"
@@ -590,7 +591,8 @@ void PolyxTerminate()
                 PolyxfrmMain->FinishCmdLine();
             }
         } catch (...) {
-            // Nothing more can be reported.
+            // Reporting it failed as well: the log is what is left.
+            qCCritical(lcTranslationKernel) << "reporting an exception failed:" << currentExceptionText();
         }
     } else {
         fputs("Terminated\n", stderr);

@@ -11,7 +11,6 @@ namespace SkyholdResourceReg {
 
 namespace {
 kx::RegistrationList gRegistrations;
-bool gClasses = false;
 } // namespace
 
 const TPropertyEditorClassInfo TFieldsProp::Class{
@@ -31,7 +30,7 @@ void TFieldsProp::Edit()
 void Register()
 {
     skyhold::RegisterResourceClasses();
-    gClasses = true;
+    gRegistrations << kx::RegistrationHandle([] { skyhold::UnregisterResourceClasses(); });
     const TPersistentClass dataSet = TSkyholdDataSetResource::Class();
     gRegistrations << kx::addComponents(QStringLiteral("Skyhold"),
                                         {{TSkyholdFileResource::Class(), &typeid(TSkyholdFileResource)},
@@ -43,8 +42,6 @@ void Register()
 void finalization()
 {
     gRegistrations.reset();
-    if (gClasses) skyhold::UnregisterResourceClasses();
-    gClasses = false;
 }
 
 } // namespace SkyholdResourceReg

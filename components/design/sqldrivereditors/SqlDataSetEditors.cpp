@@ -64,20 +64,21 @@ void TSqlDataSetEditor::ExecuteVerb(int index)
 
 void TCustomSQLDataSetSelectionEditor::RequiresUnits(const TGetStrProc& proc) { proc(QStringLiteral("Data.FMTBcd")); }
 
-QList<int> RegisterDatabaseCategory(TPersistentClass cls, const QStringList& patterns)
+kx::RegistrationHandle addDatabaseCategory(TPersistentClass cls, const QStringList& patterns)
 {
-    QList<int> cookies;
-    if (!cls) return cookies;
+    if (!cls) return {};
+    QStringList names;
     for (const TPropInfo* p : cls->PropList()) {
         const QString name = QString::fromUtf8(p->Name);
         for (const QString& pattern : patterns) {
             const bool match = pattern.endsWith(QLatin1Char('*')) ? name.startsWith(pattern.chopped(1), Qt::CaseInsensitive)
                                                                   : name.compare(pattern, Qt::CaseInsensitive) == 0;
             if (match) {
-                cookies << RegisterPropertyInCategory(sDatabaseCategoryName, QString::fromUtf8(cls->ClassName), name);
+                names << name;
                 break;
             }
         }
     }
-    return cookies;
+    if (names.isEmpty()) return {};
+    return kx::addPropertiesInCategory(sDatabaseCategoryName, QString::fromUtf8(cls->ClassName), names);
 }

@@ -1,5 +1,7 @@
 // The SQL table's master-fields row (SqlFieldLink.h).
 #include "sqldrivereditors/SqlFieldLink.h"
+#include "rtl/Exceptions.h"
+#include "SqlDriverEditorsLog.h"
 
 #include "loom/DataSource.h"
 #include "vevizeriv/SqlExpr.h"
@@ -26,6 +28,7 @@ void TSQLTableFieldLinkProperty::Edit()
                 try {
                     d->Close();
                 } catch (...) {
+                    qCWarning(lcSqlDriverEditors) << "closing a data set again failed:" << currentExceptionText();
                 }
             }
         }

@@ -1,5 +1,7 @@
 // Parameter lists in the collection editor (SqlParamsEditors.h).
 #include "sqldrivereditors/SqlParamsEditors.h"
+#include "rtl/Exceptions.h"
+#include "SqlDriverEditorsLog.h"
 
 #include "data/Params.h"
 #include "vevizeriv/Classes.h"
@@ -30,6 +32,8 @@ void TParamsProperty::Edit()
     try {
         GetValue();
     } catch (...) {
+        // The editor opens on the parameters as they are.
+        qCWarning(lcSqlDriverEditors) << "reading the parameters failed:" << currentExceptionText();
     }
     TQueryParamsProperty::Edit();
 }

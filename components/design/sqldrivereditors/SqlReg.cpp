@@ -1,6 +1,8 @@
 // The SQL connection editor, MakeStorageNodeId and the package's
 // registrations (SqlReg.h).
 #include "sqldrivereditors/SqlReg.h"
+#include "rtl/Exceptions.h"
+#include "SqlDriverEditorsLog.h"
 
 #include "sqldrivereditors/SQLProxyDesigner.h"
 #include "sqldrivereditors/SqlDataSetEditors.h"
@@ -31,7 +33,6 @@ namespace SqlReg {
 namespace {
 
 kx::RegistrationList gRegistrations;
-QList<int> gCategories;
 
 const QString kCorvane = QStringLiteral("Corvane.Personality");
 
@@ -66,6 +67,7 @@ void generateClientClasses(TSQLConnection& connection, const IPtr<IDesigner>& de
                 try {
                     c.Close();
                 } catch (...) {
+                    qCWarning(lcSqlDriverEditors) << "closing the connection again failed:" << currentExceptionText();
                 }
             }
         }
@@ -272,6 +274,7 @@ void TSQLConnectionSelectionEditor::FilterProperties(const IPtr<IDesignerSelecti
 void Register()
 {
     RegisterVEVizerivClasses();
+    gRegistrations << kx::RegistrationHandle([] { UnregisterVEVizerivClasses(); });
     const TPersistentClass connection = FindVEVizerivClass(QStringLiteral("TSQLConnection"));
     const TPersistentClass dataSet = FindVEVizerivClass(QStringLiteral("TSQLDataSet"));
     const TPersistentClass query = FindVEVizerivClass(QStringLiteral("TSQLQuery"));
@@ -312,12 +315,12 @@ void Register()
                    << kx::addComponentEditor(dataSet, &TSqlDataSetEditor::Class)
                    << kx::addComponentEditor(storedProc, &TSqlStoredProcEditor::Class)
                    << kx::addComponentEditor(query, &TSqlQueryEditor::Class);
-    gCategories << RegisterDatabaseCategory(connection, {QStringLiteral("Connect*"), QStringLiteral("ServerName"),
+    gRegistrations << addDatabaseCategory(connection, {QStringLiteral("Connect*"), QStringLiteral("ServerName"),
                                                          QStringLiteral("DriverName"), QStringLiteral("TransIsolation"),
                                                          QStringLiteral("LoginPrompt"), QStringLiteral("Param*")})
-                << RegisterDatabaseCategory(dataSet, {QStringLiteral("Command*"), QStringLiteral("DataSource"), QStringLiteral("Max*"),
+                   << addDatabaseCategory(dataSet, {QStringLiteral("Command*"), QStringLiteral("DataSource"), QStringLiteral("Max*"),
                                                       QStringLiteral("Param*"), QStringLiteral("SortFieldNames"), QStringLiteral("SQL*")})
-                << RegisterDatabaseCategory(query, {QStringLiteral("DataSource"), QStringLiteral("Max*"), QStringLiteral("Param*"),
+                   << addDatabaseCategory(query, {QStringLiteral("DataSource"), QStringLiteral("Max*"), QStringLiteral("Param*"),
                                                     QStringLiteral("SQL*")});
     gRegistrations << kx::addSelectionEditor(customDataSet, &TCustomSQLDataSetSelectionEditor::Class)
                    << kx::addSelectionEditor(connection, &TSQLConnectionSelectionEditor::Class)
@@ -330,10 +333,7 @@ void Register()
 
 void finalization()
 {
-    for (int cookie : std::as_const(gCategories)) UnregisterPropertyInCategory(cookie);
-    gCategories.clear();
     gRegistrations.reset();
-    UnregisterVEVizerivClasses();
 }
 
 } // namespace SqlReg

@@ -1,6 +1,8 @@
 // The multi-tier client components' editors and design-time proxy
 // generation (DSClientReg.h).
 #include "tierclienteditors/DSClientReg.h"
+#include "rtl/Exceptions.h"
+#include "TierClientEditorsLog.h"
 
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/DesignRegistry.h"
@@ -365,6 +367,7 @@ void GenerateProxy(const IPtr<IOTAProject>& project, TDSCustomRestConnection* co
             try {
                 c->HTTP().Disconnect();
             } catch (...) {
+                qCWarning(lcTierClientEditors) << "disconnecting from the server failed:" << currentExceptionText();
             }
         }
     } disconnect{connection};

@@ -2,6 +2,7 @@
 #include "tierserverwizards/DSStandAloneReg.h"
 
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/IDERegistry.h"
 #include "loom/Dialogs.h"
@@ -14,7 +15,6 @@ namespace {
 kx::RegistrationList gRegistrations;
 kx::RegistrationHandle gWizardType;
 // The indexes of the two Server Module wizards.
-QList<int> gWizardIndexes;
 
 QString formatted(const QString& format, const QString& m, const QString& f, const QString& a)
 {
@@ -186,13 +186,11 @@ void Register()
                    << kx::addPropertyEditor(QStringLiteral("string"), item, QStringLiteral("FilterId"), &TDSFilterIdProperty::Class)
                    << kx::addCustomModule(TDSServerModule::Class(), &TDataModuleCustomModule);
     for (const QString& personality : {QStringLiteral("Ornith.Personality"), QStringLiteral("Corvane.Personality")})
-        gWizardIndexes << RegisterPackageWizard(IPtr<IOTAWizard>(static_cast<IOTARepositoryWizard160*>(new TDSServerModuleWizard(personality))));
+        gRegistrations << kx::addWizard(IPtr<IOTAWizard>(static_cast<IOTARepositoryWizard160*>(new TDSServerModuleWizard(personality))));
 }
 
 void finalization()
 {
-    for (int index : std::as_const(gWizardIndexes)) RemovePackageWizard(index);
-    gWizardIndexes.clear();
     gRegistrations.reset();
     gWizardType.reset();
 }

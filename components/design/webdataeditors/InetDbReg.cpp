@@ -16,7 +16,6 @@ namespace InetDbReg {
 namespace {
 
 kx::RegistrationList gRegistrations;
-bool gClasses = false;
 
 template <class E>
 TPropertyEditorClassInfo editorClass(const char* name)
@@ -115,7 +114,7 @@ TSprig* TDataSetTableProducerSprig::ChooseParent(TRootSprig& root) { return Spri
 void Register()
 {
     duvevidar::RegisterProducerClasses();
-    gClasses = true;
+    gRegistrations << kx::RegistrationHandle([] { duvevidar::UnregisterProducerClasses(); });
     const TPersistentClass table = TDSTableProducer::Class();
     gRegistrations << kx::addComponents(NetDBConst::sInternet,
                                         {{TSQLQueryTableProducer::Class(), &typeid(TSQLQueryTableProducer)},
@@ -140,8 +139,6 @@ void finalization()
 {
     HtColEdt::CloseAllEditors();
     gRegistrations.reset();
-    if (gClasses) duvevidar::UnregisterProducerClasses();
-    gClasses = false;
 }
 
 } // namespace InetDbReg

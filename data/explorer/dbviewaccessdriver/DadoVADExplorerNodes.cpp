@@ -28,16 +28,19 @@ namespace {
 std::unique_ptr<TDadoVADNodeFactory> gNodeFactory;
 std::unique_ptr<TDVCommands> gCommands;
 IPtr<IOTADataExplorerItem> gRoot;
-bool gRootRegistered = false;
+// The root's registration with the data-explorer service.
+kx::RegistrationHandle gRootRegistration;
 // A package registered before the data-explorer service was added waits
 // for the main form to register its root.
 kx::RegistrationHandle gPendingRoot;
 
 void registerRoot()
 {
-    if (const auto s = Service(); s && gRoot && !gRootRegistered) {
+    if (const auto s = Service(); s && gRoot && !gRootRegistration) {
         s->RegisterRootNode(gRoot);
-        gRootRegistered = true;
+        gRootRegistration = kx::RegistrationHandle([root = gRoot] {
+            if (const auto service = Service()) service->UnregisterRootNode(root);
+        });
     }
 }
 
@@ -160,7 +163,7 @@ void buildTree()
     objects(generators, "Generator");
 
     registerRoot();
-    if (!gRootRegistered && !kx::mainFormWasCreated())
+    if (!gRootRegistration && !kx::mainFormWasCreated())
         gPendingRoot = kx::addHandler(MainFormCreated(), [] { registerRoot(); });
 }
 
@@ -346,9 +349,7 @@ void Register()
 void finalization()
 {
     gPendingRoot.reset();
-    if (const auto s = Service(); s && gRoot && gRootRegistered)
-        s->UnregisterRootNode(gRoot);
-    gRootRegistered = false;
+    gRootRegistration.reset();
     gCommands.reset();
     gNodeFactory.reset();
     gRoot = nullptr;

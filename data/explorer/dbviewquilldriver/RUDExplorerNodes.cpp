@@ -27,7 +27,7 @@ namespace {
 std::unique_ptr<TVEVizerivNodeFactory> gNodeFactory;
 std::unique_ptr<TVEVizerivCommands> gCommands;
 IPtr<IOTADataExplorerItem> gRoot;
-kx::RegistrationId gPropertyEditor = 0;
+kx::RegistrationHandle gPropertyEditor;
 // The plug-in's own package: the root is registered as its own, also when
 // a driver package's call rebuilds the tree, so that it goes with the
 // plug-in and not with the package that asked for the rebuild.
@@ -493,9 +493,8 @@ void Register()
         gOwnPackageKnown = true;
     }
     if (!gPropertyEditor)
-        gPropertyEditor =
-            RegisterPropertyEditor(QStringLiteral("TStrings"), NodeInspector::SimpleObjectClass(),
-                                   QStringLiteral("Properties"), &NodeInspector::ValueListProperty());
+        gPropertyEditor = kx::addPropertyEditor(QStringLiteral("TStrings"), NodeInspector::SimpleObjectClass(),
+                                                QStringLiteral("Properties"), &NodeInspector::ValueListProperty());
     dropTree({});
     buildTree();
 }
@@ -539,10 +538,7 @@ void finalization()
     gPendingRoot.reset();
     dropTree({});
     gOwnPackageKnown = false;
-    if (gPropertyEditor) {
-        UnregisterDesignItem(gPropertyEditor);
-        gPropertyEditor = 0;
-    }
+    gPropertyEditor.reset();
 }
 
 } // namespace RUDExplorerNodes

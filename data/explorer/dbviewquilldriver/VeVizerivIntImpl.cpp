@@ -4,6 +4,7 @@
 #include "dbviewquilldriver/TableCreator.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "hostcore/DemandLoad.h"
+#include "hostcore/Registrations.h"
 #include "vevizeriv/ConnectionAdmin.h"
 #include "vevizeriv/ConnectionFactory.h"
 #include "vevizeriv/Errors.h"
@@ -32,6 +33,9 @@ IPtr<IConnectionAdmin> connectionAdmin()
 }
 
 enum { kTables, kViews, kProcedures };
+
+// The two drivers initialization registers.
+kx::RegistrationHandle gDrivers;
 
 } // namespace
 
@@ -321,16 +325,19 @@ void initialization()
     });
     TVEVizerivServices::RegisterDriver(QStringLiteral("Quillite"), QStringLiteral("Quillite Server"));
     TVEVizerivServices::RegisterDriver(QStringLiteral("Mosspack"), QStringLiteral("Mossling/Packaway"));
+    gDrivers = kx::RegistrationHandle([] {
+        try {
+            TVEVizerivServices::UnregisterDriver(QStringLiteral("Quillite"));
+            TVEVizerivServices::UnregisterDriver(QStringLiteral("Mosspack"));
+        } catch (const Exception&) {
+            // No configuration admin left: nothing is registered.
+        }
+    });
 }
 
 void finalization()
 {
-    try {
-        TVEVizerivServices::UnregisterDriver(QStringLiteral("Quillite"));
-        TVEVizerivServices::UnregisterDriver(QStringLiteral("Mosspack"));
-    } catch (const Exception&) {
-        // No configuration admin left: nothing is registered.
-    }
+    gDrivers.reset();
     ReleaseConnectionAdmin();
 }
 

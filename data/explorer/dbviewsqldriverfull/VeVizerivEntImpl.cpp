@@ -2,6 +2,7 @@
 // while it is loaded; the explorer tree is rebuilt to show them.
 #include "dbviewquilldriver/RUDExplorerNodes.h"
 #include "hostcore/DemandLoad.h"
+#include "hostcore/Registrations.h"
 
 namespace VeVizerivEntImpl {
 
@@ -9,17 +10,17 @@ namespace {
 
 const QStringList kDrivers{"DB2", "Informix", "MSSQL", "Oracle", "ASA", "ASE", "Firebird", "Odbc", "RezaVeza"};
 
+kx::RegistrationHandle gDrivers;
+
 } // namespace
 
 void initialization()
 {
     RUDExplorerNodes::RegisterPackageDrivers(kDrivers);
+    gDrivers = kx::RegistrationHandle([] { RUDExplorerNodes::UnregisterPackageDrivers(kDrivers); });
 }
 
-void finalization()
-{
-    RUDExplorerNodes::UnregisterPackageDrivers(kDrivers);
-}
+void finalization() { gDrivers.reset(); }
 
 void Register()
 {

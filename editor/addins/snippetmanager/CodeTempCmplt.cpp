@@ -15,6 +15,7 @@ IPtr<IOTAHintwiseServices> hintwise() { return Supports<IOTAHintwiseServices>(Ke
 QChar upperAscii(QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c; }
 
 int gManagerIndex = -1;
+kx::RegistrationHandle gManager; // takes the completion manager out of the hint services
 kx::RegistrationHandle gStartup;
 
 } // namespace
@@ -247,17 +248,20 @@ void IDERegister()
     gStartup = TemplateXml::atMainFormCreation([] {
         const auto hs = hintwise();
         if (!hs || gManagerIndex != -1) return;
-        gManagerIndex = hs->AddHintwiseManager(
+        const int index = hs->AddHintwiseManager(
             IPtr<IOTAHintwiseManager>(static_cast<IOTAHintwiseManager140*>(new TCodeTemplateCompletionManager)));
+        gManagerIndex = index;
+        gManager = kx::RegistrationHandle([index] {
+            if (const auto services = hintwise()) services->RemoveHintwiseManager(index);
+            gManagerIndex = -1;
+        });
     });
 }
 
 void finalization()
 {
     gStartup.reset();
-    if (gManagerIndex != -1)
-        if (const auto hs = hintwise()) hs->RemoveHintwiseManager(gManagerIndex);
-    gManagerIndex = -1;
+    gManager.reset();
 }
 
 } // namespace CodeTempCmplt

@@ -5,6 +5,7 @@
 #include "tasklist/IDEToDoTable.h"
 #include "tasklist/IDEToDoUpdaters.h"
 
+#include "hostcore/Registrations.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/ProjectModel.h"
@@ -97,6 +98,9 @@ public:
         if (tdlState().List) tdlState().List->Parse();
     }
 };
+// Takes the list's parser out of the parse thread.
+kx::RegistrationHandle gToDoListParser;
+
 IPtr<Pasmgr::IParseThreadParser>& tdlParser()
 {
     static IPtr<Pasmgr::IParseThreadParser> p;
@@ -736,11 +740,14 @@ void initialization()
     RegisterToDoManagerCreator(new TSourceManagerCreator);
     tdlParser() = IPtr<Pasmgr::IParseThreadParser>(new TToDoListParseThread);
     Pasmgr::ParseThread().AddParser(tdlParser());
+    gToDoListParser = kx::RegistrationHandle([] {
+        if (tdlParser()) Pasmgr::ParseThread().RemoveParser(std::exchange(tdlParser(), nullptr));
+    });
 }
 
 void finalization()
 {
-    if (tdlParser()) Pasmgr::ParseThread().RemoveParser(std::exchange(tdlParser(), nullptr));
+    gToDoListParser.reset();
     FreeToDoList();
     RegisterToDoManagerCreatorProc = nullptr;
     UnRegisterToDoManagerCreatorProc = nullptr;

@@ -4,6 +4,7 @@
 #include "tasklist/IDEToDoAddDlg.h"
 #include "tasklist/IDEToDoUpdaters.h"
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ProjectAPI.h"
@@ -502,6 +503,8 @@ std::optional<kx::RegistrationHandle>& tdmSourceUpdaters()
     static std::optional<kx::RegistrationHandle> handle;
     return handle;
 }
+// The source updaters' file handler, taken out of the C file handlers.
+kx::RegistrationHandle gToDoSourceFileHandler;
 } // namespace
 
 void initialization()
@@ -516,11 +519,12 @@ void initialization()
     // the same updater by its handler class.
     tdmSourceUpdaters() = kx::addSourceToDoUpdaters();
     RegisterCFileHandler(&kx::sourceToDoFileHandler());
+    gToDoSourceFileHandler = kx::RegistrationHandle([] { UnregisterCFileHandler(&kx::sourceToDoFileHandler()); });
 }
 
 void finalization()
 {
-    UnregisterCFileHandler(&kx::sourceToDoFileHandler());
+    gToDoSourceFileHandler.reset();
     tdmSourceUpdaters().reset();
     RegisterCFileHandlerProc = nullptr;
     UnregisterCFileHandlerProc = nullptr;

@@ -3,6 +3,7 @@
 
 #include "tasklist/IDEToDoList.h"
 
+#include "hostcore/RegistrationList.h"
 #include "hostcore/Settings.h"
 #include "loom/Classes.h"
 #include "loom/Controls.h"
@@ -475,17 +476,23 @@ void WriteTableOptions()
 
 namespace IDEToDoTable {
 
+namespace {
+// The table's streamed classes, taken out of the class registry newest first.
+kx::RegistrationList gTableClasses;
+} // namespace
+
 void initialization()
 {
     RegisterClass<THTMLColumn>(&ttColumnClass());
     RegisterClass<THTMLTable>(&ttTableClass());
+    gTableClasses << kx::RegistrationHandle([] { UnRegisterClass(&ttColumnClass()); })
+                  << kx::RegistrationHandle([] { UnRegisterClass(&ttTableClass()); });
 }
 
 void finalization()
 {
     FreeSharedTable();
-    UnRegisterClass(&ttTableClass());
-    UnRegisterClass(&ttColumnClass());
+    gTableClasses.reset();
 }
 
 } // namespace IDEToDoTable

@@ -5,6 +5,7 @@
 
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
 #include "ornithhostcore/ModuleSources.h"
 #include "rtl/Exceptions.h"
@@ -391,7 +392,7 @@ namespace IDEToDoUpdaters {
 namespace {
 
 struct State {
-    int CreatorCookie = 0;
+    kx::RegistrationHandle Creator;
     std::optional<kx::RegistrationHandle> Updaters;
     int GauntletIndex = -1;
 };
@@ -404,7 +405,7 @@ State& tduState()
 
 void initialization()
 {
-    tduState().CreatorCookie = RegisterItemContainerCreator(IPtr<IItemContainerCreator>(new TToDoCreator));
+    tduState().Creator = kx::addItemContainerCreator(IPtr<IItemContainerCreator>(new TToDoCreator));
     tduState().Updaters = Updaters::addCreateUpdaters(IPtr<Updaters::ICreateUpdaters>(new TToDoCreateUpdaters),
                                                       QStringLiteral("To-do file updaters"));
     tduState().GauntletIndex =
@@ -416,7 +417,7 @@ void finalization()
     if (tduState().GauntletIndex >= 0) kx::removeModuleHandlerGauntletMember(std::exchange(tduState().GauntletIndex, -1));
     TTodoCodeMgrModHandler::DetachAll();
     tduState().Updaters.reset();
-    if (tduState().CreatorCookie) UnregisterItemContainerCreator(std::exchange(tduState().CreatorCookie, 0));
+    tduState().Creator.reset();
 }
 
 } // namespace IDEToDoUpdaters

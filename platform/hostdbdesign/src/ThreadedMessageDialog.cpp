@@ -1,12 +1,14 @@
 #include "hostdbdesign/ThreadedMessageDialog.h"
 
 #include "loom/Dialogs.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -21,6 +23,7 @@ const QString sThreadedDialogCancelled = QStringLiteral("The operation was cance
 const QString sThreadedDialogTimedOut = QStringLiteral("The operation did not finish within %d ms");
 
 namespace {
+Q_LOGGING_CATEGORY(lcThreadedDialog, "kx.hostdbdesign")
 
 std::atomic<int> pendingThreads{0};
 
@@ -84,6 +87,7 @@ void TThreadedMessageDialogThread::Execute()
     try {
         Finish();
     } catch (...) {
+        qCWarning(lcThreadedDialog) << "closing the message dialog failed:" << currentExceptionText();
     }
 }
 

@@ -189,7 +189,7 @@ TTypeLibModule* GetOrCreateTypeLibModule(const IPtr<IOTAProject>& Project)
     if (!Project) return nullptr;
     if (auto* m = GetTypeLibModule(Project)) return m;
     const QFileInfo info(Project->GetFileName());
-    auto m = std::make_shared<TTypeLibModule>(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".ridl"),
+    auto m = std::make_shared<TTypeLibModule>(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".oidl"),
                                               info.completeBaseName());
     tlbModules().insert(tlbKey(Project), m);
     return m.get();

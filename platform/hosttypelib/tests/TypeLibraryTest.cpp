@@ -110,7 +110,7 @@ TEST(TypeLibraryTest, ModulesBelongToTheirProject)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(FindRIDLModule(p, true), m);
     EXPECT_EQ(m->UnitName(), QStringLiteral("Server1_TLB"));
-    EXPECT_EQ(m->FileName(), QStringLiteral("/tmp/x/Server1.ridl"));
+    EXPECT_EQ(m->FileName(), QStringLiteral("/tmp/x/Server1.oidl"));
     EXPECT_EQ(GetLibraryUnitName(), QStringLiteral("Server1_TLB"));
     EXPECT_FALSE(m->Modified());
     m->MarkModified();

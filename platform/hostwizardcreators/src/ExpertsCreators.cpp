@@ -18,7 +18,7 @@ IPtr<IExpertFilter> TCustomExpertsProject::FilterFor(TExpertsTemplate which) con
 QString TCustomExpertsProject::NewProjectFileName(const QString& personality) const
 {
     const QString folder = ProjectLocation.isEmpty() ? StartupDirectory() : ProjectLocation;
-    const QString ext = personality == sCorvanePersonality ? QStringLiteral(".cbproj") : QStringLiteral(".oproj");
+    const QString ext = personality == sCorvanePersonality ? QStringLiteral(".cvproj") : QStringLiteral(".oproj");
     for (int n = 1;; ++n) {
         const QString name = QDir(folder).filePath(QStringLiteral("Project") + QString::number(n) + ext);
         if (!FindDocModule(name) && !QFileInfo::exists(name)) return name;

@@ -6,6 +6,7 @@
 #include "graphviewservice/VisualizationModule.h"
 #include "graphviewservice/VisualizationTracking.h"
 
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
@@ -17,7 +18,7 @@ namespace {
 
 TIDEVisualizationService* gService = nullptr; // the typed reference
 IPtr<IVisualizationService> gServiceHold;    // the unit's reference
-int gServiceIndex = -1;
+kx::ExtensionHandle gServiceExtension;
 
 
 // The drawing object of one request (IVGDrawing).
@@ -360,7 +361,7 @@ void initialization()
 {
     gService = new TIDEVisualizationService;
     gServiceHold = IPtr<IVisualizationService>(gService);
-    gServiceIndex = AddOTAExtension(IPtr<IInterface>(static_cast<IVisualizationService*>(gService)));
+    gServiceExtension = kx::addExtension(IPtr<IInterface>(static_cast<IVisualizationService*>(gService)));
     VGTrackingStart();
 }
 
@@ -369,8 +370,7 @@ void finalization()
     PendingModuleHandlers().clear();
     // The control (another library's code) lets go of our adapter first.
     if (gService) gService->ReleaseControl();
-    RemoveOTAExtension(gServiceIndex);
-    gServiceIndex = -1;
+    gServiceExtension.reset();
     gService = nullptr;
     VGTrackingStop();
     gServiceHold = nullptr;

@@ -1,5 +1,6 @@
 // The graph drawing view (see VisualizationForm.h).
 #include "graphviewservice/VisualizationForm.h"
+#include "GraphViewServiceLog.h"
 #include "VisualizationFormParts.h"
 
 #include "graphviewservice/VisualizationConsts.h"
@@ -179,6 +180,7 @@ TGraphDrawingView::~TGraphDrawingView()
             try {
                 service->UnregisterDrawingControl(FBindDrawing);
             } catch (...) {
+                qCWarning(lcGraphViewService) << "the visualization service refused to let go of the drawing control";
             }
         }
         FBindDrawing = nullptr;

@@ -3,12 +3,13 @@
 
 #include "modelbridge/Tessaly.h"
 
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 
 namespace {
 
 IPtr<IOTACodeFormatterServices> gService;
-int gIndex = -1;
+kx::ExtensionHandle gFormatterExtension;
 
 IPtr<IFormatterService> formatterService(const QString& noFormatter)
 {
@@ -66,13 +67,12 @@ void IDERegister()
 {
     if (gService) return;
     gService = IPtr<IOTACodeFormatterServices>(new TCodeFormatterServices);
-    gIndex = AddOTAExtension(gService, QStringLiteral("TCodeFormatterServices"));
+    gFormatterExtension = kx::addExtension(gService, QStringLiteral("TCodeFormatterServices"));
 }
 
 void finalization()
 {
-    if (gIndex >= 0) RemoveOTAExtension(gIndex);
-    gIndex = -1;
+    gFormatterExtension.reset();
     gService = nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The engine's commands and the model actions (see TessalyCmds.h).
 #include "modelbridge/TessalyCmds.h"
+#include "ModelBridgeLog.h"
 
 #include "modelbridge/Tessaly.h"
 #include "modelbridge/TessalyViews.h"
@@ -11,6 +12,7 @@
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <QImage>
@@ -49,6 +51,7 @@ void updateWithEngine(TAction* action, F&& body)
     try {
         body(interop);
     } catch (...) {
+        qCWarning(lcModelBridge) << "the modeling engine failed while updating" << action->Name();
     }
 }
 
@@ -148,14 +151,13 @@ TTessalyCommands::TTessalyCommands(TComponent* Owner)
         });
     };
     gCommands = this;
-    RegisterActionList(TessalyActions2, 0, 0, {0, 1, 2}, QStringLiteral("Refactor"));
-    RegisterActionList(TessalyActions, 0, 0, {0, 1, 2}, QStringLiteral("Format"));
+    FActionLists << kx::addActionList(TessalyActions2, 0, 0, {0, 1, 2}, QStringLiteral("Refactor"))
+                 << kx::addActionList(TessalyActions, 0, 0, {0, 1, 2}, QStringLiteral("Format"));
 }
 
 TTessalyCommands::~TTessalyCommands()
 {
-    UnregisterActionList(TessalyActions);
-    UnregisterActionList(TessalyActions2);
+    FActionLists.reset(); // newest first: TessalyActions, then TessalyActions2
     if (gCommands == this) gCommands = nullptr;
 }
 
@@ -171,7 +173,11 @@ void CreateTessalyCommands()
     if (!gCommands) new TTessalyCommands(Application());
 }
 
-void FreeTessalyCommands() { delete gCommands; }
+void FreeTessalyCommands()
+{
+    delete gCommands;
+    RemoveTessalyAboutBoxEntry();
+}
 
 // ---- model actions -----------------------------------------------------------------------------
 
@@ -247,6 +253,7 @@ TModelActions::TModelActions(TComponent* Owner)
                 offered = bool(s);
             }
         } catch (...) {
+            qCWarning(lcModelBridge) << "the modeling engine failed to answer its class browser service";
         }
         actViewClassBrowser->SetVisible(offered && activeProjectIsOrnith());
     };
@@ -280,10 +287,10 @@ TModelActions::TModelActions(TComponent* Owner)
     fillImages(DiagramImages, 18, QColor(0x60, 0x30, 0xa0));
 
     // The desktop knows the windows' variables by their sections.
-    RegisterFieldAddress(QStringLiteral("ModelViewTool"), this);
+    FFieldAddresses << kx::addFieldAddress(QStringLiteral("ModelViewTool"), this);
     for (const QString& s : {QStringLiteral("ClassBrowserTool"), QStringLiteral("MetricsView"), QStringLiteral("QAView"),
                              QStringLiteral("RefactoringsView"), QStringLiteral("UsagesView")})
-        RegisterFieldAddress(s, this);
+        FFieldAddresses << kx::addFieldAddress(s, this);
 
     const auto services = Supports<INTAServices>(KestrixIDEServices());
     if (!services) return;
@@ -332,7 +339,7 @@ TModelActions::TModelActions(TComponent* Owner)
 
 TModelActions::~TModelActions()
 {
-    UnregisterFieldAddress(this);
+    FFieldAddresses.reset();
     for (const auto& [extension, offset] : TessalyDiagramImageOffsets()) UnregisterDefaultImageIndex(extension);
     if (gModelActions == this) gModelActions = nullptr;
 }
@@ -350,6 +357,7 @@ void FreeModelActions() { delete gModelActions; }
 
 namespace {
 int gAboutEntry = -1;
+kx::RegistrationHandle gAboutEntryHandle; // takes the entry out of the about box
 } // namespace
 
 int AddTessalyAboutBoxEntry()
@@ -362,12 +370,14 @@ int AddTessalyAboutBoxEntry()
     gAboutEntry = about->AddPluginInfo(QStringLiteral("UML Modeling for Brightwork"),
                                        QStringLiteral("UML Modeling for Brightwork is a UML modeling extension package for Brightwork"),
                                        image);
+    gAboutEntryHandle = kx::RegistrationHandle([index = gAboutEntry] {
+        if (const auto services = Supports<IOTAAboutBoxServices>(KestrixIDEServices())) services->RemovePluginInfo(index);
+        gAboutEntry = -1;
+    });
     return gAboutEntry;
 }
 
 void RemoveTessalyAboutBoxEntry()
 {
-    if (gAboutEntry < 0) return;
-    if (const auto about = Supports<IOTAAboutBoxServices>(KestrixIDEServices())) about->RemovePluginInfo(gAboutEntry);
-    gAboutEntry = -1;
+    gAboutEntryHandle.reset();
 }

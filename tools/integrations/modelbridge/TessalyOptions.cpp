@@ -4,6 +4,7 @@
 #include "modelbridge/Tessaly.h"
 
 #include "hostdesign/Personalities.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 
 namespace {
@@ -117,25 +118,27 @@ qintptr TTessalyOptions::PropertySheetBroadcast(int Msg, qintptr Param)
     return 0;
 }
 
+namespace {
+// The engine's page, taken away after the others (UnregisterTessalyEnginePageClass).
+kx::RegistrationHandle gEnginePage;
+// The add-in options and the main and formatter pages, taken away newest first.
+kx::RegistrationList gOptionPages;
+} // namespace
+
 void RegisterTessalyOptionPages()
 {
-    RegisterPropertySheetFactory(QStringLiteral("TTessalyOptions"), QStringLiteral("Modeling"),
-                                 [](TComponent* owner) { return new TTessalyOptions(owner); });
-    TEnvironmentOptions::RegisterAddInOptions(QStringLiteral("TTessalyAddInOptions"), &gAddIn);
-    RegisterPropertySheetFactory(QStringLiteral("TTessalyOptionsMain"), QStringLiteral("Modeling"),
-                                 [](TComponent* owner) { return new TTessalyOptionsMain(owner); });
-    RegisterPropertySheetFactory(QStringLiteral("TTessalyOptionsFormatter"), QStringLiteral("Language"),
-                                 [](TComponent* owner) { return new TTessalyOptionsFormatter(owner); });
+    gEnginePage = kx::addOptionPageFactory(QStringLiteral("TTessalyOptions"), QStringLiteral("Modeling"),
+                                           [](TComponent* owner) { return new TTessalyOptions(owner); });
+    gOptionPages << kx::addAddInOptions(QStringLiteral("TTessalyAddInOptions"), &gAddIn)
+                 << kx::addOptionPageFactory(QStringLiteral("TTessalyOptionsMain"), QStringLiteral("Modeling"),
+                                             [](TComponent* owner) { return new TTessalyOptionsMain(owner); })
+                 << kx::addOptionPageFactory(QStringLiteral("TTessalyOptionsFormatter"), QStringLiteral("Language"),
+                                             [](TComponent* owner) { return new TTessalyOptionsFormatter(owner); });
 }
 
-void UnregisterTessalyOptionPages()
-{
-    UnregisterPropertySheetFactory(QStringLiteral("TTessalyOptionsFormatter"));
-    UnregisterPropertySheetFactory(QStringLiteral("TTessalyOptionsMain"));
-    TEnvironmentOptions::UnregisterAddInOptions(QStringLiteral("TTessalyAddInOptions"));
-}
+void UnregisterTessalyOptionPages() { gOptionPages.reset(); }
 
-void UnregisterTessalyEnginePageClass() { UnregisterPropertySheetFactory(QStringLiteral("TTessalyOptions")); }
+void UnregisterTessalyEnginePageClass() { gEnginePage.reset(); }
 
 TTessalyAddInOptions* TessalyAddInOptions() { return gAddIn; }
 

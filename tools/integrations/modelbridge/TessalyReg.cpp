@@ -100,9 +100,7 @@ void finalization()
 {
     // A host that ends without destroying its main form.
     TessalyRegisterEvents::IDEUnregister();
-    FreeTessalyCommands();
-    RemoveTessalyAboutBoxEntry(); // when someone added it
-
+    FreeTessalyCommands(); // and the about box's entry, when someone added it
 }
 
 } // namespace TessalyReg

@@ -8,6 +8,7 @@
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/IDEUtils.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Menus.h"
 
 #include <QApplication>
@@ -58,6 +59,10 @@ struct TDockHome {
 
 TDockHome<TModelView> gModelView;
 TDockHome<TClassBrowser> gClassBrowser;
+// The views' desktop classes and default forms, each list taken away newest first.
+kx::RegistrationList gModelViewForms;
+kx::RegistrationList gClassBrowserForms;
+kx::RegistrationList gEngineViewForms;
 
 bool ornithPersonalityKnown()
 {
@@ -206,16 +211,13 @@ bool ModelViewShowing() { return gModelView.showing(); }
 void RegisterModelView()
 {
     if (!ornithPersonalityKnown()) return;
-    RegisterDesktopFormClass(QStringLiteral("TModelView"), sModelViewSection, sModelViewSection);
-    RegisterDefaultForm(QStringLiteral("TModelView"));
+    gModelViewForms << kx::addDesktopForm(QStringLiteral("TModelView"), sModelViewSection, sModelViewSection)
+                    << kx::addDefaultForm(QStringLiteral("TModelView"));
 }
 
 void UnregisterModelView()
 {
-    if (ornithPersonalityKnown()) {
-        UnregisterDefaultForm(QStringLiteral("TModelView"));
-        UnregisterDesktopFormClass(QStringLiteral("TModelView"));
-    }
+    gModelViewForms.reset(); // newest first: the default form, then the desktop class
     gModelView.free();
 }
 
@@ -384,14 +386,13 @@ bool IsClassBrowserVisibleG() { return gClassBrowser.form && browserService() &&
 
 void RegisterTessalyClassBrowser()
 {
-    RegisterDesktopFormClass(QStringLiteral("TClassBrowser"), sClassBrowserSection, sClassBrowserSection);
-    RegisterDefaultForm(QStringLiteral("TClassBrowser"));
+    gClassBrowserForms << kx::addDesktopForm(QStringLiteral("TClassBrowser"), sClassBrowserSection, sClassBrowserSection)
+                       << kx::addDefaultForm(QStringLiteral("TClassBrowser"));
 }
 
 void UnregisterTessalyClassBrowser()
 {
-    UnregisterDefaultForm(QStringLiteral("TClassBrowser"));
-    UnregisterDesktopFormClass(QStringLiteral("TClassBrowser"));
+    gClassBrowserForms.reset();
     if (gClassBrowser.form) gClassBrowser.form->Hidden();
     gClassBrowser.free();
 }
@@ -458,17 +459,12 @@ TDockableToolbarForm* TessalyDockableForm(const QString& ViewId)
 
 void RegisterTessalyDesktopViews()
 {
-    for (const TEngineView& v : engineViews()) {
-        RegisterDesktopFormClass(v.className, v.section, v.section);
-        RegisterDefaultForm(v.className);
-    }
+    for (const TEngineView& v : engineViews())
+        gEngineViewForms << kx::addDesktopForm(v.className, v.section, v.section) << kx::addDefaultForm(v.className);
 }
 
 void UnregisterTessalyDesktopViews()
 {
-    for (TEngineView& v : engineViews()) {
-        UnregisterDefaultForm(v.className);
-        UnregisterDesktopFormClass(v.className);
-        v.home.free();
-    }
+    gEngineViewForms.reset();
+    for (TEngineView& v : engineViews()) v.home.free();
 }

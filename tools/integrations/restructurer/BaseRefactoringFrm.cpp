@@ -1,5 +1,6 @@
 // The refactoring windows' common base (see BaseRefactoringFrm.h).
 #include "restructurer/BaseRefactoringFrm.h"
+#include "RestructurerLog.h"
 
 #include "hostdesign/ToolsAPI.h"
 #include "loom/QtMenus.h"
@@ -385,6 +386,7 @@ void TBaseRefactoringForm::freeNode(PVirtualNode Node)
         try {
             s->Node->SetTreeNode(nullptr);
         } catch (...) {
+            qCWarning(lcRestructurer) << "a refactoring tree node failed to let go of its tree node";
         }
         s->Node = nullptr;
     }
@@ -392,6 +394,7 @@ void TBaseRefactoringForm::freeNode(PVirtualNode Node)
         try {
             s->Refactoring->Close();
         } catch (...) {
+            qCWarning(lcRestructurer) << "a refactoring failed to close";
         }
         s->Refactoring = nullptr;
     }

@@ -24,6 +24,8 @@ const QString sMainSourceKey = QStringLiteral("MainSource");
 
 std::atomic<bool> gPersonalityRegistered{false};
 kx::RegistrationHandle gPersonality; // takes the personality away with its traits
+// The personality hook and the project document factory initialization sets.
+kx::RegistrationHandle gHooks;
 
 bool hasExt(const QString& fileName, const char* ext)
 {
@@ -206,11 +208,11 @@ void PolyxW32Personality::initialization()
     kx::setProjectDocumentFactory(sW32ResourceDLLPersonality, [](const QString& FileName) {
         return IPtr<TDocumentProject>(new TPolyxW32Project(FileName));
     });
+    gHooks = kx::RegistrationHandle([] {
+        PolyxW32Register::RegisterPersonality = nullptr;
+        UnregisterW32ResourceDLLPersonality();
+        kx::setProjectDocumentFactory(sW32ResourceDLLPersonality, nullptr);
+    });
 }
 
-void PolyxW32Personality::finalization()
-{
-    PolyxW32Register::RegisterPersonality = nullptr;
-    UnregisterW32ResourceDLLPersonality();
-    kx::setProjectDocumentFactory(sW32ResourceDLLPersonality, nullptr);
-}
+void PolyxW32Personality::finalization() { gHooks.reset(); }

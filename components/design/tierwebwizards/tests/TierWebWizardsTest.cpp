@@ -111,7 +111,7 @@ TEST_F(TierWebWizardsTest, TheWebBrokerWizardPassesItsAnswersInOrder)
                            QStringLiteral("CreateProject Corvane.Personality"), QStringLiteral("CreateModules")}));
     const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
     ASSERT_TRUE(modules->GetActiveProject());
-    EXPECT_EQ(modules->GetActiveProject()->GetFileName(), dir.filePath(QStringLiteral("Project1.cbproj")));
+    EXPECT_EQ(modules->GetActiveProject()->GetFileName(), dir.filePath(QStringLiteral("Project1.cvproj")));
 }
 
 TEST(TierWebWizardsPackage, TheHostLoadsItAndReportsItsRegistrations)

@@ -70,7 +70,7 @@ protected:
     // A project in the work folder of that personality, active.
     IPtr<IOTAProject> openProject(const QString& personality)
     {
-        const IPtr<IOTAProject> project = kx::newProject(work.filePath(QStringLiteral("Client.dproj")));
+        const IPtr<IOTAProject> project = kx::newProject(work.filePath(QStringLiteral("Client.oproj")));
         dynamic_cast<TConfigurableProject*>(project.get())->SetPersonality(personality);
         kx::openProject(project);
         return project;

@@ -588,7 +588,7 @@ namespace {
 class TNotesRoot : public TComponentRoot {
 public:
     TNotesRoot()
-        : TComponentRoot({}, {}, QStringLiteral("Unit1.dfm"), false, std::nullopt, std::nullopt,
+        : TComponentRoot({}, {}, QStringLiteral("Unit1.ofm"), false, std::nullopt, std::nullopt,
                          QStringLiteral("Form1"), QString(), QString(), {}, QString())
     {
     }

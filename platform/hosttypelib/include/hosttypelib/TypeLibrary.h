@@ -186,7 +186,7 @@ HOSTTYPELIB_EXPORT IPtr<IOTAProject> ActiveProject();
 // The project's type-library module; null when it has none.
 HOSTTYPELIB_EXPORT TTypeLibModule* GetTypeLibModule(const IPtr<IOTAProject>& Project);
 // The same, made when missing (a library named after the project, file
-// beside the project with the extension ".ridl").  Null without a project.
+// beside the project with the extension ".oidl").  Null without a project.
 HOSTTYPELIB_EXPORT TTypeLibModule* GetOrCreateTypeLibModule(const IPtr<IOTAProject>& Project);
 // The remote-interface module of the project (the type-library module in
 // this host), made when Create is set.

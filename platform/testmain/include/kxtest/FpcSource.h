@@ -24,7 +24,7 @@ inline QString fpcSourceRoot()
     return !root.isEmpty() && QDir(root).exists() ? root : QString();
 }
 
-// Compiles Main in Dir (Delphi mode) and runs it: its output, trimmed, or
+// Compiles Main in Dir (the compiler's compatibility mode) and runs it: its output, trimmed, or
 // the compiler's messages after "fpc failed: ", or "hangs".
 inline QString fpcCompileAndRun(const QString& Dir, const QString& Main)
 {

@@ -7,6 +7,7 @@
 // through the dialog service.
 #pragma once
 
+#include "hostdesign/RegistrationHandles.h"
 #include "shipmentmanager/DeploymentView.h"
 #include "shipmentmanager/Export.h"
 
@@ -124,7 +125,7 @@ private:
     TDeploymentFiles FRows;
     IPtr<TDeploymentFrameNotifier> FNotifier;
     int FNotifyIndex = -1;
-    int FRemoteProfileNotifierIndex = -1;
+    kx::NotifierHandle FRemoteProfileNotifier;
     int FSortColumn = -1;
     bool FSortAscending = true;
     bool FDeployEnabled = false;

@@ -1,0 +1,3 @@
+#include "AzureEditorsLog.h"
+
+Q_LOGGING_CATEGORY(lcAzureEditors, "kx.azureeditors")

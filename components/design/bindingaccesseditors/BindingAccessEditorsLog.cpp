@@ -1,0 +1,3 @@
+#include "BindingAccessEditorsLog.h"
+
+Q_LOGGING_CATEGORY(lcBindingAccessEditors, "kx.bindingaccesseditors")

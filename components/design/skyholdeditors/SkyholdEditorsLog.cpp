@@ -1,0 +1,3 @@
+#include "SkyholdEditorsLog.h"
+
+Q_LOGGING_CATEGORY(lcSkyholdEditors, "kx.skyholdeditors")

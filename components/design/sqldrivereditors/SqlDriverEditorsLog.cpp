@@ -1,0 +1,3 @@
+#include "SqlDriverEditorsLog.h"
+
+Q_LOGGING_CATEGORY(lcSqlDriverEditors, "kx.sqldrivereditors")

@@ -1,0 +1,3 @@
+#include "TierClientEditorsLog.h"
+
+Q_LOGGING_CATEGORY(lcTierClientEditors, "kx.tierclienteditors")

@@ -1,0 +1,3 @@
+#include "TierServerWizardsLog.h"
+
+Q_LOGGING_CATEGORY(lcTierServerWizards, "kx.tierserverwizards")

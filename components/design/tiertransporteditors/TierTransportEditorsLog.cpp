@@ -1,0 +1,3 @@
+#include "TierTransportEditorsLog.h"
+
+Q_LOGGING_CATEGORY(lcTierTransportEditors, "kx.tiertransporteditors")

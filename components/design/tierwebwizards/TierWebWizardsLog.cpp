@@ -1,0 +1,3 @@
+#include "TierWebWizardsLog.h"
+
+Q_LOGGING_CATEGORY(lcTierWebWizards, "kx.tierwebwizards")

@@ -1,0 +1,3 @@
+#include "WebDataEditorsLog.h"
+
+Q_LOGGING_CATEGORY(lcWebDataEditors, "kx.webdataeditors")

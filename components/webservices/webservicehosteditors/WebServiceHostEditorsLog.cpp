@@ -1,0 +1,3 @@
+#include "WebServiceHostEditorsLog.h"
+
+Q_LOGGING_CATEGORY(lcWebServiceHostEditors, "kx.webservicehosteditors")

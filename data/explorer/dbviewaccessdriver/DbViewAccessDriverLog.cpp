@@ -1,0 +1,3 @@
+#include "DbViewAccessDriverLog.h"
+
+Q_LOGGING_CATEGORY(lcDbViewAccessDriver, "kx.dbviewaccessdriver")

@@ -1,0 +1,3 @@
+#include "DbViewHostLog.h"
+
+Q_LOGGING_CATEGORY(lcDbViewHost, "kx.dbviewhost")

@@ -1,0 +1,3 @@
+#include "DbViewQuillDriverLog.h"
+
+Q_LOGGING_CATEGORY(lcDbViewQuillDriver, "kx.dbviewquilldriver")

@@ -1,0 +1,3 @@
+#include "DbViewServicesLog.h"
+
+Q_LOGGING_CATEGORY(lcDbViewServices, "kx.dbviewservices")

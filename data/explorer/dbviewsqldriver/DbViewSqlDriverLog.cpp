@@ -1,0 +1,3 @@
+#include "DbViewSqlDriverLog.h"
+
+Q_LOGGING_CATEGORY(lcDbViewSqlDriver, "kx.dbviewsqldriver")

@@ -1,0 +1,3 @@
+#include "DbViewSqlDriverFullLog.h"
+
+Q_LOGGING_CATEGORY(lcDbViewSqlDriverFull, "kx.dbviewsqldriverfull")

@@ -1,0 +1,3 @@
+#include "AndroidDebugViewLog.h"
+
+Q_LOGGING_CATEGORY(lcAndroidDebugView, "kx.androiddebugview")

@@ -1,0 +1,3 @@
+#include "Win32DebugExtrasLog.h"
+
+Q_LOGGING_CATEGORY(lcWin32DebugExtras, "kx.win32debugextras")

@@ -1,0 +1,3 @@
+#include "Mac32DebugViewLog.h"
+
+Q_LOGGING_CATEGORY(lcMac32DebugView, "kx.mac32debugview")

@@ -1,0 +1,3 @@
+#include "NativeDebugViewLog.h"
+
+Q_LOGGING_CATEGORY(lcNativeDebugView, "kx.nativedebugview")

@@ -1,0 +1,3 @@
+#include "OrnithFaultwiseLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithFaultwise, "kx.ornithfaultwise")

@@ -1,0 +1,3 @@
+#include "TaskListLog.h"
+
+Q_LOGGING_CATEGORY(lcTaskList, "kx.tasklist")

@@ -1,0 +1,3 @@
+#include "OrnithComWizardsLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithComWizards, "kx.ornithcomwizards")

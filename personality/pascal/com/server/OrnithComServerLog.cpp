@@ -1,0 +1,3 @@
+#include "OrnithComServerLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithComServer, "kx.ornithcomserver")

@@ -1,0 +1,3 @@
+#include "ComServerBaseLog.h"
+
+Q_LOGGING_CATEGORY(lcComServerBase, "kx.comserverbase")

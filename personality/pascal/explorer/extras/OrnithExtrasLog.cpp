@@ -1,0 +1,3 @@
+#include "OrnithExtrasLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithExtras, "kx.ornithextras")

@@ -1,0 +1,3 @@
+#include "OrnithLoomFormsLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithLoomForms, "kx.ornithloomforms")

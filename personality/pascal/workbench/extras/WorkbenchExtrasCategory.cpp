@@ -1,0 +1,3 @@
+#include "WorkbenchExtrasCategory.h"
+
+Q_LOGGING_CATEGORY(lcWorkbenchExtras, "kx.workbenchextras")

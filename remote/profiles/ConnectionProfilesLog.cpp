@@ -1,0 +1,3 @@
+#include "ConnectionProfilesLog.h"
+
+Q_LOGGING_CATEGORY(lcConnectionProfiles, "kx.connectionprofiles")

@@ -1,0 +1,3 @@
+#include "AndroidTargetLog.h"
+
+Q_LOGGING_CATEGORY(lcAndroidTarget, "kx.androidtarget")

@@ -1,0 +1,3 @@
+#include "LinuxTargetLog.h"
+
+Q_LOGGING_CATEGORY(lcLinuxTarget, "kx.linuxtarget")

@@ -1,0 +1,3 @@
+#include "OrnithAndroidLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithAndroid, "kx.ornithandroid")

@@ -1,0 +1,3 @@
+#include "OrnithIOSLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithIOS, "kx.ornithios")

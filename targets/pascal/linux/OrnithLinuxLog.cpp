@@ -1,0 +1,3 @@
+#include "OrnithLinuxLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithLinux, "kx.ornithlinux")

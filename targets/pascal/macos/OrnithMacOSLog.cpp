@@ -1,0 +1,3 @@
+#include "OrnithMacOSLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithMacOS, "kx.ornithmacos")

@@ -1,0 +1,3 @@
+#include "OrnithWin64Log.h"
+
+Q_LOGGING_CATEGORY(lcOrnithWin64, "kx.ornithwin64")

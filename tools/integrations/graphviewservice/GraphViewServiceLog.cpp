@@ -1,0 +1,3 @@
+#include "GraphViewServiceLog.h"
+
+Q_LOGGING_CATEGORY(lcGraphViewService, "kx.graphviewservice")

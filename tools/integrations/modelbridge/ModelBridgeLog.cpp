@@ -1,0 +1,3 @@
+#include "ModelBridgeLog.h"
+
+Q_LOGGING_CATEGORY(lcModelBridge, "kx.modelbridge")

@@ -1,0 +1,3 @@
+#include "RestructurerLog.h"
+
+Q_LOGGING_CATEGORY(lcRestructurer, "kx.restructurer")

@@ -1,0 +1,3 @@
+#include "FormFileTranslatorLog.h"
+
+Q_LOGGING_CATEGORY(lcFormFileTranslator, "kx.formfiletranslator")

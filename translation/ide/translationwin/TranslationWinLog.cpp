@@ -1,0 +1,3 @@
+#include "TranslationWinLog.h"
+
+Q_LOGGING_CATEGORY(lcTranslationWin, "kx.translationwin")
