@@ -70,27 +70,6 @@ bool pumpUntil(JourneyHost& host, const std::function<bool()>& done)
     return true;
 }
 
-// Every text an item view below the window shows.
-QStringList shownTexts(QWidget* window)
-{
-    QStringList texts;
-    if (!window) return texts;
-    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
-        QAbstractItemModel* m = v->model();
-        if (!m) continue;
-        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-            for (int r = 0; r < m->rowCount(parent); ++r)
-                for (int c = 0; c < m->columnCount(parent); ++c) {
-                    const QModelIndex i = m->index(r, c, parent);
-                    texts << i.data().toString();
-                    if (c == 0) walk(i);
-                }
-        };
-        walk({});
-    }
-    return texts;
-}
-
 // The debugger's gdb: the vendor launcher first on the PATH, the real gdb
 // named for it.
 struct VendorGdbOnPath {

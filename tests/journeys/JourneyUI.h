@@ -9,6 +9,7 @@
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/ObjectInspector.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,6 +22,27 @@
 #include <functional>
 
 namespace journeys {
+
+// Every text an item view below the window shows (rows of trees too).
+inline QStringList shownTexts(QWidget* Window)
+{
+    QStringList texts;
+    if (!Window) return texts;
+    for (QAbstractItemView* v : Window->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* m = v->model();
+        if (!m) continue;
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < m->rowCount(parent); ++r)
+                for (int c = 0; c < m->columnCount(parent); ++c) {
+                    const QModelIndex i = m->index(r, c, parent);
+                    texts << i.data().toString();
+                    if (c == 0) walk(i);
+                }
+        };
+        walk({});
+    }
+    return texts;
+}
 
 // Waits for a condition while the host's event loop runs (parse threads'
 // trees and the browser's loads arrive through it).

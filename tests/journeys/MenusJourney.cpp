@@ -56,27 +56,6 @@ void offeredLeaves(TMenuItem* Item, QList<TMenuItem*>& Into)
     }
 }
 
-// The texts an item view below the widget shows.
-QStringList shownTexts(QWidget* Window)
-{
-    QStringList texts;
-    if (!Window) return texts;
-    for (QAbstractItemView* v : Window->findChildren<QAbstractItemView*>()) {
-        QAbstractItemModel* m = v->model();
-        if (!m) continue;
-        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-            for (int r = 0; r < m->rowCount(parent); ++r)
-                for (int c = 0; c < m->columnCount(parent); ++c) {
-                    const QModelIndex i = m->index(r, c, parent);
-                    texts << i.data().toString();
-                    if (c == 0) walk(i);
-                }
-        };
-        walk({});
-    }
-    return texts;
-}
-
 // A tool window by its caption: docked in the main window, or a window of
 // its own while there is none.
 QWidget* dockedToolWindow(const QString& Caption)
