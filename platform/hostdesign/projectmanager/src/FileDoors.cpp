@@ -127,7 +127,13 @@ RegistrationHandle installCreatedDocumentModules()
         if (const IPtr<IComponentDesigner> designer = formDesignerFor(formFile)) {
             const IPtr<IOTAModuleCreation> creation = hostModuleCreation();
             const IPtr<IInterface> source(creation ? creation->FindModule(Module.implFileName) : IPtr<IOTAModule>());
-            openFormInDesigner(designer, formFile, form, source, Module.showForm);
+            // A form its designer cannot read stays the text it was made
+            // with (its module is made and is saved as made).
+            try {
+                openFormInDesigner(designer, formFile, form, source, Module.showForm);
+            } catch (const std::exception& e) {
+                qCWarning(lcFileDoors) << "the form" << formFile << "does not open in its designer:" << e.what();
+            }
         }
     });
 }
