@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
@@ -58,9 +59,12 @@ std::string caseName(const GalleryCase& c)
     return name;
 }
 
-// Every file the open projects, modules and designers hold.
+// Every file the open projects, modules and designers hold in the work
+// folder (a project's entry elsewhere, a required package, is no file the
+// item made).
 QStringList madeFiles()
 {
+    const QString folder = QFileInfo(qEnvironmentVariable("KPX_STARTUP_DIR")).absoluteFilePath() + u'/';
     QStringList files;
     for (const IPtr<IOTAProject>& p : kx::openProjects()) {
         files << p->GetFileName();
@@ -74,6 +78,7 @@ QStringList madeFiles()
     for (const QString& f : files) {
         if (f.isEmpty()) continue;
         const QString abs = QFileInfo(f).absoluteFilePath();
+        if (!abs.startsWith(folder)) continue;
         if (!seen.contains(abs)) unique << abs;
         seen.insert(abs);
     }
@@ -157,7 +162,10 @@ TEST_P(Gallery, NewSaveAllCloseAllAndOpenAgain)
     ASSERT_TRUE(host.click(QStringLiteral("FileNewItem")));
     ASSERT_TRUE(dialogs.chose) << "File > New showed no New Items dialog";
     host.idle();
-    const QStringList files = madeFiles();
+    QStringList files = madeFiles();
+    QDirIterator early(work.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (early.hasNext())
+        if (const QString f = QFileInfo(early.next()).absoluteFilePath(); !files.contains(f)) files << f;
     ASSERT_FALSE(files.isEmpty()) << "the item made nothing; dialogs answered: "
                                   << dialogs.answered.join(u", ").toStdString();
     // A form of a kind a designer takes is open in that designer.
@@ -169,9 +177,13 @@ TEST_P(Gallery, NewSaveAllCloseAllAndOpenAgain)
         if (r && r->GetRootComponent()) forms << f;
     }
 
-    // Save All writes every file it made.
+    // Save All writes every file it made; a file the item wrote into the
+    // work folder by itself counts as made too.
     host.idle();
     if (host.menuItem(QStringLiteral("FileSaveAllItem"))->Enabled()) ASSERT_TRUE(host.click(QStringLiteral("FileSaveAllItem")));
+    QDirIterator written(work.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (written.hasNext())
+        if (const QString f = QFileInfo(written.next()).absoluteFilePath(); !files.contains(f)) files << f;
     for (const QString& f : files) {
         const QFileInfo info(f);
         EXPECT_TRUE(info.exists() && info.size() > 0) << f.toStdString() << " is on disk, not empty";

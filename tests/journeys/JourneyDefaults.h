@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -83,17 +85,40 @@ private:
             last_ = w;
             answered << w->windowTitle();
         }
-        for (const QString& caption : {QStringLiteral("Finish"), QStringLiteral("Next >"), QStringLiteral("Next"),
-                                       QStringLiteral("OK"), QStringLiteral("Create"), QStringLiteral("Save"),
-                                       QStringLiteral("Yes")})
-            if (pressButton(w, caption)) return;
-        ADD_FAILURE() << "no way on in \"" << w->windowTitle().toStdString() << '"';
+        if (pressDefault(w)) return;
+        // A field the dialog wants filled before it goes on (a class or
+        // service name): a name typed, as a person gives one.
+        if (!filled_.contains(w)) {
+            filled_ << w;
+            bool typed = false;
+            for (auto* e : w->findChildren<QLineEdit*>())
+                if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && e->text().isEmpty()) {
+                    e->setText(QStringLiteral("Journey1"));
+                    typed = true;
+                }
+            if (typed && pressDefault(w)) return;
+        }
+        QStringList buttons;
+        for (auto* b : w->findChildren<QAbstractButton*>())
+            buttons << QStringLiteral("%1%2").arg(b->text(), b->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        ADD_FAILURE() << "no way on in \"" << w->windowTitle().toStdString() << "\": " << buttons.join(u", ").toStdString();
         if (auto* d = qobject_cast<QDialog*>(w))
             d->reject();
         else
             w->close();
     }
+    // Finish, else Next, else OK, Create, Save or Yes; false when none is
+    // enabled.
+    static bool pressDefault(QWidget* w)
+    {
+        for (const QString& caption : {QStringLiteral("Finish"), QStringLiteral("Next >"), QStringLiteral("Next >>"),
+                                       QStringLiteral("Next"), QStringLiteral("OK"), QStringLiteral("Create"),
+                                       QStringLiteral("Save"), QStringLiteral("Yes")})
+            if (pressButton(w, caption)) return true;
+        return false;
+    }
     QString category_, item_;
+    QList<QPointer<QWidget>> filled_;
     QTimer timer_;
     QPointer<QWidget> last_;
     QByteArray saved_;

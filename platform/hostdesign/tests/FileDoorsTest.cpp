@@ -35,6 +35,7 @@ public:
     bool withIntf = false;
     QString resource; // the form resource the unit names ("{$R *.dorf}")
     QString formClass; // the form's class; "T" + its name when empty
+    bool noFormFile = false; // gives no form file
     QString GetCreatorType() override { return QStringLiteral("Form"); }
     bool GetExisting() override { return false; }
     QString GetFileSystem() override { return {}; }
@@ -50,6 +51,7 @@ public:
     bool GetShowSource() override { return true; }
     IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString&) override
     {
+        if (noFormFile) return {};
         const QString cls = formClass.isEmpty() ? QLatin1Char('T') + FormIdent : formClass;
         return StringToIOTAFile(QStringLiteral("object %1: %2\nend\n").arg(FormIdent, cls));
     }
@@ -418,4 +420,14 @@ TEST_F(FileDoorsTest, ClosingTheModuleOfADesignedFormClosesItsDesigner)
     EXPECT_TRUE(kx::designedForms().isEmpty());
     EXPECT_FALSE(root->GetRootComponent()) << "the root closed with its module";
     EXPECT_EQ(readDoorFile(file), QStringLiteral("object Side: TDoorForm\nend\n")) << "No drops the edit";
+}
+
+TEST_F(FileDoorsTest, AFormCreatorThatGivesNoFormFileGetsTheEmptyFormOfItsClass)
+{
+    const kx::RegistrationHandle sink = kx::installCreatedDocumentModules();
+    IPtr<TDoorFormCreator> creator(new TDoorFormCreator);
+    creator->noFormFile = true;
+    ASSERT_TRUE(creation()->CreateModule(IPtr<IOTACreator>(creator.get())));
+    ASSERT_TRUE(kx::saveAll());
+    EXPECT_EQ(readDoorFile(path("Unit1.ofm")), QStringLiteral("object Form1: TForm1\nend\n"));
 }

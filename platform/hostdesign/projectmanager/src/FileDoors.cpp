@@ -118,12 +118,17 @@ RegistrationHandle installCreatedDocumentModules()
         // The implementation last, so that it is the module in front.
         IPtr<TDocumentModule> form;
         const QString formFile = Module.hasForm ? createdFormFileName(Module) : QString();
-        if (Module.hasForm) form = makeCreatedDocumentModule(formFile, Module.formText, Creator, owner);
+        // A form creator that gives no form file gets the empty form of its
+        // class (a file of its own, not an empty one).
+        const QString formText = Module.formText.trimmed().isEmpty() && !Module.formName.isEmpty()
+                                     ? QStringLiteral("object %1: T%1\nend\n").arg(Module.formName)
+                                     : Module.formText;
+        if (Module.hasForm) form = makeCreatedDocumentModule(formFile, formText, Creator, owner);
         if (Module.hasIntf) makeCreatedDocumentModule(Module.intfFileName, Module.intfSource, Creator, owner);
         if (Module.hasImpl) makeCreatedDocumentModule(Module.implFileName, Module.implSource, Creator, owner);
         // The form in the designer of its kind, over the module made with
         // the unit (which the source updaters reach through the root).
-        if (!form || Module.formText.trimmed().isEmpty()) return;
+        if (!form) return;
         if (const IPtr<IComponentDesigner> designer = formDesignerFor(formFile)) {
             const IPtr<IOTAModuleCreation> creation = hostModuleCreation();
             const IPtr<IInterface> source(creation ? creation->FindModule(Module.implFileName) : IPtr<IOTAModule>());

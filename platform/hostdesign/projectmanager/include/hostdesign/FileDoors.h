@@ -27,7 +27,8 @@ struct IRoot;
 namespace kx {
 // Makes the module services give document modules: every file a creator
 // declares (the implementation, the interface, the form) becomes a new
-// document module with the creator's text, owned by the creator's project,
+// document module with the creator's text (a form creator that gives no
+// form file: the empty form of its class), owned by the creator's project,
 // not on disk until saved; the implementation comes to the front.  A form
 // also opens in the designer of its kind (formDesignerFor), when a package
 // registers one.  The handle takes the sink away.
