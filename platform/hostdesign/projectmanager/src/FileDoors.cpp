@@ -194,6 +194,10 @@ void takeDesignedForms()
     QList<DesignedForm> gone;
     for (qsizetype i = 0; i < designed().size();) {
         DesignedForm& d = designed()[i];
+        if (!d.root->GetRootComponent()) { // closed by its designer
+            designed().removeAt(i);
+            continue;
+        }
         if (findModule(d.module->FileName()).get() != d.module.get()) {
             gone << designed().takeAt(i);
             continue;
