@@ -139,7 +139,8 @@ TEST(Journey, TheGalleryTableNamesEveryItemTheLoadedPackagesRegister)
             missing << QStringLiteral("{\"%1\", \"%2\", \"\"},").arg(i.section(u'/', 0, 0), i.section(u'/', 1));
             ids.insert(i.section(u'/', 1));
         }
-    EXPECT_TRUE(missing.isEmpty()) << "items the table does not name:\n" << missing.join(u'\n').toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "items the table does not name:\n"
+                                   << missing.join(u'\n').toStdString();
     EXPECT_TRUE(stale.isEmpty()) << "items the dialog does not list there: " << stale.join(u", ").toStdString();
     qunsetenv("KPX_STARTUP_DIR");
 }

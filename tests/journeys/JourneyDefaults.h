@@ -46,10 +46,10 @@ public:
     DefaultsAnswerer(const DefaultsAnswerer&) = delete;
     DefaultsAnswerer& operator=(const DefaultsAnswerer&) = delete;
 
-    bool chose = false;        // the New Items dialog showed and the item was chosen
-    QStringList answered;      // the titles of the other dialogs answered
-    bool openNext = false;     // the next file dialog is File > Open's
-    QString openFile;          // ... and gets this file
+    bool chose = false;    // the New Items dialog showed and the item was chosen
+    QStringList answered;  // the titles of the other dialogs answered
+    bool openNext = false; // the next file dialog is File > Open's
+    QString openFile;      // ... and gets this file
 
 private:
     void look()

@@ -33,8 +33,8 @@ public:
     KX_INTERFACES(IOTAModuleCreatorFiles)
     IPtr<IInterface> owner;
     bool withIntf = false;
-    QString resource; // the form resource the unit names ("{$R *.dorf}")
-    QString formClass; // the form's class; "T" + its name when empty
+    QString resource;        // the form resource the unit names ("{$R *.dorf}")
+    QString formClass;       // the form's class; "T" + its name when empty
     bool noFormFile = false; // gives no form file
     QString GetCreatorType() override { return QStringLiteral("Form"); }
     bool GetExisting() override { return false; }
