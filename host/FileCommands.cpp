@@ -31,12 +31,6 @@
 
 namespace {
 
-QList<IPtr<IRoot>>& openRoots()
-{
-    static auto* l = new QList<IPtr<IRoot>>;
-    return *l;
-}
-
 bool isProjectFile(const QFileInfo& Info)
 {
     const QString ext = Info.suffix().toLower();
@@ -102,23 +96,6 @@ void openGroupFile(const QString& FileName)
     for (const QString& project : kx::projectGroupMembers(f.readAll(), QFileInfo(FileName).absolutePath())) openProjectFile(project);
 }
 
-void openFormFile(const IPtr<IComponentDesigner>& Designer, const QFileInfo& Info)
-{
-    for (const IPtr<IRoot>& r : openRoots())
-        if (QFileInfo(r->GetFileName()) == Info) {
-            r->Show();
-            return;
-        }
-    QFile form(Info.absoluteFilePath());
-    if (!form.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(Info.absoluteFilePath(), form.errorString()));
-    const IPtr<IRoot> root = Designer->CreateFromStream({}, Info.absoluteFilePath(), {},
-                                                        TDatedStream{form.readAll(), int(Info.lastModified().toSecsSinceEpoch())}, {}, {});
-    root->Open();
-    root->Show();
-    openRoots() << root;
-}
-
 QString openFilter()
 {
     QStringList parts{QStringLiteral("Projects (*.oproj;*.cbproj;*.groupproj)|*.oproj;*.cbproj;*.groupproj")};
@@ -151,6 +128,12 @@ IPtr<TDocumentModule> frontModule() { return kx::currentModule(); }
 
 void saveFront()
 {
+    // A form in its designer in front: what the designer holds.
+    kx::takeDesignedForms();
+    if (const IPtr<TDocumentModule> form = kx::designedFormModule(ActiveRoot())) {
+        form->Save(false, false);
+        return;
+    }
     if (const IPtr<TDocumentModule> module = frontModule()) {
         module->Save(false, false);
         return;
@@ -187,11 +170,7 @@ void saveFrontAs()
     kx::noteOpenedFile(target);
 }
 
-void closeRoots()
-{
-    const QList<IPtr<IRoot>> roots = std::exchange(openRoots(), {});
-    for (const IPtr<IRoot>& r : roots) r->Close();
-}
+void closeRoots() { kx::closeDesignedForms(); }
 
 void onClick(const QString& Name, std::function<void()> Handler)
 {
@@ -212,7 +191,7 @@ void OpenFileAsPerson(const QString& FileName)
     else if (isProjectFile(info))
         openProjectFile(file);
     else if (const IPtr<IComponentDesigner> designer = Designers()->FindByExtension(info.suffix()))
-        openFormFile(designer, info);
+        openFormInDesigner(designer, file);
     else if (!openFileWithHandlers(file, true))
         showModule(file);
     noteOpenedFile(file);

@@ -22,6 +22,7 @@
 #include "hostcore/Settings.h"
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/FileDoors.h"
 #include "hostdesign/DesignLocalMenu.h"
 #include "hostdesign/DesignSurface.h"
 #include "hostdesign/EditWindows.h"
@@ -127,9 +128,15 @@ public:
 };
 
 // The designer of ".zuv" files brings up the root of the module's form
-// file and shows it; null when it makes none.
+// file and shows it; null when it makes none.  The host opened it already
+// when the module was made: that root.
 IPtr<IRoot> openInDesigner(const IPtr<IOTAModule>& module, const QString& formFile, const IPtr<TZuvFormCreator>& creator)
 {
+    for (const IPtr<IRoot>& opened : kx::designedForms())
+        if (opened->GetFileName() == formFile && opened->GetRootComponent()) {
+            opened->Show();
+            return opened;
+        }
     const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
     if (root) {
         root->Open();

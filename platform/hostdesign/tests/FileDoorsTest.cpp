@@ -4,6 +4,9 @@
 // with a question, and the Reopen list.
 #include "hostdesign/FileDoors.h"
 
+#include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/ComponentRoot.h"
+
 #include "hostdesign/ProjectFileWriter.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
@@ -30,6 +33,9 @@ public:
     KX_INTERFACES(IOTAModuleCreatorFiles)
     IPtr<IInterface> owner;
     bool withIntf = false;
+    QString resource;        // the form resource the unit names ("{$R *.dorf}")
+    QString formClass;       // the form's class; "T" + its name when empty
+    bool noFormFile = false; // gives no form file
     QString GetCreatorType() override { return QStringLiteral("Form"); }
     bool GetExisting() override { return false; }
     QString GetFileSystem() override { return {}; }
@@ -45,11 +51,13 @@ public:
     bool GetShowSource() override { return true; }
     IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString&) override
     {
-        return StringToIOTAFile(QStringLiteral("object %1: T%1\nend\n").arg(FormIdent));
+        if (noFormFile) return {};
+        const QString cls = formClass.isEmpty() ? QLatin1Char('T') + FormIdent : formClass;
+        return StringToIOTAFile(QStringLiteral("object %1: %2\nend\n").arg(FormIdent, cls));
     }
     IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString&) override
     {
-        return StringToIOTAFile(QStringLiteral("unit %1; { %2 }\nend.\n").arg(ModuleIdent, FormIdent));
+        return StringToIOTAFile(QStringLiteral("unit %1; { %2 }\n%3end.\n").arg(ModuleIdent, FormIdent, resource));
     }
     IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString&, const QString&) override
     {
@@ -82,6 +90,47 @@ public:
     }
 };
 
+// The root and component classes of the forms the test designer designs:
+// a form writes the components it owns, as a data module does.
+class TDoorForm : public TComponent {
+public:
+    using TComponent::TComponent;
+    void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent*) override
+    {
+        for (TComponent* c : ComponentList()) Proc(c);
+    }
+};
+class TDoorItem : public TComponent {
+public:
+    using TComponent::TComponent;
+};
+TPersistentClassInfo doorClass(const char* Name, TComponent* (*Create)(TComponent*))
+{
+    TPersistentClassInfo info;
+    info.ClassName = Name;
+    info.Create = Create;
+    return info;
+}
+const TPersistentClassInfo gDoorForm = doorClass("TDoorForm", [](TComponent* o) -> TComponent* { return new TDoorForm(o); });
+const TPersistentClassInfo gDoorItem = doorClass("TDoorItem", [](TComponent* o) -> TComponent* { return new TDoorItem(o); });
+
+// The designer of ".dorf" forms: plain roots read from their text.
+class TDoorDesigner : public TComponentDesigner {
+public:
+    TDoorDesigner() : TComponentDesigner(QStringLiteral("TDoorDesigner"), {}) {}
+    QString GetExtension() override { return QStringLiteral("dorf"); }
+    IPtr<IRoot> CreateFromStream(const IPtr<IInterface>& Module, const QString& FileName, const QString&,
+                                 const TDatedStream& Stream, const IPtr<IRoot>&, const QString&) override
+    {
+        ++made;
+        modules << Module;
+        return IPtr<IRoot>(new TComponentRoot(IPtr<IComponentDesigner>(this), Module, FileName, false, Stream,
+                                              std::nullopt, {}, {}, {}, {}, {}));
+    }
+    int made = 0;
+    QList<IPtr<IInterface>> modules;
+};
+
 class FileDoorsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -100,6 +149,25 @@ protected:
         kx::clearReopenFiles();
         qunsetenv("KPX_STARTUP_DIR");
     }
+    // The designer of ".dorf" forms registered while the handle lives.
+    kx::RegistrationHandle addDoorDesigner()
+    {
+        RegisterClass<TDoorForm>(&gDoorForm);
+        RegisterClass<TDoorItem>(&gDoorItem);
+        designer = IPtr<TDoorDesigner>(new TDoorDesigner);
+        return kx::addDesigner(IPtr<IComponentDesigner>(designer.get()));
+    }
+    // A component named Name dropped on the form.
+    static void dropItem(const IPtr<IRoot>& Root, const char* Name)
+    {
+        auto* root = dynamic_cast<TComponentRoot*>(Root.get());
+        ASSERT_TRUE(root);
+        TComponent* item = root->CreateComponent(&gDoorItem);
+        ASSERT_TRUE(item);
+        item->SetName(QString::fromLatin1(Name));
+        root->Modified();
+    }
+    IPtr<TDoorDesigner> designer;
     QString path(const char* Name) const { return dir.filePath(QString::fromLatin1(Name)); }
     IPtr<IOTAModuleCreation> creation() { return Supports<IOTAModuleCreation>(KestrixIDEServices()); }
     QTemporaryDir dir;
@@ -241,4 +309,125 @@ TEST_F(FileDoorsTest, AProjectGroupNamesItsProjectsAgainstItsFolder)
     };
     for (const Case& c : cases) EXPECT_EQ(kx::projectGroupMembers(QByteArray(c.text), QStringLiteral("/g")), c.members) << c.text;
     EXPECT_THROW(kx::projectGroupMembers(QByteArray("<Project><ItemGroup>"), QStringLiteral("/g")), EFOpenError);
+}
+
+TEST_F(FileDoorsTest, AFormMadeByModuleCreationOpensInTheDesignerOfTheKindItsUnitNames)
+{
+    const kx::RegistrationHandle sink = kx::installCreatedDocumentModules();
+    const kx::RegistrationHandle door = addDoorDesigner();
+    struct Case {
+        const char* resource;
+        const char* formFile;
+        int designed;
+    };
+    // The unit's resource names the kind; a unit that names none gets the
+    // active designer type, for which no designer is registered here.
+    const Case cases[] = {{"{$R *.dorf}\n", "Unit1.dorf", 1},
+                          {"#pragma resource \"*.DORF\"\n{$R *.res}\n", "Unit2.DORF", 1},
+                          {"{$R *.res}\n", "Unit3.ofm", 0}};
+    int designed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formFile);
+        IPtr<TDoorFormCreator> creator(new TDoorFormCreator);
+        creator->resource = QString::fromLatin1(c.resource);
+        creator->formClass = QStringLiteral("TDoorForm");
+        ASSERT_TRUE(creation()->CreateModule(IPtr<IOTACreator>(creator.get())));
+        ASSERT_TRUE(kx::findModule(path(c.formFile)));
+        designed += c.designed;
+        ASSERT_EQ(kx::designedForms().size(), designed);
+        if (!c.designed) continue;
+        const IPtr<IRoot> root = kx::designedForms().last();
+        EXPECT_EQ(root->GetFileName(), path(c.formFile));
+        ASSERT_TRUE(root->GetRootComponent()) << "the root is open";
+        EXPECT_EQ(root->GetRootComponent()->Name(), QStringLiteral("Form%1").arg(designed));
+        EXPECT_EQ(kx::designedFormModule(root.get()).get(), kx::findModule(path(c.formFile)).get());
+        const auto files = Supports<IOTAModuleFiles>(designer->modules.value(designed - 1));
+        ASSERT_TRUE(files) << "the root belongs to the module made with its unit";
+        EXPECT_EQ(files->GetFileName(), path(c.formFile).section(u'.', 0, -2) + QStringLiteral(".pas"));
+    }
+    EXPECT_EQ(kx::currentModule()->FileName(), path("Unit3.pas")) << "the unit stays in front";
+
+    // Unchanged, the creator's text is written; what is dropped on the
+    // form after a save is written by the next.
+    ASSERT_TRUE(kx::saveAll());
+    EXPECT_EQ(readDoorFile(path("Unit1.dorf")), QStringLiteral("object Form1: TDoorForm\nend\n"));
+    EXPECT_FALSE(kx::anythingUnsaved());
+    dropItem(kx::designedForms().first(), "Item1");
+    EXPECT_TRUE(kx::anythingUnsaved()) << "the designer's edit is unsaved work";
+    ASSERT_TRUE(kx::saveAll());
+    const QString written = readDoorFile(path("Unit1.dorf"));
+    EXPECT_TRUE(written.contains(QStringLiteral("object Item1: TDoorItem"))) << qPrintable(written);
+    EXPECT_TRUE(written.startsWith(QStringLiteral("object Form1: TDoorForm"))) << qPrintable(written);
+    EXPECT_EQ(readDoorFile(path("Unit2.DORF")), QStringLiteral("object Form2: TDoorForm\nend\n"));
+    EXPECT_FALSE(kx::anythingUnsaved());
+
+    ASSERT_TRUE(kx::closeAllAsking());
+    EXPECT_TRUE(kx::designedForms().isEmpty()) << "Close All closes the designers";
+}
+
+TEST_F(FileDoorsTest, AnOpenedFormIsWrittenAsItsDesignerHoldsItBySaveSaveAllAndClose)
+{
+    const kx::RegistrationHandle door = addDoorDesigner();
+    const QString file = path("Main.dorf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("object Main: TDoorForm\n  object Kept: TDoorItem\n  end\nend\n");
+    }
+    ASSERT_EQ(kx::formDesignerFor(file).get(), static_cast<IComponentDesigner*>(designer.get()));
+    EXPECT_FALSE(kx::formDesignerFor(path("Main.txt")));
+    const IPtr<IRoot> root = kx::openFormInDesigner(kx::formDesignerFor(file), file);
+    ASSERT_TRUE(root && root->GetRootComponent());
+    EXPECT_TRUE(root->GetRootComponent()->FindComponent(QStringLiteral("Kept"))) << "the root has the file's content";
+    EXPECT_EQ(kx::openFormInDesigner(designer, file).get(), root.get()) << "a form open already is shown again";
+    EXPECT_EQ(designer->made, 1);
+    const IPtr<TDocumentModule> module = kx::designedFormModule(root.get());
+    ASSERT_TRUE(module);
+    EXPECT_FALSE(module->Shown()) << "the form's text shows in no editor of its own";
+    EXPECT_FALSE(kx::anythingUnsaved()) << "a form opened and not changed is no unsaved work";
+
+    // Save All writes the designer's edit.
+    dropItem(root, "Added");
+    ASSERT_TRUE(kx::saveAll());
+    QString written = readDoorFile(file);
+    EXPECT_TRUE(written.contains(QStringLiteral("object Kept: TDoorItem"))) << qPrintable(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("object Added: TDoorItem"))) << qPrintable(written);
+
+    // Close All asks, and Yes writes the edit before the designer closes.
+    dropItem(root, "Last");
+    kx::DialogScript::push(mrYes);
+    ASSERT_TRUE(kx::closeAllAsking());
+    written = readDoorFile(file);
+    EXPECT_TRUE(written.contains(QStringLiteral("object Last: TDoorItem"))) << qPrintable(written);
+    EXPECT_TRUE(kx::designedForms().isEmpty());
+    EXPECT_FALSE(kx::findModule(file));
+}
+
+TEST_F(FileDoorsTest, ClosingTheModuleOfADesignedFormClosesItsDesigner)
+{
+    const kx::RegistrationHandle door = addDoorDesigner();
+    const QString file = path("Side.dorf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("object Side: TDoorForm\nend\n");
+    }
+    const IPtr<IRoot> root = kx::openFormInDesigner(designer, file);
+    ASSERT_TRUE(root);
+    dropItem(root, "Dropped");
+    kx::DialogScript::push(mrNo);
+    ASSERT_TRUE(kx::closeModuleAsking(kx::designedFormModule(root.get())));
+    EXPECT_TRUE(kx::designedForms().isEmpty());
+    EXPECT_FALSE(root->GetRootComponent()) << "the root closed with its module";
+    EXPECT_EQ(readDoorFile(file), QStringLiteral("object Side: TDoorForm\nend\n")) << "No drops the edit";
+}
+
+TEST_F(FileDoorsTest, AFormCreatorThatGivesNoFormFileGetsTheEmptyFormOfItsClass)
+{
+    const kx::RegistrationHandle sink = kx::installCreatedDocumentModules();
+    IPtr<TDoorFormCreator> creator(new TDoorFormCreator);
+    creator->noFormFile = true;
+    ASSERT_TRUE(creation()->CreateModule(IPtr<IOTACreator>(creator.get())));
+    ASSERT_TRUE(kx::saveAll());
+    EXPECT_EQ(readDoorFile(path("Unit1.ofm")), QStringLiteral("object Form1: TForm1\nend\n"));
 }

@@ -1,6 +1,8 @@
 // The File menu's work on modules and projects (FileDoors.h).
 #include "hostdesign/FileDoors.h"
 
+#include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/CreatedModuleSinks.h"
 #include "hostdesign/ProjectFileWriter.h"
 #include "hostdesign/ProjectModel.h"
@@ -8,11 +10,13 @@
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ObjectStream.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 namespace {
 
@@ -25,12 +29,54 @@ QStringList& reopenFileList()
 }
 
 // The text of a module's new file, its project added as its owner.
-void makeCreatedDocumentModule(const QString& FileName, const QString& Text, const IPtr<IOTACreator>& Creator,
-                               const IPtr<IInterface>& Owner)
+IPtr<TDocumentModule> makeCreatedDocumentModule(const QString& FileName, const QString& Text,
+                                                const IPtr<IOTACreator>& Creator, const IPtr<IInterface>& Owner)
 {
-    if (FileName.isEmpty()) return;
+    if (FileName.isEmpty()) return {};
     const IPtr<TDocumentModule> m = kx::createModule(FileName, Text, IPtr<IInterface>(Creator));
     if (m && Owner) m->AddOwnerModule(Owner);
+    return m;
+}
+
+// A root open in its designer, with the module its form text is kept in
+// and the text it opened with.
+struct DesignedForm {
+    IPtr<IRoot> root;
+    IPtr<TDocumentModule> module;
+    QByteArray opened;
+    bool taken = false; // the module holds what the designer holds
+};
+
+QList<DesignedForm>& designed()
+{
+    static auto* l = new QList<DesignedForm>;
+    return *l;
+}
+
+// The root as form text; empty while it has no root component.
+QByteArray formTextOf(const IPtr<IRoot>& Root)
+{
+    const auto internal = Supports<IInternalRoot>(Root);
+    if (!internal || !Root->GetRootComponent()) return {};
+    const QByteArray binary = internal->WriteToStream(QString());
+    return binary.isEmpty() ? QByteArray() : ObjectBinaryToText(binary);
+}
+
+// The extension of the form resource a unit names, empty when none.
+QString formResourceExtension(const QString& Source)
+{
+    static const QRegularExpression pascal(QStringLiteral(R"re(\{\$R\s+\*\.(\w+)\s*\})re"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cpp(QStringLiteral(R"re(#pragma\s+resource\s+"\*\.(\w+)")re"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpression* re : {&pascal, &cpp}) {
+        auto it = re->globalMatch(Source);
+        while (it.hasNext()) {
+            const QString ext = it.next().captured(1);
+            if (ext.compare(QLatin1String("res"), Qt::CaseInsensitive) != 0) return ext;
+        }
+    }
+    return {};
 }
 
 QString saveChangesPrompt(const QString& FileName)
@@ -55,9 +101,12 @@ namespace kx {
 
 QString createdFormFileName(const CreatedModule& Module)
 {
-    QString type = QStringLiteral("ofm");
-    if (const auto services = Supports<IOTAServices>(KestrixIDEServices()))
-        if (const QString active = services->GetActiveDesignerType(); !active.isEmpty()) type = active;
+    QString type = formResourceExtension(Module.implSource + QLatin1Char('\n') + Module.intfSource);
+    if (type.isEmpty()) {
+        type = QStringLiteral("ofm");
+        if (const auto services = Supports<IOTAServices>(KestrixIDEServices()))
+            if (const QString active = services->GetActiveDesignerType(); !active.isEmpty()) type = active;
+    }
     const QFileInfo impl(Module.implFileName);
     return impl.dir().filePath(impl.completeBaseName() + QLatin1Char('.') + type);
 }
@@ -67,10 +116,107 @@ RegistrationHandle installCreatedDocumentModules()
     return addCreatedModuleSink([](const CreatedModule& Module, const IPtr<IOTACreator>& Creator) {
         const IPtr<IInterface> owner = Creator ? Creator->GetOwner() : IPtr<IInterface>();
         // The implementation last, so that it is the module in front.
-        if (Module.hasForm) makeCreatedDocumentModule(createdFormFileName(Module), Module.formText, Creator, owner);
+        IPtr<TDocumentModule> form;
+        const QString formFile = Module.hasForm ? createdFormFileName(Module) : QString();
+        // A form creator that gives no form file gets the empty form of its
+        // class (a file of its own, not an empty one).
+        const QString formText = Module.formText.trimmed().isEmpty() && !Module.formName.isEmpty()
+                                     ? QStringLiteral("object %1: T%1\nend\n").arg(Module.formName)
+                                     : Module.formText;
+        if (Module.hasForm) form = makeCreatedDocumentModule(formFile, formText, Creator, owner);
         if (Module.hasIntf) makeCreatedDocumentModule(Module.intfFileName, Module.intfSource, Creator, owner);
         if (Module.hasImpl) makeCreatedDocumentModule(Module.implFileName, Module.implSource, Creator, owner);
+        // The form in the designer of its kind, over the module made with
+        // the unit (which the source updaters reach through the root).
+        if (!form) return;
+        if (const IPtr<IComponentDesigner> designer = formDesignerFor(formFile)) {
+            const IPtr<IOTAModuleCreation> creation = hostModuleCreation();
+            const IPtr<IInterface> source(creation ? creation->FindModule(Module.implFileName) : IPtr<IOTAModule>());
+            // A form its designer cannot read stays the text it was made
+            // with (its module is made and is saved as made).
+            try {
+                openFormInDesigner(designer, formFile, form, source, Module.showForm);
+            } catch (const std::exception& e) {
+                qCWarning(lcFileDoors) << "the form" << formFile << "does not open in its designer:" << e.what();
+            }
+        }
     });
+}
+
+IPtr<IComponentDesigner> formDesignerFor(const QString& FormFileName)
+{
+    const QString ext = QFileInfo(FormFileName).suffix();
+    return ext.isEmpty() ? IPtr<IComponentDesigner>() : Designers()->FindByExtension(ext);
+}
+
+IPtr<IRoot> openFormInDesigner(const IPtr<IComponentDesigner>& Designer, const QString& FormFileName,
+                               const IPtr<TDocumentModule>& Module, const IPtr<IInterface>& SourceModule, bool Show)
+{
+    if (!Designer) return {};
+    const QString file = QFileInfo(FormFileName).absoluteFilePath();
+    for (const DesignedForm& d : designed())
+        if (QFileInfo(d.root->GetFileName()).absoluteFilePath() == file) {
+            if (Show) d.root->Show();
+            return d.root;
+        }
+    IPtr<TDocumentModule> module = Module ? Module : findModule(file);
+    if (!module)
+        module = openModule(file, [](const QString& Name, const QString& Text, const QDateTime& Date, bool) {
+            return IPtr<TDocumentModule>(new TDocumentModule(Name, Text, Date, false));
+        });
+    const QByteArray text = module->Buffer()->Text().toUtf8();
+    const QDateTime age = QFileInfo(file).lastModified();
+    const IPtr<IRoot> root = Designer->CreateFromStream(
+        SourceModule, file, {}, TDatedStream{text, age.isValid() ? int(age.toSecsSinceEpoch()) : -1}, {}, {});
+    if (!root) return {};
+    root->Open();
+    if (Show) root->Show();
+    designed().append(DesignedForm{root, module, formTextOf(root)});
+    return root;
+}
+
+QList<IPtr<IRoot>> designedForms()
+{
+    QList<IPtr<IRoot>> roots;
+    for (const DesignedForm& d : designed()) roots << d.root;
+    return roots;
+}
+
+IPtr<TDocumentModule> designedFormModule(IRoot* Root)
+{
+    for (const DesignedForm& d : designed())
+        if (d.root.get() == Root) return d.module;
+    return {};
+}
+
+void takeDesignedForms()
+{
+    QList<DesignedForm> gone;
+    for (qsizetype i = 0; i < designed().size();) {
+        DesignedForm& d = designed()[i];
+        if (!d.root->GetRootComponent()) { // closed by its designer
+            designed().removeAt(i);
+            continue;
+        }
+        if (findModule(d.module->FileName()).get() != d.module.get()) {
+            gone << designed().takeAt(i);
+            continue;
+        }
+        const QByteArray text = formTextOf(d.root);
+        if (!text.isEmpty() && (d.taken || text != d.opened)) {
+            d.taken = true;
+            const QString now = QString::fromUtf8(text);
+            if (d.module->Buffer()->Text() != now) d.module->Buffer()->SetText(now);
+        }
+        ++i;
+    }
+    for (const DesignedForm& d : gone) d.root->Close();
+}
+
+void closeDesignedForms()
+{
+    const QList<DesignedForm> roots = std::exchange(designed(), {});
+    for (const DesignedForm& d : roots) d.root->Close();
 }
 
 QList<IPtr<IOTAProject>> openProjects()
@@ -115,6 +261,7 @@ bool saveAllProjects()
 
 bool saveAll()
 {
+    takeDesignedForms();
     const bool modules = saveAllModules();
     const bool projects = saveAllProjects();
     return modules && projects;
@@ -122,6 +269,7 @@ bool saveAll()
 
 bool anythingUnsaved()
 {
+    takeDesignedForms();
     for (const IPtr<TDocumentModule>& m : openModules())
         if (m->Modified()) return true;
     for (const IPtr<IOTAProject>& p : openProjects())
@@ -132,17 +280,22 @@ bool anythingUnsaved()
 bool closeModuleAsking(const IPtr<TDocumentModule>& Module)
 {
     if (!Module) return false;
+    takeDesignedForms();
     if (Module->Modified() && !askAndSaveUnsaved(Module->FileName(), [&] { Module->Save(false, true); })) return false;
-    return closeModule(Module->FileName());
+    const bool closed = closeModule(Module->FileName());
+    takeDesignedForms(); // the root of the closed module closes
+    return closed;
 }
 
 bool closeAllAsking()
 {
     // A save that fails raises before anything is closed.
+    takeDesignedForms();
     for (const IPtr<TDocumentModule>& m : openModules())
         if (m->Modified() && !askAndSaveUnsaved(m->FileName(), [&] { m->Save(false, true); })) return false;
     for (const IPtr<IOTAProject>& p : openProjects())
         if (projectUnsaved(p) && !askAndSaveUnsaved(p->GetFileName(), [&] { saveProject(p); })) return false;
+    closeDesignedForms();
     closeAllModules();
     closeAllProjects();
     return true;

@@ -1,0 +1,128 @@
+// A person who takes every default: File > New's New Items dialog answered
+// with one item, then each dialog that item's wizard shows answered with
+// its defaults on its widgets (Finish, else Next, else OK, Create, Save or
+// Yes; a file dialog with the name it proposes), offscreen as under a
+// display (KPX_REAL_DIALOGS while the answerer lives).  A dialog with no
+// way on is a failure of the journey (and is closed).
+#pragma once
+
+#include "JourneyDialogs.h"
+
+#include "hostdesign/NewItemsDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace journeys {
+
+// Answers every modal dialog that shows, as above; a file dialog that
+// File > Open shows (openNext) gets openFile.
+class DefaultsAnswerer {
+public:
+    DefaultsAnswerer(QString Category, QString Item) : category_(std::move(Category)), item_(std::move(Item))
+    {
+        saved_ = qgetenv("KPX_REAL_DIALOGS");
+        had_ = qEnvironmentVariableIsSet("KPX_REAL_DIALOGS");
+        qputenv("KPX_REAL_DIALOGS", "1");
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start();
+    }
+    ~DefaultsAnswerer()
+    {
+        timer_.stop();
+        if (had_)
+            qputenv("KPX_REAL_DIALOGS", saved_);
+        else
+            qunsetenv("KPX_REAL_DIALOGS");
+    }
+    DefaultsAnswerer(const DefaultsAnswerer&) = delete;
+    DefaultsAnswerer& operator=(const DefaultsAnswerer&) = delete;
+
+    bool chose = false;    // the New Items dialog showed and the item was chosen
+    QStringList answered;  // the titles of the other dialogs answered
+    bool openNext = false; // the next file dialog is File > Open's
+    QString openFile;      // ... and gets this file
+
+private:
+    void look()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible()) return;
+        if (auto* d = dynamic_cast<TNewItemsDialog*>(w)) {
+            if (chose) {
+                ADD_FAILURE() << "the New Items dialog showed twice";
+                d->reject();
+                return;
+            }
+            chose = true;
+            EXPECT_TRUE(d->SelectCategory(category_)) << category_.toStdString() << " among "
+                                                      << d->CategoryIds().join(u", ").toStdString();
+            EXPECT_TRUE(d->Browser->SelectItem(item_)) << item_.toStdString() << " among "
+                                                       << d->Browser->ItemIds().join(u", ").toStdString();
+            if (!pressButton(d, QStringLiteral("OK"))) d->reject();
+            return;
+        }
+        if (auto* f = qobject_cast<QFileDialog*>(w)) {
+            if (openNext) {
+                openNext = false;
+                f->selectFile(openFile);
+            } else {
+                answered << f->windowTitle();
+            }
+            QMetaObject::invokeMethod(f, "accept");
+            return;
+        }
+        // A wizard's page or a question: its default way on.
+        if (w != last_) {
+            last_ = w;
+            answered << w->windowTitle();
+        }
+        if (pressDefault(w)) return;
+        // A field the dialog wants filled before it goes on (a class or
+        // service name): a name typed, as a person gives one.
+        if (!filled_.contains(w)) {
+            filled_ << w;
+            bool typed = false;
+            for (auto* e : w->findChildren<QLineEdit*>())
+                if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && e->text().isEmpty()) {
+                    e->setText(QStringLiteral("Journey1"));
+                    typed = true;
+                }
+            if (typed && pressDefault(w)) return;
+        }
+        QStringList buttons;
+        for (auto* b : w->findChildren<QAbstractButton*>())
+            buttons << QStringLiteral("%1%2").arg(b->text(), b->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        ADD_FAILURE() << "no way on in \"" << w->windowTitle().toStdString() << "\": " << buttons.join(u", ").toStdString();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
+    }
+    // Finish, else Next, else OK, Create, Save or Yes; false when none is
+    // enabled.
+    static bool pressDefault(QWidget* w)
+    {
+        for (const QString& caption : {QStringLiteral("Finish"), QStringLiteral("Next >"), QStringLiteral("Next >>"),
+                                       QStringLiteral("Next"), QStringLiteral("OK"), QStringLiteral("Create"),
+                                       QStringLiteral("Save"), QStringLiteral("Yes")})
+            if (pressButton(w, caption)) return true;
+        return false;
+    }
+    QString category_, item_;
+    QList<QPointer<QWidget>> filled_;
+    QTimer timer_;
+    QPointer<QWidget> last_;
+    QByteArray saved_;
+    bool had_ = false;
+};
+
+} // namespace journeys
