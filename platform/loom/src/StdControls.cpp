@@ -555,6 +555,7 @@ std::vector<TPropInfo> formProps()
         p.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TCustomForm&>(o).BorderIcons = v.toULongLong(); };
         props.push_back(p);
     }
+    props.push_back(keptProp("KeyPreview", pkBoolean));
     props.push_back(keptProp("OldCreateOrder", pkBoolean));
     props.push_back(keptProp("Position", pkEnumeration,
                              {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",

@@ -23,6 +23,19 @@ const TPersistentClassInfo& dataModuleClassInfo()
         c.ClassName = "TDataModule";
         c.Parent = GetClass(QStringLiteral("TComponent"));
         c.Create = [](TComponent* owner) -> TComponent* { return new TDataModule(owner); };
+        // Module form files carry the creation order the class library's
+        // data modules publish; it is kept as read and written back.
+        TPropInfo order;
+        order.Name = "OldCreateOrder";
+        order.Kind = pkBoolean;
+        order.Get = [](TPersistent& o) {
+            auto* c = dynamic_cast<QObject*>(&o);
+            return c ? c->property("kxOldCreateOrder") : QVariant();
+        };
+        order.Set = [](TPersistent& o, const QVariant& v) {
+            if (auto* c = dynamic_cast<QObject*>(&o)) c->setProperty("kxOldCreateOrder", v);
+        };
+        c.Properties.push_back(order);
         return c;
     }();
     return info;
@@ -46,8 +59,18 @@ std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)
     const QByteArray binary = TestStreamFormat(Stream) == sofBinary ? Stream : ObjectTextToBinary(Stream);
     auto root = std::make_unique<TDataModule>();
     // The reader fills the given root; what it raises leaves nothing half-read.
-    ReadRootComponent(binary, 0, root.get());
-    return root;
+    try {
+        ReadRootComponent(binary, 0, root.get());
+        return root;
+    } catch (const EFilerError&) {
+        // A form file of the same kind that holds a form (its root has the
+        // form's properties) reads into the class library's form.
+        const TPersistentClass form = GetClass(QStringLiteral("TForm"));
+        if (!form || !form->Create) throw;
+        std::unique_ptr<TComponent> asForm(form->Create(nullptr));
+        ReadRootComponent(binary, 0, asForm.get());
+        return asForm;
+    }
 }
 
 TDataModuleDesigner::TDataModuleDesigner(const IPtr<IDesignEnvironment>& Environment)
