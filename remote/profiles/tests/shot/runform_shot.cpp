@@ -12,6 +12,8 @@
 #include "remoteagentclient/RACipher.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
@@ -26,8 +28,17 @@ public:
     bool eventFilter(QObject* Object, QEvent* Event) override
     {
         if (Event->type() == QEvent::Show) {
-            if (auto* d = qobject_cast<QDialog*>(Object); d && d->isWindow())
+            if (auto* d = qobject_cast<QDialog*>(Object); d && d->isWindow()) {
                 std::printf("shown %s modal=%d\n", qPrintable(d->windowTitle()), d->isModal() ? 1 : 0);
+                // The X server maps the window after this event; the run may
+                // end sooner than that on a fast machine, so the first turn
+                // of the event loop after the show waits for the mapping
+                // (a guard of minutes ends a server that never maps it).
+                QTimer::singleShot(0, d, [this] {
+                    const QDeadlineTimer guard(std::chrono::minutes(2));
+                    while (!exposed_ && !guard.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                });
+            }
         } else if (Event->type() == QEvent::Expose && !exposed_) {
             if (auto* w = qobject_cast<QWindow*>(Object); w && w->isExposed() && Comprgrs::ProgressForm()) {
                 exposed_ = true;
