@@ -183,6 +183,9 @@ void HostApp::stop()
     // code.
     loader_->finalizeAll();
     resetIDEServices();
+    // A process the debugger packages ended while they finalized is freed
+    // while their code is still loaded, as the ones that ended before.
+    DebugMgr().ReleaseGoneProcesses();
     loader_->unloadAll();
     designerStructure_.reset();
     designRegistry_.reset();
