@@ -9,6 +9,7 @@
 #include "dadovad/DesignTime.h"
 #include "dadovad/ObjectNames.h"
 #include "dbservers/DbServers.h"
+#include "kxtest/HostileSqlNames.h"
 #include "kxtest/QtPrinters.h"
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/SqlExpr.h"
@@ -18,22 +19,8 @@
 
 namespace {
 
-struct Hostile {
-    QString table;
-    QString column;
-};
-
-const QList<Hostile>& hostile()
-{
-    static const QList<Hostile> names = {
-        {QStringLiteral("\"KEEP\""), QStringLiteral("\"V\"")},
-        {QStringLiteral("x\"; DROP TABLE KEEP; --"), QStringLiteral("select")},
-        {QStringLiteral("имя таблицы"), QStringLiteral("имя")},
-        {QStringLiteral(" [b]'s /* c */"), QStringLiteral("a;b")},
-        {QStringLiteral("`tick` -- x"), QStringLiteral("it's")},
-    };
-    return names;
-}
+using Hostile = kxtest::HostileSqlName;
+using kxtest::hostileSqlNames;
 
 QString literal(const QString& text)
 {
@@ -93,7 +80,7 @@ TEST_P(DVHostileNamesTest, EachNameReachesExactlyItsObject)
     const auto q = [d](const QString& name) { return DVQuoteName(d, name); };
     c_.ExecSQL("CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40))");
     c_.ExecSQL("INSERT INTO KEEP VALUES (1, 'keep')");
-    for (const Hostile& h : hostile()) {
+    for (const Hostile& h : hostileSqlNames()) {
         c_.ExecSQL(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, %2 VARCHAR(40))").arg(q(h.table), q(h.column)));
         c_.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'a')").arg(q(h.table)));
     }
@@ -102,7 +89,7 @@ TEST_P(DVHostileNamesTest, EachNameReachesExactlyItsObject)
     for (const QString& n : listed)
         decoded << c_.DecodeObjectName(n).Object;
     const QString text = QStringLiteral("значение «ё» 'q' \"w\"");
-    for (const Hostile& h : hostile()) {
+    for (const Hostile& h : hostileSqlNames()) {
         SCOPED_TRACE(h.table.toStdString());
         const int at = int(decoded.indexOf(h.table));
         ASSERT_GE(at, 0) << decoded.join(u',').toStdString();
@@ -127,7 +114,7 @@ TEST_P(DVHostileNamesTest, EachNameReachesExactlyItsObject)
         EXPECT_EQ(seen, (QStringList{QStringLiteral("1|") + text, QStringLiteral("3|c")}));
         table.Close();
     }
-    for (const Hostile& h : hostile())
+    for (const Hostile& h : hostileSqlNames())
         c_.ExecSQL(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
     EXPECT_EQ(rows("SELECT ID, V FROM KEEP"), QStringList{QStringLiteral("1|keep")});
     QStringList left;

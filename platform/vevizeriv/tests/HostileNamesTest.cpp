@@ -10,6 +10,7 @@
 #include "vevizeriv/MetaData.h"
 #include "vevizeriv/SqlExpr.h"
 
+#include "kxtest/HostileSqlNames.h"
 #include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +23,8 @@ namespace {
 
 using vvtest::connection;
 
-struct Hostile {
-    QString table;
-    QString column;
-};
-
-const QList<Hostile>& hostile()
-{
-    static const QList<Hostile> names = {
-        {QStringLiteral("\"KEEP\""), QStringLiteral("\"V\"")},
-        {QStringLiteral("x\"; DROP TABLE KEEP; --"), QStringLiteral("select")},
-        {QStringLiteral("имя таблицы"), QStringLiteral("имя")},
-        {QStringLiteral(" [b]'s /* c */"), QStringLiteral("a;b")},
-        {QStringLiteral("`tick` -- x"), QStringLiteral("it's")},
-    };
-    return names;
-}
+using Hostile = kxtest::HostileSqlName;
+using kxtest::hostileSqlNames;
 
 class HostileNamesTest : public ::testing::TestWithParam<QString> {
 protected:
@@ -91,7 +78,7 @@ TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
     };
     run(QStringLiteral("CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40))"));
     run(QStringLiteral("INSERT INTO KEEP VALUES (1, 'keep')"));
-    for (const Hostile& h : hostile()) {
+    for (const Hostile& h : hostileSqlNames()) {
         run(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, %2 VARCHAR(40))").arg(q(h.table), q(h.column)));
         run(QStringLiteral("INSERT INTO %1 VALUES (2, 'b')").arg(q(h.table)));
         run(QStringLiteral("INSERT INTO %1 VALUES (1, 'a')").arg(q(h.table)));
@@ -99,7 +86,7 @@ TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
     c->TableScope = tsTable;
     const QStringList listed = c->GetTableNames();
     const QString text = QStringLiteral("значение «ё» 'q' \"w\"");
-    for (const Hostile& h : hostile()) {
+    for (const Hostile& h : hostileSqlNames()) {
         SCOPED_TRACE(h.table.toStdString());
         EXPECT_TRUE(listed.contains(h.table));
         EXPECT_EQ(c->GetFieldNames(h.table), (QStringList{QStringLiteral("ID"), h.column}));
@@ -159,7 +146,7 @@ TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
         run(QStringLiteral("DROP PROCEDURE P"));
         run(QStringLiteral("DROP PROCEDURE %1").arg(q(QStringLiteral("\"P\""))));
     }
-    for (const Hostile& h : hostile())
+    for (const Hostile& h : hostileSqlNames())
         run(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
     EXPECT_EQ(c->GetTableNames(), QStringList{QStringLiteral("KEEP")});
     EXPECT_EQ(rows(*c, QStringLiteral("SELECT ID, V FROM KEEP")), QStringList{QStringLiteral("1|keep")});
