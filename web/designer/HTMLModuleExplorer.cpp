@@ -63,6 +63,8 @@ struct THTMLModuleExplorer::TDelivery {
 THTMLModuleExplorer::THTMLModuleExplorer()
     : FMLSymbolManager(std::make_unique<TMLSymbolManager>()), FDelivery(std::make_shared<TDelivery>())
 {
+    // It parses a snapshot of its module's text, not the editor's top view.
+    FMLSymbolManager->SetFollowsTopView(false);
     FMLDOMBuilder = newBuilder();
     FDelivery->Owner = this;
     FDelivery->Context = new QObject;

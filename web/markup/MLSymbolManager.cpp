@@ -386,6 +386,9 @@ void TMLSymbolManager::ReparseTopView()
 {
     FReparsePending = false;
     if (FReparsing) return;
+    // The editor's views belong to the main thread: a parse on a worker
+    // (of a snapshot of the text) leaves them to the main thread's parses.
+    if (!onMainThread()) return;
     IOTAEditorServices* raw = nullptr;
     if (kx::queryEditorHostServices(IOTAEditorServices::IID, reinterpret_cast<void**>(&raw)) != S_OK || !raw) return;
     const IPtr<IOTAEditorServices> services = IPtr<IOTAEditorServices>::adopt(raw);

@@ -245,6 +245,22 @@ TEST_F(MLSymbolManagerTest, ASchemaChangeParsesTheTopViewAfterTheParse)
     kx::closeAllEditors();
 }
 
+// A parse on a worker thread (of a snapshot) leaves the editor's views,
+// which belong to the main thread, alone: its state is its own text's.
+TEST_F(MLSymbolManagerTest, ASchemaChangeMetOnAWorkerThreadLeavesTheTopViewAlone)
+{
+    auto top = kx::openEditor(QStringLiteral("/w/top.htm"),
+                              QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><table>"));
+    top->GetTopView()->SetCursorPos(TOTAEditPos{20, 2});
+    TMLSymbolManager m;
+    std::thread worker([&] { parse(m, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>", QStringLiteral("a.htm")); });
+    worker.join();
+    EXPECT_EQ(QFileInfo(m.GetSchemaFile()).fileName(), QStringLiteral("strict.dtd"));
+    ASSERT_NE(m.Parser()->FCurTagStack.Top, nullptr);
+    EXPECT_EQ(m.Parser()->FCurTagStack.Top->Tag->GetName().toUpper(), QStringLiteral("P"));
+    kx::closeAllEditors();
+}
+
 // A manager that does not follow the top view keeps the schema and the
 // parse state of the text it parsed.
 TEST_F(MLSymbolManagerTest, AManagerThatDoesNotFollowTheTopViewKeepsItsOwnSchema)
