@@ -53,6 +53,12 @@ QString formFileOf(const QString& fileName)
 
 TPersistentClass DataModuleClass() { return &dataModuleClassInfo(); }
 
+void TDataModule::GetChildren(const std::function<void(TComponent* child)>& proc, TComponent* root)
+{
+    if (root != this) return;
+    for (int i = 0; i < ComponentCount(); ++i) proc(Components(i));
+}
+
 std::unique_ptr<TComponent> TDataModuleRoot::NewRoot() { return std::make_unique<TDataModule>(); }
 
 std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)

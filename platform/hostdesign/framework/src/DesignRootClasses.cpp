@@ -20,7 +20,8 @@
 namespace kx {
 namespace {
 
-// Pascal's comments ({ }, (* *), //) blanked out; string literals kept.
+// Pascal's comments ({ }, (* *), //) and the text of its string literals
+// blanked out.
 QString withoutPascalComments(const QString& s)
 {
     QString out = s;
@@ -28,8 +29,10 @@ QString withoutPascalComments(const QString& s)
         const QChar c = out[i];
         qsizetype end = -1;
         if (c == u'\'') {
-            const qsizetype close = out.indexOf(u'\'', i + 1);
-            i = close < 0 ? out.size() : close + 1;
+            qsizetype close = out.indexOf(u'\'', i + 1);
+            if (close < 0) close = out.size();
+            for (qsizetype j = i + 1; j < close; ++j) out[j] = u' ';
+            i = close + 1;
             continue;
         }
         if (c == u'{') end = out.indexOf(u'}', i + 1);
@@ -47,7 +50,8 @@ QString withoutPascalComments(const QString& s)
     return out;
 }
 
-// C++'s comments (/* */, //) blanked out; string literals kept.
+// C++'s comments (/* */, //) and the text of its string literals blanked
+// out.
 QString withoutCppComments(const QString& s)
 {
     QString out = s;
@@ -57,6 +61,7 @@ QString withoutCppComments(const QString& s)
         if (c == u'"') {
             qsizetype j = i + 1;
             while (j < out.size() && out[j] != u'"' && out[j] != u'\n') j += out[j] == u'\\' ? 2 : 1;
+            for (qsizetype k = i + 1; k < std::min(j, out.size()); ++k) out[k] = u' ';
             i = j + 1;
             continue;
         }
