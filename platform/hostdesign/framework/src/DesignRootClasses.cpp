@@ -179,6 +179,7 @@ std::unique_ptr<TComponent> readDesignRoot(const QByteArray& Stream, const QStri
 {
     const QByteArray binary = TestStreamFormat(Stream) == sofBinary ? Stream : ObjectTextToBinary(Stream);
     const QString name = QString::fromUtf8(ReadRootClassName(binary));
+    if (name.isEmpty()) throw EReadError(QStringLiteral("The form's root names no class"));
     if (GetClass(name)) return std::unique_ptr<TComponent>(ReadRootComponent(binary, 0, nullptr, Events));
     QStringList tried;
     std::exception_ptr lastError;
