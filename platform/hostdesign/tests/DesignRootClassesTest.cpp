@@ -50,6 +50,8 @@ TEST(DeclaredAncestor, FoundInPascalAndCppUnits)
         {"type TMyForm1 = class(TForm) end;", ""},
         {"class PACKAGE TForm1 : public TForm\n{\n};", "TForm"},
         {"/* class TForm1 : public TOld */ class TForm1 final : public Zuv::TFrame {};", "TFrame"},
+        {"TForm1 = class(TForm) { never closed", "TForm"},
+        {"(* never closed TForm1 = class(TForm)", ""},
         {"", ""},
     };
     for (const auto& c : cases) {

@@ -20,61 +20,44 @@
 namespace kx {
 namespace {
 
-// Pascal's comments ({ }, (* *), //) and the text of its string literals
-// blanked out.
-QString withoutPascalComments(const QString& s)
+// The source with its comments and the text of its string literals
+// blanked out, line breaks kept: Pascal's { }, (* *), // and '...', or
+// C++'s /* */, // and "...".
+QString withoutComments(const QString& source, bool pascal)
 {
-    QString out = s;
-    for (qsizetype i = 0; i < out.size();) {
-        const QChar c = out[i];
-        qsizetype end = -1;
-        if (c == u'\'') {
-            qsizetype close = out.indexOf(u'\'', i + 1);
-            if (close < 0) close = out.size();
-            for (qsizetype j = i + 1; j < close; ++j) out[j] = u' ';
-            i = close + 1;
-            continue;
-        }
-        if (c == u'{') end = out.indexOf(u'}', i + 1);
-        else if (c == u'(' && i + 1 < out.size() && out[i + 1] == u'*') end = out.indexOf(QStringLiteral("*)"), i + 2) + 1;
-        else if (c == u'/' && i + 1 < out.size() && out[i + 1] == u'/') end = out.indexOf(u'\n', i) - 1;
-        else {
-            ++i;
-            continue;
-        }
-        if (end < i) end = out.size() - 1;
-        for (qsizetype j = i; j <= end; ++j)
+    QString out = source;
+    const auto blank = [&out](qsizetype from, qsizetype to) {
+        for (qsizetype j = from; j < std::min(to, out.size()); ++j)
             if (out[j] != u'\n') out[j] = u' ';
-        i = end + 1;
-    }
-    return out;
-}
-
-// C++'s comments (/* */, //) and the text of its string literals blanked
-// out.
-QString withoutCppComments(const QString& s)
-{
-    QString out = s;
+    };
+    const auto at = [&out](qsizetype i, QLatin1StringView two) { return QStringView(out).mid(i).startsWith(two); };
+    const QChar quote = pascal ? u'\'' : u'"';
     for (qsizetype i = 0; i < out.size();) {
-        const QChar c = out[i];
-        qsizetype end = -1;
-        if (c == u'"') {
+        qsizetype end = -1; // just behind the comment
+        if (out[i] == quote) {
             qsizetype j = i + 1;
-            while (j < out.size() && out[j] != u'"' && out[j] != u'\n') j += out[j] == u'\\' ? 2 : 1;
-            for (qsizetype k = i + 1; k < std::min(j, out.size()); ++k) out[k] = u' ';
+            while (j < out.size() && out[j] != quote && (pascal || out[j] != u'\n'))
+                j += !pascal && out[j] == u'\\' ? 2 : 1;
+            blank(i + 1, j);
             i = j + 1;
             continue;
         }
-        if (c == u'/' && i + 1 < out.size() && out[i + 1] == u'*') end = out.indexOf(QStringLiteral("*/"), i + 2) + 1;
-        else if (c == u'/' && i + 1 < out.size() && out[i + 1] == u'/') end = out.indexOf(u'\n', i) - 1;
-        else {
+        const QLatin1StringView close = pascal ? QLatin1StringView("*)") : QLatin1StringView("*/");
+        if (at(i, QLatin1StringView("//"))) {
+            end = out.indexOf(u'\n', i);
+        } else if (pascal && out[i] == u'{') {
+            end = out.indexOf(u'}', i + 1);
+            if (end >= 0) ++end;
+        } else if (at(i, pascal ? QLatin1StringView("(*") : QLatin1StringView("/*"))) {
+            end = out.indexOf(close, i + 2);
+            if (end >= 0) end += 2;
+        } else {
             ++i;
             continue;
         }
-        if (end < i) end = out.size() - 1;
-        for (qsizetype j = i; j <= end; ++j)
-            if (out[j] != u'\n') out[j] = u' ';
-        i = end + 1;
+        if (end < 0) end = out.size();
+        blank(i, end);
+        i = end;
     }
     return out;
 }
@@ -95,13 +78,13 @@ QString declaredAncestor(const QString& UnitSource, const QString& ClassName)
     const QString name = QRegularExpression::escape(ClassName);
     const QRegularExpression pascal(QStringLiteral("(?:^|[^\\w.])%1\\s*=\\s*class\\s*\\(\\s*([A-Za-z_][\\w.]*)").arg(name),
                                     QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch m = pascal.match(withoutPascalComments(UnitSource)); m.hasMatch())
+    if (const QRegularExpressionMatch m = pascal.match(withoutComments(UnitSource, true)); m.hasMatch())
         return unqualified(m.captured(1));
     const QRegularExpression cpp(
         QStringLiteral("\\bclass\\s+(?:[A-Za-z_]\\w*\\s+)*%1\\s*(?:final\\s*)?:\\s*(?:(?:public|protected|private|virtual)\\s+)*"
                        "([A-Za-z_][\\w:]*)")
             .arg(name));
-    if (const QRegularExpressionMatch m = cpp.match(withoutCppComments(UnitSource)); m.hasMatch())
+    if (const QRegularExpressionMatch m = cpp.match(withoutComments(UnitSource, false)); m.hasMatch())
         return unqualified(m.captured(1));
     return {};
 }
