@@ -167,8 +167,7 @@ std::unique_ptr<TComponent> readDesignRoot(const QByteArray& Stream, const QStri
     QStringList tried;
     std::exception_ptr lastError;
     for (const QString& ancestor : Ancestors) {
-        if (ancestor.isEmpty() || ancestor.compare(name, Qt::CaseInsensitive) == 0 ||
-            tried.contains(ancestor, Qt::CaseInsensitive))
+        if (ancestor.isEmpty() || ancestor.compare(name, Qt::CaseInsensitive) == 0 || tried.contains(ancestor, Qt::CaseInsensitive))
             continue;
         tried << ancestor;
         const TPersistentClass cls = GetClass(ancestor);

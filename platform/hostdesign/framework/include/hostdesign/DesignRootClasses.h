@@ -59,6 +59,6 @@ HOSTDESIGN_EXPORT TPersistentClass designTimeClass(const QString& ClassName, TPe
 // the class and the ancestors tried when none is registered, else the
 // last ancestor's read error; nothing half-read is kept.
 HOSTDESIGN_EXPORT std::unique_ptr<TComponent> readDesignRoot(const QByteArray& Stream, const QStringList& Ancestors,
-                                                            const TComponentReadEvents& Events = {});
+                                                             const TComponentReadEvents& Events = {});
 
 } // namespace kx
