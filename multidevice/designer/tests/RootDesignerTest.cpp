@@ -647,6 +647,15 @@ TEST_F(RootDesignerTest, DesignNotificationsFollowTheRoot)
 
 namespace {
 
+// A file of the folder with the text; its path.
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return f.fileName();
+}
+
 // A form of its unit's own class: made as the ancestor the unit beside it
 // declares (or the creator names), written back with its own class, and
 // refused with a clear error when no ancestor of it is a ZUV class.
@@ -654,12 +663,7 @@ TEST_F(RootDesignerTest, AFormOfItsUnitsOwnClassIsMadeAsItsAncestorAndWrittenWit
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto write = [&](const QString& name, const QByteArray& text) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return f.fileName();
-    };
+    const auto write = [&](const QString& name, const QByteArray& text) { return writeFile(dir, name, text); };
     QByteArray form = kFormText;
     form.replace("object Form1: TForm\r\n", "object Form1: TForm1\r\n");
     write(QStringLiteral("Unit1.pas"), "unit Unit1;\ninterface\ntype\n  TForm1 = class(TForm)\n  end;\n");
@@ -722,10 +726,7 @@ TEST_F(RootDesignerTest, ADataModuleTheHostDesignsAsOneOpensWithoutAHostForm)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile unit(dir.filePath(QStringLiteral("Unit1.pas")));
-    ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
-    unit.write("type TService1DM = class(TDataModule) end;");
-    unit.close();
+    writeFile(dir, QStringLiteral("Unit1.pas"), "type TService1DM = class(TDataModule) end;");
     const QByteArray text = "object Service1DM: TService1DM\r\n  object Timer1: TTimer\r\n  end\r\nend\r\n";
     const QString file = dir.filePath(QStringLiteral("Unit1.zuv"));
     {
