@@ -12,6 +12,8 @@
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "loom/Menus.h"
+#include "ornithhostcore/BaseOrnithProject.h"
+#include "ornithhostcore/PascalProjectSource.h"
 
 #include <QFileInfo>
 
@@ -64,6 +66,21 @@ void saveProject(const IPtr<IOTAProject>& Project)
     }
 }
 
+// A Pascal program or library lists its units in its main source's uses
+// clause: an added unit goes in, a removed one comes out (into the open
+// editor of the main source when there is one).
+void updateProjectSource(const IPtr<IOTAProject>& Project, const QStringList& Files, bool Add)
+{
+    auto* pascal = dynamic_cast<TBaseOrnithProject*>(Project.get());
+    if (!pascal || pascal->IsPackage() || pascal->MainSource().isEmpty()) return;
+    for (const QString& f : Files) {
+        if (QFileInfo(f).suffix().compare(QLatin1String("pas"), Qt::CaseInsensitive) != 0) continue;
+        QString error;
+        if (!(Add ? AddUnitToProjectSource(pascal->MainSource(), f, &error) : RemoveUnitFromProjectSource(pascal->MainSource(), f, &error)))
+            MessageView().AddToolMessage(pascal->MainSource(), error, QStringLiteral("Error"), 0, 0);
+    }
+}
+
 void addToProject()
 {
     const IPtr<IOTAProject> project = activeProject();
@@ -83,6 +100,7 @@ void addToProject()
     const QStringList placed = projectAddFiles(config, files);
     for (const QString& f : files)
         if (!placed.contains(f, Qt::CaseInsensitive) && !config->GetProjectFileList().contains(f, Qt::CaseInsensitive)) config->AddFile(f);
+    updateProjectSource(project, files, true);
     project->MarkModified();
     saveProject(project);
 }
@@ -102,6 +120,7 @@ void removeFromProject()
     for (int line : dlg.SelectedLines()) files << list->GetModuleFileName(line);
     if (files.isEmpty()) return;
     for (const QString& f : files) list->RemoveItemFromProject(f);
+    updateProjectSource(project, files, false);
     project->MarkModified();
     saveProject(project);
 }
