@@ -6,6 +6,7 @@
 #include "hostdebugkernel/Dbk.h"
 #include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/RunMenu.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesktopForms.h"
@@ -181,6 +182,44 @@ protected:
             for (TDbkBreakpoint* b : set)
                 if (b->FileName == file && b->Line == line) hits = b->HitCount();
             Row(nullptr, {file, QString::number(line), QString::number(hits)});
+        }
+        // The current process's address breakpoints, by address.
+        for (TDbkAddrBreakpoint* b : AddressBreakpointsOf(DebugMgr().CurrentProcess()))
+            Row(nullptr, {QStringLiteral("$") + AddrToString(b->Address), QString(), QString::number(b->HitCount())});
+    }
+};
+
+// View > Debug Windows > CPU Windows: the instructions from the stopped
+// thread's address on, disassembled by its debugger; the current one is
+// marked.
+class TCPUForm : public TDebugToolForm {
+public:
+    static constexpr int kInstructions = 32;
+    TCPUForm()
+        : TDebugToolForm(QStringLiteral("CPUWindow"), QStringLiteral("CPU"), {QString(), QStringLiteral("Address"), QStringLiteral("Instruction")})
+    {
+        Follow();
+    }
+
+protected:
+    void Populate() override
+    {
+        Debug::TThread* t = stoppedThread();
+        const IPtr<IDbkProc> proc = t ? t->Process()->GetDbkProc() : nullptr;
+        IPtr<IDbkTContext> context;
+        if (!proc || !t->DbkThread || t->DbkThread->getContext(context) != DBK_OK || !context) return;
+        DbkProcAddr_t at;
+        if (context->currAddr(at) != DBK_OK) return;
+        std::uint64_t flat = 0, current = 0;
+        if (!TryGetFlatAddr(at, flat)) return;
+        current = flat;
+        for (int i = 0; i < kInstructions; ++i) {
+            char text[256] = {};
+            std::int32_t size = 0, type = 0;
+            if (proc->disasmAt(at, size, type, text, sizeof text, 1) != DBK_OK || size <= 0) break;
+            Row(nullptr, {flat == current ? QStringLiteral("=>") : QString(), AddrToString(at), QString::fromUtf8(text)});
+            flat += std::uint64_t(size);
+            at = MakeDbkAddr(flat, at.W[0]);
         }
     }
 };
@@ -391,6 +430,7 @@ void installViewCommands()
             }
     });
     bind("ViewBreakpointsItem", [] { formOf<TBreakpointsForm>()->Open(); });
+    bind("ViewCPUItem", [] { formOf<TCPUForm>()->Open(); });
     bind("ViewCallStackItem", [] { formOf<TCallStackForm>()->Open(); });
     bind("ViewWatchesItem", [] { formOf<TWatchesForm>()->Open(); });
 }
