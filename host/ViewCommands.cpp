@@ -3,6 +3,7 @@
 #include "HostCommands.h"
 
 #include "hostcore/MessageView.h"
+#include "hostcore/Folders.h"
 #include "hostdebugkernel/Dbk.h"
 #include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/DebugMgr.h"
@@ -21,7 +22,9 @@
 #include "loom/Classes.h"
 #include "loom/Dialogs.h"
 #include "loom/Menus.h"
+#include "rtl/IniFiles.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -398,6 +401,99 @@ Form* formOf()
     return new Form;
 }
 
+// View > Desktops: the layouts of the tool windows a person saved by
+// name (which window shows, and its size), one file each in the
+// user's desktop folder; choosing one restores it.
+QString desktopFolder() { return fnAppDataDir() + QStringLiteral("/Desktops"); }
+
+QStringList savedDesktops()
+{
+    QStringList names;
+    for (const QFileInfo& f : QDir(desktopFolder()).entryInfoList({QStringLiteral("*.dst")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        names << f.completeBaseName();
+    return names;
+}
+
+// A name that stays a file of the desktop folder: no separators, no
+// leading dot.
+bool desktopName(QString& Name)
+{
+    Name = Name.trimmed();
+    if (Name.isEmpty() || Name.startsWith(QLatin1Char('.')) || Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\'))) {
+        MessageDlg(QStringLiteral("'%1' is not a valid desktop name.").arg(Name), mtError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+QString desktopFile(const QString& Name) { return desktopFolder() + QLatin1Char('/') + Name + QStringLiteral(".dst"); }
+
+// The host's own tool windows by their desktop section, made when a
+// desktop shows one that was not made yet.
+void makeHostWindowsOf(const TMemIniFile& Desktop);
+
+void fillDesktops();
+
+void saveDesktopAs()
+{
+    QString name;
+    if (!InputQuery(QStringLiteral("Save Desktop"), QStringLiteral("&Desktop name:"), name) || !desktopName(name)) return;
+    try {
+        QDir().mkpath(desktopFolder());
+        TMemIniFile desktop;
+        desktop.Rename(desktopFile(name), false);
+        saveDesktop(desktop, false);
+        desktop.UpdateFile();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
+    fillDesktops();
+}
+
+void deleteDesktop()
+{
+    QString name;
+    if (!InputQuery(QStringLiteral("Delete Desktop"), QStringLiteral("&Desktop name:"), name) || !desktopName(name)) return;
+    if (!QFile::remove(desktopFile(name))) {
+        MessageDlg(QStringLiteral("There is no desktop named '%1'.").arg(name), mtError, mbOK);
+        return;
+    }
+    fillDesktops();
+}
+
+void useDesktop(const QString& Name)
+{
+    try {
+        TMemIniFile desktop(desktopFile(Name));
+        makeHostWindowsOf(desktop);
+        loadDesktop(desktop);
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, mbOK);
+    }
+}
+
+void fillDesktops()
+{
+    TMenuItem* menu = HostMainMenu()->FindItem(QStringLiteral("ViewDesktopsMenu"));
+    if (!menu) return;
+    menu->Clear();
+    auto add = [menu](const QString& Name, const QString& Caption, std::function<void()> Command) {
+        auto* item = new TMenuItem(menu);
+        if (!Name.isEmpty()) item->SetName(Name);
+        item->SetCaption(Caption);
+        if (Command) item->OnClick = [Command = std::move(Command)](TComponent*) { Command(); };
+        menu->Add(item);
+        return item;
+    };
+    add(QStringLiteral("ViewDesktopSaveItem"), QStringLiteral("&Save Desktop..."), saveDesktopAs);
+    const QStringList names = savedDesktops();
+    add(QStringLiteral("ViewDesktopDeleteItem"), QStringLiteral("&Delete Desktop..."), deleteDesktop)->SetEnabled(!names.isEmpty());
+    if (!names.isEmpty()) add(QString(), QStringLiteral("-"), nullptr);
+    int n = 0;
+    for (const QString& name : names) add(QStringLiteral("ViewDesktopItem%1").arg(++n), name, [name] { useDesktop(name); });
+}
+
 void bind(const char* Name, std::function<void()> Command, bool Replace = false)
 {
     if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name)); item && (Replace || (!item->OnClick && !item->Action())))
@@ -406,8 +502,27 @@ void bind(const char* Name, std::function<void()> Command, bool Replace = false)
 
 } // namespace
 
+namespace {
+void makeHostWindowsOf(const TMemIniFile& Desktop)
+{
+    const QStringList sections = Desktop.ReadSections();
+    auto shown = [&](const QString& Section) {
+        return sections.contains(Section, Qt::CaseInsensitive) && Desktop.ReadBool(Section, QStringLiteral("Visible"), false);
+    };
+    if (shown(QStringLiteral("ProjectManager"))) formOf<TProjectsForm>()->Open();
+    if (shown(QStringLiteral("PropertyInspector"))) formOf<TInspectorForm>()->Open();
+    if (shown(QStringLiteral("StructureView"))) formOf<TStructureForm>()->Open();
+    if (shown(QStringLiteral("ToolForm"))) formOf<TPaletteForm>()->Open();
+    if (shown(QStringLiteral("BreakpointList"))) formOf<TBreakpointsForm>()->Open();
+    if (shown(QStringLiteral("CallStackWindow"))) formOf<TCallStackForm>()->Open();
+    if (shown(QStringLiteral("WatchWindow"))) formOf<TWatchesForm>()->Open();
+    if (shown(QStringLiteral("CPUWindow"))) formOf<TCPUForm>()->Open();
+}
+} // namespace
+
 void installViewCommands()
 {
+    fillDesktops();
     bind("ViewPrjMgrItem", [] { formOf<TProjectsForm>()->Open(); });
     // The Structure view's flag, and its window.
     bind(
