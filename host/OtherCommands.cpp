@@ -521,8 +521,9 @@ void showHelpFor(QWidget* Widget)
     help->ShowKeywordHelp(window->windowTitle().isEmpty() ? window->objectName() : window->windowTitle());
 }
 
-// The Help button of every dialog that shows goes to the host's help
-// services, unless the dialog answers it itself.
+// The Help button of every window that shows (a page shown later too)
+// goes to the host's help services, unless the window answers it itself.
+// A message box's Help ends the box, as its other buttons do.
 class THelpButtons : public QObject {
 public:
     using QObject::QObject;
@@ -531,15 +532,12 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         if (Event->type() != QEvent::Show) return false;
-        auto* dialog = qobject_cast<QDialog*>(Watched);
-        if (!dialog || qobject_cast<QMessageBox*>(dialog)) return false;
-        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
-            if (b->property("kxHelpAnswered").toBool()) continue;
-            if (QString(b->text()).remove(QLatin1Char('&')).trimmed().compare(QLatin1String("Help"), Qt::CaseInsensitive) != 0) continue;
-            b->setProperty("kxHelpAnswered", true);
-            if (helpButtonAnswered(b)) continue;
-            QObject::connect(b, &QAbstractButton::clicked, b, [b] { showHelpFor(b); });
-        }
+        auto* button = qobject_cast<QAbstractButton*>(Watched);
+        if (!button || button->property("kxHelpAnswered").toBool()) return false;
+        if (QString(button->text()).remove(QLatin1Char('&')).trimmed().compare(QLatin1String("Help"), Qt::CaseInsensitive) != 0) return false;
+        button->setProperty("kxHelpAnswered", true);
+        if (qobject_cast<QMessageBox*>(button->window()) || helpButtonAnswered(button)) return false;
+        QObject::connect(button, &QAbstractButton::clicked, button, [button] { showHelpFor(button); });
         return false;
     }
 };
@@ -616,7 +614,8 @@ void installOtherCommands()
         TAboutDlg dlg(*PackageLoader::host());
         ShowModalForm(&dlg);
     });
-    // Help buttons that nothing answers go to the help services.
+    // Help buttons that nothing answers go to the help services (the
+    // filter sees every widget's events; it acts on a button's first show).
     static QPointer<THelpButtons> helpButtons;
     if (!helpButtons && qApp) {
         helpButtons = new THelpButtons(qApp);
