@@ -300,7 +300,7 @@ TDbkBreakpoint* AddAddressBreakpoint(std::uint64_t Address, std::int32_t PassCou
     b.host->Address = GetNativeProcAddr(Address, type);
     b.host->PassCount = PassCount;
     // Kind 2: a breakpoint on code (the others watch data).
-    if (proc->newAddrBkPt(b.host->Callbacks().get(), b.host->Address, 0, 2, b.kernel) != DBK_OK || !b.kernel) {
+    if (proc->newAddrBkPt(b.host->Callbacks().get(), b.host->Address, 0, 2, b.kernel) != DBK_OK) {
         if (Error) *Error = QStringLiteral("The debugger cannot set a breakpoint at $%1.").arg(Address, 0, 16);
         return nullptr;
     }
