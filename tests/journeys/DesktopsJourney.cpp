@@ -22,7 +22,7 @@
 namespace journeys {
 namespace {
 
-QDockWidget* dockTitled(const QString& Caption)
+QDockWidget* desktopDock(const QString& Caption)
 {
     for (QDockWidget* dock : kx::hostMainWindow()->findChildren<QDockWidget*>())
         if (dock->windowTitle() == Caption) return dock;
@@ -30,7 +30,7 @@ QDockWidget* dockTitled(const QString& Caption)
 }
 
 // The input box's answer: its text typed, OK pressed.
-std::function<void(QWidget*)> typeAndOK(const QString& Text)
+std::function<void(QWidget*)> typeDesktopName(const QString& Text)
 {
     return [Text](QWidget* d) {
         auto* edit = d->findChild<QLineEdit*>();
@@ -63,11 +63,11 @@ TEST(Journey, DesktopsSaveAndRestoreTheToolWindows)
     // Desktop... as "Debugging".
     ASSERT_TRUE(host.click(QStringLiteral("ViewPrjMgrItem")));
     ASSERT_TRUE(host.click(QStringLiteral("ViewWatchesItem")));
-    QDockWidget* projects = dockTitled(QStringLiteral("Projects"));
-    QDockWidget* watches = dockTitled(QStringLiteral("Watch List"));
+    QDockWidget* projects = desktopDock(QStringLiteral("Projects"));
+    QDockWidget* watches = desktopDock(QStringLiteral("Watch List"));
     ASSERT_TRUE(projects && watches);
     ASSERT_TRUE(projects->isVisible() && watches->isVisible());
-    dialogs.expect(QStringLiteral("Save Desktop"), typeAndOK(QStringLiteral("Debugging")));
+    dialogs.expect(QStringLiteral("Save Desktop"), typeDesktopName(QStringLiteral("Debugging")));
     ASSERT_TRUE(host.click(QStringLiteral("ViewDesktopSaveItem")));
     const QString file = QDir(appData.path()).filePath(QStringLiteral("Desktops/Debugging.dst"));
     ASSERT_TRUE(QFileInfo::exists(file));
@@ -86,7 +86,7 @@ TEST(Journey, DesktopsSaveAndRestoreTheToolWindows)
     EXPECT_TRUE(watches->isVisible());
 
     // A name with a separator is refused with a message; nothing is written.
-    dialogs.expect(QStringLiteral("Save Desktop (bad name)"), typeAndOK(QStringLiteral("../escape")));
+    dialogs.expect(QStringLiteral("Save Desktop (bad name)"), typeDesktopName(QStringLiteral("../escape")));
     dialogs.expect(QStringLiteral("the refusal"), [](QWidget* d) {
         auto* box = qobject_cast<QMessageBox*>(d);
         ASSERT_TRUE(box) << d->windowTitle().toStdString();
@@ -97,7 +97,7 @@ TEST(Journey, DesktopsSaveAndRestoreTheToolWindows)
     EXPECT_FALSE(QFileInfo::exists(QDir(appData.path()).filePath(QStringLiteral("escape.dst"))));
 
     // Delete Desktop... takes it away, from the disk and the menu.
-    dialogs.expect(QStringLiteral("Delete Desktop"), typeAndOK(QStringLiteral("Debugging")));
+    dialogs.expect(QStringLiteral("Delete Desktop"), typeDesktopName(QStringLiteral("Debugging")));
     ASSERT_TRUE(host.click(QStringLiteral("ViewDesktopDeleteItem")));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(desktopItem(QStringLiteral("Debugging")));

@@ -31,7 +31,7 @@
 namespace journeys {
 namespace {
 
-QString readFile(const QString& File)
+QString savedText(const QString& File)
 {
     QFile f(File);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -71,7 +71,7 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
     EXPECT_TRUE(buffer->Text().contains(QStringLiteral("{ Work: code }"))) << qPrintable(buffer->Text());
     EXPECT_FALSE(buffer->Text().contains(QStringLiteral("TODO")));
     ASSERT_TRUE(host.click(QStringLiteral("FileSaveItem")));
-    EXPECT_TRUE(readFile(mainSource).contains(QStringLiteral("{ Work: code }")));
+    EXPECT_TRUE(savedText(mainSource).contains(QStringLiteral("{ Work: code }")));
     // OK replaces the next one from the caret only, as typed (case minded).
     editor->View()->SetCursorPos({1, 1});
     dialogs.expect(QStringLiteral("Replace Text (next)"), [](QWidget* d) {
@@ -137,7 +137,7 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
     editor->View()->SetCursorPos(editor->View()->OffsetToEditPos(place));
     editor->View()->TypeText(QStringLiteral("Greet; "));
     ASSERT_TRUE(host.click(QStringLiteral("FileSaveItem")));
-    EXPECT_TRUE(readFile(mainSource).contains(QStringLiteral("Helpers in 'Helpers.pas';")));
+    EXPECT_TRUE(savedText(mainSource).contains(QStringLiteral("Helpers in 'Helpers.pas';")));
     kx::MessageView().ClearAllMessages();
     ASSERT_TRUE(host.click(QStringLiteral("ProjectCompileItem")));
     const QString program = QDir(work.path()).absoluteFilePath(kx::normalizeSeparators(custom->GetOptions()->GetTargetName()));
