@@ -125,6 +125,8 @@ void HostApp::start(const QString& packageFolder)
     // What the module services make from a creator becomes document modules.
     createdModules_.reset();
     createdModules_ = kx::installCreatedDocumentModules();
+    projectSources_.reset();
+    projectSources_ = kx::installProjectSourceUpdater();
     // Loom data modules open in the host's data-module designer.
     dataModules_.reset();
     dataModules_ = kx::installDataModuleDesigner();
@@ -197,6 +199,7 @@ void HostApp::stop()
     designRegistry_.reset();
     moduleProjects_.reset();
     createdModules_.reset();
+    projectSources_.reset();
     dataModules_.reset();
     lastStatus_ = loader_->packages();
     lastWarnings_ = loader_->warnings();

@@ -2,6 +2,8 @@
 #include "HostCommands.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/CreatedModuleSinks.h"
+#include "hostdesign/FileDoors.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ProjectAPI.h"
@@ -69,14 +71,15 @@ void saveProject(const IPtr<IOTAProject>& Project)
 // A Pascal program or library lists its units in its main source's uses
 // clause: an added unit goes in, a removed one comes out (into the open
 // editor of the main source when there is one).
-void updateProjectSource(const IPtr<IOTAProject>& Project, const QStringList& Files, bool Add)
+void updateProjectSource(const IPtr<IOTAProject>& Project, const QStringList& Files, bool Add, const QString& FormName = QString())
 {
     auto* pascal = dynamic_cast<TBaseOrnithProject*>(Project.get());
     if (!pascal || pascal->IsPackage() || pascal->MainSource().isEmpty()) return;
     for (const QString& f : Files) {
         if (QFileInfo(f).suffix().compare(QLatin1String("pas"), Qt::CaseInsensitive) != 0) continue;
         QString error;
-        if (!(Add ? AddUnitToProjectSource(pascal->MainSource(), f, &error) : RemoveUnitFromProjectSource(pascal->MainSource(), f, &error)))
+        if (!(Add ? AddUnitToProjectSource(pascal->MainSource(), f, &error, FormName)
+                  : RemoveUnitFromProjectSource(pascal->MainSource(), f, &error)))
             MessageView().AddToolMessage(pascal->MainSource(), error, QStringLiteral("Error"), 0, 0);
     }
 }
@@ -166,6 +169,18 @@ bool compileActiveProject(int Mode)
     }
     afterCompile(ok, false);
     return ok;
+}
+
+RegistrationHandle installProjectSourceUpdater()
+{
+    return addCreatedModuleSink([](const CreatedModule& Module, const IPtr<IOTACreator>&) {
+        if (Module.ownerFile.isEmpty() || !Module.hasImpl) return;
+        for (const IPtr<IOTAProject>& p : openProjects())
+            if (QFileInfo(p->GetFileName()) == QFileInfo(Module.ownerFile)) {
+                updateProjectSource(p, {QFileInfo(Module.implFileName).absoluteFilePath()}, true, Module.formName);
+                return;
+            }
+    });
 }
 
 void installProjectCommands()

@@ -14,6 +14,7 @@
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/HelpAPI.h"
+#include "hostdesign/NewItemsDialog.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Paths.h"
 
@@ -147,6 +148,33 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
         if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal")) failures << kx::TMessageView::Format(m);
     EXPECT_EQ(failures, QStringList());
 
+    // File > New > Unit in the project: the program's uses clause lists the
+    // new unit too, and File > Save All writes both.
+    dialogs.expect(QStringLiteral("New Items (unit)"), [](QWidget* dialog) {
+        auto* d = dynamic_cast<TNewItemsDialog*>(dialog);
+        ASSERT_TRUE(d) << "File > New shows no New Items dialog";
+        ASSERT_TRUE(d->SelectCategory(QStringLiteral("Kestrix.Ornith.IndividualFiles")));
+        ASSERT_TRUE(d->Browser->SelectItem(QStringLiteral("NewOrnithUnit")));
+        ASSERT_TRUE(pressButton(d, QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(host.click(QStringLiteral("FileNewItem")));
+    QString newUnit;
+    for (const QString& f : custom->GetProjectFileList())
+        if (f != unit && QFileInfo(f).suffix() == QLatin1String("pas")) newUnit = f;
+    ASSERT_FALSE(newUnit.isEmpty()) << qPrintable(custom->GetProjectFileList().join(u'|'));
+    const QString newEntry = QStringLiteral("  %1 in '%2'").arg(QFileInfo(newUnit).completeBaseName(), QFileInfo(newUnit).fileName());
+    EXPECT_TRUE(buffer->Text().contains(QStringLiteral("  Helpers in 'Helpers.pas',\n") + newEntry + QStringLiteral(";")))
+        << qPrintable(buffer->Text());
+    ASSERT_TRUE(host.click(QStringLiteral("FileSaveAllItem")));
+    EXPECT_TRUE(savedText(mainSource).contains(newEntry));
+    EXPECT_TRUE(QFileInfo(newUnit).isFile());
+    kx::MessageView().ClearAllMessages();
+    ASSERT_TRUE(host.click(QStringLiteral("ProjectCompileItem")));
+    failures.clear();
+    for (const auto& m : kx::MessageView().Messages())
+        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal")) failures << kx::TMessageView::Format(m);
+    EXPECT_EQ(failures, QStringList()) << "the program with both units compiles";
+
     // Project > Remove from Project...: the unit leaves the list and the
     // uses clause; the file stays.
     dialogs.expect(QStringLiteral("Remove From Project"), [unit](QWidget* d) {
@@ -160,7 +188,7 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
     ASSERT_TRUE(host.click(QStringLiteral("ProjectRemoveItem")));
     EXPECT_FALSE(custom->GetProjectFileList().contains(unit));
     EXPECT_FALSE(buffer->Text().contains(QStringLiteral("Helpers"))) << qPrintable(buffer->Text());
-    EXPECT_TRUE(buffer->Text().contains(QStringLiteral("uses\n  SysUtils;")));
+    EXPECT_TRUE(buffer->Text().contains(QStringLiteral("uses\n  SysUtils,\n") + newEntry + QStringLiteral(";")));
     EXPECT_TRUE(QFileInfo::exists(unit));
     EXPECT_TRUE(dialogs.unexpected.isEmpty());
     qunsetenv("KPX_STARTUP_DIR");

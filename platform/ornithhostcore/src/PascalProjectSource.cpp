@@ -26,19 +26,28 @@ bool namesUnit(const TPasUsedUnit& Entry, const QString& MainSource, const QStri
     return Entry.Name.compare(unitName(UnitFile), Qt::CaseInsensitive) == 0;
 }
 
-// Just past an entry: past its "in" string when it has one.
+// Just past an entry: past its "in" string when it has one, and past the
+// "{Form}" comment that names its form.
 qsizetype entryEnd(const QString& Text, const TPasUsedUnit& Entry)
 {
-    qsizetype at = Entry.Span.End.Offset;
-    if (Entry.InFile.isEmpty()) return at;
-    at = Text.indexOf(u'\'', at);
-    if (at < 0) return Entry.Span.End.Offset;
-    for (++at; at < Text.size(); ++at)
-        if (Text[at] == u'\'') {
-            if (at + 1 < Text.size() && Text[at + 1] == u'\'') ++at;
-            else return at + 1;
-        }
-    return Entry.Span.End.Offset;
+    qsizetype end = Entry.Span.End.Offset;
+    if (!Entry.InFile.isEmpty()) {
+        qsizetype at = Text.indexOf(u'\'', end);
+        for (at = at < 0 ? Text.size() : at + 1; at < Text.size(); ++at)
+            if (Text[at] == u'\'') {
+                if (at + 1 < Text.size() && Text[at + 1] == u'\'') {
+                    ++at;
+                    continue;
+                }
+                end = at + 1;
+                break;
+            }
+    }
+    qsizetype at = end;
+    while (at < Text.size() && Text[at].isSpace()) ++at;
+    if (at < Text.size() && Text[at] == u'{')
+        if (const qsizetype close = Text.indexOf(u'}', at); close > 0) end = close + 1;
+    return end;
 }
 
 bool commit(TPascalCodeUpdater& Updater, QString* Error)
@@ -54,7 +63,7 @@ bool commit(TPascalCodeUpdater& Updater, QString* Error)
 
 } // namespace
 
-bool AddUnitToProjectSource(const QString& MainSource, const QString& UnitFile, QString* Error)
+bool AddUnitToProjectSource(const QString& MainSource, const QString& UnitFile, QString* Error, const QString& FormName)
 {
     TPascalClassManager source(MainSource);
     const QString& text = source.Text();
@@ -67,7 +76,8 @@ bool AddUnitToProjectSource(const QString& MainSource, const QString& UnitFile, 
         for (const TPasUsedUnit& u : clause->Units)
             if (namesUnit(u, MainSource, UnitFile) || u.Name.compare(unitName(UnitFile), Qt::CaseInsensitive) == 0) return true;
     const QString relative = QDir(QFileInfo(MainSource).absolutePath()).relativeFilePath(QFileInfo(UnitFile).absoluteFilePath());
-    const QString entry = QStringLiteral("%1 in '%2'").arg(unitName(UnitFile), QString(relative).replace(u'\'', QStringLiteral("''")));
+    QString entry = QStringLiteral("%1 in '%2'").arg(unitName(UnitFile), QString(relative).replace(u'\'', QStringLiteral("''")));
+    if (!FormName.isEmpty()) entry += QStringLiteral(" {%1}").arg(QString(FormName).remove(u'}'));
     TPascalCodeUpdater updater(&source);
     if (const qsizetype end = source.InterfaceUsesEnd(); end >= 0) {
         updater.Add(end, QStringLiteral(",\n  ") + entry);

@@ -20,6 +20,7 @@ struct SourceCase {
     const char* unit;   // relative to the main source's folder
     const char* before;
     const char* after;
+    const char* form = "";
 };
 
 // clang-format off
@@ -33,6 +34,15 @@ const SourceCase kCases[] = {
     {"AddMakesClause", true, "Helpers.pas",
      "program P;\n\n{$APPTYPE CONSOLE}\n\nbegin\nend.\n",
      "program P;\n\nuses\n  Helpers in 'Helpers.pas';\n\n{$APPTYPE CONSOLE}\n\nbegin\nend.\n"},
+    {"AddWithItsForm", true, "Unit2.pas",
+     "program P;\n\nuses\n  Unit1 in 'Unit1.pas' {Form1};\n\nbegin\nend.\n",
+     "program P;\n\nuses\n  Unit1 in 'Unit1.pas' {Form1},\n  Unit2 in 'Unit2.pas' {Form2};\n\nbegin\nend.\n", "Form2"},
+    {"RemoveWithItsForm", false, "Unit1.pas",
+     "program P;\n\nuses\n  SysUtils,\n  Unit1 in 'Unit1.pas' {Form1};\n\nbegin\nend.\n",
+     "program P;\n\nuses\n  SysUtils;\n\nbegin\nend.\n"},
+    {"RemoveFirstWithItsForm", false, "Unit1.pas",
+     "program P;\n\nuses\n  Unit1 in 'Unit1.pas' {Form1},\n  Unit2 in 'Unit2.pas' {Form2};\n\nbegin\nend.\n",
+     "program P;\n\nuses\n  Unit2 in 'Unit2.pas' {Form2};\n\nbegin\nend.\n"},
     {"AddListedAlready", true, "Helpers.pas",
      "program P;\n\nuses Helpers;\n\nbegin\nend.\n",
      "program P;\n\nuses Helpers;\n\nbegin\nend.\n"},
@@ -83,7 +93,7 @@ TEST_P(PascalProjectSourceTest, IntoTheFile)
     const QString main = write("P.opr", QString::fromUtf8(c.before));
     const QString unit = dir_.filePath(QString::fromUtf8(c.unit));
     QString error;
-    EXPECT_TRUE(c.add ? AddUnitToProjectSource(main, unit, &error) : RemoveUnitFromProjectSource(main, unit, &error)) << qPrintable(error);
+    EXPECT_TRUE(c.add ? AddUnitToProjectSource(main, unit, &error, QString::fromUtf8(c.form)) : RemoveUnitFromProjectSource(main, unit, &error)) << qPrintable(error);
     EXPECT_EQ(read(main), QString::fromUtf8(c.after));
 }
 

@@ -11,10 +11,12 @@
 #include <QString>
 
 // Lists UnitFile in MainSource's uses clause (a clause is made after the
-// program or library header when there is none).  False, with the reason
-// in Error, when MainSource is no program or library or cannot be
-// written; true when the unit is listed already.
-ORNITHHOSTCORE_EXPORT bool AddUnitToProjectSource(const QString& MainSource, const QString& UnitFile, QString* Error = nullptr);
+// program or library header when there is none); a unit with a form
+// names it in a comment ("Unit2 in 'Unit2.pas' {Form2}").  False, with
+// the reason in Error, when MainSource is no program or library or cannot
+// be written; true when the unit is listed already.
+ORNITHHOSTCORE_EXPORT bool AddUnitToProjectSource(const QString& MainSource, const QString& UnitFile, QString* Error = nullptr,
+                                                  const QString& FormName = QString());
 // Takes UnitFile out of MainSource's uses clause (the entry whose file is
 // UnitFile, else the entry of its unit name); the clause goes when it
 // held only that unit.  True when nothing is left to take out.
