@@ -409,7 +409,7 @@ QString desktopFolder() { return fnAppDataDir() + QStringLiteral("/Desktops"); }
 QStringList savedDesktops()
 {
     QStringList names;
-    for (const QFileInfo& f : QDir(desktopFolder()).entryInfoList({QStringLiteral("*.dst")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
+    for (const QFileInfo& f : QDir(desktopFolder()).entryInfoList({QStringLiteral("*.kxdesk")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
         names << f.completeBaseName();
     return names;
 }
@@ -426,7 +426,7 @@ bool desktopName(QString& Name)
     return true;
 }
 
-QString desktopFile(const QString& Name) { return desktopFolder() + QLatin1Char('/') + Name + QStringLiteral(".dst"); }
+QString desktopFile(const QString& Name) { return desktopFolder() + QLatin1Char('/') + Name + QStringLiteral(".kxdesk"); }
 
 // The host's own tool windows by their desktop section, made when a
 // desktop shows one that was not made yet.

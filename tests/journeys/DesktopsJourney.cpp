@@ -69,7 +69,7 @@ TEST(Journey, DesktopsSaveAndRestoreTheToolWindows)
     ASSERT_TRUE(projects->isVisible() && watches->isVisible());
     dialogs.expect(QStringLiteral("Save Desktop"), typeDesktopName(QStringLiteral("Debugging")));
     ASSERT_TRUE(host.click(QStringLiteral("ViewDesktopSaveItem")));
-    const QString file = QDir(appData.path()).filePath(QStringLiteral("Desktops/Debugging.dst"));
+    const QString file = QDir(appData.path()).filePath(QStringLiteral("Desktops/Debugging.kxdesk"));
     ASSERT_TRUE(QFileInfo::exists(file));
     TMemIniFile saved(file);
     EXPECT_TRUE(saved.ReadBool(QStringLiteral("ProjectManager"), QStringLiteral("Visible"), false));
@@ -94,7 +94,7 @@ TEST(Journey, DesktopsSaveAndRestoreTheToolWindows)
         ASSERT_TRUE(pressButton(d, QStringLiteral("OK")));
     });
     ASSERT_TRUE(host.click(QStringLiteral("ViewDesktopSaveItem")));
-    EXPECT_FALSE(QFileInfo::exists(QDir(appData.path()).filePath(QStringLiteral("escape.dst"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(appData.path()).filePath(QStringLiteral("escape.kxdesk"))));
 
     // Delete Desktop... takes it away, from the disk and the menu.
     dialogs.expect(QStringLiteral("Delete Desktop"), typeDesktopName(QStringLiteral("Debugging")));
