@@ -111,8 +111,10 @@ HANDLE_FORMS = {
     "UnregisterDesignItem": "the kx::add... form of the registration",
 }
 CALL_RE = re.compile(r"\b(" + "|".join(sorted(HANDLE_FORMS, key=len, reverse=True)) + r")\s*\(")
-# A declaration or definition of such a member (a package's own service) is no call.
-DECL_RE = re.compile(r"(\b(int|void|bool|virtual|override)\b[\w\s:<>*&,]*|\w+::)\s*$")
+# A declaration or definition of such a member (a package's own service) is no
+# call; a call qualified by its class (TEnvironmentOptions::Register...) is.
+DECL_RE = re.compile(r"(\b(int|void|bool|virtual|override)\b[\w\s:<>*&,]*"
+                     r"|^\s*(?!(return|else|throw|co_return|case|delete|new)\b)([\w:<>*&,]+\s+)+(\w+::)?)\s*$")
 UNDO_RE = re.compile(r"\b((?:Remove|Unregister|UnRegister)[A-Z]\w*)\s*\(")
 
 CATCH_RE = re.compile(r"\bcatch\s*\(\s*\.\.\.\s*\)\s*\{")

@@ -173,8 +173,8 @@ namespace {
 // request); freed when the package goes.
 THTMLDesignerAddInOptions* gFreshDesigner = nullptr;
 THTMLFormatterAddInOptions* gFreshFormatter = nullptr;
-// The options pages, taken away by their handles.
-kx::RegistrationHandle gDesignerPage, gFormatterPage;
+// The add-ins and the options pages, taken away by their handles.
+kx::RegistrationHandle gDesignerAddIn, gFormatterAddIn, gDesignerPage, gFormatterPage;
 } // namespace
 
 THTMLDesignerAddInOptions& designerOptions()
@@ -193,11 +193,8 @@ THTMLFormatterAddInOptions& formatterOptions()
     return *gFreshFormatter;
 }
 
-void RegisterHTMLDesignerAddInOptions() { TEnvironmentOptions::RegisterAddInOptions(kDesignerClass, &HTMLDesignerAddInOptions); }
-void RegisterHTMLFormatterAddInOptions()
-{
-    TEnvironmentOptions::RegisterAddInOptions(kFormatterClass, &HTMLFormatterAddInOptions);
-}
+void RegisterHTMLDesignerAddInOptions() { gDesignerAddIn = kx::addAddInOptions(kDesignerClass, &HTMLDesignerAddInOptions); }
+void RegisterHTMLFormatterAddInOptions() { gFormatterAddIn = kx::addAddInOptions(kFormatterClass, &HTMLFormatterAddInOptions); }
 void RegisterHTMLDesignerOptionsPage()
 {
     gDesignerPage = kx::addOptionPageFactory(sHTMLDesignerOptionsPage, sHTMLDesignerOptionsPath,
@@ -208,8 +205,8 @@ void RegisterHTMLFormatterOptionsPage()
     gFormatterPage = kx::addOptionPageFactory(sHTMLFormatterOptionsPage, sHTMLFormatterOptionsPath,
                                               [](TComponent* Owner) { return newHTMLFormatterOptionsPage(Owner); });
 }
-void UnRegisterHTMLDesignerAddInOptions() { TEnvironmentOptions::UnregisterAddInOptions(kDesignerClass); }
-void UnRegisterHTMLFormatterAddInOptions() { TEnvironmentOptions::UnregisterAddInOptions(kFormatterClass); }
+void UnRegisterHTMLDesignerAddInOptions() { gDesignerAddIn.reset(); }
+void UnRegisterHTMLFormatterAddInOptions() { gFormatterAddIn.reset(); }
 void UnRegisterHTMLDesignerOptionsPage() { gDesignerPage.reset(); }
 void UnRegisterHTMLFormatterOptionsPage() { gFormatterPage.reset(); }
 
