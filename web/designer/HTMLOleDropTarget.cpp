@@ -7,8 +7,8 @@
 #include "DesignerLog.h"
 #include "DesignerUndoUnit.h"
 
-#include "webbrowser/EditDesigners.h"
 #include "rtl/Exceptions.h"
+#include "webbrowser/EditDesigners.h"
 #include "webbrowser/WebBrowserEx.h"
 
 #include <QTextBrowser>
