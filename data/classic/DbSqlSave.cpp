@@ -1,11 +1,13 @@
 // The objects of an SQL root: their texts, and the statements a save
 // builds from their edits and runs (see DbSqlObjects.h).
 #include "classicdbbrowser/DbSqlObjects.h"
+#include "ClassicLog.h"
 
 #include "classicdbbrowser/ExplMisc.h"
 
 #include "data/SqlNames.h"
 #include "rtl/CodePages.h"
+#include "rtl/Exceptions.h"
 
 #include <algorithm>
 
@@ -288,6 +290,8 @@ void TDbSQLObject::DoBeforeSave()
         try {
             root->DoAfterSaveOp(true);
         } catch (...) {
+            // The save's own failure is what the caller hears of.
+            qCWarning(lcClassicDbBrowser) << "rolling back a failed save raised:" << currentExceptionText();
         }
         throw;
     }
