@@ -182,10 +182,56 @@ bool TDbSQLObject::CanCopy()
 
 // ---- The statements of a save --------------------------------------------------------------
 
+bool TDbSQLObject::PartSetNeedsOwner()
+{
+    for (TExploreObject* child : Children()->RawItems()) {
+        auto* set = dynamic_cast<TEObjectSet*>(child);
+        if (!set || set->ObjectRef()->RefType() != rfHasPart || set->State() == esOld)
+            continue;
+        // A part set changed with nothing left in it to tell (its list
+        // changed as a whole) is made by its owner.
+        bool told = false;
+        for (TExploreObject* item : set->Children()->RawItems()) {
+            auto* part = dynamic_cast<TDbSQLObject*>(item);
+            if (!part || part->State() == esOld)
+                continue;
+            told = true;
+            if (!part->SavesItselfAsPart())
+                return true;
+        }
+        if (!told)
+            return true;
+    }
+    return false;
+}
+
+bool TDbSQLObject::SavesItselfAsPart()
+{
+    auto* set = dynamic_cast<TEObjectSet*>(Owner());
+    if (!set || set->ObjectRef()->RefType() != rfHasPart)
+        return false;
+    TDbSQLOpDef* op = SqlDef()->Ops()->GetStateAction(State());
+    if (!op || !op->IsQuery())
+        return false;
+    auto* owner = dynamic_cast<TDbSQLObject*>(OwningObject());
+    if (!owner)
+        return true;
+    if (owner->State() == esNew || owner->State() == esDeleted)
+        return false;
+    return !owner->OwnChangeNeedsOp();
+}
+
 bool TDbSQLObject::StateOpNeeded()
 {
     if (State() == esNew || State() == esDeleted)
         return true;
+    if (State() != esModified && State() != esChildModified)
+        return false;
+    return OwnChangeNeedsOp() || PartSetNeedsOwner();
+}
+
+bool TDbSQLObject::OwnChangeNeedsOp()
+{
     if (State() != esModified && State() != esChildModified)
         return false;
     TDbSQLObjectDef* def = SqlDef();
@@ -198,8 +244,6 @@ bool TDbSQLObject::StateOpNeeded()
             continue;
         return true;
     }
-    if (PartSetChanged())
-        return true;
     if (def->NameREx() && !OldText().isEmpty()) {
         QString before = OldText();
         if (!OldName().isEmpty())
@@ -232,7 +276,7 @@ QList<TDbSQLOp> TDbSQLObject::BuildOps(TEWarning& warning)
     TDbSQLObjectDef* def = SqlDef();
     TDbSQLOpDef* stateOp = def->Ops()->GetStateAction(State());
     auto* set = dynamic_cast<TEObjectSet*>(Owner());
-    if ((!stateOp || !stateOp->IsQuery()) && set && set->ObjectRef()->RefType() == rfHasPart)
+    if (set && set->ObjectRef()->RefType() == rfHasPart && !SavesItselfAsPart())
         return ops;
     bool needed = StateOpNeeded();
     const bool renamed = (State() == esModified || State() == esChildModified) && !OldName().isEmpty()
