@@ -1,7 +1,7 @@
 // The objects of an SQL root: their texts, and the statements a save
 // builds from their edits and runs (see DbSqlObjects.h).
-#include "classicdbbrowser/DbSqlObjects.h"
 #include "ClassicLog.h"
+#include "classicdbbrowser/DbSqlObjects.h"
 
 #include "classicdbbrowser/ExplMisc.h"
 

@@ -340,8 +340,7 @@ QStringList TVEVizerivMetaDataProvider::GetAlterTableStatements(const TVEVizeriv
             continue;
         const QString list = columns.join(QStringLiteral(", "));
         if (index.constraintType == QLatin1String("PRIMARY KEY") || index.constraintType == QLatin1String("UNIQUE"))
-            restored << alter + QStringLiteral("ADD CONSTRAINT %1 %2 (%3)").arg(quoted(index.constraint, "constraint"),
-                                                                                 index.constraintType, list);
+            restored << alter + QStringLiteral("ADD CONSTRAINT %1 %2 (%3)").arg(quoted(index.constraint, "constraint"), index.constraintType, list);
         else
             restored << QStringLiteral("CREATE %1%2INDEX %3 ON %4 (%5)")
                             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),

@@ -8,6 +8,7 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -15,7 +16,6 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QRegularExpression>
 
 #include <dlfcn.h>
 #include <sql.h>
@@ -128,12 +128,11 @@ public:
         std::u16string text = sql.toStdU16String();
         return check(SQLPrepareW(stmt_, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size())));
     }
-    // Whether the prepared statement gives rows (the driver tells once
-    // prepared).
+    // Whether the statement run gives rows.
     bool givesRows()
     {
         SQLSMALLINT columns = 0;
-        return !SQL_SUCCEEDED(SQLNumResultCols(stmt_, &columns)) || columns > 0;
+        return SQL_SUCCEEDED(SQLNumResultCols(stmt_, &columns)) && columns > 0;
     }
     bool bind(const QList<QVariant>& values)
     {
@@ -186,12 +185,13 @@ public:
                 case QMetaType::QDateTime: {
                     const bool date = v.metaType().id() == QMetaType::QDate;
                     const bool time = v.metaType().id() == QMetaType::QTime;
-                    buffer = (date ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                    buffer = (date   ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
                               : time ? v.toTime().toString(QStringLiteral("HH:mm:ss"))
                                      : v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
                                  .toLatin1();
                     cType = SQL_C_CHAR;
-                    sqlType = date ? SQL_TYPE_DATE : time ? SQL_TYPE_TIME : SQL_TYPE_TIMESTAMP;
+                    sqlType = date ? SQL_TYPE_DATE : time ? SQL_TYPE_TIME
+                                                          : SQL_TYPE_TIMESTAMP;
                     size = SQLULEN(buffer.size());
                     break;
                 }
@@ -213,11 +213,116 @@ public:
         return true;
     }
     bool execute() { return check(SQLExecute(stmt_)); }
+    // The columns and rows of the statement run: whole numbers, floating
+    // and binary values as such, everything else as text.
+    bool readRows(TVqeResult& result)
+    {
+        SQLSMALLINT count = 0;
+        if (!check(SQLNumResultCols(stmt_, &count)))
+            return false;
+        result.HasRows = true;
+        std::vector<QMetaType> types;
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {
+            SQLWCHAR name[256] = {};
+            SQLSMALLINT nameLength = 0;
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            if (!check(SQLDescribeColW(stmt_, c, name, 256, &nameLength, &type, &size, &digits, &nullable)))
+                return false;
+            QMetaType meta = QMetaType::fromType<QString>();
+            switch (type) {
+            case SQL_TINYINT:
+            case SQL_SMALLINT:
+            case SQL_INTEGER:
+            case SQL_BIGINT:
+            case SQL_BIT:
+                meta = QMetaType::fromType<qlonglong>();
+                break;
+            case SQL_REAL:
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+                meta = QMetaType::fromType<double>();
+                break;
+            case SQL_BINARY:
+            case SQL_VARBINARY:
+            case SQL_LONGVARBINARY:
+                meta = QMetaType::fromType<QByteArray>();
+                break;
+            default:
+                break;
+            }
+            types.push_back(meta);
+            const int length = meta == QMetaType::fromType<QString>() && size < 0x7fffffff ? int(size) : 0;
+            result.Fields.emplace_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::min<int>(nameLength, 255)),
+                                       QtSqlFieldType(meta), length);
+        }
+        for (SQLRETURN r = SQLFetch(stmt_); r != SQL_NO_DATA; r = SQLFetch(stmt_)) {
+            if (!check(r))
+                return false;
+            std::vector<Variant> row;
+            for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {
+                QVariant value;
+                if (!readValue(c, types[c - 1], value))
+                    return false;
+                row.push_back(QtSqlValue(value));
+            }
+            result.Rows.push_back(std::move(row));
+        }
+        return true;
+    }
     qint64 rowsAffected()
     {
         SQLLEN n = 0;
         return SQL_SUCCEEDED(SQLRowCount(stmt_, &n)) ? qint64(n) : 0;
     }
+    // One value of the current row as `type`; a null is a null of it.
+    bool readValue(SQLUSMALLINT column, QMetaType type, QVariant& value)
+    {
+        SQLLEN indicator = 0;
+        if (type == QMetaType::fromType<qlonglong>()) {
+            qint64 n = 0;
+            if (!check(SQLGetData(stmt_, column, SQL_C_SBIGINT, &n, sizeof n, &indicator)))
+                return false;
+            value = indicator == SQL_NULL_DATA ? QVariant(type) : QVariant(qlonglong(n));
+            return true;
+        }
+        if (type == QMetaType::fromType<double>()) {
+            double d = 0;
+            if (!check(SQLGetData(stmt_, column, SQL_C_DOUBLE, &d, sizeof d, &indicator)))
+                return false;
+            value = indicator == SQL_NULL_DATA ? QVariant(type) : QVariant(d);
+            return true;
+        }
+        // Text and bytes come in pieces until the driver has no more.
+        const bool binary = type == QMetaType::fromType<QByteArray>();
+        QByteArray bytes;
+        char piece[4096];
+        for (;;) {
+            const SQLRETURN r = SQLGetData(stmt_, column, binary ? SQL_C_BINARY : SQL_C_WCHAR, piece, sizeof piece, &indicator);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!check(r))
+                return false;
+            if (indicator == SQL_NULL_DATA) {
+                value = QVariant(type);
+                return true;
+            }
+            // A piece is the whole buffer (less a text's terminator) while
+            // more follows, else what the indicator tells.
+            const qsizetype room = binary ? qsizetype(sizeof piece) : qsizetype(sizeof piece - sizeof(char16_t));
+            const bool more = r == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room);
+            bytes.append(piece, more ? room : qsizetype(indicator));
+            if (!more)
+                break;
+        }
+        value = binary ? QVariant(bytes)
+                       : QVariant(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                                     bytes.size() / qsizetype(sizeof(char16_t))));
+        return true;
+    }
+
     // The driver's messages of the last call that failed.
     const QString& error() const { return error_; }
     int nativeError() const { return native_; }
@@ -341,9 +446,8 @@ public:
         return columns;
     }
 
-    // A statement that gives no rows runs with its values bound by the
-    // driver manager (BoundStatement); one that gives rows, or a driver
-    // that cannot prepare it, goes Qt's way.
+    // A statement with values runs with them bound by the driver manager
+    // (BoundStatement); a driver that cannot prepare it goes Qt's way.
     TVqeResult ExecuteBound(const QString& sql, const QList<TVqeParam>& params) override
     {
         SQLHDBC dbc = nullptr;
@@ -351,7 +455,7 @@ public:
         if (h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>())
             dbc = *static_cast<const SQLHANDLE*>(h.constData());
         BoundStatement statement(dbc);
-        if (!statement.valid() || !statement.prepare(sql) || statement.givesRows())
+        if (!statement.valid() || !statement.prepare(sql))
             return QtSqlBackend::ExecuteBound(sql, params);
         QList<QVariant> values;
         for (const TVqeParam& p : params) {
@@ -367,6 +471,13 @@ public:
                 TDBError{VqeErr::SqlError, statement.nativeError(), QStringLiteral("The statement failed: %1").arg(sql.left(200))},
                 TDBError{VqeErr::SqlError, statement.nativeError(), statement.error()}});
         TVqeResult result;
+        if (statement.givesRows()) {
+            if (!statement.readRows(result))
+                throw EDBEngineError(QList<TDBError>{
+                    TDBError{VqeErr::SqlError, statement.nativeError(), QStringLiteral("Reading the rows failed: %1").arg(sql.left(200))},
+                    TDBError{VqeErr::SqlError, statement.nativeError(), statement.error()}});
+            return result;
+        }
         result.RowsAffected = statement.rowsAffected();
         return result;
     }

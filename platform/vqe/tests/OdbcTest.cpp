@@ -41,6 +41,10 @@ QString hostileTables(QChar open, QChar close)
         sql += QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40));\n"
                               "INSERT INTO %1 VALUES (1, 'one');\n")
                    .arg(q(h.table), id, q(h.column));
+    // A table keyed by text: its rows are found again by a non-Latin key.
+    sql += QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(40) NOT NULL PRIMARY KEY, %3 VARCHAR(40));\n"
+                          "INSERT INTO %1 VALUES ('ключ «1»', 'x');\n")
+               .arg(q(QStringLiteral("By Name")), q(QStringLiteral("NAME")), q(QStringLiteral("NOTE")));
     return sql;
 }
 
@@ -84,6 +88,28 @@ void hostileRound(const QString& alias)
         EXPECT_EQ(rows, (QStringList{QStringLiteral("1:") + text, QStringLiteral("2:2")}));
         table.Close();
     }
+    // A row found again by its text key, edited and deleted.
+    TTable byName;
+    byName.SetDatabaseName(alias);
+    byName.SetTableName(QStringLiteral("By Name"));
+    byName.Open();
+    ASSERT_EQ(byName.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ключ «1»"));
+    byName.Edit();
+    byName.SetFieldValue(byName.FieldByName(QStringLiteral("NOTE"))->Index(), text);
+    byName.Post();
+    byName.Insert();
+    byName.SetFieldValue(byName.FieldByName(QStringLiteral("NAME"))->Index(), QStringLiteral("ключ «2»"));
+    byName.Post();
+    byName.Close();
+    byName.Open();
+    QStringList rows;
+    for (byName.First(); !byName.Eof(); byName.Next())
+        rows << byName.FieldByName(QStringLiteral("NAME"))->AsString() + u':' + byName.FieldByName(QStringLiteral("NOTE"))->AsString();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("ключ «1»:") + text, QStringLiteral("ключ «2»:")}));
+    byName.First();
+    byName.Delete();
+    byName.Close();
 }
 
 // Virtual aliases: unixODBC's data sources, with a test-local
@@ -271,6 +297,8 @@ TEST_F(PostgresOdbcTest, HostileNamesReachExactlyTheirTables)
 {
     hostileRound(QStringLiteral("PgLogin"));
     EXPECT_EQ(psql(*server_, "SELECT \"ID\" || ':' || \"V\" FROM \"KEEP\";"), QStringLiteral("1:keep\n"));
+    EXPECT_EQ(psql(*server_, "SELECT \"NAME\" || ':' || COALESCE(\"NOTE\", '-') FROM \"By Name\";"),
+              QStringLiteral("ключ «2»:-\n"));
     EXPECT_EQ(psql(*server_, "SELECT octet_length(\"имя\") FROM \"имя таблицы\" WHERE \"ID\" = 1;").trimmed(),
               QString::number(QStringLiteral("значение «ё» 'q' \"w\"").toUtf8().size()));
 }
@@ -345,6 +373,8 @@ TEST_F(MariaDbOdbcTest, HostileNamesReachExactlyTheirTables)
 {
     hostileRound(QStringLiteral("MariaLogin"));
     EXPECT_EQ(client(*server_, QStringLiteral("SELECT CONCAT(ID, ':', V) FROM KEEP;")), QStringLiteral("1:keep\n"));
+    EXPECT_EQ(client(*server_, QStringLiteral("SELECT HEX(NAME), NOTE IS NULL FROM `By Name`;")),
+              QString::fromLatin1(QStringLiteral("ключ «2»").toUtf8().toHex().toUpper()) + QStringLiteral("\t1\n"));
     EXPECT_EQ(client(*server_, QStringLiteral("SELECT OCTET_LENGTH(`имя`) FROM `имя таблицы` WHERE ID = 1;")).trimmed(),
               QString::number(QStringLiteral("значение «ё» 'q' \"w\"").toUtf8().size()));
 }

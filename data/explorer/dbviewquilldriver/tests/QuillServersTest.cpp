@@ -81,8 +81,8 @@ public:
     {
         QProcess p;
         p.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server_->socket(),
-                                           QStringLiteral("--user=root"), QStringLiteral("--default-character-set=utf8mb4"),
-                                           QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("hostile")});
+                                            QStringLiteral("--user=root"), QStringLiteral("--default-character-set=utf8mb4"),
+                                            QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("hostile")});
         p.write(sql.toUtf8());
         p.closeWriteChannel();
         p.waitForFinished(60000);
