@@ -196,7 +196,7 @@ bool TDbSQLObject::PartSetNeedsOwner()
             if (!part || part->State() == esOld)
                 continue;
             told = true;
-            if (!part->SavesItselfAsPart())
+            if (!part->CanSaveItselfAsPart())
                 return true;
         }
         if (!told)
@@ -206,6 +206,15 @@ bool TDbSQLObject::PartSetNeedsOwner()
 }
 
 bool TDbSQLObject::SavesItselfAsPart()
+{
+    if (!CanSaveItselfAsPart())
+        return false;
+    // An owner made again for another part makes this one with it.
+    auto* owner = dynamic_cast<TDbSQLObject*>(OwningObject());
+    return !owner || !owner->PartSetNeedsOwner();
+}
+
+bool TDbSQLObject::CanSaveItselfAsPart()
 {
     auto* set = dynamic_cast<TEObjectSet*>(Owner());
     if (!set || set->ObjectRef()->RefType() != rfHasPart)

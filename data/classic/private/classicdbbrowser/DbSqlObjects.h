@@ -193,9 +193,12 @@ private:
     // cannot save itself.
     bool PartSetNeedsOwner();
     // A changed part that runs a statement of its own (a column added by
-    // ALTER TABLE): its state has a query, and its owner is neither new nor
-    // made again.
+    // ALTER TABLE): it can (CanSaveItselfAsPart), and no other part makes
+    // its owner again.
     bool SavesItselfAsPart();
+    // Its state has a query, and its owner is neither new nor made again
+    // for a change of its own.
+    bool CanSaveItselfAsPart();
 
     const TDbSQLOp* currentOp_ = nullptr;
 };
