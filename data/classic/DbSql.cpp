@@ -513,6 +513,13 @@ void TDbSQL::GetPublishedMethods(TERootMethods& methods) const
     };
     methods.insert(QStringLiteral("EQUOTEDNAME"), [quoted](TERoot&, TERootCall& call) { quoted(call, false); });
     methods.insert(QStringLiteral("EQUOTEDOLDNAME"), [quoted](TERoot&, TERootCall& call) { quoted(call, true); });
+    // The name of the object this one is a part of (a column's table).
+    methods.insert(QStringLiteral("EQUOTEDOWNERNAME"), [quoted](TERoot&, TERootCall& call) {
+        auto* object = dynamic_cast<TEObject*>(call.object);
+        TERootCall owner = call;
+        owner.object = object ? object->OwningObject() : nullptr;
+        quoted(owner, false);
+    });
 }
 
 } // namespace DbSql

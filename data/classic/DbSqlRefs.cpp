@@ -2,6 +2,8 @@
 // columns, path references and method references (see DbSql.h).
 #include "classicdbbrowser/DbSql.h"
 
+#include "hostcore/Registrations.h"
+
 #include "classicdbbrowser/DbSqlDialects.h"
 #include "classicdbbrowser/DbSqlObjects.h"
 #include "classicdbbrowser/ExplMisc.h"
@@ -261,11 +263,14 @@ TEObjectRef* MakeRef(TEObjectRefs* list, const QString& item)
     return new T(list, item);
 }
 
+kx::RegistrationHandle gDialects;
+
 } // namespace
 
 void initialization()
 {
     RegisterDialects();
+    gDialects = kx::RegistrationHandle([] { UnregisterDialects(); });
     ExplDb::RegisterObjectRef(MakeRef<TDbSQLObjectRef>, QLatin1Char('Q'));
     ExplDb::RegisterObjectRef(MakeRef<TDbTableRef>, QLatin1Char('T'));
     ExplDb::RegisterObjectRef(MakeRef<TDbPathRef>, QLatin1Char('P'));
@@ -274,7 +279,7 @@ void initialization()
 
 void finalization()
 {
-    UnregisterDialects();
+    gDialects.reset();
     // The SQL roots' connections (Firebird's through Qt's driver) close
     // while the drivers are loaded, not when the process ends.
     if (TSession* session = CurrentSession())

@@ -1,11 +1,13 @@
 // The objects of an SQL root: their texts, and the statements a save
 // builds from their edits and runs (see DbSqlObjects.h).
+#include "ClassicLog.h"
 #include "classicdbbrowser/DbSqlObjects.h"
 
 #include "classicdbbrowser/ExplMisc.h"
 
 #include "data/SqlNames.h"
 #include "rtl/CodePages.h"
+#include "rtl/Exceptions.h"
 
 #include <algorithm>
 
@@ -180,10 +182,65 @@ bool TDbSQLObject::CanCopy()
 
 // ---- The statements of a save --------------------------------------------------------------
 
+bool TDbSQLObject::PartSetNeedsOwner()
+{
+    for (TExploreObject* child : Children()->RawItems()) {
+        auto* set = dynamic_cast<TEObjectSet*>(child);
+        if (!set || set->ObjectRef()->RefType() != rfHasPart || set->State() == esOld)
+            continue;
+        // A part set changed with nothing left in it to tell (its list
+        // changed as a whole) is made by its owner.
+        bool told = false;
+        for (TExploreObject* item : set->Children()->RawItems()) {
+            auto* part = dynamic_cast<TDbSQLObject*>(item);
+            if (!part || part->State() == esOld)
+                continue;
+            told = true;
+            if (!part->CanSaveItselfAsPart())
+                return true;
+        }
+        if (!told)
+            return true;
+    }
+    return false;
+}
+
+bool TDbSQLObject::SavesItselfAsPart()
+{
+    if (!CanSaveItselfAsPart())
+        return false;
+    // An owner made again for another part makes this one with it.
+    auto* owner = dynamic_cast<TDbSQLObject*>(OwningObject());
+    return !owner || !owner->PartSetNeedsOwner();
+}
+
+bool TDbSQLObject::CanSaveItselfAsPart()
+{
+    auto* set = dynamic_cast<TEObjectSet*>(Owner());
+    if (!set || set->ObjectRef()->RefType() != rfHasPart)
+        return false;
+    TDbSQLOpDef* op = SqlDef()->Ops()->GetStateAction(State());
+    if (!op || !op->IsQuery())
+        return false;
+    auto* owner = dynamic_cast<TDbSQLObject*>(OwningObject());
+    if (!owner)
+        return true;
+    if (owner->State() == esNew || owner->State() == esDeleted)
+        return false;
+    return !owner->OwnChangeNeedsOp();
+}
+
 bool TDbSQLObject::StateOpNeeded()
 {
     if (State() == esNew || State() == esDeleted)
         return true;
+    if (State() != esModified && State() != esChildModified)
+        return false;
+    return OwnChangeNeedsOp() || PartSetNeedsOwner();
+}
+
+bool TDbSQLObject::OwnChangeNeedsOp()
+{
     if (State() != esModified && State() != esChildModified)
         return false;
     TDbSQLObjectDef* def = SqlDef();
@@ -196,8 +253,6 @@ bool TDbSQLObject::StateOpNeeded()
             continue;
         return true;
     }
-    if (PartSetChanged())
-        return true;
     if (def->NameREx() && !OldText().isEmpty()) {
         QString before = OldText();
         if (!OldName().isEmpty())
@@ -230,7 +285,7 @@ QList<TDbSQLOp> TDbSQLObject::BuildOps(TEWarning& warning)
     TDbSQLObjectDef* def = SqlDef();
     TDbSQLOpDef* stateOp = def->Ops()->GetStateAction(State());
     auto* set = dynamic_cast<TEObjectSet*>(Owner());
-    if ((!stateOp || !stateOp->IsQuery()) && set && set->ObjectRef()->RefType() == rfHasPart)
+    if (set && set->ObjectRef()->RefType() == rfHasPart && !SavesItselfAsPart())
         return ops;
     bool needed = StateOpNeeded();
     const bool renamed = (State() == esModified || State() == esChildModified) && !OldName().isEmpty()
@@ -288,6 +343,8 @@ void TDbSQLObject::DoBeforeSave()
         try {
             root->DoAfterSaveOp(true);
         } catch (...) {
+            // The save's own failure is what the caller hears of.
+            qCWarning(lcClassicDbBrowser) << "rolling back a failed save raised:" << currentExceptionText();
         }
         throw;
     }

@@ -1,6 +1,8 @@
 // The engine-native databases (see DbVqe.h).
 #include "classicdbbrowser/DbVqe.h"
 
+#include "hostcore/Registrations.h"
+
 #include "classicdbbrowser/RudCtrl.h"
 #include "classicdbbrowser/DbVqeRecord.h"
 #include "classicdbbrowser/VQETable.h"
@@ -289,17 +291,24 @@ TDataSet* TDbVQE::CreateDataset(TEObjectSet* set)
     return list.release();
 }
 
+namespace {
+kx::RegistrationHandle gStandard;
+kx::RegistrationHandle gAccess;
+} // namespace
+
 void initialization()
 {
     ExplDb::RegisterDbExplorer(MakeRoot<TDbStandard>, QStringLiteral("STANDARD"));
+    gStandard = kx::RegistrationHandle([] { ExplDb::UnregisterDbExplorer(QStringLiteral("STANDARD")); });
     ExplDb::RegisterDbExplorer(MakeRoot<TDbMSAccess>, QStringLiteral("MSACCESS"));
+    gAccess = kx::RegistrationHandle([] { ExplDb::UnregisterDbExplorer(QStringLiteral("MSACCESS")); });
     ExplDb::SetDefaultDbExplorer(MakeRoot<TDbODBC>);
 }
 
 void finalization()
 {
-    ExplDb::UnregisterDbExplorer(QStringLiteral("STANDARD"));
-    ExplDb::UnregisterDbExplorer(QStringLiteral("MSACCESS"));
+    gAccess.reset();
+    gStandard.reset();
     ExplDb::SetDefaultDbExplorer(nullptr);
 }
 

@@ -1,5 +1,6 @@
 // The data-set dialogs: order and dBASE index files.
 #include "classicdbbrowser/DsOrder.h"
+#include "ClassicLog.h"
 
 #include "classicdbbrowser/DbExplDialogs.h"
 #include "classicdbbrowser/DbExplFm.h"
@@ -7,6 +8,7 @@
 #include "classicdbbrowser/ExplDb.h"
 
 #include "loom/Dialogs.h"
+#include "rtl/Exceptions.h"
 #include "vqe/DBTables.h"
 #include "vqe/Session.h"
 
@@ -251,6 +253,8 @@ QString TDatasetIndicesForm::StartFolder() const
         for (const QString& param : Session().GetAliasParams(name))
             if (param.startsWith(QLatin1String("PATH="), Qt::CaseInsensitive)) return param.mid(5);
     } catch (...) {
+        // An alias the session cannot read has no folder to start in.
+        qCWarning(lcClassicDbBrowser) << "reading the alias" << name << "raised:" << currentExceptionText();
     }
     return QString();
 }

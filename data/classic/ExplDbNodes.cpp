@@ -1,6 +1,8 @@
 // The Databases branch and the alias nodes (see ExplDbNodes.h).
 #include "classicdbbrowser/ExplDbNodes.h"
 
+#include "hostcore/Registrations.h"
+
 #include "classicdbbrowser/CfgRev.h"
 #include "vqe/Errors.h"
 
@@ -27,6 +29,7 @@ struct Registries {
     QHash<QChar, TDbObjectRefClass> references;
 };
 std::unique_ptr<Registries> registries;
+kx::RegistrationHandle gDatabases;
 
 Registries& registry()
 {
@@ -695,13 +698,14 @@ TExploreObject* MakeDatabases(TExploreObject* parent)
 void initialization()
 {
     RudCtrl::RegisterExplorer(TDatabases::StaticClass(), MakeDatabases);
+    gDatabases = kx::RegistrationHandle([] { RudCtrl::UnregisterExplorer(TDatabases::StaticClass()); });
     RegisterObjectRef(DbObjectRefClass, QLatin1Char('O'));
     CfgRev::RegisterAliasEditors(TDb::StaticClass());
 }
 
 void finalization()
 {
-    RudCtrl::UnregisterExplorer(TDatabases::StaticClass());
+    gDatabases.reset();
     registries.reset();
 }
 

@@ -3,6 +3,8 @@
 // relationships read from the open dictionary.
 #include "classicdbbrowser/ExplDr.h"
 
+#include "hostcore/Registrations.h"
+
 #include "classicdbbrowser/ExploreValues.h"
 #include "classicdbbrowser/RudCtrl.h"
 #include "data/DataSet.h"
@@ -430,7 +432,7 @@ TExploreObject* MakeRepository(TExploreObject* parent)
 {
     return new TRepository(parent);
 }
-bool gRegistered = false;
+kx::RegistrationHandle gRepository;
 } // namespace
 
 void initialization()
@@ -438,15 +440,13 @@ void initialization()
     RudCtrl::TMDManager* manager = RudCtrl::MDManager();
     if (manager && !manager->ReadString(QStringLiteral("Version"), QStringLiteral("RuDDR"), QString()).isEmpty()) {
         RudCtrl::RegisterExplorer(TRepository::StaticClass(), MakeRepository);
-        gRegistered = true;
+        gRepository = kx::RegistrationHandle([] { RudCtrl::UnregisterExplorer(TRepository::StaticClass()); });
     }
 }
 
 void finalization()
 {
-    if (gRegistered)
-        RudCtrl::UnregisterExplorer(TRepository::StaticClass());
-    gRegistered = false;
+    gRepository.reset();
 }
 
 } // namespace ExplDr

@@ -1,6 +1,8 @@
 // The engine's input-request dialog (see dbinpreq.h).
 #include "classicdbbrowser/dbinpreq.h"
 
+#include "hostcore/Registrations.h"
+
 #include "loom/Dialogs.h"
 
 #include <QCheckBox>
@@ -20,7 +22,7 @@ QString fixedText(const char* chars, std::size_t size)
 }
 
 TInputReqClass* singleton = nullptr;
-int initProc = 0;
+kx::RegistrationHandle gInitProc;
 
 } // namespace
 
@@ -133,15 +135,16 @@ TInputReqClass* InputReq()
 void initialization()
 {
     singleton = new TInputReqClass();
-    initProc = RegisterVQEInitProc([] {
+    const auto initProc = RegisterVQEInitProc([] {
         if (singleton)
             singleton->Register(Session());
     });
+    gInitProc = kx::RegistrationHandle([initProc] { UnregisterVQEInitProc(initProc); });
 }
 
 void finalization()
 {
-    UnregisterVQEInitProc(initProc);
+    gInitProc.reset();
     delete singleton;
     singleton = nullptr;
 }

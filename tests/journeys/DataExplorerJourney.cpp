@@ -300,6 +300,18 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT count(*) FROM sqlite_master WHERE name = 'Things';").trimmed(), "0");
     EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
 
+    // The table "KEEP" (its quotes part of its name) shows its own columns,
+    // and Drop drops that table: KEEP keeps its three rows.
+    const QString quotedKeep = QStringLiteral("veVizeriv/Sqlite/Shop/Tables/\"\"\"KEEP\"\"\"");
+    const QStringList keepChildren = e.children(e.at(quotedKeep));
+    EXPECT_EQ(keepChildren.mid(std::max<qsizetype>(0, keepChildren.size() - 2)), QStringList({"Id", "x\"; --"}))
+        << keepChildren.join(u',').toStdString();
+    ASSERT_TRUE(e.choose(e.at(quotedKeep), QStringLiteral("&Drop")));
+    EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;").trimmed(),
+              "KEEP\nOrders");
+    EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT count(*) FROM KEEP;").trimmed(), "3");
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"KEEP", "Orders"}));
+
     // Close: the picture of a closed connection again.
     ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop")), QStringLiteral("&Close")));
     EXPECT_EQ(e.at(QStringLiteral("veVizeriv/Sqlite/Shop")).data(Qt::DecorationRole).value<QIcon>().cacheKey(),

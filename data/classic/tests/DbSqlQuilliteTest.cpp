@@ -42,7 +42,8 @@ protected:
                                      "CREATE GENERATOR GEN_CUSTOMER;\n"
                                      "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), PRICE NUMERIC(4, 2) DEFAULT 0,"
                                      " BALANCE MONEY);\n"
-                                     "CREATE TABLE ORDERS (ID INTEGER, CUSTOMER INTEGER);\n"
+                                     "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUSTOMER INTEGER);\n"
+                                     "INSERT INTO ORDERS VALUES (1, 7);\n"
                                      "CREATE VIEW BIG AS SELECT ID FROM CUSTOMERS WHERE ID > 10;\nCOMMIT;\nQUIT;\n")
                                      .arg(file)
                                      .toUtf8(),
@@ -238,9 +239,9 @@ TEST_F(DbSqlQuilliteTest, ATableCopiedOntoTheTablesKeepsItsColumnsAndTypes)
 } // namespace
 
 namespace {
-// A column dropped on another table's columns: that table is made again
-// with the column and its type (the dialect's drop and create, which the
-// window confirms first as a change that loses data).
+// A column dropped on another table's columns is added to that table with
+// its type, in place: the table keeps its rows and its key, and nothing
+// asks to confirm a loss of data.
 TEST_F(DbSqlQuilliteTest, AColumnCopiedOntoAnotherTableArrivesWithItsType)
 {
     TEObjects* columnsOfOrders = node(QStringLiteral("Fb/Tables/ORDERS/Columns"));
@@ -252,15 +253,19 @@ TEST_F(DbSqlQuilliteTest, AColumnCopiedOntoAnotherTableArrivesWithItsType)
     made->EndModifying();
     EXPECT_EQ(made->Name(), QStringLiteral("NAME"));
     TExploreObject* orders = node(QStringLiteral("Fb/Tables/ORDERS"));
-    EXPECT_EQ(orders->GetObjectText(2), QStringLiteral("DROP TABLE \"ORDERS\"\n---\nCREATE TABLE \"ORDERS\" (  \"ID\" INTEGER,   "
-                                                       "\"CUSTOMER\" INTEGER,   \"NAME\" VARCHAR(40))"));
-    // The column is a part of its table: the table's save makes it.
+    // The column is added in place: the table keeps its rows and key.
+    EXPECT_EQ(orders->GetObjectText(2), QStringLiteral("ALTER TABLE \"ORDERS\" ADD  \"NAME\" VARCHAR(40)"));
     orders->Save();
     auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Fb")));
     EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT f.RDB$FIELD_TYPE || ' ' || f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS rf"
                                                 " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
                                                 " WHERE rf.RDB$RELATION_NAME = 'ORDERS' AND rf.RDB$FIELD_NAME = 'NAME'")),
               QStringLiteral("37 40"));
+    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT ID || '|' || CUSTOMER || '|' || COALESCE(NAME, '-') FROM ORDERS")),
+              QStringLiteral("1|7|-"));
+    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
+                                                "'ORDERS' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")),
+              QStringLiteral("1"));
     EXPECT_EQ(childNames(node(QStringLiteral("Fb/Tables/CUSTOMERS/Columns"))), columns);
 }
 } // namespace

@@ -252,7 +252,10 @@ void TRudTableAdmin::AlterTable(const IPtr<ITableInfo>& Table)
 
 void TRudTableAdmin::RemoveTable(const QString& ASchemaName, const QString& ATableName)
 {
-    provider().DropTable(ASchemaName, ATableName);
+    // The names as the explorer lists them (quoted where they need quotes)
+    // are unquoted once; the provider quotes them for the statement.
+    TVEVizerivMetaDataProvider& p = provider();
+    p.DropTable(UnquoteIdentifier(p.Dialect(), ASchemaName), UnquoteIdentifier(p.Dialect(), ATableName));
 }
 
 QString TRudTableAdmin::GetDefaultTypeName()

@@ -136,16 +136,20 @@ QStringList TDefaultConnection::GetSchemaNames()
     return names;
 }
 
+// The catalog takes names as they are: a table's name as the lists offer
+// it (quoted where it needs quotes) is unquoted once here.
 QStringList TDefaultConnection::GetFieldNames(const QString& ATableName, const QString& ASchemaName)
 {
     Open();
-    return FSQLConnection->GetFieldNames(ATableName, ASchemaName);
+    const TVEVizerivDialect d = FSQLConnection->MetaData().Dialect;
+    return FSQLConnection->GetFieldNames(UnquoteIdentifier(d, ATableName), UnquoteIdentifier(d, ASchemaName));
 }
 
 QStringList TDefaultConnection::GetIndexNames(const QString& ATableName, const QString& ASchemaName)
 {
     Open();
-    return FSQLConnection->GetIndexNames(ATableName, ASchemaName);
+    const TVEVizerivDialect d = FSQLConnection->MetaData().Dialect;
+    return FSQLConnection->GetIndexNames(UnquoteIdentifier(d, ATableName), UnquoteIdentifier(d, ASchemaName));
 }
 
 QStringList TDefaultConnection::quotedNames(const QString& ASchemaName, int kind)

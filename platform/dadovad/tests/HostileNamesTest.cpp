@@ -54,56 +54,58 @@ protected:
         c_.SetConnectionDefName("Def");
         c_.LoginPrompt = false;
     }
-    QStringList rows(const QString& sql)
-    {
-        TDVQuery q;
-        q.Connection = &c_;
-        q.SQL = sql;
-        q.Open();
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList values;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                values << q.Fields(i)->AsString();
-            out << values.join(u'|');
-        }
-        return out;
-    }
-
     TDVConnection c_;
 };
 
-TEST_P(DVHostileNamesTest, EachNameReachesExactlyItsObject)
+// Each hostile table made, listed, opened by the full name the lists give,
+// edited, added to, deleted from and dropped on `c`; KEEP's row stays.
+void eachNameReachesExactlyItsObject(TDVConnection& c)
 {
-    c_.Open();
-    const TDVDialect d = c_.Dialect();
+    c.Open();
+    const TDVDialect d = c.Dialect();
     const auto q = [d](const QString& name) { return DVQuoteName(d, name); };
-    c_.ExecSQL("CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40))");
-    c_.ExecSQL("INSERT INTO KEEP VALUES (1, 'keep')");
+    const QString id = q(QStringLiteral("ID"));
+    const QString keep = q(QStringLiteral("KEEP"));
+    const auto rows = [&c](const QString& sql) {
+        TDVQuery query;
+        query.Connection = &c;
+        query.SQL = sql;
+        query.Open();
+        QStringList out;
+        for (query.First(); !query.Eof(); query.Next()) {
+            QStringList values;
+            for (int i = 0; i < query.FieldCount(); ++i)
+                values << query.Fields(i)->AsString();
+            out << values.join(u'|');
+        }
+        return out;
+    };
+    c.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))").arg(keep, id, q(QStringLiteral("V"))));
+    c.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'keep')").arg(keep));
     for (const Hostile& h : hostileSqlNames()) {
-        c_.ExecSQL(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, %2 VARCHAR(40))").arg(q(h.table), q(h.column)));
-        c_.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'a')").arg(q(h.table)));
+        c.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))").arg(q(h.table), id, q(h.column)));
+        c.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'a')").arg(q(h.table)));
     }
-    const QStringList listed = c_.GetTableNames({}, {}, {}, tkTable, osMy);
+    const QStringList listed = c.GetTableNames({}, {}, {}, tkTable, osMy);
     QStringList decoded;
     for (const QString& n : listed)
-        decoded << c_.DecodeObjectName(n).Object;
+        decoded << c.DecodeObjectName(n).Object;
     const QString text = QStringLiteral("значение «ё» 'q' \"w\"");
     for (const Hostile& h : hostileSqlNames()) {
         SCOPED_TRACE(h.table.toStdString());
         const int at = int(decoded.indexOf(h.table));
         ASSERT_GE(at, 0) << decoded.join(u',').toStdString();
-        EXPECT_EQ(c_.GetFieldNames({}, {}, listed.at(at)), (QStringList{QStringLiteral("ID"), h.column}));
+        EXPECT_EQ(c.GetFieldNames({}, {}, listed.at(at)), (QStringList{QStringLiteral("ID"), h.column}));
 
         // Edited, added to and deleted from by the quoted name.
-        c_.ExecSQL(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = 1").arg(q(h.table), q(h.column), literal(text)));
-        c_.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (2, 'b')").arg(q(h.table)));
-        c_.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (3, 'c')").arg(q(h.table)));
-        c_.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID = 2").arg(q(h.table)));
+        c.ExecSQL(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = 1").arg(q(h.table), q(h.column), literal(text), id));
+        c.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (2, 'b')").arg(q(h.table)));
+        c.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (3, 'c')").arg(q(h.table)));
+        c.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE %2 = 2").arg(q(h.table), id));
 
         // Opened by the full name the list gives.
         TDVTable table;
-        table.Connection = &c_;
+        table.Connection = &c;
         table.TableName = listed.at(at);
         table.Open();
         EXPECT_EQ(table.FieldNames(), (QStringList{QStringLiteral("ID"), h.column}));
@@ -115,12 +117,65 @@ TEST_P(DVHostileNamesTest, EachNameReachesExactlyItsObject)
         table.Close();
     }
     for (const Hostile& h : hostileSqlNames())
-        c_.ExecSQL(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
-    EXPECT_EQ(rows("SELECT ID, V FROM KEEP"), QStringList{QStringLiteral("1|keep")});
+        c.ExecSQL(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
+    EXPECT_EQ(rows(QStringLiteral("SELECT %1, %2 FROM %3").arg(id, q(QStringLiteral("V")), keep)), QStringList{QStringLiteral("1|keep")});
     QStringList left;
-    for (const QString& n : c_.GetTableNames({}, {}, {}, tkTable, osMy))
-        left << c_.DecodeObjectName(n).Object;
+    for (const QString& n : c.GetTableNames({}, {}, {}, tkTable, osMy))
+        left << c.DecodeObjectName(n).Object;
     EXPECT_EQ(left, QStringList{QStringLiteral("KEEP")});
+}
+
+TEST_P(DVHostileNamesTest, EachNameReachesExactlyItsObject)
+{
+    eachNameReachesExactlyItsObject(c_);
+}
+
+// The same on private MariaDB and PostgreSQL servers' UTF-8 databases.
+template <class Suite, class Server>
+class DVHostileServerTest : public dbservers::ServerSuite<Suite, Server> {
+protected:
+    using Base = dbservers::ServerSuite<Suite, Server>;
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (Base::serverDown())
+            return;
+        ASSERT_TRUE(dir_.isValid());
+        DVManager().SetConnectionDefFileName(dir_.filePath("definitions.dvdef"));
+        DVManager().Load();
+    }
+    void TearDown() override { DVManager().GetConnectionDefs().Clear(); }
+    void run(const char* driver, const QString& database)
+    {
+        DVManager().AddConnectionDef("Server", driver,
+                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(Base::server_->port())},
+                                      {"Database", database}, {"User_Name", Base::server_->user()},
+                                      {"Password", Base::server_->password()}},
+                                     false);
+        c_.SetConnectionDefName("Server");
+        c_.LoginPrompt = false;
+        eachNameReachesExactlyItsObject(c_);
+    }
+
+    QTemporaryDir dir_;
+    TDVConnection c_;
+};
+
+class DVHostileMariaDbTest : public DVHostileServerTest<DVHostileMariaDbTest, dbservers::MariaDbServer> {
+public:
+    static void Prepare(dbservers::MariaDbServer& server) { server.sql("CREATE DATABASE hostile CHARACTER SET utf8mb4;\n"); }
+};
+
+class DVHostilePostgresTest : public DVHostileServerTest<DVHostilePostgresTest, dbservers::PostgresServer> {};
+
+TEST_F(DVHostileMariaDbTest, EachNameReachesExactlyItsObject)
+{
+    run("MySQL", QStringLiteral("hostile"));
+}
+
+TEST_F(DVHostilePostgresTest, EachNameReachesExactlyItsObject)
+{
+    run("PG", QStringLiteral("postgres"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DVHostileNamesTest, ::testing::Values(QStringLiteral("SQLite"), QStringLiteral("FB")),

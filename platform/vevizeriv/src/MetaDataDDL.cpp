@@ -6,6 +6,7 @@
 #include "vevizeriv/SqlExpr.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -40,6 +41,60 @@ bool takesSize(const TVEVizerivMetaDataColumn& c)
     if (c.Long)
         return false;
     return c.DataType == vdtAnsiString || c.DataType == vdtWideString || c.DataType == vdtBcd;
+}
+
+// An index of a Firebird table on at least one of the columns a change
+// drops, with the constraint it serves ("PRIMARY KEY", "UNIQUE",
+// "FOREIGN KEY"; empty for a plain index) and its columns in order.
+struct FirebirdDependentIndex {
+    QString name;
+    QString constraint;
+    QString constraintType;
+    bool unique = false;
+    bool descending = false;
+    QStringList columns;
+};
+
+// Firebird refuses to drop a column an index or a key constraint uses; the
+// indexes of `table` that use any of `dropped`, from the catalog.
+std::vector<FirebirdDependentIndex> firebirdIndexesUsing(TSQLConnection& c, const QString& table,
+                                                         const QStringList& dropped)
+{
+    TParams params;
+    params.CreateParam(ftWideString, QStringLiteral("T"), ptInput)->SetAsString(table);
+    std::unique_ptr<TDataSet> rows;
+    c.Execute(QStringLiteral("SELECT TRIM(TRAILING FROM i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), "
+                             "COALESCE(i.RDB$INDEX_TYPE, 0), TRIM(TRAILING FROM COALESCE(rc.RDB$CONSTRAINT_NAME, '')), "
+                             "TRIM(TRAILING FROM COALESCE(rc.RDB$CONSTRAINT_TYPE, '')), TRIM(TRAILING FROM s.RDB$FIELD_NAME) "
+                             "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                             "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                             "WHERE i.RDB$RELATION_NAME = ? ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"),
+              &params, &rows);
+    std::vector<FirebirdDependentIndex> all;
+    if (!rows)
+        return all;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const QString name = rows->Fields(0)->AsString();
+        if (all.empty() || all.back().name != name) {
+            FirebirdDependentIndex index;
+            index.name = name;
+            index.unique = rows->Fields(1)->AsInteger() == 1;
+            index.descending = rows->Fields(2)->AsInteger() == 1;
+            index.constraint = rows->Fields(3)->AsString();
+            index.constraintType = rows->Fields(4)->AsString();
+            all.push_back(std::move(index));
+        }
+        all.back().columns << rows->Fields(5)->AsString();
+    }
+    std::vector<FirebirdDependentIndex> dependents;
+    for (FirebirdDependentIndex& index : all) {
+        bool uses = false;
+        for (const QString& column : index.columns)
+            uses = uses || dropped.contains(column);
+        if (uses)
+            dependents.push_back(std::move(index));
+    }
+    return dependents;
 }
 
 } // namespace
@@ -201,15 +256,36 @@ QStringList TVEVizerivMetaDataProvider::GetAlterTableStatements(const TVEVizeriv
     if (dialect_ == TVEVizerivDialect::Odbc || dialect_ == TVEVizerivDialect::RezaVeza)
         cannot(QStringLiteral("%1 connections cannot alter the table %2").arg(dialectName(dialect_), table.TableName));
     QStringList statements;
-    // Dropped columns.
+    // Dropped columns.  The accepted names of the columns that stay, by
+    // what they are named now.
+    QStringList dropped;
+    QHash<QString, QString> presentName;
     for (const TVEVizerivMetaDataColumn& old : table.AcceptedColumns()) {
-        bool present = false;
-        for (int i = 0; i < table.ColumnCount() && !present; ++i)
-            present = table.Column(i)->Id() == old.Id();
-        if (!present)
-            statements << alter + (firebird ? QStringLiteral("DROP ") : QStringLiteral("DROP COLUMN "))
-                              + quoted(old.ColumnName, "column");
+        const TVEVizerivMetaDataColumn* now = nullptr;
+        for (int i = 0; i < table.ColumnCount() && !now; ++i) {
+            if (table.Column(i)->Id() == old.Id())
+                now = table.Column(i);
+        }
+        if (now)
+            presentName.insert(old.ColumnName, now->ColumnName);
+        else
+            dropped << old.ColumnName;
     }
+    // Firebird drops no column an index or key uses: those indexes and
+    // constraints go first and come back afterwards on the columns that
+    // stay (a foreign key on a dropped column goes with it).  Run in one
+    // transaction (AlterTable), a refusal leaves the table as it was.
+    std::vector<FirebirdDependentIndex> dependents;
+    if (firebird && connection_ && !dropped.isEmpty())
+        dependents = firebirdIndexesUsing(*connection_, table.TableName, dropped);
+    for (const FirebirdDependentIndex& index : dependents) {
+        if (index.constraint.isEmpty())
+            statements << QStringLiteral("DROP INDEX ") + quoted(index.name, "index");
+        else
+            statements << alter + QStringLiteral("DROP CONSTRAINT ") + quoted(index.constraint, "constraint");
+    }
+    for (const QString& column : dropped)
+        statements << alter + (firebird ? QStringLiteral("DROP ") : QStringLiteral("DROP COLUMN ")) + quoted(column, "column");
     // Changed and added ones, in column order.
     QStringList adds;
     for (int i = 0; i < table.ColumnCount(); ++i) {
@@ -253,7 +329,25 @@ QStringList TVEVizerivMetaDataProvider::GetAlterTableStatements(const TVEVizeriv
                                       .arg(quoted(c.ColumnName, "column"),
                                            c.Nullable ? QStringLiteral("DROP") : QStringLiteral("SET"));
     }
-    return statements + adds;
+    QStringList restored;
+    for (const FirebirdDependentIndex& index : dependents) {
+        QStringList columns;
+        for (const QString& column : index.columns) {
+            if (presentName.contains(column))
+                columns << quoted(presentName.value(column), "index column");
+        }
+        if (columns.isEmpty() || index.constraintType == QLatin1String("FOREIGN KEY"))
+            continue;
+        const QString list = columns.join(QStringLiteral(", "));
+        if (index.constraintType == QLatin1String("PRIMARY KEY") || index.constraintType == QLatin1String("UNIQUE"))
+            restored << alter + QStringLiteral("ADD CONSTRAINT %1 %2 (%3)").arg(quoted(index.constraint, "constraint"), index.constraintType, list);
+        else
+            restored << QStringLiteral("CREATE %1%2INDEX %3 ON %4 (%5)")
+                            .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                 index.descending ? QStringLiteral("DESCENDING ") : QString(), quoted(index.name, "index"),
+                                 name, list);
+    }
+    return statements + adds + restored;
 }
 
 QString TVEVizerivMetaDataProvider::GetAlterTableSQL(const TVEVizerivMetaDataTable& table) const
@@ -298,7 +392,16 @@ void TVEVizerivMetaDataProvider::CreatePrimaryKey(const TVEVizerivMetaDataIndex&
 
 void TVEVizerivMetaDataProvider::AlterTable(const TVEVizerivMetaDataTable& table)
 {
-    run(GetAlterTableStatements(table));
+    const QStringList statements = GetAlterTableStatements(table);
+    if (dialect_ != TVEVizerivDialect::Firebird || statements.size() < 2 || !connection_) {
+        run(statements);
+        return;
+    }
+    // Firebird's DDL is transactional: the change happens whole or not at
+    // all (a column a view still reads keeps its indexes).
+    TVEVizerivTransaction transaction(connection_);
+    run(statements);
+    transaction.Commit();
 }
 
 void TVEVizerivMetaDataProvider::DropTable(const QString& schema, const QString& table)

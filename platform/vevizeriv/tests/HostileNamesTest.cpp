@@ -6,6 +6,8 @@
 // them.
 #include "VvFixtures.h"
 
+#include "dbservers/DbServers.h"
+
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/MetaData.h"
 #include "vevizeriv/SqlExpr.h"
@@ -25,6 +27,21 @@ using vvtest::connection;
 
 using Hostile = kxtest::HostileSqlName;
 using kxtest::hostileSqlNames;
+
+// The rows of a statement, a line each ("v1|v2").
+QStringList rows(TSQLConnection& c, const QString& sql)
+{
+    std::unique_ptr<TDataSet> result;
+    c.Execute(sql, nullptr, &result);
+    QStringList out;
+    for (result->First(); !result->Eof(); result->Next()) {
+        QStringList values;
+        for (int i = 0; i < result->FieldCount(); ++i)
+            values << result->Fields(i)->AsString();
+        out << values.join(u'|');
+    }
+    return out;
+}
 
 class HostileNamesTest : public ::testing::TestWithParam<QString> {
 protected:
@@ -47,28 +64,16 @@ protected:
         }
     }
     std::unique_ptr<TSQLConnection> open() { return connection(GetParam(), params_); }
-    // The rows of a statement, a line each ("v1|v2").
-    static QStringList rows(TSQLConnection& c, const QString& sql)
-    {
-        std::unique_ptr<TDataSet> result;
-        c.Execute(sql, nullptr, &result);
-        QStringList out;
-        for (result->First(); !result->Eof(); result->Next()) {
-            QStringList values;
-            for (int i = 0; i < result->FieldCount(); ++i)
-                values << result->Fields(i)->AsString();
-            out << values.join(u'|');
-        }
-        return out;
-    }
 
     QTemporaryDir dir_;
     QStringList params_;
 };
 
-TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
+// Each hostile table made, listed, opened by the name the lists offer,
+// ordered, edited, added to, deleted from and dropped on `c`; KEEP's row
+// stays as it was.
+void eachNameReachesExactlyItsObject(std::unique_ptr<TSQLConnection>& c)
 {
-    auto c = open();
     c->Open();
     const TVEVizerivDialect d = c->MetaData().Dialect;
     const auto q = [d](const QString& name) { return QuoteIdentifier(d, name); };
@@ -150,6 +155,32 @@ TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
         run(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
     EXPECT_EQ(c->GetTableNames(), QStringList{QStringLiteral("KEEP")});
     EXPECT_EQ(rows(*c, QStringLiteral("SELECT ID, V FROM KEEP")), QStringList{QStringLiteral("1|keep")});
+}
+
+TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
+{
+    auto c = open();
+    eachNameReachesExactlyItsObject(c);
+}
+
+// The same on a private MariaDB server's UTF-8 database.
+class HostileMariaDbTest : public dbservers::ServerSuite<HostileMariaDbTest, dbservers::MariaDbServer> {
+public:
+    static void Prepare(dbservers::MariaDbServer& server) { server.sql("CREATE DATABASE hostile CHARACTER SET utf8mb4;\n"); }
+};
+
+TEST_F(HostileMariaDbTest, EachNameReachesExactlyItsObject)
+{
+    auto c = connection("MySQL", {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()), "Database=hostile",
+                                  "User_Name=" + server_->user(), "Password=" + server_->password()});
+    eachNameReachesExactlyItsObject(c);
+    // The bytes stored are the text's UTF-8 and nothing more.
+    c->ExecuteDirect(QStringLiteral("CREATE TABLE bytes (v VARCHAR(40))"));
+    TParams p;
+    const QString text = QStringLiteral("значение «ё» 'q' \"w\"");
+    p.CreateParam(ftWideString, QStringLiteral("V"), ptInput)->SetAsString(text);
+    c->Execute(QStringLiteral("INSERT INTO bytes VALUES (?)"), &p);
+    EXPECT_EQ(rows(*c, QStringLiteral("SELECT HEX(v) FROM bytes")), QStringList{QString::fromLatin1(text.toUtf8().toHex().toUpper())});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostileNamesTest, ::testing::Values(QStringLiteral("Sqlite"), QStringLiteral("Firebird")),

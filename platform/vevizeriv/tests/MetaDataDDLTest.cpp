@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -250,4 +251,110 @@ TEST_F(MetaDataDDLTest, MetaDataCommandsReadTheCatalog)
     EXPECT_EQ(rowsOf(*pair, {"IndexName", "IsPrimary"}), QStringList({"sqlite_autoindex_Pair_1|True"}));
     for (const char* bad : {"GetNothing", "GetColumns", "GetIndexColumns Pair", ""})
         EXPECT_THROW(c_->ExecuteMetaData(bad), TVEVizerivError) << bad;
+}
+
+namespace {
+
+// The rows of a statement, a line each ("v1|v2").
+QStringList firebirdRows(TSQLConnection& c, const QString& sql)
+{
+    std::unique_ptr<TDataSet> result;
+    c.Execute(sql, nullptr, &result);
+    QStringList out;
+    for (result->First(); !result->Eof(); result->Next()) {
+        QStringList values;
+        for (int i = 0; i < result->FieldCount(); ++i)
+            values << result->Fields(i)->AsString().trimmed();
+        out << values.join(u'|');
+    }
+    return out;
+}
+
+} // namespace
+
+// Firebird refuses to drop a column an index or a key uses: the alter drops
+// those first and makes them again on the columns that stay, so the column
+// goes and every other column, row, index and key stays.  A column a view
+// still reads is refused by Firebird, and the whole change with it.
+TEST(MetaDataDDLFirebirdTest, ADroppedColumnTakesItsIndexesAlongAndNothingElse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
+    qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
+    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+        GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+    auto c = vvtest::connection("Firebird", {"Database=" + dir.filePath("drop.fdb"), "CreateDatabase=True"});
+    c->Open();
+    for (const char* sql : {
+             "CREATE TABLE \"\"\"T\"\" 1\" (ID INTEGER NOT NULL, \"K;2\" INTEGER NOT NULL, \"имя\" VARCHAR(10), "
+             "B INTEGER, C INTEGER, CONSTRAINT PK_T PRIMARY KEY (ID, \"K;2\"))",
+             "CREATE INDEX \"IX имя B\" ON \"\"\"T\"\" 1\" (\"имя\", B)",
+             "CREATE UNIQUE DESCENDING INDEX IX_B ON \"\"\"T\"\" 1\" (B)",
+             "CREATE INDEX IX_C ON \"\"\"T\"\" 1\" (C)",
+             "CREATE VIEW V AS SELECT ID, C FROM \"\"\"T\"\" 1\"",
+             "CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, B INTEGER)",
+             "CREATE INDEX IX_KEEP_B ON KEEP (B)",
+             "INSERT INTO \"\"\"T\"\" 1\" VALUES (1, 2, 'ё', 3, 4)",
+             "INSERT INTO \"\"\"T\"\" 1\" VALUES (2, 3, 'ж', 5, 6)",
+             "INSERT INTO KEEP VALUES (1, 7)"})
+        c->ExecuteDirect(QString::fromUtf8(sql));
+    const QString indexes = QStringLiteral(
+        "SELECT TRIM(i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), COALESCE(i.RDB$INDEX_TYPE, 0), "
+        "TRIM(COALESCE(rc.RDB$CONSTRAINT_NAME, '')), TRIM(s.RDB$FIELD_NAME) "
+        "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+        "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+        "WHERE i.RDB$RELATION_NAME = '%1' ORDER BY 1, s.RDB$FIELD_POSITION");
+    const QStringList keepIndexes = firebirdRows(*c, indexes.arg("KEEP"));
+
+    TVEVizerivMetaDataProvider provider(c.get());
+    provider.Open();
+    TVEVizerivMetaDataTable t;
+    fill(t, QStringLiteral("\"T\" 1"),
+         {{"ID", "INTEGER", vdtInt32, 0, false},
+          {"K;2", "INTEGER", vdtInt32, 0, false},
+          {"имя", "VARCHAR", vdtAnsiString, 10, true},
+          {"B", "INTEGER", vdtInt32, 0, true},
+          {"C", "INTEGER", vdtInt32, 0, true}});
+    t.AcceptChanges();
+
+    // B goes; "имя" is renamed in the same change.
+    t.RemoveColumn(t.Column(3));
+    t.Column(2)->ColumnName = QStringLiteral("name");
+    EXPECT_EQ(provider.GetAlterTableStatements(t),
+              (QStringList{QString::fromUtf8("DROP INDEX \"IX имя B\""), QStringLiteral("DROP INDEX \"IX_B\""),
+                           QStringLiteral("ALTER TABLE \"\"\"T\"\" 1\" DROP \"B\""),
+                           QString::fromUtf8("ALTER TABLE \"\"\"T\"\" 1\" ALTER COLUMN \"имя\" TO \"name\""),
+                           QString::fromUtf8("CREATE INDEX \"IX имя B\" ON \"\"\"T\"\" 1\" (\"name\")")}));
+    provider.AlterTable(t);
+    t.AcceptChanges();
+    const QString table = QStringLiteral("\"T\" 1");
+    EXPECT_EQ(firebirdRows(*c, indexes.arg(table)),
+              (QStringList{QString::fromUtf8("IX имя B|0|0||name"), "IX_C|0|0||C", "PK_T|1|0|PK_T|ID", "PK_T|1|0|PK_T|K;2"}));
+    EXPECT_EQ(firebirdRows(*c, QStringLiteral("SELECT * FROM \"\"\"T\"\" 1\" ORDER BY 1")),
+              (QStringList{QString::fromUtf8("1|2|ё|4"), QString::fromUtf8("2|3|ж|6")}));
+
+    // A key column goes: the key stays on the other one.
+    t.RemoveColumn(t.Column(1));
+    provider.AlterTable(t);
+    t.AcceptChanges();
+    const QStringList afterKey = firebirdRows(*c, indexes.arg(table));
+    EXPECT_EQ(afterKey, (QStringList{QString::fromUtf8("IX имя B|0|0||name"), "IX_C|0|0||C", "PK_T|1|0|PK_T|ID"}));
+    EXPECT_EQ(firebirdRows(*c, QStringLiteral("SELECT * FROM \"\"\"T\"\" 1\" ORDER BY 1")),
+              (QStringList{QString::fromUtf8("1|ё|4"), QString::fromUtf8("2|ж|6")}));
+
+    // C is read by the view: Firebird's own refusal, and C keeps its index.
+    t.RemoveColumn(t.Column(2));
+    try {
+        provider.AlterTable(t);
+        ADD_FAILURE() << "dropped a column a view reads";
+    } catch (const TVEVizerivError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("view V"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(firebirdRows(*c, indexes.arg(table)), afterKey);
+    EXPECT_EQ(firebirdRows(*c, QStringLiteral("SELECT C FROM V ORDER BY 1")), (QStringList{"4", "6"}));
+
+    // The other table, with a column of the same name, is as it was.
+    EXPECT_EQ(firebirdRows(*c, indexes.arg("KEEP")), keepIndexes);
+    EXPECT_EQ(firebirdRows(*c, QStringLiteral("SELECT ID, B FROM KEEP")), QStringList{"1|7"});
 }

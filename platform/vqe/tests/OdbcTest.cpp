@@ -5,6 +5,7 @@
 #include "vqe/Session.h"
 
 #include "dbservers/DbServers.h"
+#include "kxtest/HostileSqlNames.h"
 
 using vqetest::EngineTest;
 
@@ -22,6 +23,93 @@ QStringList columnNames(TVqeBackend* b, const QString& table)
     for (const TVqeColumn& c : b->Columns(table))
         names << c.Name;
     return names;
+}
+
+// The statements that make KEEP (one row) and a table of each hostile name
+// (ID, then its hostile column; one row), with names in `open`/`close`
+// quotes, the closing one doubled inside.
+QString hostileTables(QChar open, QChar close)
+{
+    const auto q = [open, close](const QString& name) {
+        return open + QString(name).replace(close, QString(2, close)) + close;
+    };
+    const QString id = q(QStringLiteral("ID"));
+    QString sql = QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40));\n"
+                                 "INSERT INTO %1 VALUES (1, 'keep');\n")
+                      .arg(q(QStringLiteral("KEEP")), id, q(QStringLiteral("V")));
+    for (const kxtest::HostileSqlName& h : kxtest::hostileSqlNames())
+        sql += QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40));\n"
+                              "INSERT INTO %1 VALUES (1, 'one');\n")
+                   .arg(q(h.table), id, q(h.column));
+    // A table keyed by text: its rows are found again by a non-Latin key.
+    sql += QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(40) NOT NULL PRIMARY KEY, %3 VARCHAR(40));\n"
+                          "INSERT INTO %1 VALUES ('ключ «1»', 'x');\n")
+               .arg(q(QStringLiteral("By Name")), q(QStringLiteral("NAME")), q(QStringLiteral("NOTE")));
+    return sql;
+}
+
+// Each hostile table of the alias's database opened by its exact name as
+// the engine lists it, edited, added to and deleted from: afterwards it
+// holds exactly what was written, non-Latin text included.
+void hostileRound(const QString& alias)
+{
+    TDatabase db;
+    db.SetDatabaseName(alias);
+    db.Open();
+    const QStringList listed = db.GetTableNames();
+    const QString text = QStringLiteral("значение «ё» 'q' \"w\"");
+    for (const kxtest::HostileSqlName& h : kxtest::hostileSqlNames()) {
+        SCOPED_TRACE(h.table.toStdString());
+        EXPECT_TRUE(listed.contains(h.table)) << listed.join(u',').toStdString();
+        EXPECT_EQ(columnNames(db.Handle(), h.table), (QStringList{QStringLiteral("ID"), h.column}));
+        TTable table;
+        table.SetDatabaseName(alias);
+        table.SetTableName(h.table);
+        table.Open();
+        ASSERT_NE(table.FindField(h.column), nullptr);
+        const int column = table.FieldByName(h.column)->Index();
+        EXPECT_EQ(table.FieldByName(h.column)->AsString(), QStringLiteral("one"));
+        table.Edit();
+        table.SetFieldValue(column, text);
+        table.Post();
+        for (const qint64 id : {2LL, 3LL}) {
+            table.Insert();
+            table.SetFieldValue(table.FieldByName(QStringLiteral("ID"))->Index(), id);
+            table.SetFieldValue(column, QString::number(id));
+            table.Post();
+        }
+        table.Delete();
+        table.Close();
+        table.Open();
+        QStringList rows;
+        for (table.First(); !table.Eof(); table.Next())
+            rows << table.FieldByName(QStringLiteral("ID"))->AsString() + u':' + table.FieldByName(h.column)->AsString();
+        rows.sort();
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("1:") + text, QStringLiteral("2:2")}));
+        table.Close();
+    }
+    // A row found again by its text key, edited and deleted.
+    TTable byName;
+    byName.SetDatabaseName(alias);
+    byName.SetTableName(QStringLiteral("By Name"));
+    byName.Open();
+    ASSERT_EQ(byName.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ключ «1»"));
+    byName.Edit();
+    byName.SetFieldValue(byName.FieldByName(QStringLiteral("NOTE"))->Index(), text);
+    byName.Post();
+    byName.Insert();
+    byName.SetFieldValue(byName.FieldByName(QStringLiteral("NAME"))->Index(), QStringLiteral("ключ «2»"));
+    byName.Post();
+    byName.Close();
+    byName.Open();
+    QStringList rows;
+    for (byName.First(); !byName.Eof(); byName.Next())
+        rows << byName.FieldByName(QStringLiteral("NAME"))->AsString() + u':' + byName.FieldByName(QStringLiteral("NOTE"))->AsString();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("ключ «1»:") + text, QStringLiteral("ключ «2»:")}));
+    byName.First();
+    byName.Delete();
+    byName.Close();
 }
 
 // Virtual aliases: unixODBC's data sources, with a test-local
@@ -154,6 +242,7 @@ public:
         psql(server, "CREATE TABLE stock (id integer PRIMARY KEY, item varchar(30) NOT NULL, qty integer DEFAULT 0);"
                      "CREATE TABLE shelf (code char(4), stock_id integer REFERENCES stock(id));"
                      "INSERT INTO stock VALUES (1, 'pen', 3), (2, 'ink', 5);");
+        psql(server, hostileTables(u'"', u'"').toUtf8());
     }
     static QString psql(dbservers::PostgresServer& server, const QByteArray& script)
     {
@@ -202,6 +291,18 @@ TEST_F(PostgresOdbcTest, ListsWhatPsqlListsAndRunsQueries)
     EXPECT_EQ(q.Fields(1)->AsInteger(), 3);
 }
 
+// Hostile names through the data source: each table is opened, edited,
+// added to and deleted from by its exact name; KEEP is as it was.
+TEST_F(PostgresOdbcTest, HostileNamesReachExactlyTheirTables)
+{
+    hostileRound(QStringLiteral("PgLogin"));
+    EXPECT_EQ(psql(*server_, "SELECT \"ID\" || ':' || \"V\" FROM \"KEEP\";"), QStringLiteral("1:keep\n"));
+    EXPECT_EQ(psql(*server_, "SELECT \"NAME\" || ':' || COALESCE(\"NOTE\", '-') FROM \"By Name\";"),
+              QStringLiteral("ключ «2»:-\n"));
+    EXPECT_EQ(psql(*server_, "SELECT octet_length(\"имя\") FROM \"имя таблицы\" WHERE \"ID\" = 1;").trimmed(),
+              QString::number(QStringLiteral("значение «ё» 'q' \"w\"").toUtf8().size()));
+}
+
 TEST_F(PostgresOdbcTest, RefusedPasswordIsAnEngineErrorWithoutThePassword)
 {
     Session().ModifyAlias(QStringLiteral("PgLogin"), {QStringLiteral("PASSWORD=not-the-password")});
@@ -220,10 +321,11 @@ class MariaDbOdbcTest : public ServerOdbcTest<MariaDbOdbcTest, dbservers::MariaD
 public:
     static void Prepare(dbservers::MariaDbServer& server)
     {
-        server.sql(QStringLiteral("CREATE DATABASE kx; USE kx;"
+        server.sql(QStringLiteral("CREATE DATABASE kx CHARACTER SET utf8mb4; USE kx;"
                                   "CREATE TABLE stock (id INT PRIMARY KEY, item VARCHAR(30) NOT NULL, qty INT DEFAULT 0);"
                                   "CREATE TABLE shelf (code CHAR(4), stock_id INT, KEY shelf_stock (stock_id));"
                                   "INSERT INTO stock VALUES (1, 'pen', 3), (2, 'ink', 5);"));
+        server.sql(QStringLiteral("USE kx;\n") + hostileTables(u'`', u'`'));
     }
     static QString client(dbservers::MariaDbServer& server, const QString& sql)
     {
@@ -265,6 +367,16 @@ TEST_F(MariaDbOdbcTest, ListsWhatTheClientListsAndRunsQueries)
     Session().ModifyAlias(QStringLiteral("MariaLogin"), {QStringLiteral("PASSWORD=wrong")});
     db.Close();
     EXPECT_THROW(db.Open(), EDBEngineError);
+}
+
+TEST_F(MariaDbOdbcTest, HostileNamesReachExactlyTheirTables)
+{
+    hostileRound(QStringLiteral("MariaLogin"));
+    EXPECT_EQ(client(*server_, QStringLiteral("SELECT CONCAT(ID, ':', V) FROM KEEP;")), QStringLiteral("1:keep\n"));
+    EXPECT_EQ(client(*server_, QStringLiteral("SELECT HEX(NAME), NOTE IS NULL FROM `By Name`;")),
+              QString::fromLatin1(QStringLiteral("ключ «2»").toUtf8().toHex().toUpper()) + QStringLiteral("\t1\n"));
+    EXPECT_EQ(client(*server_, QStringLiteral("SELECT OCTET_LENGTH(`имя`) FROM `имя таблицы` WHERE ID = 1;")).trimmed(),
+              QString::number(QStringLiteral("значение «ё» 'q' \"w\"").toUtf8().size()));
 }
 
 } // namespace

@@ -10,12 +10,14 @@
 
 #include "QuillTestSupport.h"
 #include "dbservers/DbServers.h"
+#include "kxtest/HostileSqlNames.h"
 #include "kxtest/Ports.h"
 #include "kxtest/QtPrinters.h"
 #include "rezavezaserver/RezaVezaServerProcess.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 #include "vevizeriv/Errors.h"
+#include "vevizeriv/MetaData.h"
 #include "vevizeriv/Registry.h"
 #include "vevizeriv/SqlExpr.h"
 
@@ -26,6 +28,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -62,6 +65,31 @@ public:
                    "  SET orders = (SELECT COUNT(*) FROM shop.Orders), total = total * 2;\n"
                    "CREATE PROCEDURE shop.Gone() SELECT 1;\n"
                    "CREATE PROCEDURE shop.`Odd Name` () SELECT 1;\n");
+        // A UTF-8 database of hostile names: KEEP and a table of each.
+        const auto q = [](const QString& name) { return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`'; };
+        QString hostile = QStringLiteral("CREATE DATABASE hostile CHARACTER SET utf8mb4;\nUSE hostile;\n"
+                                         "CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40));\n"
+                                         "INSERT INTO KEEP VALUES (1, 'keep');\n");
+        for (const kxtest::HostileSqlName& h : kxtest::hostileSqlNames())
+            hostile += QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, %2 VARCHAR(40));\n"
+                                      "INSERT INTO %1 VALUES (1, 'one');\n")
+                           .arg(q(h.table), q(h.column));
+        server.sql(hostile);
+    }
+    // What the server's own client reads, a row a line, values by tabs.
+    static QString client(const QString& sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server_->socket(),
+                                            QStringLiteral("--user=root"), QStringLiteral("--default-character-set=utf8mb4"),
+                                            QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("hostile")});
+        p.write(sql.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (out.endsWith(u'\n'))
+            out.chop(1);
+        return out;
     }
 
 protected:
@@ -116,6 +144,45 @@ TEST_F(QuillMariaDbTest, SchemasQualifyTheNamesAndTheProviderQuotes)
     }
     EXPECT_EQ(namesOf(bad->GetViewNodes()), QStringList());
     TVEVizerivServices::UnregisterDriver("MySQL");
+}
+
+// Hostile names through the plug-in's nodes and commands on MariaDB: each
+// table is listed by its quoted name, its columns and key load into the
+// table model, and a drop of the node's table drops that table and no
+// other.
+TEST_F(QuillMariaDbTest, HostileNamesReachExactlyTheirTables)
+{
+    writeServerConnection(file_, "Hostile", "MySQL",
+                          {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()), "Database=hostile",
+                           "User_Name=" + server_->user(), "Password=" + server_->password()});
+    ReleaseConnectionAdmin();
+    quilltest::RegisteredDriver driver("MySQL", "MariaDB");
+    TConnectionObject* conn = driver.node.GetConnectionObject("Hostile");
+    ASSERT_NE(conn, nullptr);
+    const QStringList tables = namesOf(conn->GetTableNodes());
+    TVEVizerivMetaDataProvider quoting(TVEVizerivDialect::MySQL);
+    for (const kxtest::HostileSqlName& h : kxtest::hostileSqlNames()) {
+        SCOPED_TRACE(h.table.toStdString());
+        const QString listed = quoting.QuoteIdentifierIfNeeded(h.table);
+        EXPECT_TRUE(tables.contains(QStringLiteral("hostile.") + listed)) << tables.join(u',').toStdString();
+        TTableObject* table = conn->GetTableObject(listed);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(namesOf(table->GetFieldNodes()), (QStringList{"ID", h.column}));
+        const IPtr<ITableInfo> info = TVEVizerivServices::GetTableAdmin(conn)->GetTableInfo(table);
+        QStringList columns;
+        for (const IPtr<IColumnInfo>& c : info->GetColumns())
+            columns << c->GetColumnName() + (c->GetIsPrimaryKey() ? QStringLiteral(" key") : QString());
+        EXPECT_EQ(columns, (QStringList{"ID key", h.column}));
+
+        const QString before = client(QStringLiteral("SHOW TABLES;"));
+        // As the tree's Drop command drops the node's table.
+        TVEVizerivServices::GetTableAdmin(conn)->RemoveTable(table->SchemaName(), table->TableName());
+        QStringList expected = before.split(u'\n');
+        expected.removeOne(h.table);
+        EXPECT_EQ(client(QStringLiteral("SHOW TABLES;")).split(u'\n'), expected);
+    }
+    EXPECT_EQ(client(QStringLiteral("SHOW TABLES;")), QStringLiteral("KEEP"));
+    EXPECT_EQ(client(QStringLiteral("SELECT ID, V FROM KEEP;")), QStringLiteral("1\tkeep"));
 }
 
 TEST(QuillRezaVezaTest, MethodsAndTheServersTablesThroughServerConnection)

@@ -10,6 +10,7 @@
 #include "dbviewquilldriver/TableEditFrameForm.h"
 
 #include "QuillTestSupport.h"
+#include "dbservers/DbServers.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "kxtest/QtPrinters.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 
 namespace {
 
@@ -295,4 +297,123 @@ TEST_F(QuillTableDesignerTest, EditActionsOnTheActiveRow)
     row(0)->ComboBoxTypes->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(frame_.GetEditState(), 0);
+}
+
+namespace {
+
+// The designer over an embedded Firebird connection "Fb".
+class QuillTableDesignerFirebirdTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        dbservers::firebirdEmbeddedEnvironment(dir_.path());
+        if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+            GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+        file_ = dir_.filePath("designer.fdb");
+        TRegistryFile connections(dir_.filePath("connections.vvreg"));
+        TRegistrySection& s = connections.Ensure("Fb");
+        s.SetValue("DriverName", "Firebird");
+        s.SetValue("Database", file_);
+        s.SetValue("User_Name", "SYSDBA");
+        connections.Save();
+        TRegistryFile drivers(dir_.filePath("drivers.vvreg"));
+        drivers.Ensure("Installed Drivers").SetValue("Firebird", "1");
+        drivers.Save();
+        qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(connections.FileName()));
+        qputenv("KPX_VEVIZERIV_DRIVERS", QFile::encodeName(drivers.FileName()));
+        VeVizerivIntImpl::ReleaseConnectionAdmin();
+        VEVizerivServices::TVEVizerivServices::RegisterDriver("Firebird", "Firebird");
+        driver_ = std::make_unique<VeVizerivObjects::TDriverObject>("Firebird", "Firebird");
+        delete driver_->GetConnectionNodes();
+        conn_ = driver_->GetConnectionObject("Fb");
+        ASSERT_NE(conn_, nullptr);
+    }
+    void TearDown() override
+    {
+        frame_.reset();
+        if (conn_)
+            conn_->Close();
+        check_.reset();
+        driver_.reset();
+        VEVizerivServices::TVEVizerivServices::UnregisterDriver("Firebird");
+        VeVizerivIntImpl::ReleaseConnectionAdmin();
+    }
+    // A connection of its own, as another program sees the database.
+    TSQLConnection& check()
+    {
+        if (!check_) {
+            check_ = std::make_unique<TSQLConnection>();
+            check_->SetDriverName("Firebird");
+            check_->Params.AddStrings({"Database=" + file_, "User_Name=SYSDBA", "CreateDatabase=True"});
+            check_->LoginPrompt = false;
+        }
+        return *check_;
+    }
+    QStringList rows(const QString& sql)
+    {
+        std::unique_ptr<TDataSet> result;
+        check().Execute(sql, nullptr, &result);
+        QStringList out;
+        for (result->First(); !result->Eof(); result->Next()) {
+            QStringList values;
+            for (int i = 0; i < result->FieldCount(); ++i)
+                values << result->Fields(i)->AsString().trimmed();
+            out << values.join(u'|');
+        }
+        return out;
+    }
+
+    QTemporaryDir dir_;
+    QString file_;
+    std::unique_ptr<TSQLConnection> check_;
+    std::unique_ptr<VeVizerivObjects::TDriverObject> driver_;
+    TConnectionObject* conn_ = nullptr;
+    std::unique_ptr<TTableEditFrame> frame_;
+};
+
+} // namespace
+
+// A column removed in the designer and saved goes from the Firebird table,
+// also when an index and the key use it; the other columns, their rows, the
+// index on what stays and the key on what stays remain.
+TEST_F(QuillTableDesignerFirebirdTest, RemovingAnIndexedKeyColumnKeepsEverythingElse)
+{
+    for (const char* sql : {"CREATE TABLE \"Order Lines\" (\"Order\" INTEGER NOT NULL, Line INTEGER NOT NULL, "
+                            "Item VARCHAR(20), Qty INTEGER, PRIMARY KEY (\"Order\", Line))",
+                            "CREATE INDEX \"IX Item Line\" ON \"Order Lines\" (Item, Line)",
+                            "INSERT INTO \"Order Lines\" VALUES (1, 1, 'pen', 3)",
+                            "INSERT INTO \"Order Lines\" VALUES (2, 1, 'ink', 5)"})
+        check().ExecuteDirect(QString::fromUtf8(sql));
+    check().Close();
+
+    frame_ = std::make_unique<TTableEditFrame>();
+    frame_->InitTable("Fb: Alter Order Lines", VEVizerivServices::TVEVizerivServices::GetTableAdmin(conn_));
+    // The table as the explorer's tree lists it.
+    EXPECT_EQ(quilltest::namesOf(conn_->GetTableNodes()), QStringList{"\"Order Lines\""});
+    TTableObject* table = conn_->GetTableObject("\"Order Lines\"");
+    ASSERT_NE(table, nullptr);
+    frame_->AddFields(table);
+    ASSERT_EQ(frame_->Fields().size(), 4);
+    TFieldEditFrame* line = frame_->Fields().at(1);
+    ASSERT_EQ(line->EditName->text(), "LINE");
+    line->FrameEnter();
+    frame_->DeleteField();
+    ASSERT_TRUE(frame_->ButtonSave->isEnabled());
+    frame_->OnSaveClick();
+    EXPECT_FALSE(frame_->ButtonSave->isEnabled()) << "the save did not happen";
+
+    EXPECT_EQ(rows("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'Order Lines' "
+                   "ORDER BY RDB$FIELD_POSITION"),
+              (QStringList{"Order", "ITEM", "QTY"}));
+    EXPECT_EQ(rows("SELECT * FROM \"Order Lines\" ORDER BY 1"), (QStringList{"1|pen|3", "2|ink|5"}));
+    EXPECT_EQ(rows("SELECT TRIM(s.RDB$INDEX_NAME), TRIM(s.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS s JOIN RDB$INDICES i "
+                   "ON i.RDB$INDEX_NAME = s.RDB$INDEX_NAME WHERE i.RDB$RELATION_NAME = 'Order Lines' "
+                   "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
+                   "ORDER BY 1, s.RDB$FIELD_POSITION"),
+              QStringList{"IX Item Line|ITEM"});
+    EXPECT_EQ(rows("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s "
+                   "ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME WHERE c.RDB$RELATION_NAME = 'Order Lines' "
+                   "AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+              QStringList{"Order"});
 }

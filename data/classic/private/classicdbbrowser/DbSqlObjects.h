@@ -185,7 +185,20 @@ public:
 private:
     void AddOp(QList<TDbSQLOp>& ops, TDbSQLOpDef* op, bool dropCreateAllowed, DbExplIF::TEWarning& warning);
     bool StateOpNeeded();
+    // Whether a change of the object itself (not of its parts) needs its
+    // state's statement.
+    bool OwnChangeNeedsOp();
     bool PartSetChanged();
+    // Whether a changed part set makes the object again: some changed part
+    // cannot save itself.
+    bool PartSetNeedsOwner();
+    // A changed part that runs a statement of its own (a column added by
+    // ALTER TABLE): it can (CanSaveItselfAsPart), and no other part makes
+    // its owner again.
+    bool SavesItselfAsPart();
+    // Its state has a query, and its owner is neither new nor made again
+    // for a change of its own.
+    bool CanSaveItselfAsPart();
 
     const TDbSQLOp* currentOp_ = nullptr;
 };
