@@ -6,6 +6,7 @@
 // the active project; and the caret moved in the code view hands the tag
 // under it to the object inspector, also after another page was in front.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 #include "JourneyUI.h"
 
 #include "hostcore/Settings.h"
@@ -217,7 +218,9 @@ TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
     const QString file = writeFile(work, QStringLiteral("caret.html"),
                                    "<html>\n<head><title>Caret</title></head>\n<body>\n<p id=\"para\">Hello</p>\n"
                                    "<input id=\"box\" type=\"text\">\n</body>\n</html>\n");
-    TObjectInspector inspector;
+    // View > Object Inspector: the host's inspector shows what the page selects.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
     kx::showModule(file);
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);
@@ -228,7 +231,7 @@ TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
     ASSERT_TRUE(code);
     code->setFocus();
     host.idle();
-    const auto rows = [&] { return rowNames(inspector.Rows()).join(u' '); };
+    const auto rows = [&] { return rowNames(inspector->Rows()).join(u' '); };
 
     // Down to the input's line (line 5) and into its tag.
     for (int i = 0; i < 4; ++i) pressKey(code, Qt::Key_Down);
@@ -265,7 +268,9 @@ TEST(Journey, TheObjectInspectorFollowsTheCaretOfThePageBroughtToTheFront)
                                     "<input id=\"box\" type=\"text\">\n</body>\n</html>\n");
     const QString second = writeFile(work, QStringLiteral("second.html"),
                                      "<html>\n<head><title>Second</title></head>\n<body>\n<p>Two</p>\n</body>\n</html>\n");
-    TObjectInspector inspector;
+    // View > Object Inspector: the host's inspector shows what the page selects.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
     kx::TEditorViewTabs* pages[2] = {};
     const QString files[2] = {first, second};
     const char* shows[2] = {"One", "Two"};
@@ -286,7 +291,7 @@ TEST(Journey, TheObjectInspectorFollowsTheCaretOfThePageBroughtToTheFront)
     ASSERT_TRUE(code);
     code->setFocus();
     host.idle();
-    const auto rows = [&] { return rowNames(inspector.Rows()).join(u' '); };
+    const auto rows = [&] { return rowNames(inspector->Rows()).join(u' '); };
     // Down to the input's line (line 5) and into its tag.
     for (int i = 0; i < 4; ++i) pressKey(code, Qt::Key_Down);
     for (int i = 0; i < 3; ++i) pressKey(code, Qt::Key_Right);

@@ -5,6 +5,7 @@
 // source when the code view comes to the front, and everything before the
 // html start tag stays as it was.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 #include "JourneyUI.h"
 
 #include "hostcontrols/InspListBox.h"
@@ -247,7 +248,9 @@ TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspec
                 "<input id=\"box\" style=\"position: absolute; left: 40px; top: 60px; width: 60px; height: 20px\">\n"
                 "</body>\n</html>\n");
     }
-    TObjectInspector inspector;
+    // View > Object Inspector: the host's inspector shows what the page selects.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
     const IPtr<TDocumentModule> module = kx::showModule(file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs);
@@ -265,7 +268,7 @@ TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspec
     // The instance list reads the designer's current element at once; the
     // rows come with the designer's next selection update, so a person waits
     // for the rows.
-    TInspectorRows& rows = inspector.Rows();
+    TInspectorRows& rows = inspector->Rows();
     ASSERT_TRUE(waitUntil([&] {
         return shown() == QStringLiteral("box") && rowNames(rows).contains(QStringLiteral("maxlength"), Qt::CaseInsensitive);
     })) << qPrintable(shown()) << ' ' << qPrintable(rowNames(rows).join(u' '));
@@ -280,12 +283,12 @@ TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspec
     ASSERT_GE(type, 0);
     EXPECT_TRUE(rows.Attributes(type).contains(paReadOnly));
 
-    inspector.List()->SetItemIndex(title);
-    inspector.List()->OnSelect(title);
-    inspector.ValueEdit()->setText(QStringLiteral("Volume knob"));
+    inspector->List()->SetItemIndex(title);
+    inspector->List()->OnSelect(title);
+    inspector->ValueEdit()->setText(QStringLiteral("Volume knob"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(inspector.ValueEdit(), &enter);
-    EXPECT_EQ(inspector.ErrorText(), QString());
+    QCoreApplication::sendEvent(inspector->ValueEdit(), &enter);
+    EXPECT_EQ(inspector->ErrorText(), QString());
     tabs->setCurrentIndex(0);
     const QString source = module->Buffer()->Text();
     EXPECT_TRUE(source.contains(QStringLiteral("title=\"Volume knob\""))) << qPrintable(source);
