@@ -37,7 +37,8 @@ TEST(Journey, TheGraphViewDrawsADesignedFormAndFollowsTheDesignersSelection)
     ASSERT_TRUE(work.isValid());
     const QString formFile = work.filePath(QStringLiteral("Main.ofm"));
     for (const auto& [file, text] :
-         {std::pair{work.filePath(QStringLiteral("Main.pas")), "unit Main;\n\ninterface\n\nimplementation\n\n{$R *.ofm}\n\nend.\n"},
+         {std::pair{work.filePath(QStringLiteral("Main.pas")),
+                    "unit Main;\n\ninterface\n\nimplementation\n\n{$R *.ofm}\n\nend.\n"},
           std::pair{formFile, "object MainForm: TMainForm\n  object OkButton: TButton\n  end\n"
                               "  object CustomersTable: TDataSource\n  end\n  object NameEdit: TEdit\n  end\nend\n"}}) {
         QFile f(file);

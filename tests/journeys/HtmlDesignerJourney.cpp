@@ -72,7 +72,7 @@ TEST(Journey, TheDesignTabOfAnHtmlPageShowsThePageAndTakesWhatIsTypedBackToTheCo
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(doctype + "\n<html>\n<head><title>Start</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
     }
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs) << "the page of the file has view tabs";
     ASSERT_EQ(tabs->count(), 2);
@@ -125,7 +125,7 @@ TEST(Journey, EditPasteInTheDesignTabTakesTheClipboardsMarkupAndKeepsThePagesOne
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<html>\n<head><title>Paste</title></head>\n<body>\n<form id=\"f1\"><p>Hello</p></form>\n</body>\n</html>\n");
     }
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs);
     tabs->setCurrentIndex(tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")));
@@ -178,7 +178,7 @@ TEST(Journey, CtrlArrowMovesAPositionedControlInTheDesignTabEditUndoTakesItBackA
                 "<input id=\"box\" style=\"position: absolute; left: 40px; top: 60px; width: 60px; height: 20px\">\n"
                 "</body>\n</html>\n");
     }
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs);
     const int design = tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView"));
@@ -251,7 +251,7 @@ TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspec
     // View > Object Inspector: the host's inspector shows what the page selects.
     TObjectInspector* inspector = showObjectInspector(host);
     ASSERT_TRUE(inspector);
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs);
     const int design = tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView"));
@@ -328,9 +328,11 @@ TEST(Journey, TheDesignTabsToolBarsAndMenusFormatThePageAndTheCodeGetsIt)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<html>\n<head><title>Format</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
     }
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs);
+    // The page opens in its Design tab; the person clicks its Code tab.
+    tabs->setCurrentIndex(0);
     // While the code view shows, the designer's menus and bars are away.
     EXPECT_FALSE(host.menuItem(QStringLiteral("HTMLFormatMenu")));
     ASSERT_TRUE(kx::HostToolBar(QStringLiteral("HTMLFormatToolBar"))) << "the bars are the host's";
@@ -404,12 +406,17 @@ TEST(Journey, FormatDocumentFormatsTheCodeButLeavesAPageWithAnOpenCommentAlone)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    const IPtr<TDocumentModule> brokenModule = kx::showModule(brokenFile);
+    const IPtr<TDocumentModule> brokenModule = openModuleWithFileMenu(host, brokenFile);
+    // Each page opens in its Design tab; the person clicks its Code tab.
+    ASSERT_TRUE(frontTabs());
+    frontTabs()->setCurrentIndex(0);
     const QString before = brokenModule->Buffer()->Text();
     ASSERT_TRUE(host.click(QStringLiteral("FormatDocumentMenuItem")));
     EXPECT_EQ(brokenModule->Buffer()->Text(), before) << "nothing after the open comment is lost";
 
-    const IPtr<TDocumentModule> cleanModule = kx::showModule(cleanFile);
+    const IPtr<TDocumentModule> cleanModule = openModuleWithFileMenu(host, cleanFile);
+    ASSERT_TRUE(frontTabs());
+    frontTabs()->setCurrentIndex(0);
     ASSERT_TRUE(host.click(QStringLiteral("FormatDocumentMenuItem")));
     const QString formatted = cleanModule->Buffer()->Text();
     EXPECT_NE(formatted, QStringLiteral("<html><body><p>one</p><p>two</p></body></html>\n"));
@@ -501,7 +508,7 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
     EXPECT_TRUE(kept->ModuleHandlers().isEmpty()) << "the open file keeps no handler of the package";
     EXPECT_TRUE(kx::moduleRegions(kept.get()).isEmpty());
     kx::closeAllModules();
-    kx::showModule(page);
+    openModuleWithFileMenu(host, page);
     EXPECT_FALSE(dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget())) << "no Design tab without the package";
     kx::closeAllModules();
 
@@ -511,7 +518,7 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
         << qPrintable(error);
     for (const QString& h : handlers) EXPECT_TRUE(registered().contains(h)) << qPrintable(h);
     {
-        const IPtr<TDocumentModule> module = kx::showModule(page);
+        const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, page);
         EXPECT_EQ(kx::moduleErrorProviders(module.get()).size(), 1);
         auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
         ASSERT_TRUE(tabs);
@@ -552,7 +559,7 @@ struct TableInTagEditor {
         f.write("<html>\n<head><title>Table</title></head>\n<body>\n<table border=\"1\">\n<tr><td>Cellone</td><td>Celltwo</td></tr>\n"
                 "</table>\n<p>After</p>\n</body>\n</html>\n");
     }
-    Out.module = kx::showModule(file);
+    Out.module = openModuleWithFileMenu(Host, file);
     Out.tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     if (!Out.tabs) return ::testing::AssertionFailure() << "the page has no view tabs";
     Out.tabs->setCurrentIndex(Out.tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")));

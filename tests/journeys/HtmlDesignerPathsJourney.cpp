@@ -106,7 +106,7 @@ TEST(Journey, AParseAskedForWhileTheDesignTabShowsLeavesTheStructureViewsTreeAls
     const QString file = writePage(work, QStringLiteral("tree.html"),
                                    "<html>\n<head><title>Tree</title></head>\n<body>\n<div id=\"main\"><p>Hello</p></div>\n"
                                    "</body>\n</html>\n");
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     ASSERT_TRUE(module);
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);

@@ -109,6 +109,14 @@ bool openWithFileMenu(JourneyHost& host, const QString& file)
     return openWithFileMenu(host, file, dialogs);
 }
 
+IPtr<TDocumentModule> openModuleWithFileMenu(JourneyHost& host, const QString& file)
+{
+    if (!openWithFileMenu(host, file)) return {};
+    const IPtr<TDocumentModule> module = kx::findModule(QFileInfo(file).absoluteFilePath());
+    if (!module) ADD_FAILURE() << qPrintable(file) << " opened as no module";
+    return module;
+}
+
 IPtr<IRoot> openFormWithFileMenu(JourneyHost& host, const QString& formFile)
 {
     if (!openWithFileMenu(host, formFile)) return {};

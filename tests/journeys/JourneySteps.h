@@ -6,6 +6,7 @@
 // null.
 #pragma once
 
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/RemoteProfileAPI.h"
 
@@ -23,6 +24,9 @@ class DialogAnswerer;
 // journey's answerer, or one of the step's own).
 bool openWithFileMenu(JourneyHost& host, const QString& file, DialogAnswerer& dialogs);
 bool openWithFileMenu(JourneyHost& host, const QString& file);
+// File > Open of a file that opens as a module (a page, a unit): the
+// module opened.
+IPtr<TDocumentModule> openModuleWithFileMenu(JourneyHost& host, const QString& file);
 // File > Open of a form file: the root the designer of its kind opened.
 IPtr<IRoot> openFormWithFileMenu(JourneyHost& host, const QString& formFile);
 // View > Object Inspector: the host's inspector, docked in the main

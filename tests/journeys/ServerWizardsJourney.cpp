@@ -130,7 +130,8 @@ TEST(Journey, AServerProjectFromTheGalleryWithAServerModuleAndTheInspectorsRules
     TComponent* transport = designer->CreateComponent(transportClass);
     designer->SelectComponent(transport);
     EXPECT_TRUE(readOnly("KeepAliveTime"));
-    EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("KeepAliveEnablement"), QStringLiteral("kaEnabled")), QString());
+    EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("KeepAliveEnablement"), QStringLiteral("kaEnabled")),
+              QString());
     EXPECT_FALSE(readOnly("KeepAliveTime"));
     EXPECT_FALSE(readOnly("KeepAliveInterval"));
     qunsetenv("KPX_STARTUP_DIR");

@@ -186,7 +186,8 @@ TEST(Journey, AProducersColumnsEditorShowsItsTableLiveAndKeepsItsPreviewFileToIt
     TPersistent* column = producer->Columns().Items(0);
     designer->SelectComponent(column);
     ASSERT_GE(rows.Find(QStringLiteral("FieldName")), 0);
-    EXPECT_EQ(rows.Values(rows.Find(QStringLiteral("FieldName"))), (QStringList{QStringLiteral("Title"), QStringLiteral("Author")}));
+    EXPECT_EQ(rows.Values(rows.Find(QStringLiteral("FieldName"))),
+              (QStringList{QStringLiteral("Title"), QStringLiteral("Author")}));
     EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("Title"), QStringLiteral("Book")), QString());
     shown = previewShowing(editor, QStringLiteral("Book"));
     EXPECT_TRUE(shown.contains(QStringLiteral("Book"))) << shown.toStdString();

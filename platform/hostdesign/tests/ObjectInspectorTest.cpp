@@ -185,7 +185,8 @@ TEST_F(ObjectInspector, TheInspectorFollowsTheDesignersSelections)
     ASSERT_TRUE(shows(first, 2));
 
     // Another designer's empty selection leaves it; an own selection too.
-    tell([&](IDesignNotification& n) { n.SelectionChanged(second, IPtr<IDesignerSelections>(new TDesignerSelections)); });
+    const IPtr<IDesignerSelections> none(new TDesignerSelections);
+    tell([&](IDesignNotification& n) { n.SelectionChanged(second, none); });
     EXPECT_TRUE(shows(first, 2));
     IPtr<IOTAPropInspSelection> own(new TOwnSelection);
     insp->SetSelection(own);
@@ -203,7 +204,7 @@ TEST_F(ObjectInspector, TheInspectorFollowsTheDesignersSelections)
     auto* shown = dynamic_cast<TComponentPropInspSelection*>(insp->GetSelection().get());
     EXPECT_EQ(shown->Objects()->Get(0), label);
     // The designer's own empty selection clears its rows.
-    tell([&](IDesignNotification& n) { n.SelectionChanged(first, IPtr<IDesignerSelections>(new TDesignerSelections)); });
+    tell([&](IDesignNotification& n) { n.SelectionChanged(first, none); });
     EXPECT_TRUE(shows(first, 0));
     EXPECT_EQ(window.Rows().Count(), 0);
 
