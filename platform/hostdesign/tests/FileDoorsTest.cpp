@@ -406,9 +406,9 @@ TEST_F(FileDoorsTest, AnOpenedFormIsWrittenAsItsDesignerHoldsItBySaveSaveAllAndC
     EXPECT_FALSE(kx::findModule(file));
 }
 
-// The module handlers hear of the unit beside a form opened by itself: its
-// source module, whose form editor hands out the form's designer; the
-// module goes (Destroyed) when the root closes.  A form with no unit beside
+// The module handlers hear of the unit beside a form opened by itself: the
+// form's module is the unit's source module, whose form editor hands out
+// the form's designer; the module goes (Destroyed) when the root closes.  A form with no unit beside
 // it gives no module.
 TEST_F(FileDoorsTest, AFormOpenedByItselfBringsTheUnitBesideItToTheModuleHandlers)
 {
@@ -448,12 +448,14 @@ TEST_F(FileDoorsTest, AFormOpenedByItselfBringsTheUnitBesideItToTheModuleHandler
     const IPtr<kx::TSourceModule> unit = member->modules.first();
     EXPECT_EQ(unit->FileName(), QFileInfo(path("Main.pas")).absoluteFilePath());
     EXPECT_EQ(unit->FormFileName(), QFileInfo(path("Main.dorf")).absoluteFilePath());
+    EXPECT_EQ(root->GetModule().get(), unit->ToolsModule().get()) << "the form belongs to its unit";
     ASSERT_TRUE(unit->HasDesigner());
     EXPECT_EQ(unit->FormEditor()->GetFormDesigner(), Supports<IDesigner>(root));
     EXPECT_EQ(member->seen->destroyed, 0);
     kx::closeDesignedForms();
     EXPECT_EQ(member->seen->destroyed, 1) << "the unit's module goes with the root";
     EXPECT_FALSE(root->GetRootComponent());
+    EXPECT_FALSE(unit->FormEditor()->GetFormDesigner()) << "the module keeps no closed root";
     kx::removeModuleHandlerGauntletMember(index);
 }
 

@@ -4,6 +4,7 @@
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/CreatedModuleSinks.h"
+#include "hostdesign/ModuleHandlers.h"
 #include "hostdesign/ProjectFileWriter.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectStorage.h"
@@ -187,21 +188,29 @@ IPtr<IRoot> openFormInDesigner(const IPtr<IComponentDesigner>& Designer, const Q
         module = openModule(file, [](const QString& Name, const QString& Text, const QDateTime& Date, bool) {
             return IPtr<TDocumentModule>(new TDocumentModule(Name, Text, Date, false));
         });
-    const QByteArray text = module->Buffer()->Text().toUtf8();
-    const QDateTime age = QFileInfo(file).lastModified();
-    const IPtr<IRoot> root = Designer->CreateFromStream(
-        SourceModule, file, {}, TDatedStream{text, age.isValid() ? int(age.toSecsSinceEpoch()) : -1}, {}, {});
-    if (!root) return {};
-    root->Open();
-    if (Show) root->Show();
-    // A form opened by itself: the unit beside it is the module the
-    // module handlers hear of, with its form editor over the designer.
+    // A form opened by itself: the unit beside it is the root's module, a
+    // source module whose form editor hands out the root's designer (looked
+    // up while the root is designed, so the module keeps no root alive).
     IPtr<TSourceModule> unit;
     if (!SourceModule)
-        if (const QString unitFile = unitBeside(file); !unitFile.isEmpty())
-            if (const IPtr<IDesigner> designer = Supports<IDesigner>(root))
-                unit = openSourceModule(unitFile, file, designer);
+        if (const QString unitFile = unitBeside(file); !unitFile.isEmpty()) unit = IPtr<TSourceModule>(new TSourceModule(unitFile, file));
+    const QByteArray text = module->Buffer()->Text().toUtf8();
+    const QDateTime age = QFileInfo(file).lastModified();
+    const IPtr<IRoot> root =
+        Designer->CreateFromStream(unit ? unit->ToolsModule() : SourceModule, file, {},
+                                   TDatedStream{text, age.isValid() ? int(age.toSecsSinceEpoch()) : -1}, {}, {});
+    if (!root) return {};
+    if (unit)
+        unit->FormEditor()->SetDesignerLookup([Root = root.get()]() -> IPtr<IDesigner> {
+            for (const DesignedForm& d : designed())
+                if (d.root.get() == Root) return Supports<IDesigner>(d.root);
+            return {};
+        });
+    root->Open();
     designed().append(DesignedForm{root, module, formTextOf(root), false, unit});
+    // The module handlers hear of the unit once its form is designed.
+    if (unit) runModuleHandlerGauntlet(unit->ToolsModule());
+    if (Show) root->Show();
     return root;
 }
 
