@@ -122,6 +122,9 @@ void HostApp::start(const QString& packageFolder)
     // The Structure view shows the active designer's nodes.
     designerStructure_.reset();
     designerStructure_ = kx::installDesignerStructure();
+    // The Object Inspector shows the active designer's selection.
+    inspectorFollower_.reset();
+    inspectorFollower_ = kx::installInspectorFollowsDesigners();
     // What the module services make from a creator becomes document modules.
     createdModules_.reset();
     createdModules_ = kx::installCreatedDocumentModules();
@@ -196,6 +199,7 @@ void HostApp::stop()
     CheckSynchronize();
     loader_->unloadAll();
     designerStructure_.reset();
+    inspectorFollower_.reset();
     designRegistry_.reset();
     moduleProjects_.reset();
     createdModules_.reset();

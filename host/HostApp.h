@@ -47,6 +47,7 @@ private:
     RegistrationHandle designRegistry_;
     RegistrationHandle moduleProjects_;
     RegistrationHandle designerStructure_;
+    RegistrationHandle inspectorFollower_;
     // Creators' modules become document modules (FileDoors.h).
     RegistrationHandle createdModules_;
     // A unit made in a Pascal project is listed in its main source.

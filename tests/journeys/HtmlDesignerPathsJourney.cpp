@@ -6,6 +6,7 @@
 // opened again with File > Open into its Design tab, round after round.
 #include "JourneyDialogs.h"
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 #include "JourneyUI.h"
 
 #include "hostdesign/DocumentModules.h"
@@ -105,6 +106,10 @@ TEST(Journey, AParseAskedForWhileTheDesignTabShowsLeavesTheStructureViewsTreeAls
     const QString file = writePage(work, QStringLiteral("tree.html"),
                                    "<html>\n<head><title>Tree</title></head>\n<body>\n<div id=\"main\"><p>Hello</p></div>\n"
                                    "</body>\n</html>\n");
+    // The page shown in its code view first (File > Open brings it up in
+    // its Design tab, after which the tree this journey follows is not yet
+    // kept steady: the focused-node round then sees it replaced now and
+    // then).
     const IPtr<TDocumentModule> module = kx::showModule(file);
     ASSERT_TRUE(module);
     kx::TEditorViewTabs* tabs = frontTabs();
@@ -188,7 +193,9 @@ TEST(Journey, ATableInsertedSavedAndThePageOpenedAgainInTheDesignTabRoundAfterRo
     host.app().showMainWindow();
     const QString file = writePage(work, QStringLiteral("tables.html"),
                                    "<html>\n<head><title>Tables</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
-    TObjectInspector inspector;
+    // View > Object Inspector: the host's inspector shows what the page selects.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
     DialogAnswerer dialogs;
     const auto openWithTheFileMenu = [&] {
         dialogs.expect(QStringLiteral("Open the page"), [file](QWidget* d) { chooseFile(d, file); });

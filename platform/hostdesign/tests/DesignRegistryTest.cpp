@@ -338,7 +338,8 @@ TEST_F(DesignRegistryPackages, ARegistrationThatRaisesKeepsWhatCameBeforeUntilTh
 
 // The inspector's rows are property editors a package may have made; when
 // the package goes on its own, the selection shown and every kept one go
-// first, while the package's code can still free them.
+// first, while the package's code can still free them (a shown object that
+// is freed takes its rows with it at once).
 TEST_F(DesignRegistryPackages, TheInspectorLetsGoOfAPackagesRowsBeforeThePackageGoes)
 {
     const IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
@@ -366,10 +367,11 @@ TEST_F(DesignRegistryPackages, TheInspectorLetsGoOfAPackagesRowsBeforeThePackage
         TComponent plain;
         if (!meterShown) select(&plain);
         ASSERT_EQ(insp->History().size(), meterShown ? 1 : 2);
-        // The form that held the meter has closed.
-        meter.reset();
+        // The form that held the meter has closed (a shown meter leaves the
+        // selection as it goes), then the package goes.
         int changes = 0;
         const int cookie = insp->SelectionChanged().Add([&] { ++changes; });
+        meter.reset();
         ASSERT_TRUE(kx::UnloadPackage(h, &error)) << error.toStdString();
         insp->SelectionChanged().Remove(cookie);
         EXPECT_EQ(insp->GetSelection(), nullptr);

@@ -4,9 +4,11 @@
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/CreatedModuleSinks.h"
+#include "hostdesign/ModuleHandlers.h"
 #include "hostdesign/ProjectFileWriter.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectStorage.h"
+#include "hostdesign/SourceModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
@@ -45,7 +47,29 @@ struct DesignedForm {
     IPtr<TDocumentModule> module;
     QByteArray opened;
     bool taken = false; // the module holds what the designer holds
+    // The unit of a form opened by itself, when it is beside the form.
+    IPtr<kx::TSourceModule> unit;
 };
+
+// The root closes, then its unit's source module (its notifiers hear
+// Destroyed).
+void closeDesigned(const DesignedForm& Form)
+{
+    Form.root->Close();
+    if (Form.unit) Form.unit->Close();
+}
+
+// The unit of a form file: the file of the same name with a unit's
+// extension beside it; empty when there is none.
+QString unitBeside(const QString& FormFileName)
+{
+    const QFileInfo form(FormFileName);
+    for (const char* ext : {"pas", "cpp"}) {
+        const QFileInfo unit(form.dir().filePath(form.completeBaseName() + QLatin1Char('.') + QLatin1String(ext)));
+        if (unit.isFile()) return unit.absoluteFilePath();
+    }
+    return {};
+}
 
 QList<DesignedForm>& designed()
 {
@@ -164,14 +188,29 @@ IPtr<IRoot> openFormInDesigner(const IPtr<IComponentDesigner>& Designer, const Q
         module = openModule(file, [](const QString& Name, const QString& Text, const QDateTime& Date, bool) {
             return IPtr<TDocumentModule>(new TDocumentModule(Name, Text, Date, false));
         });
+    // A form opened by itself: the unit beside it is the root's module, a
+    // source module whose form editor hands out the root's designer (looked
+    // up while the root is designed, so the module keeps no root alive).
+    IPtr<TSourceModule> unit;
+    if (!SourceModule)
+        if (const QString unitFile = unitBeside(file); !unitFile.isEmpty()) unit = IPtr<TSourceModule>(new TSourceModule(unitFile, file));
     const QByteArray text = module->Buffer()->Text().toUtf8();
     const QDateTime age = QFileInfo(file).lastModified();
-    const IPtr<IRoot> root = Designer->CreateFromStream(
-        SourceModule, file, {}, TDatedStream{text, age.isValid() ? int(age.toSecsSinceEpoch()) : -1}, {}, {});
+    const IPtr<IRoot> root =
+        Designer->CreateFromStream(unit ? unit->ToolsModule() : SourceModule, file, {},
+                                   TDatedStream{text, age.isValid() ? int(age.toSecsSinceEpoch()) : -1}, {}, {});
     if (!root) return {};
+    if (unit)
+        unit->FormEditor()->SetDesignerLookup([Root = root.get()]() -> IPtr<IDesigner> {
+            for (const DesignedForm& d : designed())
+                if (d.root.get() == Root) return Supports<IDesigner>(d.root);
+            return {};
+        });
     root->Open();
+    designed().append(DesignedForm{root, module, formTextOf(root), false, unit});
+    // The module handlers hear of the unit once its form is designed.
+    if (unit) runModuleHandlerGauntlet(unit->ToolsModule());
     if (Show) root->Show();
-    designed().append(DesignedForm{root, module, formTextOf(root)});
     return root;
 }
 
@@ -195,7 +234,9 @@ void takeDesignedForms()
     for (qsizetype i = 0; i < designed().size();) {
         DesignedForm& d = designed()[i];
         if (!d.root->GetRootComponent()) { // closed by its designer
+            const IPtr<TSourceModule> unit = d.unit;
             designed().removeAt(i);
+            if (unit) unit->Close();
             continue;
         }
         if (findModule(d.module->FileName()).get() != d.module.get()) {
@@ -210,13 +251,13 @@ void takeDesignedForms()
         }
         ++i;
     }
-    for (const DesignedForm& d : gone) d.root->Close();
+    for (const DesignedForm& d : gone) closeDesigned(d);
 }
 
 void closeDesignedForms()
 {
     const QList<DesignedForm> roots = std::exchange(designed(), {});
-    for (const DesignedForm& d : roots) d.root->Close();
+    for (const DesignedForm& d : roots) closeDesigned(d);
 }
 
 QList<IPtr<IOTAProject>> openProjects()
