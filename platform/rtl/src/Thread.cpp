@@ -335,6 +335,24 @@ void TThread::RemoveQueuedEvents(TThread* thread)
     }
 }
 
+void TThread::DropQueuedCalls()
+{
+    std::deque<std::shared_ptr<SyncCall>> dropped; // let go outside the lock
+    {
+        SyncState& s = state();
+        std::lock_guard g(s.lock);
+        for (auto it = s.calls.begin(); it != s.calls.end();) {
+            if ((*it)->synchronous) {
+                ++it;
+            } else {
+                dropped.push_back(std::move(*it));
+                it = s.calls.erase(it);
+            }
+        }
+        if (s.calls.empty()) s.quietSince.reset();
+    }
+}
+
 TThread* TThread::CreateAnonymousThread(const TThreadProcedure& proc)
 {
     auto* t = new TAnonymousThread(proc);
