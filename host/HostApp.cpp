@@ -32,11 +32,8 @@
 #include "loom/Component.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/ProjectTraits.h"
-#include "rtl/Thread.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QMainWindow>
 #include <QTextStream>
 
@@ -189,14 +186,6 @@ void HostApp::stop()
     // A process the debugger packages ended while they finalized is freed
     // while their code is still loaded, as the ones that ended before.
     DebugMgr().ReleaseGoneProcesses();
-    // Calls queued for the main thread that have not run hold the packages'
-    // code: the ones their threads queued (a debug session's last
-    // notifications, queued quietly) and the ones they posted to the
-    // application, the one receiver that outlives them (a debugger's message
-    // box): they go while that code is loaded, not at the process's exit or
-    // in the event loop of a host started again.
-    TThread::DropQueuedCalls();
-    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     loader_->unloadAll();
     designerStructure_.reset();
     designRegistry_.reset();
