@@ -36,10 +36,13 @@ struct SyncState {
     std::optional<std::chrono::steady_clock::time_point> quietSince;
 };
 
+// Lives as long as the process: what is still queued at the exit is not
+// destroyed then (a call may hold code unloaded by then), and a loader that
+// lets go of the queue at its end may end after the function-local statics.
 SyncState& state()
 {
-    static SyncState s;
-    return s;
+    static SyncState* s = new SyncState;
+    return *s;
 }
 
 // The thread that loaded the library, for use before an application exists.
