@@ -19,6 +19,7 @@
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/ToolPalette.h"
 #include "loom/Menus.h"
+#include "ornithhostcore/PascalUnitManager.h"
 #include "webpagedesigner/HTMLDesignerCommands.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,10 @@ IPtr<IOTAStructureNode> shownNode(const QString& Caption)
     return find(shownRoot());
 }
 
+// What a wait for the host's parse thread allows at most: a guard against a
+// hang, not a time anything is expected to take.
+constexpr int kHostParseHangGuardMs = 10 * 60 * 1000;
+
 // The designer's hand-over timers have fired.
 bool designerTimersRan()
 {
@@ -82,10 +87,13 @@ bool designerTimersRan()
 }
 
 // The host's parse thread takes its turn; what it delivers reaches the
-// main thread.
+// main thread.  The parse asked for may as well be run by the host's own
+// parse thread (which the request woke) as by this turn: that one is waited
+// for too, so that no delivery of it comes later.
 void parseThreadRuns(JourneyHost& Host)
 {
     std::thread([] { kx::runScheduledParses(); }).join();
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(kHostParseHangGuardMs));
     QCoreApplication::sendPostedEvents();
     Host.idle();
 }

@@ -7,10 +7,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace journeys {
 
-JourneyHost::JourneyHost() { app_.start(packageFolder()); }
+JourneyHost::JourneyHost()
+{
+    // What the gallery makes goes to the start-up folder, which is the
+    // working directory unless set: a journey that sets none gets one in
+    // its case's private home, so that journeys running at once beside each
+    // other in the build folder do not number their projects against one
+    // another's files (nor leave them there).
+    const QString home = qEnvironmentVariable("KX_TEST_HOME");
+    if (qEnvironmentVariableIsEmpty("KPX_STARTUP_DIR") && !home.isEmpty()) {
+        const QString startup = QDir(home).filePath(QStringLiteral("Projects"));
+        QDir().mkpath(startup);
+        qputenv("KPX_STARTUP_DIR", QFile::encodeName(startup));
+    }
+    app_.start(packageFolder());
+}
 
 JourneyHost::~JourneyHost() { app_.stop(); }
 

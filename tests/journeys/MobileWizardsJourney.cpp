@@ -116,6 +116,9 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     const QString program = QFileInfo(app->GetFileName()).path() + QLatin1Char('/') + QFileInfo(app->GetFileName()).completeBaseName()
                             + QStringLiteral(".opr");
     EXPECT_TRUE(readText(program).contains(QStringLiteral("System.StartUpCopy"))) << qPrintable(program);
+    // In the case's own start-up folder, not the working directory that
+    // journeys running at once share.
+    EXPECT_NE(QFileInfo(program).absolutePath(), QDir::current().absolutePath()) << qPrintable(program);
     EXPECT_EQ(AppIniFile()->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardZuvNewMobileAppType"), -1), 0);
     const auto modules = Supports<IOTAProjectModules>(app);
     ASSERT_TRUE(modules);

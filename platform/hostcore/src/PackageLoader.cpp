@@ -9,8 +9,11 @@
 #include "hostcore/ModuleGroups.h"
 #include "hostcore/PackageUnloading.h"
 #include "hostcore/Registrations.h"
+#include "rtl/Thread.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
@@ -458,6 +461,15 @@ void PackageLoader::finalizeAll()
 void PackageLoader::unloadAll()
 {
     finalizeAll();
+    // Calls queued for the main thread that have not run hold the packages'
+    // code: the ones their threads queued (a debug session's last
+    // notifications, queued quietly) and the ones they posted to the
+    // application, the one receiver that outlives them (a debugger's message
+    // box).  With every package going, they go now, while that code is
+    // loaded, not at the process's exit or in the event loop of a host
+    // started again.
+    TThread::DropQueuedCalls();
+    if (QCoreApplication* app = QCoreApplication::instance()) QCoreApplication::removePostedEvents(app, QEvent::MetaCall);
     for (qsizetype i = d->entries.size() - 1; i >= 0; --i) {
         auto& e = d->entries[i];
         if (!e.handle) continue;

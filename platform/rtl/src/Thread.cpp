@@ -36,10 +36,13 @@ struct SyncState {
     std::optional<std::chrono::steady_clock::time_point> quietSince;
 };
 
+// Lives as long as the process: what is still queued at the exit is not
+// destroyed then (a call may hold code unloaded by then), and a loader that
+// lets go of the queue at its end may end after the function-local statics.
 SyncState& state()
 {
-    static SyncState s;
-    return s;
+    static SyncState* s = new SyncState;
+    return *s;
 }
 
 // The thread that loaded the library, for use before an application exists.
@@ -332,6 +335,24 @@ void TThread::RemoveQueuedEvents(TThread* thread)
     for (auto it = s.calls.begin(); it != s.calls.end();) {
         if ((*it)->thread == thread && !(*it)->synchronous) it = s.calls.erase(it);
         else ++it;
+    }
+}
+
+void TThread::DropQueuedCalls()
+{
+    std::deque<std::shared_ptr<SyncCall>> dropped; // let go outside the lock
+    {
+        SyncState& s = state();
+        std::lock_guard g(s.lock);
+        for (auto it = s.calls.begin(); it != s.calls.end();) {
+            if ((*it)->synchronous) {
+                ++it;
+            } else {
+                dropped.push_back(std::move(*it));
+                it = s.calls.erase(it);
+            }
+        }
+        if (s.calls.empty()) s.quietSince.reset();
     }
 }
 

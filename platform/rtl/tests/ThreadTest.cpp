@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -263,6 +264,22 @@ TEST(Thread, RemovedQueuedCallsDoNotRun)
     TThread::RemoveQueuedEvents(&tag);
     CheckSynchronize();
     EXPECT_EQ(n, 10);
+}
+
+TEST(Thread, DroppedQueuedCallsOfAnyTagDoNotRunAndLetGoOfWhatTheyHold)
+{
+    int n = 0;
+    auto held = std::make_shared<int>(0);
+    LambdaThread tag([](LambdaThread*) {});
+    TThread::ForceQueue(&tag, [&n, held] { ++n; });
+    TThread::ForceQueue(nullptr, [&n, held] { ++n; });
+    std::thread([&n, held] { TThread::QueueQuietly(nullptr, [&n, held] { ++n; }); }).join();
+    EXPECT_EQ(held.use_count(), 4);
+    TThread::DropQueuedCalls();
+    EXPECT_EQ(held.use_count(), 1) << "what the calls held goes with them";
+    EXPECT_EQ(TThread::QuietCallWaitLeft(20), -1) << "no quiet call waits any more";
+    EXPECT_FALSE(CheckSynchronize());
+    EXPECT_EQ(n, 0);
 }
 
 TEST(Thread, DestroyingARunningThreadStopsIt)

@@ -74,8 +74,10 @@ public:
     // away what each left registered; the code stays loaded, so that the
     // host can drop what no package claims before unloadAll.
     void finalizeAll();
-    // Finalizes what is not yet finalized, then unloads every package,
-    // dependants first.
+    // Finalizes what is not yet finalized, lets go of the calls queued for
+    // the main thread that have not run (TThread's queue, the calls posted
+    // to the application: they may hold the packages' code), then unloads
+    // every package, dependants first.
     void unloadAll();
 
     // Loads one package file on demand (a ".kpl" name maps to its ".so"):

@@ -82,6 +82,11 @@ public:
     static int QuietCallWaitLeft(int boundMs);
     // Drops the queued calls tagged with `thread` that have not run yet.
     static void RemoveQueuedEvents(TThread* thread);
+    // Drops every queued call that has not run yet, whatever its tag, except
+    // the synchronous ones (their threads wait for them).  The host does so
+    // before it unloads the packages: a call a package queued holds that
+    // package's code.
+    static void DropQueuedCalls();
 
     // A thread that runs proc, frees itself when done, and is not started.
     static TThread* CreateAnonymousThread(const TThreadProcedure& proc);
