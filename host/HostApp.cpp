@@ -121,6 +121,9 @@ void HostApp::start(const QString& packageFolder)
     // The Structure view shows the active designer's nodes.
     designerStructure_.reset();
     designerStructure_ = kx::installDesignerStructure();
+    // The Object Inspector shows the active designer's selection.
+    inspectorFollower_.reset();
+    inspectorFollower_ = kx::installInspectorFollowsDesigners();
     // What the module services make from a creator becomes document modules.
     createdModules_.reset();
     createdModules_ = kx::installCreatedDocumentModules();
@@ -188,6 +191,7 @@ void HostApp::stop()
     DebugMgr().ReleaseGoneProcesses();
     loader_->unloadAll();
     designerStructure_.reset();
+    inspectorFollower_.reset();
     designRegistry_.reset();
     moduleProjects_.reset();
     createdModules_.reset();

@@ -47,6 +47,7 @@ private:
     RegistrationHandle designRegistry_;
     RegistrationHandle moduleProjects_;
     RegistrationHandle designerStructure_;
+    RegistrationHandle inspectorFollower_;
     // Creators' modules become document modules (FileDoors.h).
     RegistrationHandle createdModules_;
     RegistrationHandle dataModules_;

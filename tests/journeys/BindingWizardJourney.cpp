@@ -1,16 +1,18 @@
 // Journey: a DadoVAD binding source made through the data-binding wizard.
 // With every package loaded, the wizard lists the DadoVAD data source the
-// binding design package registered; on a form, a person picks a
-// connection definition of an SQLite file and a table whose name has a
-// blank, and finishes: the form gets the binding source over the open
+// binding design package registered; on a form opened with File > Open in
+// its designer, a person picks a connection definition of an SQLite file
+// and a table whose name has a blank, and finishes: the form gets the binding source over the open
 // table, a connection named after the definition, the SQLite driver link
 // and one wait cursor.  A second run on the same form starts on that
 // connection and adds no second one, link or wait cursor; a cancelled run
 // adds nothing.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 
 #include "data/DataSet.h"
 #include "hostbindingdesign/BindScopeWizard.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/PropertyEditors.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Classes.h"
@@ -63,13 +65,23 @@ TEST(Journey, TheBindingWizardMakesADadoVADBindingSourceOnAForm)
     }
     qputenv("KPX_DADOVAD_DEFINITIONS", QFile::encodeName(definitions));
     qputenv("KPX_DADOVAD_DRIVERS", QFile::encodeName(work.filePath(QStringLiteral("drivers.dvdef"))));
+    const QString formFile = work.filePath(QStringLiteral("Form1.ofm"));
+    {
+        QFile f(formFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("object Form1: TForm1\nend\n");
+    }
     JourneyHost host;
     ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
     kx::DialogScript::clear();
 
-    TComponent form;
-    form.SetName(QStringLiteral("Form1"));
-    IPtr<IDesigner> designer(new TRootDesigner(&form));
+    // The form, opened with File > Open in the designer of its kind.
+    const IPtr<IRoot> root = openFormWithFileMenu(host, formFile);
+    ASSERT_TRUE(root);
+    TComponent& form = *root->GetRootComponent();
+    EXPECT_EQ(form.Name(), QStringLiteral("Form1"));
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
     auto factories = hostbindingdesign::ControlFrameFactories(designer);
     hostbindingdesign::TBindScopeFactory* dado = nullptr;
     for (const auto& f : factories)
@@ -100,7 +112,6 @@ TEST(Journey, TheBindingWizardMakesADadoVADBindingSourceOnAForm)
     EXPECT_EQ(countOf(form, "TDVConnection"), 1);
     EXPECT_EQ(countOf(form, "TDVPhysSQLITEDriverLink"), 1);
     EXPECT_EQ(countOf(form, "TDVGUIxWaitCursor"), 1);
-    form.DestroyComponents();
     kx::DialogScript::clear();
 }
 

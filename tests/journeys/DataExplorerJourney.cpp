@@ -10,6 +10,7 @@
 // passwords masked, and the drivers of the registration package go with it when
 // it is unloaded and come back when it is loaded.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 
 #include "dbservers/DbServers.h"
 
@@ -190,15 +191,17 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     shop = e.at(QStringLiteral("veVizeriv/Sqlite/Shop"));
     EXPECT_NE(shop.data(Qt::DecorationRole).value<QIcon>().cacheKey(), closedPicture) << "connected";
 
-    // Selecting the connection shows it in the Object Inspector: its
-    // parameters as rows, the two passwords masked and never logged.
+    // Selecting the connection shows it in the Object Inspector (View >
+    // Object Inspector): its parameters as rows, the two passwords masked
+    // and never logged.
     {
+        TObjectInspector* inspector = showObjectInspector(host);
+        ASSERT_TRUE(inspector);
         gMessages.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
-        TObjectInspector inspector;
         e.view->setCurrentIndex(shop);
         QApplication::processEvents();
-        TInspectorRows& r = inspector.Rows();
+        TInspectorRows& r = inspector->Rows();
         ASSERT_GE(r.Find(QStringLiteral("ConnectionName")), 0) << "the selected connection is shown";
         EXPECT_EQ(r.Value(r.Find(QStringLiteral("ConnectionName"))), QStringLiteral("Shop"));
         r.Expand(r.Find(QStringLiteral("Properties")));

@@ -1,10 +1,11 @@
 // Journey: the visualization graph.  In the host with every package loaded
-// the user installs a package that supplies a graph, opens a unit whose
-// form is in the designer, and opens the graph view: the drawing control,
-// loaded through the host's managed add-in loader, draws the form's
-// components in a window docked in the host's main window; selecting a
-// component in the designer selects its node in the view.
+// the user installs a package that supplies a graph, opens a unit's form
+// with File > Open in its designer, and opens the graph view: the drawing
+// control, loaded through the host's managed add-in loader, draws the
+// form's components in a window docked in the host's main window;
+// selecting a component in the designer selects its node in the view.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 
 #include "graphcontrol/GraphControlTest.h"
 #include "graphviewservice/VisualizationTLB.h"
@@ -12,7 +13,7 @@
 #include "hostcore/PackageLoader.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesktopForms.h"
-#include "hostdesign/SourceModules.h"
+#include "hostdesign/FileDoors.h"
 #include "hostdesign/ToolsAPI.h"
 #include "hostdesign/VisualizationServicesAPI.h"
 #include "loom/Component.h"
@@ -20,14 +21,30 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
+#include <QFile>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QWidget>
+
+#include <utility>
 
 namespace journeys {
 namespace {
 
 TEST(Journey, TheGraphViewDrawsADesignedFormAndFollowsTheDesignersSelection)
 {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString formFile = work.filePath(QStringLiteral("Main.ofm"));
+    for (const auto& [file, text] :
+         {std::pair{work.filePath(QStringLiteral("Main.pas")),
+                    "unit Main;\n\ninterface\n\nimplementation\n\n{$R *.ofm}\n\nend.\n"},
+          std::pair{formFile, "object MainForm: TMainForm\n  object OkButton: TButton\n  end\n"
+                              "  object CustomersTable: TDataSource\n  end\n  object NameEdit: TEdit\n  end\nend\n"}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
@@ -40,13 +57,13 @@ TEST(Journey, TheGraphViewDrawsADesignedFormAndFollowsTheDesignersSelection)
     ASSERT_NE(fixture, 0u) << error.toStdString();
     EXPECT_EQ(service->GetGraphIds(), QStringList{"Fixture.ComponentGraph"});
 
-    // A unit with its form open in the designer.
-    auto* form = new TComponent;
-    form->SetName("MainForm");
-    for (const char* name : {"OkButton", "CustomersTable", "NameEdit"}) (new TComponent(form))->SetName(name);
-    IPtr<IDesigner> designer(new TRootDesigner(form));
-    const auto module = kx::openSourceModule("/work/app/Main.pas", "/work/app/Main.ofm", designer);
-    NotifyDesignNotifications([&](IDesignNotification& n) { n.DesignerOpened(designer, false); });
+    // The unit's form, opened with File > Open in its designer.
+    const IPtr<IRoot> root = openFormWithFileMenu(host, formFile);
+    ASSERT_TRUE(root);
+    TComponent* form = root->GetRootComponent();
+    EXPECT_EQ(form->Name(), QStringLiteral("MainForm"));
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
 
     // The graph view, opened through the service; the control comes through the add-in loader.
     service->FocusDrawing();
@@ -73,15 +90,13 @@ TEST(Journey, TheGraphViewDrawsADesignedFormAndFollowsTheDesignersSelection)
     IPtr<IDesignerSelections> selection(new TDesignerSelections);
     selection->Add(form->FindComponent("CustomersTable"));
     designer->SetSelections(selection);
-    NotifyDesignNotifications([&](IDesignNotification& n) { n.SelectionChanged(designer, selection); });
     EXPECT_EQ(drawn->Selection(), QList<int>{2});
     EXPECT_EQ(drawn->DrawnNodeColours().value(1), 0xFF3366CCu);
 
-    // The user closes the unit; the package goes with the host.
-    NotifyDesignNotifications([&](IDesignNotification& n) { n.DesignerClosed(designer, false); });
-    module->Close();
-    designer = nullptr;
-    delete form;
+    // The user closes it with File > Close All; the package goes with the host.
+    ASSERT_TRUE(host.click(QStringLiteral("FileCloseAllItem")));
+    EXPECT_TRUE(kx::designedForms().isEmpty());
+    EXPECT_FALSE(root->GetRootComponent());
 }
 
 } // namespace

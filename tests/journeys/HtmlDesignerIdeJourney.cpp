@@ -5,7 +5,9 @@
 // front; File > New > Other > Web makes pages and style sheets that join
 // the active project; and the caret moved in the code view hands the tag
 // under it to the object inspector, also after another page was in front.
+#include "JourneyDialogs.h"
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 #include "JourneyUI.h"
 
 #include "hostcore/Settings.h"
@@ -16,6 +18,7 @@
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/GalleryBrowser.h"
+#include "hostdesign/NewItemsDialog.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/ProjectAPI.h"
@@ -93,7 +96,7 @@ TEST(Journey, TheOptionsDialogHasTheHtmlPagesAndWhatIsChosenThereTakesEffect)
 
     const QString file = writeFile(work, QStringLiteral("options.html"),
                                    "<html><head><title>Options</title></head><body><p>one</p></body></html>\n");
-    const IPtr<TDocumentModule> module(dynamic_cast<TDocumentModule*>(kx::openFileWithHandlers(file, true).get()));
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     ASSERT_TRUE(module);
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);
@@ -133,7 +136,7 @@ TEST(Journey, TheHtmlElementsOfTheToolPaletteGoIntoThePageInFront)
 
     const QString file = writeFile(work, QStringLiteral("palette.html"),
                                    "<html>\n<head><title>Palette</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);
     QTextBrowser* page = showDesign(tabs, QStringLiteral("Hello"));
@@ -152,7 +155,7 @@ TEST(Journey, TheHtmlElementsOfTheToolPaletteGoIntoThePageInFront)
     kx::closeAllModules();
 }
 
-// File > New > Other, category "Web": the eight items with their captions;
+// File > New, category "Web": the eight items with their captions;
 // with a project open, "HTML Page" and "CSS Stylesheet" make new files that
 // join the project, the page with its Design tab.
 TEST(Journey, NewWebFilesFromTheGalleryJoinTheActiveProject)
@@ -165,20 +168,23 @@ TEST(Journey, NewWebFilesFromTheGalleryJoinTheActiveProject)
     const IPtr<IOTAProject> project = kx::newProject(work.filePath(QStringLiteral("Site.kproj")));
     kx::openProject(project);
 
-    TGalleryBrowseDlg gallery;
-    gallery.Browse(QString(), QStringLiteral("Kestrix.Markup.New"));
-    EXPECT_EQ(gallery.ItemIds(), (QStringList{"NewHTMLPage", "StyleSheet", "XMLPage", "XMLSchema", "XSLT", "JavaScript",
-                                              "XSLStylesheet", "NewWML"}));
-    QStringList captions;
-    for (int i = 0; i < gallery.ItemList->count(); ++i) captions << gallery.ItemList->item(i)->text();
-    EXPECT_TRUE(captions.join(u'|').contains(QStringLiteral("HTML Page"))) << qPrintable(captions.join(u'|'));
-    EXPECT_TRUE(captions.join(u'|').contains(QStringLiteral("CSS Stylesheet")));
-
+    // File > New: the New Items dialog's Web category, its items and their
+    // captions; the item chosen, then OK.
+    DialogAnswerer dialogs;
+    QStringList ids, captions;
     const auto runItem = [&](const QString& Id) {
-        gallery.DoubleClickItem(Id);
-        const std::unique_ptr<TGalleryItem> item = gallery.ExtractItemAndClear();
-        ASSERT_TRUE(item) << qPrintable(Id);
-        DoSelect(item.get(), gboUse);
+        dialogs.expect(QStringLiteral("New Items (") + Id + u')', [&, Id](QWidget* dialog) {
+            auto* d = dynamic_cast<TNewItemsDialog*>(dialog);
+            ASSERT_TRUE(d) << "File > New shows no New Items dialog";
+            ASSERT_TRUE(d->SelectCategory(QStringLiteral("Kestrix.Markup.New")));
+            ids = d->Browser->ItemIds();
+            captions.clear();
+            for (int i = 0; i < d->Browser->ItemList->count(); ++i) captions << d->Browser->ItemList->item(i)->text();
+            ASSERT_TRUE(d->Browser->SelectItem(Id)) << qPrintable(Id);
+            ASSERT_TRUE(pressButton(d, QStringLiteral("OK")));
+        });
+        ASSERT_TRUE(host.click(QStringLiteral("FileNewItem")));
+        EXPECT_EQ(dialogs.pending(), 0);
     };
     const auto projectFiles = [&] {
         QStringList names;
@@ -186,6 +192,10 @@ TEST(Journey, NewWebFilesFromTheGalleryJoinTheActiveProject)
         return names;
     };
     runItem(QStringLiteral("NewHTMLPage"));
+    EXPECT_EQ(ids, (QStringList{"NewHTMLPage", "StyleSheet", "XMLPage", "XMLSchema", "XSLT", "JavaScript",
+                                "XSLStylesheet", "NewWML"}));
+    EXPECT_TRUE(captions.join(u'|').contains(QStringLiteral("HTML Page"))) << qPrintable(captions.join(u'|'));
+    EXPECT_TRUE(captions.join(u'|').contains(QStringLiteral("CSS Stylesheet")));
     const IPtr<TDocumentModule> page = kx::currentModule();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->FileName(), work.filePath(QStringLiteral("Untitled1.htm")));
@@ -194,7 +204,6 @@ TEST(Journey, NewWebFilesFromTheGalleryJoinTheActiveProject)
     ASSERT_TRUE(tabs);
     EXPECT_GE(tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")), 1);
 
-    gallery.Browse(QString(), QStringLiteral("Kestrix.Markup.New"));
     runItem(QStringLiteral("StyleSheet"));
     EXPECT_TRUE(kx::findModule(work.filePath(QStringLiteral("Untitled1.css"))));
     EXPECT_TRUE(projectFiles().contains(QStringLiteral("Untitled1.css"))) << qPrintable(projectFiles().join(u", "));
@@ -217,8 +226,10 @@ TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
     const QString file = writeFile(work, QStringLiteral("caret.html"),
                                    "<html>\n<head><title>Caret</title></head>\n<body>\n<p id=\"para\">Hello</p>\n"
                                    "<input id=\"box\" type=\"text\">\n</body>\n</html>\n");
-    TObjectInspector inspector;
-    kx::showModule(file);
+    // View > Object Inspector: the host's inspector shows what the page selects.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
+    openModuleWithFileMenu(host, file);
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);
     // A look at the Design tab, then back to the code.
@@ -228,7 +239,7 @@ TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
     ASSERT_TRUE(code);
     code->setFocus();
     host.idle();
-    const auto rows = [&] { return rowNames(inspector.Rows()).join(u' '); };
+    const auto rows = [&] { return rowNames(inspector->Rows()).join(u' '); };
 
     // Down to the input's line (line 5) and into its tag.
     for (int i = 0; i < 4; ++i) pressKey(code, Qt::Key_Down);
@@ -265,12 +276,14 @@ TEST(Journey, TheObjectInspectorFollowsTheCaretOfThePageBroughtToTheFront)
                                     "<input id=\"box\" type=\"text\">\n</body>\n</html>\n");
     const QString second = writeFile(work, QStringLiteral("second.html"),
                                      "<html>\n<head><title>Second</title></head>\n<body>\n<p>Two</p>\n</body>\n</html>\n");
-    TObjectInspector inspector;
+    // View > Object Inspector: the host's inspector shows what the page selects.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
     kx::TEditorViewTabs* pages[2] = {};
     const QString files[2] = {first, second};
     const char* shows[2] = {"One", "Two"};
     for (int i = 0; i < 2; ++i) {
-        kx::showModule(files[i]);
+        openModuleWithFileMenu(host, files[i]);
         pages[i] = frontTabs();
         ASSERT_TRUE(pages[i]);
         ASSERT_TRUE(showDesign(pages[i], QString::fromLatin1(shows[i])));
@@ -286,7 +299,7 @@ TEST(Journey, TheObjectInspectorFollowsTheCaretOfThePageBroughtToTheFront)
     ASSERT_TRUE(code);
     code->setFocus();
     host.idle();
-    const auto rows = [&] { return rowNames(inspector.Rows()).join(u' '); };
+    const auto rows = [&] { return rowNames(inspector->Rows()).join(u' '); };
     // Down to the input's line (line 5) and into its tag.
     for (int i = 0; i < 4; ++i) pressKey(code, Qt::Key_Down);
     for (int i = 0; i < 3; ++i) pressKey(code, Qt::Key_Right);

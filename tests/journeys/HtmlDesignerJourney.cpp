@@ -5,6 +5,7 @@
 // source when the code view comes to the front, and everything before the
 // html start tag stays as it was.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 #include "JourneyUI.h"
 
 #include "hostcontrols/InspListBox.h"
@@ -71,7 +72,7 @@ TEST(Journey, TheDesignTabOfAnHtmlPageShowsThePageAndTakesWhatIsTypedBackToTheCo
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(doctype + "\n<html>\n<head><title>Start</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
     }
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs) << "the page of the file has view tabs";
     ASSERT_EQ(tabs->count(), 2);
@@ -124,7 +125,7 @@ TEST(Journey, EditPasteInTheDesignTabTakesTheClipboardsMarkupAndKeepsThePagesOne
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<html>\n<head><title>Paste</title></head>\n<body>\n<form id=\"f1\"><p>Hello</p></form>\n</body>\n</html>\n");
     }
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs);
     tabs->setCurrentIndex(tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")));
@@ -177,7 +178,7 @@ TEST(Journey, CtrlArrowMovesAPositionedControlInTheDesignTabEditUndoTakesItBackA
                 "<input id=\"box\" style=\"position: absolute; left: 40px; top: 60px; width: 60px; height: 20px\">\n"
                 "</body>\n</html>\n");
     }
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs);
     const int design = tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView"));
@@ -247,8 +248,10 @@ TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspec
                 "<input id=\"box\" style=\"position: absolute; left: 40px; top: 60px; width: 60px; height: 20px\">\n"
                 "</body>\n</html>\n");
     }
-    TObjectInspector inspector;
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    // View > Object Inspector: the host's inspector shows what the page selects.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs);
     const int design = tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView"));
@@ -265,7 +268,7 @@ TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspec
     // The instance list reads the designer's current element at once; the
     // rows come with the designer's next selection update, so a person waits
     // for the rows.
-    TInspectorRows& rows = inspector.Rows();
+    TInspectorRows& rows = inspector->Rows();
     ASSERT_TRUE(waitUntil([&] {
         return shown() == QStringLiteral("box") && rowNames(rows).contains(QStringLiteral("maxlength"), Qt::CaseInsensitive);
     })) << qPrintable(shown()) << ' ' << qPrintable(rowNames(rows).join(u' '));
@@ -280,12 +283,12 @@ TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspec
     ASSERT_GE(type, 0);
     EXPECT_TRUE(rows.Attributes(type).contains(paReadOnly));
 
-    inspector.List()->SetItemIndex(title);
-    inspector.List()->OnSelect(title);
-    inspector.ValueEdit()->setText(QStringLiteral("Volume knob"));
+    inspector->List()->SetItemIndex(title);
+    inspector->List()->OnSelect(title);
+    inspector->ValueEdit()->setText(QStringLiteral("Volume knob"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(inspector.ValueEdit(), &enter);
-    EXPECT_EQ(inspector.ErrorText(), QString());
+    QCoreApplication::sendEvent(inspector->ValueEdit(), &enter);
+    EXPECT_EQ(inspector->ErrorText(), QString());
     tabs->setCurrentIndex(0);
     const QString source = module->Buffer()->Text();
     EXPECT_TRUE(source.contains(QStringLiteral("title=\"Volume knob\""))) << qPrintable(source);
@@ -325,9 +328,11 @@ TEST(Journey, TheDesignTabsToolBarsAndMenusFormatThePageAndTheCodeGetsIt)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<html>\n<head><title>Format</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
     }
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(tabs);
+    // The page opens in its Design tab; the person clicks its Code tab.
+    tabs->setCurrentIndex(0);
     // While the code view shows, the designer's menus and bars are away.
     EXPECT_FALSE(host.menuItem(QStringLiteral("HTMLFormatMenu")));
     ASSERT_TRUE(kx::HostToolBar(QStringLiteral("HTMLFormatToolBar"))) << "the bars are the host's";
@@ -401,12 +406,17 @@ TEST(Journey, FormatDocumentFormatsTheCodeButLeavesAPageWithAnOpenCommentAlone)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    const IPtr<TDocumentModule> brokenModule = kx::showModule(brokenFile);
+    const IPtr<TDocumentModule> brokenModule = openModuleWithFileMenu(host, brokenFile);
+    // Each page opens in its Design tab; the person clicks its Code tab.
+    ASSERT_TRUE(frontTabs());
+    frontTabs()->setCurrentIndex(0);
     const QString before = brokenModule->Buffer()->Text();
     ASSERT_TRUE(host.click(QStringLiteral("FormatDocumentMenuItem")));
     EXPECT_EQ(brokenModule->Buffer()->Text(), before) << "nothing after the open comment is lost";
 
-    const IPtr<TDocumentModule> cleanModule = kx::showModule(cleanFile);
+    const IPtr<TDocumentModule> cleanModule = openModuleWithFileMenu(host, cleanFile);
+    ASSERT_TRUE(frontTabs());
+    frontTabs()->setCurrentIndex(0);
     ASSERT_TRUE(host.click(QStringLiteral("FormatDocumentMenuItem")));
     const QString formatted = cleanModule->Buffer()->Text();
     EXPECT_NE(formatted, QStringLiteral("<html><body><p>one</p><p>two</p></body></html>\n"));
@@ -498,7 +508,7 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
     EXPECT_TRUE(kept->ModuleHandlers().isEmpty()) << "the open file keeps no handler of the package";
     EXPECT_TRUE(kx::moduleRegions(kept.get()).isEmpty());
     kx::closeAllModules();
-    kx::showModule(page);
+    openModuleWithFileMenu(host, page);
     EXPECT_FALSE(dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget())) << "no Design tab without the package";
     kx::closeAllModules();
 
@@ -508,7 +518,7 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
         << qPrintable(error);
     for (const QString& h : handlers) EXPECT_TRUE(registered().contains(h)) << qPrintable(h);
     {
-        const IPtr<TDocumentModule> module = kx::showModule(page);
+        const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, page);
         EXPECT_EQ(kx::moduleErrorProviders(module.get()).size(), 1);
         auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
         ASSERT_TRUE(tabs);
@@ -549,7 +559,7 @@ struct TableInTagEditor {
         f.write("<html>\n<head><title>Table</title></head>\n<body>\n<table border=\"1\">\n<tr><td>Cellone</td><td>Celltwo</td></tr>\n"
                 "</table>\n<p>After</p>\n</body>\n</html>\n");
     }
-    Out.module = kx::showModule(file);
+    Out.module = openModuleWithFileMenu(Host, file);
     Out.tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
     if (!Out.tabs) return ::testing::AssertionFailure() << "the page has no view tabs";
     Out.tabs->setCurrentIndex(Out.tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")));

@@ -6,6 +6,7 @@
 // opened again with File > Open into its Design tab, round after round.
 #include "JourneyDialogs.h"
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 #include "JourneyUI.h"
 
 #include "hostdesign/DocumentModules.h"
@@ -105,7 +106,7 @@ TEST(Journey, AParseAskedForWhileTheDesignTabShowsLeavesTheStructureViewsTreeAls
     const QString file = writePage(work, QStringLiteral("tree.html"),
                                    "<html>\n<head><title>Tree</title></head>\n<body>\n<div id=\"main\"><p>Hello</p></div>\n"
                                    "</body>\n</html>\n");
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     ASSERT_TRUE(module);
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);
@@ -188,7 +189,9 @@ TEST(Journey, ATableInsertedSavedAndThePageOpenedAgainInTheDesignTabRoundAfterRo
     host.app().showMainWindow();
     const QString file = writePage(work, QStringLiteral("tables.html"),
                                    "<html>\n<head><title>Tables</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
-    TObjectInspector inspector;
+    // View > Object Inspector: the host's inspector shows what the page selects.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
     DialogAnswerer dialogs;
     const auto openWithTheFileMenu = [&] {
         dialogs.expect(QStringLiteral("Open the page"), [file](QWidget* d) { chooseFile(d, file); });

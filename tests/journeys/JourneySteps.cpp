@@ -1,9 +1,14 @@
 #include "JourneySteps.h"
 
+#include "JourneyDialogs.h"
 #include "JourneyHost.h"
 #include "JourneyUI.h"
 
+#include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesktopForms.h"
+#include "hostdesign/FileDoors.h"
 #include "hostdesign/Gallery.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/PlatformsComboBox.h"
 #include "hostdesign/SimpleWizard.h"
@@ -12,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMainWindow>
 
 namespace journeys {
 
@@ -79,6 +87,62 @@ OTAProfile addConnectionProfile(JourneyHost& host, const QString& name, const QS
     const OTAProfile profile = profiles ? profiles->GetProfile(name) : OTAProfile();
     if (!profile) ADD_FAILURE() << "the wizard made no profile " << qPrintable(name);
     return profile;
+}
+
+bool openWithFileMenu(JourneyHost& host, const QString& file, DialogAnswerer& dialogs)
+{
+    dialogs.expect(QStringLiteral("Open ") + file, [file](QWidget* d) { chooseFile(d, file); });
+    if (!host.click(QStringLiteral("FileOpenItem"))) {
+        ADD_FAILURE() << "File > Open is not offered";
+        return false;
+    }
+    if (!waitUntil([&] { return dialogs.pending() == 0; })) {
+        ADD_FAILURE() << "no open dialog showed for " << qPrintable(file);
+        return false;
+    }
+    return true;
+}
+
+bool openWithFileMenu(JourneyHost& host, const QString& file)
+{
+    DialogAnswerer dialogs;
+    return openWithFileMenu(host, file, dialogs);
+}
+
+IPtr<TDocumentModule> openModuleWithFileMenu(JourneyHost& host, const QString& file)
+{
+    if (!openWithFileMenu(host, file)) return {};
+    const IPtr<TDocumentModule> module = kx::findModule(QFileInfo(file).absoluteFilePath());
+    if (!module) ADD_FAILURE() << qPrintable(file) << " opened as no module";
+    return module;
+}
+
+IPtr<IRoot> openFormWithFileMenu(JourneyHost& host, const QString& formFile)
+{
+    if (!openWithFileMenu(host, formFile)) return {};
+    const QString wanted = QFileInfo(formFile).absoluteFilePath();
+    for (const IPtr<IRoot>& root : kx::designedForms())
+        if (QFileInfo(root->GetFileName()).absoluteFilePath() == wanted && root->GetRootComponent()) return root;
+    ADD_FAILURE() << qPrintable(formFile) << " opened in no designer";
+    return {};
+}
+
+TObjectInspector* showObjectInspector(JourneyHost& host)
+{
+    if (!host.click(QStringLiteral("ViewObjInspItem"))) {
+        ADD_FAILURE() << "View > Object Inspector is not offered";
+        return nullptr;
+    }
+    QMainWindow* main = kx::hostMainWindow();
+    auto* inspector = main ? main->findChild<TObjectInspector*>(QStringLiteral("ObjectInspector")) : nullptr;
+    if (!inspector) {
+        ADD_FAILURE() << "View > Object Inspector shows no inspector in the main window";
+        return nullptr;
+    }
+    QDockWidget* dock = nullptr;
+    for (QWidget* w = inspector; w && !dock; w = w->parentWidget()) dock = qobject_cast<QDockWidget*>(w);
+    if (!dock || !dock->isVisibleTo(main)) ADD_FAILURE() << "the Object Inspector is no docked window shown";
+    return inspector;
 }
 
 } // namespace journeys

@@ -1,17 +1,37 @@
 // Steps that several journeys take on the way to what they test, each as
 // a person takes it: a new Pascal console project through the gallery, a
-// connection profile through Tools > Options and the profile wizard.  A
-// step that goes wrong reports a failure and answers null.
+// connection profile through Tools > Options and the profile wizard, a
+// file opened with File > Open, the Object Inspector shown with View >
+// Object Inspector.  A step that goes wrong reports a failure and answers
+// null.
 #pragma once
 
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/RemoteProfileAPI.h"
 
 #include <QString>
 
+struct IRoot;
+class TObjectInspector;
+
 namespace journeys {
 
 class JourneyHost;
+class DialogAnswerer;
+
+// File > Open, the open dialog answered with the file's name (through the
+// journey's answerer, or one of the step's own).
+bool openWithFileMenu(JourneyHost& host, const QString& file, DialogAnswerer& dialogs);
+bool openWithFileMenu(JourneyHost& host, const QString& file);
+// File > Open of a file that opens as a module (a page, a unit): the
+// module opened.
+IPtr<TDocumentModule> openModuleWithFileMenu(JourneyHost& host, const QString& file);
+// File > Open of a form file: the root the designer of its kind opened.
+IPtr<IRoot> openFormWithFileMenu(JourneyHost& host, const QString& formFile);
+// View > Object Inspector: the host's inspector, docked in the main
+// window.
+TObjectInspector* showObjectInspector(JourneyHost& host);
 
 // File > New > Console Application of the Pascal projects: the gallery's
 // creator makes the project (in the start-up folder) and activates it.

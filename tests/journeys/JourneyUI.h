@@ -1,10 +1,11 @@
 // What a person does in the product's windows: finding a form by its
 // title, a field by the label beside it, choosing an entry of a list and
 // triggering a command of a window, clicking a point of a widget, reading
-// the inspector's rows, pressing keys, waiting while the host's event loop
-// runs, the editor page in front.
+// the inspector's rows and typing a value into one, pressing keys, waiting
+// while the host's event loop runs, the editor page in front.
 #pragma once
 
+#include "hostcontrols/InspListBox.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/ObjectInspector.h"
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -71,6 +73,20 @@ inline QStringList rowNames(TInspectorRows& rows)
     QStringList out;
     for (int i = 0; i < rows.Count(); ++i) out << rows.Name(i);
     return out;
+}
+
+// Picks the inspector's row of the path ("Font.Size") and types the value
+// into its edit line, then Enter, as a person does; answers the error the
+// inspector shows then (empty when the value was taken), or says that the
+// row is not shown.
+inline QString typeIntoInspector(TObjectInspector& Inspector, const QString& Path, const QString& Value)
+{
+    const int row = Inspector.Rows().Find(Path);
+    if (row < 0) return QStringLiteral("no row ") + Path;
+    Inspector.List()->SetItemIndex(row);
+    Inspector.ValueEdit()->setText(Value);
+    pressKey(Inspector.ValueEdit(), Qt::Key_Return);
+    return Inspector.ErrorText();
 }
 
 // A left click (press and release) at a point of the widget.

@@ -3,14 +3,19 @@
 // stand-alone server wizard runs page by page as a person answers it and
 // opens the new project, the Server Module item adds a server module to
 // that project, the Object Inspector's rows of a cloud connection and a
-// TCP transport follow their switches, and the SOAP Server Application
-// wizard makes a project with its web module and a service's units.
+// TCP transport dropped on a module opened with File > Open follow their
+// switches, and the SOAP Server Application wizard makes a project with
+// its web module and a service's units.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
+#include "JourneyUI.h"
 
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/PropertyEditors.h"
 #include "hostdesign/SimpleWizard.h"
@@ -24,8 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace journeys {
 namespace {
 
@@ -38,21 +41,13 @@ IPtr<IOTARepositoryWizard> galleryItem(const QString& id, const QString& persona
     return {};
 }
 
-std::map<QString, IPtr<IProperty>> inspectorRows(const IPtr<IDesigner>& designer, TPersistent* selected)
-{
-    IPtr<IDesignerSelections> sel(new TDesignerSelections);
-    sel->Add(selected);
-    std::map<QString, IPtr<IProperty>> rows;
-    GetComponentProperties(sel, designer, [&](const IPtr<IProperty>& p) { rows[p->GetName()] = p; });
-    return rows;
-}
-
 TEST(Journey, AServerProjectFromTheGalleryWithAServerModuleAndTheInspectorsRules)
 {
     QTemporaryDir work;
     qputenv("KPX_STARTUP_DIR", work.path().toUtf8());
     JourneyHost host;
     ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
+    host.app().showMainWindow();
 
     // File > New > Other...: the RezaVeza categories under each personality's projects.
     for (const char* id : {"Kestrix.Ornith.RezaVeza", "Kestrix.Corvane.RezaVeza"}) {
@@ -102,29 +97,43 @@ TEST(Journey, AServerProjectFromTheGalleryWithAServerModuleAndTheInspectorsRules
     ASSERT_GE(modules->GetModuleCount(), 1);
     EXPECT_EQ(modules->GetModuleInfo(modules->GetModuleCount() - 1).FormName, QStringLiteral("DSServerModule1"));
 
-    // Components dropped from the palette onto a designer, then the inspector.
-    TComponent root;
-    IPtr<IDesigner> designer(new TRootDesigner(&root));
+    // Components dropped from the palette onto a module opened with File >
+    // Open in its designer, then their rows in the Object Inspector.
+    const QString moduleFile = QDir(work.path()).filePath(QStringLiteral("ServerContainerUnit1.ofm"));
+    {
+        QFile f(moduleFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("object ServerContainer1: TServerContainer1\nend\n");
+    }
+    const IPtr<IRoot> root = openFormWithFileMenu(host, moduleFile);
+    ASSERT_TRUE(root);
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
+    const auto readOnly = [&](const char* Name) {
+        const int row = inspector->Rows().Find(QString::fromLatin1(Name));
+        EXPECT_GE(row, 0) << Name << " is shown";
+        return row >= 0 && inspector->Rows().Attributes(row).contains(paReadOnly);
+    };
     const TPersistentClass connectionClass = GetClass(QStringLiteral("TAzureConnectionString"));
     const TPersistentClass transportClass = GetClass(QStringLiteral("TDSTCPServerTransport"));
     ASSERT_TRUE(connectionClass && transportClass);
     EXPECT_EQ(FindPaletteEntry(QStringLiteral("TAzureConnectionString")).Page, QStringLiteral("Microsoft Azure"));
     TComponent* connection = designer->CreateComponent(connectionClass);
-    auto rows = inspectorRows(designer, connection);
-    EXPECT_FALSE(rows[QStringLiteral("AccountName")]->GetAttributes().contains(paReadOnly));
-    rows[QStringLiteral("UseLocalEmulator")]->SetValue(QStringLiteral("True"));
-    rows = inspectorRows(designer, connection);
-    EXPECT_TRUE(rows[QStringLiteral("AccountName")]->GetAttributes().contains(paReadOnly));
-    EXPECT_TRUE(rows[QStringLiteral("TableEndpoint")]->GetAttributes().contains(paReadOnly));
+    designer->SelectComponent(connection);
+    EXPECT_FALSE(readOnly("AccountName"));
+    EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("UseLocalEmulator"), QStringLiteral("True")), QString());
+    EXPECT_TRUE(readOnly("AccountName"));
+    EXPECT_TRUE(readOnly("TableEndpoint"));
 
     TComponent* transport = designer->CreateComponent(transportClass);
-    rows = inspectorRows(designer, transport);
-    EXPECT_TRUE(rows[QStringLiteral("KeepAliveTime")]->GetAttributes().contains(paReadOnly));
-    rows[QStringLiteral("KeepAliveEnablement")]->SetValue(QStringLiteral("kaEnabled"));
-    rows = inspectorRows(designer, transport);
-    EXPECT_FALSE(rows[QStringLiteral("KeepAliveTime")]->GetAttributes().contains(paReadOnly));
-    EXPECT_FALSE(rows[QStringLiteral("KeepAliveInterval")]->GetAttributes().contains(paReadOnly));
-    root.DestroyComponents();
+    designer->SelectComponent(transport);
+    EXPECT_TRUE(readOnly("KeepAliveTime"));
+    EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("KeepAliveEnablement"), QStringLiteral("kaEnabled")),
+              QString());
+    EXPECT_FALSE(readOnly("KeepAliveTime"));
+    EXPECT_FALSE(readOnly("KeepAliveInterval"));
     qunsetenv("KPX_STARTUP_DIR");
 }
 

@@ -1,8 +1,8 @@
 // Journey: a table producer designed over a DadoVAD query with its columns
 // editor.  With every package loaded, the Internet page lists the three
-// producers; on a web module a person drops a connection to an SQLite file,
-// a query and a data-set table producer and ties them together in the
-// Object Inspector.  "Response Editor..." opens the columns editor (a
+// producers; on a web module opened with File > Open a person drops a
+// connection to an SQLite file, a query and a data-set table producer and
+// ties them together in the Object Inspector.  "Response Editor..." opens the columns editor (a
 // preview file of someone else's in the temporary folder is passed over,
 // never touched); the preview shows the query's rows, markup in the data as
 // plain text.  "Add All Fields" makes one column per field without asking;
@@ -15,18 +15,20 @@
 // window shows its Columns row for the producer on the web module, and
 // leaves it out for a producer on a ZUV form, whose other rows stay.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
+#include "JourneyUI.h"
 
 #include "dadovad/Connection.h"
 #include "duvevidar/Producers.h"
 #include "hostdbdesign/DataSetSprigs.h"
 #include "hostdesign/CollectionEditor.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyEditors.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Classes.h"
 #include "loom/Dialogs.h"
-#include "zuv/Registration.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -41,19 +43,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <utility>
 
 namespace journeys {
 namespace {
-
-std::map<QString, IPtr<IProperty>> inspectorRows(const IPtr<IDesigner>& designer, TPersistent* selected)
-{
-    IPtr<IDesignerSelections> sel(new TDesignerSelections);
-    sel->Add(selected);
-    std::map<QString, IPtr<IProperty>> rows;
-    GetComponentProperties(sel, designer, [&](const IPtr<IProperty>& p) { rows[p->GetName()] = p; });
-    return rows;
-}
 
 // What the preview shows, once it shows `expected` (the loop turns until
 // then, a bounded number of times).
@@ -107,8 +100,18 @@ TEST(Journey, AProducersColumnsEditorShowsItsTableLiveAndKeepsItsPreviewFileToIt
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write("<p>not ours</p>");
     }
+    // The web module's form and a ZUV form, as files.
+    const QString moduleFile = work.filePath(QStringLiteral("WebModuleUnit1.ofm"));
+    const QString zuvFile = work.filePath(QStringLiteral("ZuvUnit1.zuv"));
+    for (const auto& [file, text] : {std::pair{moduleFile, "object WebModule1: TWebModule1\nend\n"},
+                                     std::pair{zuvFile, "object Form1: TForm\nend\n"}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
     JourneyHost host;
     ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
+    host.app().showMainWindow();
     kx::DialogScript::clear();
 
     // The palette's Internet page: the producers, in order, among what
@@ -121,25 +124,37 @@ TEST(Journey, AProducersColumnsEditorShowsItsTableLiveAndKeepsItsPreviewFileToIt
     EXPECT_EQ(internet[1].Class->ClassName, QByteArray("TDataSetTableProducer"));
     EXPECT_EQ(internet[2].Class->ClassName, QByteArray("TDataSetPageProducer"));
 
-    // A web module with a connection, a query and a table producer, tied in the inspector.
-    TComponent module;
-    module.SetName(QStringLiteral("WebModule1"));
-    IPtr<IDesigner> designer(new TRootDesigner(&module));
+    // A web module opened with File > Open in its designer, with a
+    // connection, a query and a table producer, tied in the Object
+    // Inspector (View > Object Inspector).
+    const IPtr<IRoot> root = openFormWithFileMenu(host, moduleFile);
+    ASSERT_TRUE(root);
+    TComponent& module = *root->GetRootComponent();
+    EXPECT_EQ(module.Name(), QStringLiteral("WebModule1"));
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
+    TInspectorRows& rows = inspector->Rows();
+    // What follows asks nothing but where it says so (the open dialog was asked).
+    kx::DialogScript::clearAsked();
     const TPersistentClass connectionClass = GetClass(QStringLiteral("TDVConnection"));
     const TPersistentClass queryClass = GetClass(QStringLiteral("TDVQuery"));
     ASSERT_TRUE(connectionClass && queryClass);
     TComponent* connection = designer->CreateComponent(connectionClass);
-    inspectorRows(designer, connection)[QStringLiteral("ConnectionDefName")]->SetValue(QStringLiteral("Library"));
+    designer->SelectComponent(connection);
+    EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("ConnectionDefName"), QStringLiteral("Library")), QString());
     auto* query = dynamic_cast<TDVQuery*>(designer->CreateComponent(queryClass));
     ASSERT_TRUE(query);
-    inspectorRows(designer, query)[QStringLiteral("Connection")]->SetValue(connection->Name());
+    designer->SelectComponent(query);
+    EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("Connection"), connection->Name()), QString());
     query->SQL = QStringLiteral("select Title, Author from Books");
     query->Open();
     auto* producer = dynamic_cast<TDataSetTableProducer*>(designer->CreateComponent(internet[1].Class));
     ASSERT_TRUE(producer);
-    auto producerRows = inspectorRows(designer, producer);
-    ASSERT_TRUE(producerRows.count(QStringLiteral("DataSet")));
-    producerRows[QStringLiteral("DataSet")]->SetValue(query->Name());
+    designer->SelectComponent(producer);
+    ASSERT_GE(rows.Find(QStringLiteral("DataSet")), 0);
+    EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("DataSet"), query->Name()), QString());
     EXPECT_EQ(producer->DataSet(), static_cast<TDataSet*>(query));
 
     // The component editor's verb opens the columns editor.
@@ -169,11 +184,11 @@ TEST(Journey, AProducersColumnsEditorShowsItsTableLiveAndKeepsItsPreviewFileToIt
 
     // The first column's field and title through the inspector.
     TPersistent* column = producer->Columns().Items(0);
-    auto columnRows = inspectorRows(designer, column);
-    QStringList fields;
-    columnRows[QStringLiteral("FieldName")]->GetValues([&](const QString& v) { fields << v; });
-    EXPECT_EQ(fields, (QStringList{QStringLiteral("Title"), QStringLiteral("Author")}));
-    columnRows[QStringLiteral("Title")]->SetValue(QStringLiteral("Book"));
+    designer->SelectComponent(column);
+    ASSERT_GE(rows.Find(QStringLiteral("FieldName")), 0);
+    EXPECT_EQ(rows.Values(rows.Find(QStringLiteral("FieldName"))),
+              (QStringList{QStringLiteral("Title"), QStringLiteral("Author")}));
+    EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("Title"), QStringLiteral("Book")), QString());
     shown = previewShowing(editor, QStringLiteral("Book"));
     EXPECT_TRUE(shown.contains(QStringLiteral("Book"))) << shown.toStdString();
     EXPECT_EQ(listed(editor).value(0), QStringLiteral("0 - Book"));
@@ -190,8 +205,9 @@ TEST(Journey, AProducersColumnsEditorShowsItsTableLiveAndKeepsItsPreviewFileToIt
     EXPECT_EQ(producer->TableAttributes().Border, 3);
 
     // Asking again brings the same window; the inspector's Columns row too.
-    producerRows = inspectorRows(designer, producer);
-    producerRows[QStringLiteral("Columns")]->Edit();
+    designer->SelectComponent(producer);
+    ASSERT_GE(rows.Find(QStringLiteral("Columns")), 0);
+    rows.Edit(rows.Find(QStringLiteral("Columns")));
     componentEditor->Edit();
     EXPECT_EQ(FindCollectionEditor(producer, QStringLiteral("Columns")), editor.data());
 
@@ -214,36 +230,23 @@ TEST(Journey, AProducersColumnsEditorShowsItsTableLiveAndKeepsItsPreviewFileToIt
     tree.reset();
 
     // The Object Inspector window: the Columns row on the Loom web module ...
-    {
-        TObjectInspector inspector;
-        inspector.resize(360, 600);
-        inspector.show();
-        IPtr<IDesignerSelections> selection(new TDesignerSelections);
-        selection->Add(producer);
-        kx::PropInspServices()->SelectObjects(designer, selection);
-        EXPECT_GE(inspector.Rows().Find(QStringLiteral("Columns")), 0);
-        EXPECT_GE(inspector.Rows().Find(QStringLiteral("DataSet")), 0);
+    designer->SelectComponent(producer);
+    EXPECT_GE(rows.Find(QStringLiteral("Columns")), 0);
+    EXPECT_GE(rows.Find(QStringLiteral("DataSet")), 0);
 
-        // ... and none for a producer on a ZUV form, which keeps its other rows.
-        std::unique_ptr<TComponent> zuvForm;
-        {
-            Zuv::TZuvClassGroupScope group;
-            const TPersistentClass formClass = Zuv::FindZuvClass(QStringLiteral("TForm"));
-            ASSERT_TRUE(formClass && formClass->Create);
-            zuvForm.reset(formClass->Create(nullptr));
-        }
-        zuvForm->SetName(QStringLiteral("Form1"));
-        IPtr<IDesigner> zuvDesigner(new TRootDesigner(zuvForm.get()));
-        TComponent* onZuv = zuvDesigner->CreateComponent(internet[1].Class);
-        ASSERT_TRUE(onZuv);
-        IPtr<IDesignerSelections> zuvSelection(new TDesignerSelections);
-        zuvSelection->Add(onZuv);
-        kx::PropInspServices()->SelectObjects(zuvDesigner, zuvSelection);
-        EXPECT_EQ(inspector.Rows().Find(QStringLiteral("Columns")), -1);
-        EXPECT_GE(inspector.Rows().Find(QStringLiteral("DataSet")), 0);
-        EXPECT_GE(inspector.Rows().Find(QStringLiteral("Header")), 0);
-        kx::PropInspServices()->SelectObjects(designer, IPtr<IDesignerSelections>(new TDesignerSelections));
-    }
+    // ... and none for a producer on a ZUV form (opened with File > Open in
+    // its designer), which keeps its other rows.
+    const IPtr<IRoot> zuvRoot = openFormWithFileMenu(host, zuvFile);
+    ASSERT_TRUE(zuvRoot);
+    const IPtr<IDesigner> zuvDesigner = Supports<IDesigner>(zuvRoot);
+    ASSERT_TRUE(zuvDesigner);
+    TComponent* onZuv = zuvDesigner->CreateComponent(internet[1].Class);
+    ASSERT_TRUE(onZuv);
+    zuvDesigner->SelectComponent(onZuv);
+    EXPECT_EQ(rows.Find(QStringLiteral("Columns")), -1);
+    EXPECT_GE(rows.Find(QStringLiteral("DataSet")), 0);
+    EXPECT_GE(rows.Find(QStringLiteral("Header")), 0);
+    zuvDesigner->ClearSelection();
 
     // Closing the editor removes its preview file and nothing else.
     editor->close();
@@ -252,7 +255,6 @@ TEST(Journey, AProducersColumnsEditorShowsItsTableLiveAndKeepsItsPreviewFileToIt
     EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/htctmp2.html")));
     EXPECT_TRUE(QFileInfo::exists(temp + QStringLiteral("/htctmp1.html")));
     EXPECT_EQ(producer->Editor(), nullptr);
-    module.DestroyComponents();
     kx::DialogScript::clear();
 }
 

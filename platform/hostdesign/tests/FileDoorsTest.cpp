@@ -6,6 +6,8 @@
 
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/ModuleHandlers.h"
+#include "hostdesign/SourceModules.h"
 
 #include "hostdesign/ProjectFileWriter.h"
 #include "hostdesign/ProjectModel.h"
@@ -14,6 +16,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -401,6 +404,57 @@ TEST_F(FileDoorsTest, AnOpenedFormIsWrittenAsItsDesignerHoldsItBySaveSaveAllAndC
     EXPECT_TRUE(written.contains(QStringLiteral("object Last: TDoorItem"))) << qPrintable(written);
     EXPECT_TRUE(kx::designedForms().isEmpty());
     EXPECT_FALSE(kx::findModule(file));
+}
+
+// The module handlers hear of the unit beside a form opened by itself: its
+// source module, whose form editor hands out the form's designer; the
+// module goes (Destroyed) when the root closes.  A form with no unit beside
+// it gives no module.
+TEST_F(FileDoorsTest, AFormOpenedByItselfBringsTheUnitBesideItToTheModuleHandlers)
+{
+    struct TModuleSeen : TModuleNotifierObject {
+        int destroyed = 0;
+        void Destroyed() override { ++destroyed; }
+    };
+    struct TMember : TModuleHandlerGauntletMember {
+        QList<IPtr<kx::TSourceModule>> modules;
+        IPtr<TModuleSeen> seen{new TModuleSeen};
+        void AttachHandler(const IPtr<IInterface>& Module) override
+        {
+            const IPtr<IOTAModule> tools = Supports<IOTAModule>(Module);
+            if (auto* source = dynamic_cast<kx::TSourceModule*>(tools.get())) {
+                modules << IPtr<kx::TSourceModule>(source);
+                source->AddNotifier(IPtr<IOTAModuleNotifier>(seen.get()));
+            }
+        }
+    };
+    const kx::RegistrationHandle door = addDoorDesigner();
+    IPtr<TMember> member(new TMember);
+    const int index = kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(member.get()), 0);
+    const auto write = [&](const char* Name, const QByteArray& Text) {
+        QFile f(path(Name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text);
+    };
+    write("Alone.dorf", "object Alone: TDoorForm\nend\n");
+    write("Main.dorf", "object Main: TDoorForm\nend\n");
+    write("Main.pas", "unit Main;\n");
+
+    ASSERT_TRUE(kx::openFormInDesigner(designer, path("Alone.dorf")));
+    EXPECT_TRUE(member->modules.isEmpty()) << "no unit beside the form";
+    const IPtr<IRoot> root = kx::openFormInDesigner(designer, path("Main.dorf"));
+    ASSERT_TRUE(root);
+    ASSERT_EQ(member->modules.size(), 1);
+    const IPtr<kx::TSourceModule> unit = member->modules.first();
+    EXPECT_EQ(unit->FileName(), QFileInfo(path("Main.pas")).absoluteFilePath());
+    EXPECT_EQ(unit->FormFileName(), QFileInfo(path("Main.dorf")).absoluteFilePath());
+    ASSERT_TRUE(unit->HasDesigner());
+    EXPECT_EQ(unit->FormEditor()->GetFormDesigner(), Supports<IDesigner>(root));
+    EXPECT_EQ(member->seen->destroyed, 0);
+    kx::closeDesignedForms();
+    EXPECT_EQ(member->seen->destroyed, 1) << "the unit's module goes with the root";
+    EXPECT_FALSE(root->GetRootComponent());
+    kx::removeModuleHandlerGauntletMember(index);
 }
 
 TEST_F(FileDoorsTest, ClosingTheModuleOfADesignedFormClosesItsDesigner)

@@ -5,6 +5,7 @@
 #include "GaugeFixture.h"
 #include "hostcontrols/InspListBox.h"
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,110 @@ TEST_F(ObjectInspector, TheWindowShowsTheServicesSelectionAndSetsValues)
     EXPECT_EQ(window.List()->Row(scale + 1)->RowName(), QStringLiteral("  Min"));
     insp->SetSelection(nullptr);
     EXPECT_EQ(window.List()->RowCount(), 0);
+}
+
+// The host's inspector follows the designers: what a designer selects is
+// shown, an empty selection only clears that designer's own, a deleted
+// component leaves the shown selection, a closing designer takes its
+// selection away; with the handle gone nothing is followed.
+TEST_F(ObjectInspector, TheInspectorFollowsTheDesignersSelections)
+{
+    TComponent other;
+    other.SetName("Form2");
+    IPtr<IDesigner> second(new TRootDesigner(&other));
+    const IPtr<IDesigner> first(designer);
+    const auto tell = [](const std::function<void(IDesignNotification&)>& Call) { NotifyDesignNotifications(Call); };
+    const auto shows = [&](const IPtr<IDesigner>& Designer, int Objects) {
+        auto* shown = dynamic_cast<TComponentPropInspSelection*>(insp->GetSelection().get());
+        return shown && shown->Designer() == Designer && shown->Objects()->GetCount() == Objects;
+    };
+    auto* label = new TComponent(&form);
+    label->SetName("Label1");
+    kx::RegistrationHandle follower = kx::installInspectorFollowsDesigners();
+    TObjectInspector window;
+
+    tell([&](IDesignNotification& n) { n.SelectionChanged(first, only(gauge)); });
+    ASSERT_TRUE(shows(first, 1));
+    EXPECT_GE(window.Rows().Find("Caption"), 0) << "the window shows the designer's selection";
+    IPtr<IDesignerSelections> both(new TDesignerSelections);
+    both->Add(gauge);
+    both->Add(label);
+    tell([&](IDesignNotification& n) { n.SelectionChanged(first, both); });
+    ASSERT_TRUE(shows(first, 2));
+
+    // Another designer's empty selection leaves it; an own selection too.
+    const IPtr<IDesignerSelections> none(new TDesignerSelections);
+    tell([&](IDesignNotification& n) { n.SelectionChanged(second, none); });
+    EXPECT_TRUE(shows(first, 2));
+    IPtr<IOTAPropInspSelection> own(new TOwnSelection);
+    insp->SetSelection(own);
+    tell([&](IDesignNotification& n) { n.SelectionChanged(first, nullptr); });
+    EXPECT_EQ(insp->GetSelection(), own);
+
+    // A deleted component leaves the shown selection; another one changes nothing.
+    tell([&](IDesignNotification& n) { n.SelectionChanged(first, both); });
+    const int given = int(insp->History().size());
+    tell([&](IDesignNotification& n) { n.ItemDeleted(second, gauge); });
+    tell([&](IDesignNotification& n) { n.ItemDeleted(first, &other); });
+    EXPECT_EQ(insp->History().size(), given);
+    tell([&](IDesignNotification& n) { n.ItemDeleted(first, gauge); });
+    ASSERT_TRUE(shows(first, 1));
+    auto* shown = dynamic_cast<TComponentPropInspSelection*>(insp->GetSelection().get());
+    EXPECT_EQ(shown->Objects()->Get(0), label);
+    // The designer's own empty selection clears its rows.
+    tell([&](IDesignNotification& n) { n.SelectionChanged(first, none); });
+    EXPECT_TRUE(shows(first, 0));
+    EXPECT_EQ(window.Rows().Count(), 0);
+
+    // Closing (or going dormant): only the shown designer takes its selection away.
+    tell([&](IDesignNotification& n) { n.SelectionChanged(first, only(label)); });
+    tell([&](IDesignNotification& n) { n.DesignerClosed(second, false); });
+    EXPECT_TRUE(shows(first, 1));
+    tell([&](IDesignNotification& n) { n.DesignerClosed(first, true); });
+    EXPECT_FALSE(insp->GetSelection());
+
+    follower.reset();
+    tell([&](IDesignNotification& n) { n.SelectionChanged(first, only(gauge)); });
+    EXPECT_FALSE(insp->GetSelection()) << "nothing followed without the handle";
+}
+
+// A shown object that is freed leaves the selection at once, so the
+// window never reads it: a designer's selection keeps the rest, objects no
+// designer owns clear it when none is left.
+TEST_F(ObjectInspector, AFreedObjectLeavesTheShownSelection)
+{
+    TObjectInspector window;
+    auto* first = new TComponent(&form);
+    first->SetName("First");
+    IPtr<IDesignerSelections> both(new TDesignerSelections);
+    both->Add(first);
+    both->Add(gauge);
+    insp->SelectObjects(designer, both);
+    delete first;
+    auto* shown = dynamic_cast<TComponentPropInspSelection*>(insp->GetSelection().get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->Designer(), IPtr<IDesigner>(designer));
+    ASSERT_EQ(shown->Objects()->GetCount(), 1);
+    EXPECT_EQ(shown->Objects()->Get(0), gauge);
+    EXPECT_GE(window.Rows().Find("Caption"), 0);
+
+    // No designer: the last object going clears the selection.
+    auto* node = new TComponent;
+    node->SetName("Node");
+    Supports<IOTAInspectorSelectionService>(KestrixIDEServices())->SelectPersistents({node});
+    ASSERT_TRUE(insp->GetSelection());
+    delete node;
+    EXPECT_FALSE(insp->GetSelection());
+    EXPECT_EQ(window.Rows().Count(), 0);
+
+    // An object no longer shown is not followed.
+    auto* later = new TComponent(&form);
+    later->SetName("Later");
+    insp->SelectObjects(designer, only(later));
+    insp->SelectObjects(designer, only(gauge));
+    const int given = int(insp->History().size());
+    delete later;
+    EXPECT_EQ(insp->History().size(), given);
 }
 
 } // namespace

@@ -98,6 +98,7 @@ public:
     {
         current_ = nullptr;
         history_.clear();
+        watch({});
     }
     // A package is about to go: the rows of the current selection and of
     // every kept one may be its property editors, so all of them go now,
@@ -107,6 +108,7 @@ public:
         const bool had = current_ != nullptr;
         history_.clear();
         current_ = nullptr;
+        watch({});
         if (had) changed_.Send();
     }
 
@@ -115,10 +117,39 @@ private:
     {
         history_ << record;
         current_ = record.Selection;
+        watch(record);
         changed_.Send();
     }
 
+    // An object of the shown selection that is freed (a node a view let go,
+    // a component deleted) leaves it at once: the inspector never reads a
+    // freed object.
+    void watch(const TPropInspRecord& record)
+    {
+        for (const QMetaObject::Connection& c : std::exchange(watched_, {})) QObject::disconnect(c);
+        shown_ = record;
+        const IPtr<IDesignerSelections>& objects = record.Objects;
+        for (int i = 0; objects && i < objects->GetCount(); ++i) {
+            TPersistent* object = objects->Get(i);
+            if (auto* q = dynamic_cast<QObject*>(object))
+                watched_ << QObject::connect(q, &QObject::destroyed, [this, object] { gone(object); });
+        }
+    }
+    void gone(TPersistent* object)
+    {
+        const TPropInspRecord shown = shown_;
+        IPtr<IDesignerSelections> rest(new TDesignerSelections);
+        for (int i = 0; shown.Objects && i < shown.Objects->GetCount(); ++i)
+            if (shown.Objects->Get(i) != object) rest->Add(shown.Objects->Get(i));
+        if (rest->GetCount() == 0 && !shown.Designer)
+            SetSelection(nullptr);
+        else
+            SelectObjects(shown.Designer, rest);
+    }
+
     IPtr<IOTAPropInspSelection> current_;
+    TPropInspRecord shown_;
+    QList<QMetaObject::Connection> watched_;
     QList<TPropInspRecord> history_;
     TMulticastEvent<> changed_;
 };
@@ -144,6 +175,61 @@ TPropInspServices* services()
 namespace kx {
 IPtr<IOTAPropInspServices> PropInspServices() { return IPtr<IOTAPropInspServices>(services()); }
 void resetPropInspServices() { services()->reset(); }
+} // namespace kx
+
+// ---- following the designers ------------------------------------------------------------------------------
+
+namespace {
+
+// The inspector's selection when it is the designer's, else null.
+TComponentPropInspSelection* shownSelectionOf(const IPtr<IDesigner>& Designer)
+{
+    auto* shown = dynamic_cast<TComponentPropInspSelection*>(services()->GetSelection().get());
+    return shown && Designer && shown->Designer().get() == Designer.get() ? shown : nullptr;
+}
+
+class TInspectorFollower : public TInterfacedObject, public IDesignNotification {
+public:
+    KX_INTERFACES(IDesignNotification)
+    void ItemDeleted(const IPtr<IDesigner>& Designer, TPersistent* Item) override
+    {
+        TComponentPropInspSelection* shown = shownSelectionOf(Designer);
+        const IPtr<IDesignerSelections> objects = shown ? shown->Objects() : IPtr<IDesignerSelections>();
+        if (!objects) return;
+        IPtr<IDesignerSelections> rest(new TDesignerSelections);
+        bool held = false;
+        for (int i = 0; i < objects->GetCount(); ++i) {
+            if (objects->Get(i) == Item)
+                held = true;
+            else
+                rest->Add(objects->Get(i));
+        }
+        if (held) services()->SelectObjects(Designer, rest);
+    }
+    void ItemInserted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemsModified(const IPtr<IDesigner>&) override {}
+    void SelectionChanged(const IPtr<IDesigner>& Designer, const IPtr<IDesignerSelections>& Selection) override
+    {
+        if (!Designer) return;
+        // An empty selection takes nothing else (another view's selection,
+        // a data explorer's node) out of the inspector.
+        if ((!Selection || Selection->GetCount() == 0) && !shownSelectionOf(Designer)) return;
+        services()->SelectObjects(Designer, Selection ? Selection : IPtr<IDesignerSelections>(new TDesignerSelections));
+    }
+    void DesignerOpened(const IPtr<IDesigner>&, bool) override {}
+    void DesignerClosed(const IPtr<IDesigner>& Designer, bool) override
+    {
+        if (shownSelectionOf(Designer)) services()->SetSelection(nullptr);
+    }
+};
+
+} // namespace
+
+namespace kx {
+RegistrationHandle installInspectorFollowsDesigners()
+{
+    return addDesignNotification(IPtr<IDesignNotification>(new TInspectorFollower));
+}
 } // namespace kx
 
 // ---- rows -------------------------------------------------------------------------------------------------

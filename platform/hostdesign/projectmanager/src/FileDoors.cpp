@@ -7,6 +7,7 @@
 #include "hostdesign/ProjectFileWriter.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectStorage.h"
+#include "hostdesign/SourceModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
@@ -45,7 +46,29 @@ struct DesignedForm {
     IPtr<TDocumentModule> module;
     QByteArray opened;
     bool taken = false; // the module holds what the designer holds
+    // The unit of a form opened by itself, when it is beside the form.
+    IPtr<kx::TSourceModule> unit;
 };
+
+// The root closes, then its unit's source module (its notifiers hear
+// Destroyed).
+void closeDesigned(const DesignedForm& Form)
+{
+    Form.root->Close();
+    if (Form.unit) Form.unit->Close();
+}
+
+// The unit of a form file: the file of the same name with a unit's
+// extension beside it; empty when there is none.
+QString unitBeside(const QString& FormFileName)
+{
+    const QFileInfo form(FormFileName);
+    for (const char* ext : {"pas", "cpp"}) {
+        const QFileInfo unit(form.dir().filePath(form.completeBaseName() + QLatin1Char('.') + QLatin1String(ext)));
+        if (unit.isFile()) return unit.absoluteFilePath();
+    }
+    return {};
+}
 
 QList<DesignedForm>& designed()
 {
@@ -171,7 +194,14 @@ IPtr<IRoot> openFormInDesigner(const IPtr<IComponentDesigner>& Designer, const Q
     if (!root) return {};
     root->Open();
     if (Show) root->Show();
-    designed().append(DesignedForm{root, module, formTextOf(root)});
+    // A form opened by itself: the unit beside it is the module the
+    // module handlers hear of, with its form editor over the designer.
+    IPtr<TSourceModule> unit;
+    if (!SourceModule)
+        if (const QString unitFile = unitBeside(file); !unitFile.isEmpty())
+            if (const IPtr<IDesigner> designer = Supports<IDesigner>(root))
+                unit = openSourceModule(unitFile, file, designer);
+    designed().append(DesignedForm{root, module, formTextOf(root), false, unit});
     return root;
 }
 
@@ -195,7 +225,9 @@ void takeDesignedForms()
     for (qsizetype i = 0; i < designed().size();) {
         DesignedForm& d = designed()[i];
         if (!d.root->GetRootComponent()) { // closed by its designer
+            const IPtr<TSourceModule> unit = d.unit;
             designed().removeAt(i);
+            if (unit) unit->Close();
             continue;
         }
         if (findModule(d.module->FileName()).get() != d.module.get()) {
@@ -210,13 +242,13 @@ void takeDesignedForms()
         }
         ++i;
     }
-    for (const DesignedForm& d : gone) d.root->Close();
+    for (const DesignedForm& d : gone) closeDesigned(d);
 }
 
 void closeDesignedForms()
 {
     const QList<DesignedForm> roots = std::exchange(designed(), {});
-    for (const DesignedForm& d : roots) d.root->Close();
+    for (const DesignedForm& d : roots) closeDesigned(d);
 }
 
 QList<IPtr<IOTAProject>> openProjects()

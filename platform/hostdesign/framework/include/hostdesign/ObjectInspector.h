@@ -13,6 +13,7 @@
 #include "hostdesign/PropertyEditors.h"
 
 #include "hostcore/Events.h"
+#include "hostcore/Registrations.h"
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
 
@@ -91,6 +92,13 @@ struct IOTAInspectorSelectionService : IInterface {
 namespace kx {
 // The host's inspector services.
 HOSTDESIGN_EXPORT IPtr<IOTAPropInspServices> PropInspServices();
+// The inspector follows the designers (the host installs it once): the
+// selection a designer tells of becomes the inspector's selection (an
+// empty one only while the inspector shows that designer's); a component
+// deleted from the shown selection leaves it; a designer that closes or
+// goes dormant takes its selection out of the inspector.  The handle takes
+// the following away.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle installInspectorFollowsDesigners();
 } // namespace kx
 
 // The rows of a selection, headless: the selection's properties at level

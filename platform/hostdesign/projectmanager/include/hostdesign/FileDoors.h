@@ -48,8 +48,11 @@ HOSTDESIGN_EXPORT IPtr<IComponentDesigner> formDesignerFor(const QString& FormFi
 // else one read from the file that shows no editor): from then on Save,
 // Save All and Close write what the designer holds.  SourceModule is what
 // the root belongs to (the module made with the unit; null for a form
-// opened by itself).  The root of a file open in its designer already is
-// shown again.  Raises what reading the file or the form raises (then no
+// opened by itself).  A form opened by itself whose unit (the same name
+// with ".pas" or ".cpp") is beside it gets the unit's source module with
+// its form editor over the designer (kx::openSourceModule: the module
+// handlers hear of it), which closes with the root.  The root of a file
+// open in its designer already is shown again.  Raises what reading the file or the form raises (then no
 // root is kept).
 HOSTDESIGN_EXPORT IPtr<IRoot> openFormInDesigner(const IPtr<IComponentDesigner>& Designer, const QString& FormFileName,
                                                  const IPtr<TDocumentModule>& Module = {},
