@@ -44,7 +44,6 @@ const Rule Rules[] = {
 // The journeys still to be moved to the window, with what they still make.
 // Remove an entry (or lower its counts) as its journey moves; never add one.
 const std::map<QString, std::map<QString, int>> Pending = {
-    {"MultiDeviceJourney.cpp", {{"own IOTA*Creator", 1}, {"own TObjectInspector", 1}}},
 };
 
 // The source without its comments and its string and character literals
