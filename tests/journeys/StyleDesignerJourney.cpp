@@ -18,8 +18,10 @@
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyEditors.h"
+#include "loom/Dialogs.h"
 #include "mdstyleeditor/ZuvStyleController.h"
 #include "mdstyleeditor/ZuvStyleDesignerFrm.h"
+#include "mdstyleeditor/ZuvStyleDesignerToolbar.h"
 #include "mdstyleeditor/ZuvStylePreviewFrm.h"
 #include "mdstyleeditor/ZuvStyleStdPreviews.h"
 #include "mdstyleeditor/ZuvStyleTree.h"
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -64,7 +67,7 @@ TEST(Journey, StyleDesignerPiecesWorkOnThePlatformStyleOfTheLoadedDesigner)
     }
 
     // A form with a style book, opened with File > Open; the book's editor
-    // opens the style designer, which loads the file.
+    // opens the style designer, whose tool bar opens the file.
     const IPtr<IRoot> root = openFormTextWithFileMenu(
         host, work.filePath(QStringLiteral("Styled.zuv")),
         "object Styled: TForm\n  object StyleBook1: TStyleBook\n  end\nend\n");
@@ -78,7 +81,16 @@ TEST(Journey, StyleDesignerPiecesWorkOnThePlatformStyleOfTheLoadedDesigner)
     ASSERT_TRUE(StyleWindow);
     TStyleController* controller = StyleWindow->Controller();
     ASSERT_TRUE(controller);
-    controller->LoadStyle(styleFile);
+    // The tool bar's Open..., the file picked in its dialog.
+    auto* toolbar = dynamic_cast<TStyleDesignerToolbar*>(
+        StyleWindow->Frame()->findChild<QWidget*>(QStringLiteral("StyleDesignerToolbar")));
+    ASSERT_TRUE(toolbar) << "the designer shows its tool bar";
+    QAction* open = toolbar->Action(QStringLiteral("OpenStyle"));
+    ASSERT_TRUE(open);
+    kx::DialogScript::clear();
+    kx::DialogScript::pushFiles({styleFile});
+    open->trigger();
+    EXPECT_EQ(kx::DialogScript::pending(), 0) << "the open dialog asked for the file";
     TZuvObject* style = controller->DesignStyle();
     ASSERT_TRUE(style);
     TZuvObject* button = style->FindStyleResource(QStringLiteral("buttonstyle"));
