@@ -78,7 +78,9 @@ QString sprigName(const TSprig* s) { return s ? s->SprigClass()->ClassName : QSt
 // person works on.
 TObjectInspector* editorsInspector(JourneyHost& host)
 {
-    if (!kx::hostMainWindow()) host.app().showMainWindow();
+    QMainWindow* before = kx::hostMainWindow();
+    host.app().showMainWindow();
+    if (before) EXPECT_EQ(kx::hostMainWindow(), before) << "shown again, the main window is the same";
     if (QMainWindow* main = kx::hostMainWindow()) main->resize(1600, 1400);
     TObjectInspector* inspector = showObjectInspector(host);
     QCoreApplication::processEvents();
