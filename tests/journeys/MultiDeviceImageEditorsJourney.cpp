@@ -144,7 +144,6 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
     IPtr<IDesignerSelections> formOnly(new TDesignerSelections);
     formOnly->Add(form);
     designer->SetSelections(formOnly);
-    NotifyDesignNotifications([&](IDesignNotification& n) { n.SelectionChanged(designer, formOnly); });
     EXPECT_TRUE(activeAfterEvents(kx::hostMainWindow()));
     EXPECT_TRUE(editor->isVisible()) << "the editor stays open behind";
 
