@@ -269,8 +269,12 @@ QString HostApp::shutdownTimes() const
 
 void HostApp::showMainWindow()
 {
-    window_.reset(CreateHostMainWindow());
-    installIdleTimer();
+    // Shown again, it is the same window: the docked windows in it (and
+    // the forms that hold their contents) stay.
+    if (!window_) {
+        window_.reset(CreateHostMainWindow());
+        installIdleTimer();
+    }
     window_->show();
 }
 

@@ -38,7 +38,8 @@ public:
     // to now or, after stop(), of the whole run.
     QStringList warnings() const;
 
-    // The main window with the menus and views the packages added.
+    // The main window with the menus and views the packages added, made
+    // once and shown (again).
     void showMainWindow();
 
 private:

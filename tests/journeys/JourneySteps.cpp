@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -125,6 +126,17 @@ IPtr<IRoot> openFormWithFileMenu(JourneyHost& host, const QString& formFile)
         if (QFileInfo(root->GetFileName()).absoluteFilePath() == wanted && root->GetRootComponent()) return root;
     ADD_FAILURE() << qPrintable(formFile) << " opened in no designer";
     return {};
+}
+
+IPtr<IRoot> openFormTextWithFileMenu(JourneyHost& host, const QString& formFile, const QByteArray& text)
+{
+    QFile f(formFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
+        ADD_FAILURE() << "cannot write " << qPrintable(formFile);
+        return {};
+    }
+    f.close();
+    return openFormWithFileMenu(host, formFile);
 }
 
 TObjectInspector* showObjectInspector(JourneyHost& host)

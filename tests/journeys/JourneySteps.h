@@ -29,6 +29,8 @@ bool openWithFileMenu(JourneyHost& host, const QString& file);
 IPtr<TDocumentModule> openModuleWithFileMenu(JourneyHost& host, const QString& file);
 // File > Open of a form file: the root the designer of its kind opened.
 IPtr<IRoot> openFormWithFileMenu(JourneyHost& host, const QString& formFile);
+// A person's form file with that text, written, then opened as above.
+IPtr<IRoot> openFormTextWithFileMenu(JourneyHost& host, const QString& formFile, const QByteArray& text);
 // View > Object Inspector: the host's inspector, docked in the main
 // window.
 TObjectInspector* showObjectInspector(JourneyHost& host);

@@ -1,4 +1,6 @@
-// The multi-device control editors in the running IDE: the host loads them
+// The multi-device control editors in the running IDE, on forms opened with
+// File > Open in their designer and the inspector of View > Object
+// Inspector: the host loads them
 // after the form designer and reports every palette page, class, editor,
 // category and action they register; the structure view shows a ZUV form
 // with the designer's nodes; a ZUV form opened by the ZUV designer is in
@@ -14,6 +16,7 @@
 // model of a designed form loads a model file through its mesh-collection
 // row.  (The image editors' journeys are in MultiDeviceImageEditorsJourney.)
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 #include "JourneyUI.h"
 
 #include "hostcontrols/InspListBox.h"
@@ -24,6 +27,7 @@
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyCategories.h"
@@ -53,6 +57,7 @@
 #include <QUrl>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -68,6 +73,19 @@ namespace {
 using namespace Zuv;
 
 QString sprigName(const TSprig* s) { return s ? s->SprigClass()->ClassName : QString(); }
+
+// View > Object Inspector, the main window large enough to show the rows a
+// person works on.
+TObjectInspector* editorsInspector(JourneyHost& host)
+{
+    QMainWindow* before = kx::hostMainWindow();
+    host.app().showMainWindow();
+    if (before) EXPECT_EQ(kx::hostMainWindow(), before) << "shown again, the main window is the same";
+    if (QMainWindow* main = kx::hostMainWindow()) main->resize(1600, 1400);
+    TObjectInspector* inspector = showObjectInspector(host);
+    QCoreApplication::processEvents();
+    return inspector;
+}
 
 // A design dialog that counts the times the keyboard came back to it.
 class TReturningWindow : public TZuvDesignWindow {
@@ -131,19 +149,20 @@ const char kListViewForm[] = "object Form1: TForm\n"
 
 // The list view as a person designs it: the structure view, the inspector,
 // the verbs and the prototype items on the form.
-void designAListView()
+void designAListView(JourneyHost& host, const QString& workFolder)
 {
-    TZuvClassGroupScope group;
-    std::unique_ptr<TComponent> form(ReadRootComponent(ObjectTextToBinary(kListViewForm), 0, nullptr));
-    ASSERT_NE(form, nullptr);
-    dynamic_cast<TZuvObject*>(form.get())->SetDesign(true);
+    const IPtr<IRoot> root =
+        openFormTextWithFileMenu(host, QDir(workFolder).filePath(QStringLiteral("ListViewForm.zuv")), kListViewForm);
+    ASSERT_TRUE(root);
+    TComponent* form = root->GetRootComponent();
     auto* lv = dynamic_cast<TListView*>(form->FindComponent(QStringLiteral("ListView1")));
     ASSERT_NE(lv, nullptr);
-    IPtr<IDesigner> designer(new TRootDesigner(form.get()));
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
 
     // The structure view: "ItemAppearance" under the list view, a node per
     // appearance, a node per object.
-    std::unique_ptr<TRootSprig> tree = CreateRootSprig(form.get());
+    std::unique_ptr<TRootSprig> tree = CreateRootSprig(form);
     TSprig* lvNode = tree->Find(lv);
     ASSERT_NE(lvNode, nullptr);
     EXPECT_EQ(sprigName(lvNode), QStringLiteral("TListViewSprig"));
@@ -160,9 +179,9 @@ void designAListView()
 
     // Selecting the header node shows its appearance, its "Objects" row,
     // its object and the adding row in the inspector.
-    TObjectInspector inspector;
-    inspector.resize(360, 600);
-    inspector.show();
+    TObjectInspector* shown = editorsInspector(host);
+    ASSERT_TRUE(shown);
+    TObjectInspector& inspector = *shown;
     IPtr<IDesignerSelections> selection(new TDesignerSelections);
     selection->Add(headerNode->Item());
     kx::PropInspServices()->SelectObjects(designer, selection);
@@ -207,6 +226,7 @@ void designAListView()
     EXPECT_EQ(lv->Items(), lv->OwnItems());
     EXPECT_FALSE(ObjectBinaryToText(WriteRootComponent(*form)).contains("Prototype"));
     tree.reset();
+    root->Close();
 }
 
 TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyGo)
@@ -254,17 +274,18 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     }
 
     // The structure view of a ZUV form: the designer's node classes.
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
     {
-        TZuvClassGroupScope group;
-        std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
-        form->SetName(QStringLiteral("Form1"));
-        TComponent* panel = FindZuvClass(QStringLiteral("TPanel"))->Create(form.get());
-        panel->SetName(QStringLiteral("Panel1"));
-        dynamic_cast<TZuvObject*>(panel)->SetParent(dynamic_cast<TZuvObject*>(form.get()));
-        TComponent* button = FindZuvClass(QStringLiteral("TButton"))->Create(form.get());
-        button->SetName(QStringLiteral("Button1"));
-        dynamic_cast<TZuvObject*>(button)->SetParent(dynamic_cast<TZuvObject*>(panel));
-        std::unique_ptr<TRootSprig> tree = CreateRootSprig(form.get());
+        const IPtr<IRoot> root = openFormTextWithFileMenu(
+            host, work.filePath(QStringLiteral("Form1.zuv")),
+            "object Form1: TForm\n  object Panel1: TPanel\n    object Button1: TButton\n    end\n  end\nend\n");
+        ASSERT_TRUE(root);
+        TComponent* form = root->GetRootComponent();
+        TComponent* panel = form->FindComponent(QStringLiteral("Panel1"));
+        TComponent* button = form->FindComponent(QStringLiteral("Button1"));
+        ASSERT_TRUE(panel && button);
+        std::unique_ptr<TRootSprig> tree = CreateRootSprig(form);
         EXPECT_EQ(sprigName(tree.get()), QStringLiteral("TCommonCustomFormRootSprig"));
         EXPECT_EQ(tree->ImageIndex, 9);
         TSprig* panelNode = tree->Find(panel);
@@ -275,16 +296,17 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         EXPECT_EQ(buttonNode->Caption(), QStringLiteral("Button1: TButton"));
         EXPECT_FALSE(buttonNode->DragOver(panelNode)) << "a node onto its own child";
         EXPECT_TRUE(tree->DragDrop(buttonNode));
-        EXPECT_EQ(dynamic_cast<TZuvObject*>(button)->Parent(), dynamic_cast<TZuvObject*>(form.get()));
+        EXPECT_EQ(dynamic_cast<TZuvObject*>(button)->Parent(), dynamic_cast<TZuvObject*>(form));
 
         // The inspector shows the button; a person opens a row's drop-down
         // and picks another value.
-        IPtr<IDesigner> designer(new TRootDesigner(form.get()));
+        const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+        ASSERT_TRUE(designer);
         IPtr<IDesignerSelections> selection(new TDesignerSelections);
         selection->Add(button);
-        TObjectInspector inspector;
-        inspector.resize(360, 600);
-        inspector.show();
+        TObjectInspector* shown = editorsInspector(host);
+        ASSERT_TRUE(shown);
+        TObjectInspector& inspector = *shown;
         kx::PropInspServices()->SelectObjects(designer, selection);
         TInspectorRows& rows = inspector.Rows();
         ASSERT_GT(rows.Count(), 0);
@@ -304,19 +326,20 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         EXPECT_EQ(inspector.DropDownControl(), nullptr);
         EXPECT_EQ(rows.Value(rows.Find(path)), values.at(other)) << qPrintable(path);
         kx::PropInspServices()->SetSelection(nullptr);
+        tree.reset();
+        root->Close();
     }
 
-    designAListView();
+    designAListView(host, work.path());
     // A ZUV form opened by the ZUV designer is what the Structure view
     // shows; a design dialog bound to it works through that designer.
     {
         const IPtr<IComponentDesigner> zuv = Designers()->FindByExtension(QStringLiteral("zuv"));
         ASSERT_TRUE(zuv);
-        const IPtr<IRoot> root = zuv->CreateFromStream(
-            {}, QStringLiteral("/src/EditorsForm.zuv"), {},
-            TDatedStream{"object EditorsForm: TForm\r\n  object Button1: TButton\r\n  end\r\nend\r\n", 1}, {}, {});
+        const IPtr<IRoot> root =
+            openFormTextWithFileMenu(host, work.filePath(QStringLiteral("EditorsForm.zuv")),
+                                     "object EditorsForm: TForm\r\n  object Button1: TButton\r\n  end\r\nend\r\n");
         ASSERT_TRUE(root);
-        root->Open();
         TComponent* button = root->GetRootComponent()->FindComponent(QStringLiteral("Button1"));
         ASSERT_TRUE(button);
         EXPECT_EQ(structureShown(), (QStringList{"EditorsForm: TForm", "Button1: TButton"}));
@@ -333,8 +356,9 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         EXPECT_EQ(selected->Get(0), button);
         // The typed character starts the edit of the inspector's row; the
         // value taken, the dialog comes forward again.
-        TObjectInspector inspector;
-        inspector.show();
+        TObjectInspector* shown = editorsInspector(host);
+        ASSERT_TRUE(shown);
+        TObjectInspector& inspector = *shown;
         kx::PropInspServices()->SelectObjects(designer, selection);
         const int opacityRow = inspector.Rows().Find(QStringLiteral("Opacity"));
         ASSERT_GE(opacityRow, 0);
@@ -383,26 +407,38 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
 {
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
-    TZuvClassGroupScope group;
-    std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
-    form->SetName(QStringLiteral("Form1"));
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const IPtr<IRoot> root = openFormTextWithFileMenu(host, work.filePath(QStringLiteral("Form1.zuv")),
+                                                      "object Form1: TForm\n"
+                                                      "  object ListBox1: TListBox\n  end\n"
+                                                      "  object Path1: TPath\n  end\n"
+                                                      "  object Lang1: TLang\n  end\n"
+                                                      "  object Rectangle1: TRectangle\n  end\n"
+                                                      "end\n");
+    ASSERT_TRUE(root);
+    TComponent* form = root->GetRootComponent();
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
+    // What the person drops on the form later, named as the designer names
+    // it.
     auto make = [&](const char* cls, const char* name) {
-        TComponent* c = FindZuvClass(QString::fromLatin1(cls))->Create(form.get());
-        c->SetName(QString::fromLatin1(name));
-        if (auto* o = dynamic_cast<TZuvObject*>(c)) o->SetParent(dynamic_cast<TZuvObject*>(form.get()));
+        TComponent* c = designer->CreateComponent(FindZuvClass(QString::fromLatin1(cls)));
+        EXPECT_EQ(c->Name(), QString::fromLatin1(name));
+        if (auto* o = dynamic_cast<TZuvObject*>(c); o && !o->Parent()) o->SetParent(dynamic_cast<TZuvObject*>(form));
         return c;
     };
-    TComponent* list = make("TListBox", "ListBox1");
-    auto* path = dynamic_cast<TPath*>(make("TPath", "Path1"));
-    TComponent* lang = make("TLang", "Lang1");
-    auto* rectangle = dynamic_cast<TRectangle*>(make("TRectangle", "Rectangle1"));
+    TComponent* list = form->FindComponent(QStringLiteral("ListBox1"));
+    auto* path = dynamic_cast<TPath*>(form->FindComponent(QStringLiteral("Path1")));
+    TComponent* lang = form->FindComponent(QStringLiteral("Lang1"));
+    auto* rectangle = dynamic_cast<TRectangle*>(form->FindComponent(QStringLiteral("Rectangle1")));
+    ASSERT_TRUE(list && lang);
     ASSERT_TRUE(path);
     ASSERT_TRUE(rectangle);
-    IPtr<TRootDesigner> designer(new TRootDesigner(form.get()));
     kx::DialogScript::clear();
 
     // The list box's context menu: the registered item editor.
-    IPtr<IComponentEditor> listEditor = GetComponentEditor(list, IPtr<IDesigner>(designer.get()));
+    IPtr<IComponentEditor> listEditor = GetComponentEditor(list, designer);
     ASSERT_TRUE(listEditor);
     ASSERT_EQ(listEditor->GetVerbCount(), 3);
     EXPECT_EQ(listEditor->GetVerb(0), QStringLiteral("Items Editor..."));
@@ -415,8 +451,11 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     // The path's row in the inspector: "(PathData)", and its dialog.
     IPtr<IDesignerSelections> selection(new TDesignerSelections);
     selection->Add(path);
-    TObjectInspector inspector;
-    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), selection);
+    TObjectInspector* shown = editorsInspector(host);
+    ASSERT_TRUE(shown);
+    TObjectInspector& inspector = *shown;
+    kx::DialogScript::clear();
+    kx::PropInspServices()->SelectObjects(designer, selection);
     TInspectorRows& rows = inspector.Rows();
     const int data = rows.Find(QStringLiteral("Data"));
     ASSERT_GE(data, 0);
@@ -440,7 +479,7 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     // bar adds a stop, straight into the fill.
     IPtr<IDesignerSelections> shapes(new TDesignerSelections);
     shapes->Add(rectangle);
-    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), shapes);
+    kx::PropInspServices()->SelectObjects(designer, shapes);
     const int fill = rows.Find(QStringLiteral("Fill"));
     ASSERT_GE(fill, 0);
     EXPECT_EQ(rows.Value(fill), QStringLiteral("(Brush)"));
@@ -473,7 +512,7 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     // to the row; the row then expands into a row for that animation, whose
     // edit selects it.
     designer->SelectComponent(rectangle);
-    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), shapes);
+    kx::PropInspServices()->SelectObjects(designer, shapes);
     rows.Expand(rows.Find(QStringLiteral("Fill")));
     int color = rows.Find(QStringLiteral("Fill.Color"));
     ASSERT_GE(color, 0);
@@ -490,7 +529,7 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     auto* animation = dynamic_cast<TColorAnimation*>(rectangle->Children(0));
     ASSERT_TRUE(animation);
     EXPECT_EQ(animation->PropertyName, QStringLiteral("Fill.Color"));
-    EXPECT_EQ(animation->Owner(), form.get());
+    EXPECT_EQ(animation->Owner(), form);
     rows.Rebuild();
     rows.Expand(rows.Find(QStringLiteral("Fill")));
     color = rows.Find(QStringLiteral("Fill.Color"));
@@ -516,9 +555,7 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     TComponent* action = make("TAction", "Action1");
     ASSERT_TRUE(gestureManager);
     designer->SelectComponent(rectangle);
-    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), shapes);
-    inspector.resize(360, 900);
-    inspector.show();
+    kx::PropInspServices()->SelectObjects(designer, shapes);
     rows.Expand(rows.Find(QStringLiteral("Touch")));
     int gestures = rows.Find(QStringLiteral("Touch.Gestures"));
     ASSERT_GE(gestures, 0);
@@ -587,10 +624,9 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
     EXPECT_TRUE(formText.contains("    Touch.GestureManager = GestureManager1\r\n")) << formText.constData();
     EXPECT_TRUE(formText.contains("    Touch.GestureData = (\r\n")) << formText.constData();
     kx::PropInspServices()->SetSelection(nullptr);
-    inspector.hide();
 
     // The language component: a double-click opens the language designer.
-    IPtr<IComponentEditor> langEditor = GetComponentEditor(lang, IPtr<IDesigner>(designer.get()));
+    IPtr<IComponentEditor> langEditor = GetComponentEditor(lang, designer);
     ASSERT_TRUE(langEditor);
     kx::DialogScript::push(mrCancel);
     langEditor->Edit();
@@ -608,21 +644,19 @@ TEST(Journey, MultiDeviceEditorsLoadAModelThroughItsMeshCollectionRow)
 {
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
-    TZuvClassGroupScope group;
-    std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
-    form->SetName(QStringLiteral("Form1"));
-    TComponent* viewport = FindZuvClass(QStringLiteral("TViewport3D"))->Create(form.get());
-    viewport->SetName(QStringLiteral("Viewport3D1"));
-    dynamic_cast<TZuvObject*>(viewport)->SetParent(dynamic_cast<TZuvObject*>(form.get()));
-    auto* model = dynamic_cast<TModel3D*>(FindZuvClass(QStringLiteral("TModel3D"))->Create(form.get()));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const IPtr<IRoot> root = openFormTextWithFileMenu(host, dir.filePath(QStringLiteral("Form1.zuv")),
+                                                      "object Form1: TForm\n  object Viewport3D1: TViewport3D\n"
+                                                      "    object Model3D1: TModel3D\n    end\n  end\nend\n");
+    ASSERT_TRUE(root);
+    auto* model = dynamic_cast<TModel3D*>(root->GetRootComponent()->FindComponent(QStringLiteral("Model3D1")));
     ASSERT_TRUE(model);
-    model->SetName(QStringLiteral("Model3D1"));
-    model->SetParent(dynamic_cast<TZuvObject*>(viewport));
-    IPtr<TRootDesigner> designer(new TRootDesigner(form.get()));
-    kx::DialogScript::clear();
+    EXPECT_EQ(model->Parent(), dynamic_cast<TZuvObject*>(root->GetRootComponent()->FindComponent(QStringLiteral("Viewport3D1"))));
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
 
     // A person's model file: a cube of six squares.
-    QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("crate.obj"));
     {
         QFile out(file);
@@ -633,9 +667,11 @@ TEST(Journey, MultiDeviceEditorsLoadAModelThroughItsMeshCollectionRow)
 
     IPtr<IDesignerSelections> selection(new TDesignerSelections);
     selection->Add(model);
-    TObjectInspector inspector;
-    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), selection);
-    TInspectorRows& rows = inspector.Rows();
+    TObjectInspector* shown = editorsInspector(host);
+    ASSERT_TRUE(shown);
+    kx::DialogScript::clear();
+    kx::PropInspServices()->SelectObjects(designer, selection);
+    TInspectorRows& rows = shown->Rows();
     const int meshes = rows.Find(QStringLiteral("MeshCollection"));
     ASSERT_GE(meshes, 0) << rowNames(rows).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(rows.Value(meshes), QStringLiteral("(MeshCollection)"));
@@ -656,7 +692,9 @@ TEST(Journey, MultiDeviceEditorsLoadAModelThroughItsMeshCollectionRow)
     EXPECT_EQ(model->MeshCollection().first()->Data.Indices.size(), 36u); // twelve triangles
     EXPECT_TRUE(designer->IsModified());
 
-    designer->ResetModified();
+    auto* rootDesigner = dynamic_cast<TRootDesigner*>(designer.get());
+    ASSERT_TRUE(rootDesigner);
+    rootDesigner->ResetModified();
     kx::DialogAnswer clear;
     clear.press = {QStringLiteral("btnClear"), QStringLiteral("btnOk")};
     kx::DialogScript::push(clear);

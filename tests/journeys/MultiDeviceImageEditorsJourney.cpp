@@ -1,9 +1,11 @@
-// The multi-device image editors in the running IDE.  An image list's
+// The multi-device image editors in the running IDE, on forms opened with
+// File > Open in their designer.  An image list's
 // source opens the multi-resolution bitmap editor from its MultiResBitmap
 // row; pictures dropped on it fill the scales.  An image list's editor,
 // opened from its local menu, imports icons and applies them to the list on
 // the form.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 #include "JourneyUI.h"
 
 #include "hostcore/Registrations.h"
@@ -17,6 +19,7 @@
 #include "zuv/Registration.h"
 
 #include "loom/Classes.h"
+#include "rtl/ObjectStream.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,20 +54,38 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
 {
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
-    TZuvClassGroupScope group;
-    std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
-    form->SetName(QStringLiteral("Form1"));
-    auto* images = dynamic_cast<TCustomImageList*>(FindZuvClass(QStringLiteral("TImageList"))->Create(form.get()));
+    // The form, a person's file with an image list of one source.
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    QByteArray formText;
+    {
+        TZuvClassGroupScope group;
+        std::unique_ptr<TComponent> written(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
+        written->SetName(QStringLiteral("Form1"));
+        auto* list = dynamic_cast<TCustomImageList*>(FindZuvClass(QStringLiteral("TImageList"))->Create(written.get()));
+        ASSERT_TRUE(list);
+        list->SetName(QStringLiteral("ImageList1"));
+        list->Source().Add();
+        formText = ObjectBinaryToText(WriteRootComponent(*written));
+    }
+    host.app().showMainWindow();
+    const IPtr<IRoot> root = openFormTextWithFileMenu(host, work.filePath(QStringLiteral("Form1.zuv")), formText);
+    ASSERT_TRUE(root);
+    TComponent* form = root->GetRootComponent();
+    auto* images = dynamic_cast<TCustomImageList*>(form->FindComponent(QStringLiteral("ImageList1")));
     ASSERT_TRUE(images);
-    images->SetName(QStringLiteral("ImageList1"));
-    TCustomSourceItem* source = images->Source().Add();
-    IPtr<TRootDesigner> designer(new TRootDesigner(form.get()));
+    ASSERT_EQ(images->Source().Count(), 1);
+    TCustomSourceItem* source = images->Source().Items(0);
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
 
+    // View > Object Inspector shows the source the person picks.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
     IPtr<IDesignerSelections> selection(new TDesignerSelections);
     selection->Add(source);
-    TObjectInspector inspector;
-    kx::PropInspServices()->SelectObjects(IPtr<IDesigner>(designer.get()), selection);
-    TInspectorRows& rows = inspector.Rows();
+    kx::PropInspServices()->SelectObjects(designer, selection);
+    TInspectorRows& rows = inspector->Rows();
     const int row = rows.Find(QStringLiteral("MultiResBitmap"));
     ASSERT_GE(row, 0) << rowNames(rows).join(QLatin1Char(' ')).toStdString();
     // The editor's windows among the host's windows.
@@ -114,7 +135,6 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
 
     // The designer selects the form, nothing of the bitmaps: the editor,
     // in front, hands activation to the main window.
-    host.app().showMainWindow();
     const auto activeAfterEvents = [](QWidget* window) {
         for (int i = 0; i < 10 && QApplication::activeWindow() != window; ++i) QCoreApplication::processEvents();
         return QApplication::activeWindow() == window;
@@ -122,9 +142,8 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
     editor->activateWindow();
     ASSERT_TRUE(activeAfterEvents(editor));
     IPtr<IDesignerSelections> formOnly(new TDesignerSelections);
-    formOnly->Add(form.get());
+    formOnly->Add(form);
     designer->SetSelections(formOnly);
-    NotifyDesignNotifications([&](IDesignNotification& n) { n.SelectionChanged(IPtr<IDesigner>(designer.get()), formOnly); });
     EXPECT_TRUE(activeAfterEvents(kx::hostMainWindow()));
     EXPECT_TRUE(editor->isVisible()) << "the editor stays open behind";
 
@@ -152,13 +171,17 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
 {
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
-    TZuvClassGroupScope group;
-    std::unique_ptr<TComponent> form(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
-    form->SetName(QStringLiteral("Form1"));
-    auto* list = dynamic_cast<TCustomImageList*>(FindZuvClass(QStringLiteral("TImageList"))->Create(form.get()));
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const IPtr<IRoot> root = openFormTextWithFileMenu(
+        host, work.filePath(QStringLiteral("Form1.zuv")),
+        "object Form1: TForm\n  object ImageList1: TImageList\n  end\nend\n");
+    ASSERT_TRUE(root);
+    TComponent* form = root->GetRootComponent();
+    auto* list = dynamic_cast<TCustomImageList*>(form->FindComponent(QStringLiteral("ImageList1")));
     ASSERT_TRUE(list);
-    list->SetName(QStringLiteral("ImageList1"));
-    IPtr<TRootDesigner> designer(new TRootDesigner(form.get()));
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
     kx::DialogScript::clear();
 
     QTemporaryDir dir;
@@ -169,7 +192,7 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
                                 files.last()));
     }
 
-    IPtr<IComponentEditor> editor = GetComponentEditor(list, IPtr<IDesigner>(designer.get()));
+    IPtr<IComponentEditor> editor = GetComponentEditor(list, designer);
     ASSERT_TRUE(editor);
     ASSERT_EQ(editor->GetVerbCount(), 1);
     EXPECT_EQ(editor->GetVerb(0), QStringLiteral("Image List Editor..."));
@@ -229,7 +252,8 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
 
     // An action's image index in the inspector is the package's image-index
     // row, by its type.
-    TComponent* action = FindZuvClass(QStringLiteral("TAction"))->Create(form.get());
+    TComponent* action = designer->CreateComponent(FindZuvClass(QStringLiteral("TAction")));
+    ASSERT_TRUE(action);
     TPersistent* holder = nullptr;
     const TPropInfo* index = FindPropertyPath(*action, QStringLiteral("ImageIndex"), &holder);
     ASSERT_TRUE(index);

@@ -2,10 +2,11 @@
 // and go, the host knows one ZUV framework and one ZUV form designer; the
 // New Component wizard finds the ZUV components' callback, and the
 // designer of ".zuv" files names the units a new ZUV component needs.  A
-// new unit with a multi-device form, made by the host from a form
-// creator, opens in the designer of ".zuv" files: its root designer comes
-// up with the form inside the device container, shown in the module's
-// embedded form designer, editable and reachable by the source updaters;
+// new unit with a multi-device form, made by File > New > Multi-Device
+// Form, opens in the designer of ".zuv" files: its root designer comes up
+// with the form inside the device container, shown in the module's
+// embedded form designer, editable (its caption set in View > Object
+// Inspector) and reachable by the source updaters;
 // its design surface selects and moves a control, undoably, shows a
 // timer's icon whose place the form file keeps, and makes a rectangle
 // dragged from the tool palette where it is dropped; an image list on it
@@ -15,7 +16,9 @@
 // saved to a file that a second edit loads back.  With a
 // preview app connected over app tethering, each change of the designed
 // form reaches the app through the mirror hub and the live preview.
+#include "JourneyDefaults.h"
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 
 #include "hostcore/Cryptutils.h"
 #include "hostcore/PackageLoader.h"
@@ -24,6 +27,7 @@
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/FileDoors.h"
 #include "hostdesign/DesignLocalMenu.h"
+#include "hostdesign/DesignRootClasses.h"
 #include "hostdesign/DesignSurface.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorViews.h"
@@ -59,6 +63,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QAction>
 #include <QComboBox>
 #include <QDropEvent>
@@ -92,57 +97,46 @@ int zuvDesigners()
     return n;
 }
 
-// What the gallery's multi-device form item hands the host: a unit with a
-// ZUV form.
-class TZuvFormCreator : public TInterfacedObject, public IOTAModuleCreatorFiles {
-public:
-    KX_INTERFACES(IOTAModuleCreatorFiles)
-    QString GetCreatorType() override { return QStringLiteral("Form"); }
-    bool GetExisting() override { return false; }
-    QString GetFileSystem() override { return {}; }
-    IPtr<IInterface> GetOwner() override { return {}; }
-    bool GetUnnamed() override { return true; }
-    QString GetAncestorName() override { return QStringLiteral("TForm"); }
-    QString GetImplFileName() override { return {}; }
-    QString GetIntfFileName() override { return {}; }
-    QString GetFormName() override { return QStringLiteral("PhoneForm"); }
-    bool GetMainForm() override { return false; }
-    bool GetShowForm() override { return true; }
-    bool GetShowSource() override { return true; }
-    QString NewImplSource(const QString&, const QString&, const QString&) override { return {}; }
-    IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString& AncestorIdent) override
-    {
-        return StringToIOTAFile(QStringLiteral("object %1: %2\r\n  Caption = 'Phone'\r\n  ClientHeight = 480\r\n"
-                                               "  ClientWidth = 320\r\n  object Rectangle1: TRectangle\r\n  end\r\nend\r\n")
-                                    .arg(FormIdent, AncestorIdent));
-    }
-    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString&) override
-    {
-        return StringToIOTAFile(QStringLiteral("unit %1;\n\ninterface\n\ntype\n  T%2 = class(TForm)\n  end;\n\n"
-                                               "implementation\n\n{$R *.zuv}\n\nend.\n")
-                                    .arg(ModuleIdent, FormIdent));
-    }
-    IPtr<IOTAFile> NewIntfSource(const QString&, const QString&, const QString&) override { return {}; }
-    void FormCreated(const IPtr<IInterface>&) override { ++created; }
-    int created = 0;
+// The case's start-up folder, where the host puts new files: a folder of
+// its own while it lives.
+struct MultiDeviceStartupFolder {
+    QTemporaryDir dir;
+    MultiDeviceStartupFolder() { qputenv("KPX_STARTUP_DIR", dir.path().toUtf8()); }
+    ~MultiDeviceStartupFolder() { qunsetenv("KPX_STARTUP_DIR"); }
 };
 
-// The designer of ".zuv" files brings up the root of the module's form
-// file and shows it; null when it makes none.  The host opened it already
-// when the module was made: that root.
-IPtr<IRoot> openInDesigner(const IPtr<IOTAModule>& module, const QString& formFile, const IPtr<TZuvFormCreator>& creator)
+// File > New > Multi-Device Form, the gallery's item taken with its
+// defaults: the host makes the unit with its form, which opens in the
+// designer of ".zuv" files; null (and a failure) when it is in none.
+IPtr<IRoot> newMultiDeviceFormRoot(JourneyHost& host)
 {
-    for (const IPtr<IRoot>& opened : kx::designedForms())
-        if (opened->GetFileName() == formFile && opened->GetRootComponent()) {
-            opened->Show();
-            return opened;
-        }
-    const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
-    if (root) {
-        root->Open();
-        root->Show();
+    DefaultsAnswerer dialogs(QStringLiteral("Kestrix.Ornith.IndividualFiles"), QStringLiteral("NewOrnithMobZuvForm"));
+    if (!host.click(QStringLiteral("FileNewItem"))) {
+        ADD_FAILURE() << "File > New is not offered";
+        return {};
     }
-    return root;
+    EXPECT_TRUE(dialogs.chose) << "the New Items dialog did not show";
+    for (const IPtr<IRoot>& r : kx::designedForms())
+        if (QFileInfo(r->GetFileName()).suffix() == QLatin1String("zuv") && r->GetRootComponent()) return r;
+    ADD_FAILURE() << "the new form is in no designer";
+    return {};
+}
+
+// The rectangle a person puts on the new form (as the palette's drop
+// does): the form's first component.
+TComponent* putFirstRectangle(const IPtr<IRoot>& root)
+{
+    TComponent* rectangle = root->CreateComponentPos(Zuv::FindZuvClass(QStringLiteral("TRectangle")), 8, 8);
+    EXPECT_TRUE(rectangle && rectangle->Name() == QStringLiteral("Rectangle1"));
+    return rectangle;
+}
+
+// The first line of the form's text: its name and class.
+QByteArray formHead(const IPtr<IRoot>& root)
+{
+    return QStringLiteral("object %1: %2\r\n")
+        .arg(root->GetRootComponent()->Name(), Supports<IForm>(root)->GetFormClassName())
+        .toUtf8();
 }
 
 void expectOneFrameworkAndOneDesigner(const char* when)
@@ -155,6 +149,7 @@ void expectOneFrameworkAndOneDesigner(const char* when)
 
 TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
 {
+    MultiDeviceStartupFolder startup;
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     const QString report = host.app().report(false);
@@ -193,21 +188,30 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
                                                                       [&](const QString& u) { units << u; });
     EXPECT_EQ(units, (QStringList{QStringLiteral("ZUV.Objects"), QStringLiteral("ZUV.Controls"), QStringLiteral("ZUV.Types")}));
 
-    // A new unit with a multi-device form: the host makes the module, then
-    // the designer of its form file brings up the root designer.
-    IPtr<TZuvFormCreator> creator(new TZuvFormCreator);
-    IPtr<IOTAModule> module = kx::hostModuleCreation()->CreateModule(IPtr<IOTACreator>(creator.get()));
-    ASSERT_TRUE(module);
-    EXPECT_EQ(creator->created, 1);
-    auto files = Supports<IOTAModuleFiles>(module);
-    ASSERT_TRUE(files);
-    EXPECT_EQ(files->GetFormName(), QStringLiteral("PhoneForm"));
-    const QString formFile = files->GetFileName().left(files->GetFileName().lastIndexOf(u'.')) + QStringLiteral(".zuv");
-    const IPtr<IRoot> root = openInDesigner(module, formFile, creator);
+    // A new unit with a multi-device form: File > New > Multi-Device Form;
+    // the host makes the module with the gallery item's creator, then the
+    // designer of its form file brings up the root designer.
+    host.app().showMainWindow();
+    const IPtr<IRoot> root = newMultiDeviceFormRoot(host);
     ASSERT_TRUE(root);
     TComponent* form = root->GetRootComponent();
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->Name(), QStringLiteral("PhoneForm"));
+    const QString formFile = root->GetFileName();
+    auto files = Supports<IOTAModuleFiles>(root->GetModule());
+    ASSERT_TRUE(files) << "the form belongs to the module the host made";
+    EXPECT_EQ(files->GetFormName(), form->Name());
+    EXPECT_EQ(QFileInfo(files->GetFileName()).completeBaseName(), QFileInfo(formFile).completeBaseName());
+    // A rectangle on it; then the form selected and its caption typed into
+    // View > Object Inspector.
+    ASSERT_TRUE(putFirstRectangle(root));
+    Supports<IDesigner>(root)->SelectComponent(form);
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
+    IPtr<IDesignerSelections> formSelected(new TDesignerSelections);
+    formSelected->Add(form);
+    kx::PropInspServices()->SelectObjects(Supports<IDesigner>(root), formSelected);
+    EXPECT_EQ(typeIntoInspector(*inspector, QStringLiteral("Caption"), QStringLiteral("Phone")), QString());
+    kx::PropInspServices()->SetSelection(nullptr);
     EXPECT_EQ(Supports<IInternalRoot>(root.get())->GetRootCaption(), QStringLiteral("Phone"));
     EXPECT_EQ(ActiveRoot(), root.get());
     // The form is in its container, which the module's embedded form
@@ -222,7 +226,7 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     EXPECT_TRUE(formEditor->GetShown());
     TEditorFormDesigner* designerView = formEditor->GetFormDesigner();
     ASSERT_TRUE(designerView && designerView->Displayed());
-    EXPECT_EQ(designerView->Displayed()->GetRootClassName(), QStringLiteral("TForm"));
+    EXPECT_EQ(designerView->Displayed()->GetRootClassName(), Supports<IForm>(root)->GetFormClassName());
     EXPECT_TRUE(designerView->Displayed()->IsChildView(designerView));
     EXPECT_EQ(designerView->ActiveDesigner().get(), Supports<IDesigner>(root.get()).get());
     // The source updaters reach it through the form file.
@@ -360,7 +364,9 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     const QByteArray imagesText = ObjectBinaryToText(withImages);
     EXPECT_TRUE(imagesText.contains("    Images = ImageList1\r\n")) << imagesText.constData();
     EXPECT_TRUE(imagesText.contains("        Name = 'Package'\r\n")) << imagesText.constData();
-    std::unique_ptr<TComponent> reread = ZuvFormDesigner::ReadZuvRoot(withImages);
+    // Read back as the designer reads a form of its unit's own class.
+    std::unique_ptr<TComponent> reread =
+        ZuvFormDesigner::ReadZuvRoot(withImages, kx::rootAncestors(formFile, withImages, QStringLiteral("TForm")));
     ASSERT_TRUE(reread);
     {
         Zuv::TZuvClassGroupScope group;
@@ -373,7 +379,7 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     edit->EditAction(eaDelete);
     EXPECT_TRUE(edit->GetEditState() & esCanUndo);
     const QByteArray text = ObjectBinaryToText(Supports<IInternalRoot>(root.get())->WriteToStream(QString()));
-    EXPECT_TRUE(text.startsWith("object PhoneForm: TForm\r\n")) << text.constData();
+    EXPECT_TRUE(text.startsWith(formHead(root))) << text.constData();
     EXPECT_FALSE(text.contains("Rectangle")) << text.constData();
     EXPECT_FALSE(text.contains("Timer")) << text.constData();
     EXPECT_FALSE(text.contains("ImageList1")) << text.constData();
@@ -403,6 +409,7 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
                       kx::SettingsValue::integerValue(port.port()));
     settings.setValue(rkBaseRegKey + QStringLiteral("\\LivePreview"), QStringLiteral("LivePreviewServicePassword"),
                       kx::SettingsValue::string(Cryptutils::EncryptPassword(QStringLiteral("journey-pw"))));
+    MultiDeviceStartupFolder startup;
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     const QString report = host.app().report(false);
@@ -462,14 +469,11 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     kx::setOptionsDialogRunner({});
     EXPECT_EQ(listed, QStringList{QStringLiteral("Journey phone")});
 
-    // A multi-device form in its designer; moving its rectangle changes it.
-    IPtr<TZuvFormCreator> creator(new TZuvFormCreator);
-    IPtr<IOTAModule> module = kx::hostModuleCreation()->CreateModule(IPtr<IOTACreator>(creator.get()));
-    ASSERT_TRUE(module);
-    auto files = Supports<IOTAModuleFiles>(module);
-    const QString formFile = files->GetFileName().left(files->GetFileName().lastIndexOf(u'.')) + QStringLiteral(".zuv");
-    const IPtr<IRoot> root = openInDesigner(module, formFile, creator);
+    // A multi-device form from File > New in its designer, a rectangle on
+    // it; moving the rectangle changes it.
+    const IPtr<IRoot> root = newMultiDeviceFormRoot(host);
     ASSERT_TRUE(root);
+    ASSERT_TRUE(putFirstRectangle(root));
     auto* componentRoot = dynamic_cast<TComponentRoot*>(root.get());
     ASSERT_TRUE(componentRoot);
     IPtr<IComponentDesignSurface> surface = Supports<IComponentDesignSurface>(componentRoot->DesignSurface());
@@ -489,7 +493,7 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     ASSERT_TRUE(phone.waitUntil([&] { return !newestFormText(phone).isEmpty(); }))
         << qPrintable(phone.lines().join(u'\n'));
     const QByteArray text = newestFormText(phone);
-    EXPECT_TRUE(text.startsWith("object PhoneForm: TForm\r\n")) << text.constData();
+    EXPECT_TRUE(text.startsWith(formHead(root))) << text.constData();
     EXPECT_TRUE(text.contains("object Rectangle1: TRectangle")) << text.constData();
     // Delete the rectangle: the app's form has it no more.
     auto edit = Supports<IEditHandler>(root.get());
@@ -501,16 +505,12 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
 
 TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsBack)
 {
+    MultiDeviceStartupFolder startup;
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     EXPECT_TRUE(host.app().report(false).contains(QStringLiteral("\nmdstyleeditor: registered\n")));
-    IPtr<TZuvFormCreator> creator(new TZuvFormCreator);
-    IPtr<IOTAModule> module = kx::hostModuleCreation()->CreateModule(IPtr<IOTACreator>(creator.get()));
-    ASSERT_TRUE(module);
-    auto files = Supports<IOTAModuleFiles>(module);
-    ASSERT_TRUE(files);
-    const QString formFile = files->GetFileName().left(files->GetFileName().lastIndexOf(u'.')) + QStringLiteral(".zuv");
-    const IPtr<IRoot> root = openInDesigner(module, formFile, creator);
+    host.app().showMainWindow();
+    const IPtr<IRoot> root = newMultiDeviceFormRoot(host);
     ASSERT_TRUE(root);
     TComponent* form = root->GetRootComponent();
     const IPtr<IDesigner> designer = Supports<IDesigner>(root.get());
@@ -640,9 +640,10 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
     {
         IPtr<IDesignerSelections> only(new TDesignerSelections);
         only->Add(linked);
-        TObjectInspector inspector;
+        TObjectInspector* inspector = showObjectInspector(host);
+        ASSERT_TRUE(inspector);
         kx::PropInspServices()->SelectObjects(designer, only);
-        TInspectorRows& rows = inspector.Rows();
+        TInspectorRows& rows = inspector->Rows();
         const int row = rows.Find(QStringLiteral("SourceLinks"));
         ASSERT_GE(row, 0) << rowNames(rows).join(u' ').toStdString();
         bool shown = false;

@@ -1,14 +1,16 @@
 // Journey: the application server's resource components on a module.
 // With every package loaded, the palette's "Skyhold" page lists the file
-// and data-set resources.  A person drops a data-set resource next to a
-// DadoVAD query of an SQLite file: its KeyFields row does nothing while the
+// and data-set resources.  On a module opened with File > Open in its
+// designer, a person drops a data-set resource next to a DadoVAD query of an SQLite file: its KeyFields row does nothing while the
 // resource has no data set; once the DataSet row names the query, the row
 // opens "Select field names" with the query's fields, the current key
 // ticked; ticking a second field and OK sets both in field order; Cancel
 // on the ValueFields row leaves it empty.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 
 #include "dadovad/Connection.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/PropertyEditors.h"
 #include "kxtest/SqliteShell.h"
@@ -52,6 +54,12 @@ TEST(Journey, ADataSetResourcesKeyFieldsArePickedFromItsQuerysFields)
     }
     qputenv("KPX_DADOVAD_DEFINITIONS", QFile::encodeName(definitions));
     qputenv("KPX_DADOVAD_DRIVERS", QFile::encodeName(work.filePath(QStringLiteral("drivers.dvdef"))));
+    const QString moduleFile = work.filePath(QStringLiteral("BooksResource1.ofm"));
+    {
+        QFile f(moduleFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("object BooksResource1: TBooksResource1\nend\n");
+    }
     JourneyHost host;
     ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
     kx::DialogScript::clear();
@@ -62,9 +70,13 @@ TEST(Journey, ADataSetResourcesKeyFieldsArePickedFromItsQuerysFields)
     EXPECT_EQ(page[1].Class->ClassName, QByteArray("TSkyholdDataSetResource"));
     EXPECT_EQ(page[1].Package, QStringLiteral("skyholdeditors"));
 
-    TComponent module;
-    module.SetName(QStringLiteral("BooksResource1"));
-    IPtr<IDesigner> designer(new TRootDesigner(&module));
+    // The module, opened with File > Open in the designer of its kind.
+    const IPtr<IRoot> root = openFormWithFileMenu(host, moduleFile);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetRootComponent()->Name(), QStringLiteral("BooksResource1"));
+    const IPtr<IDesigner> designer = Supports<IDesigner>(root);
+    ASSERT_TRUE(designer);
+    kx::DialogScript::clear();
     TComponent* connection = designer->CreateComponent(GetClass(QStringLiteral("TDVConnection")));
     ASSERT_TRUE(connection);
     rowsOf(designer, connection)[QStringLiteral("ConnectionDefName")]->SetValue(QStringLiteral("Library"));
@@ -108,7 +120,6 @@ TEST(Journey, ADataSetResourcesKeyFieldsArePickedFromItsQuerysFields)
     kx::DialogScript::push(cancel);
     rows[QStringLiteral("ValueFields")]->Edit();
     EXPECT_EQ(rows[QStringLiteral("ValueFields")]->GetValue(), QString());
-    module.DestroyComponents();
     kx::DialogScript::clear();
 }
 

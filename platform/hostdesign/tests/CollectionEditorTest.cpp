@@ -148,6 +148,25 @@ TEST(CollectionEditorTest, TheSelectedItemsAreTheInspectorsSelectionUntilTheWind
     kx::PropInspServices()->SelectObjects(d, other);
     delete e;
     EXPECT_EQ(inspected(), QList<TPersistent*>{&root});
+    // The designer showed an empty selection of its own since (another of
+    // its editors closed): nothing took the inspector, the component is
+    // shown again.
+    e = ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), 0);
+    e->SetSelection({0});
+    kx::PropInspServices()->SelectObjects(d, IPtr<IDesignerSelections>(new TDesignerSelections));
+    ASSERT_TRUE(inspected().isEmpty());
+    delete e;
+    EXPECT_EQ(inspected(), QList<TPersistent*>{owner});
+    // Another designer's empty selection is left alone.
+    TComponent otherRoot;
+    IPtr<IDesigner> otherDesigner(new TCountingDesigner(&otherRoot));
+    e = ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), 0);
+    e->SetSelection({0});
+    kx::PropInspServices()->SelectObjects(otherDesigner, IPtr<IDesignerSelections>(new TDesignerSelections));
+    delete e;
+    auto* shown = dynamic_cast<TComponentPropInspSelection*>(kx::PropInspServices()->GetSelection().get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->Designer(), otherDesigner);
 
     // The component goes while one of its items is shown: nothing is.
     e = ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), 0);

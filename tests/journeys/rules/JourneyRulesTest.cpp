@@ -44,11 +44,6 @@ const Rule Rules[] = {
 // The journeys still to be moved to the window, with what they still make.
 // Remove an entry (or lower its counts) as its journey moves; never add one.
 const std::map<QString, std::map<QString, int>> Pending = {
-    {"MultiDeviceEditorsJourney.cpp", {{"new TRootDesigner", 4}, {"own TObjectInspector", 5}}},
-    {"MultiDeviceImageEditorsJourney.cpp", {{"new TRootDesigner", 2}, {"own TObjectInspector", 1}}},
-    {"MultiDeviceJourney.cpp", {{"own IOTA*Creator", 1}, {"own TObjectInspector", 1}}},
-    {"SkyholdResourcesJourney.cpp", {{"new TRootDesigner", 1}}},
-    {"StyleDesignerJourney.cpp", {{"new TRootDesigner", 2}, {"own TObjectInspector", 1}}},
 };
 
 // The source without its comments and its string and character literals

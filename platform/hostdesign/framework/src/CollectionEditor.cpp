@@ -115,7 +115,16 @@ void TCollectionEditor::giveBackInspector()
     if (!inspected_) return;
     IPtr<IOTAPropInspSelection> given = std::move(inspected_);
     IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
-    if (!insp || insp->GetSelection().get() != given.get()) return;
+    if (!insp) return;
+    // What the window gave is still shown, or its designer has since shown
+    // an empty selection of its own (another editor of the designer closed
+    // meanwhile): nothing else took the inspector, so the component is
+    // shown again.
+    const IPtr<IOTAPropInspSelection> shown = insp->GetSelection();
+    const auto* own = dynamic_cast<TComponentPropInspSelection*>(shown.get());
+    const bool emptiedByDesigner =
+        own && designer_ && own->Designer().get() == designer_.get() && (!own->Objects() || own->Objects()->GetCount() == 0);
+    if (shown.get() != given.get() && !emptiedByDesigner) return;
     if (component_) {
         IPtr<IDesignerSelections> owner(new TDesignerSelections);
         owner->Add(component_.data());
