@@ -241,10 +241,9 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     module->Open();
     const IPtr<IDesigner> designer = Supports<IDesigner>(module);
     ASSERT_TRUE(designer);
-    // A data module answering to the module's own class.
+    // A new module with no unit declaring a class of its own is the host's data module.
     ASSERT_TRUE(ClassOf(*module->GetRootComponent()));
-    EXPECT_EQ(ClassOf(*module->GetRootComponent())->ClassName, QByteArray("TClientModule1"));
-    EXPECT_EQ(ClassOf(*module->GetRootComponent())->Parent, GetClass(QStringLiteral("TDataModule")));
+    EXPECT_EQ(ClassOf(*module->GetRootComponent())->ClassName, QByteArray("TDataModule"));
     EXPECT_EQ(Supports<IComponentDesignerName>(module)->GetComponentDesignerName(), QStringLiteral("TDataModuleDesigner"));
     EXPECT_EQ(structureShown(), QStringList{"DataModule1: TDataModule"});
     const TPersistentClass connectionClass = GetClass(QStringLiteral("TSQLConnection"));
