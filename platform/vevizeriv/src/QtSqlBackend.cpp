@@ -598,15 +598,17 @@ public:
             // COLUMN_NAME (4) in key order (KEY_SEQ, 5).
             checkOpen();
             void* dbc = OdbcConnectionHandle(database());
-            QByteArray catalog = OdbcCurrentCatalog(dbc);
-            QByteArray t = table.toUtf8();
+            // The wide call: MariaDB's driver finds no key of a table with
+            // a non-Latin name given as UTF-8 bytes.
+            std::u16string catalog = QString::fromUtf8(OdbcCurrentCatalog(dbc)).toStdU16String();
+            std::u16string t = table.toStdU16String();
             QList<QStringList> keys = OdbcCatalogRows(
                 dbc,
                 [&](void* stmt) {
-                    return short(SQLPrimaryKeys(static_cast<SQLHSTMT>(stmt),
-                                                catalog.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(catalog.data()),
-                                                SQLSMALLINT(catalog.size()), nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()),
-                                                SQLSMALLINT(t.size())));
+                    return short(SQLPrimaryKeysW(static_cast<SQLHSTMT>(stmt),
+                                                 catalog.empty() ? nullptr : reinterpret_cast<SQLWCHAR*>(catalog.data()),
+                                                 SQLSMALLINT(catalog.size()), nullptr, 0, reinterpret_cast<SQLWCHAR*>(t.data()),
+                                                 SQLSMALLINT(t.size())));
                 },
                 {4, 5});
             std::sort(keys.begin(), keys.end(), [](const QStringList& a, const QStringList& b) { return a[1].toInt() < b[1].toInt(); });
