@@ -277,9 +277,11 @@ bool TOdbcStatement::bind(const QList<QVariant>& values)
             }
             length = SQLLEN(buffer.size());
         }
-        // The buffers stay where they are until the statement has run.
+        // The buffers stay where they are until the statement has run.  An
+        // empty value has a place too (a driver takes no place for null).
+        static char none[sizeof(char16_t)] = {};
         if (!d->check(SQLBindParameter(d->stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, size, 0,
-                                       buffer.isEmpty() ? nullptr : buffer.data(), SQLLEN(buffer.size()), &length)))
+                                       buffer.isEmpty() ? none : buffer.data(), SQLLEN(buffer.size()), &length)))
             return false;
     }
     return true;
@@ -338,7 +340,8 @@ bool TOdbcStatement::describe(QList<TOdbcColumn>& columns)
 
 bool TOdbcStatement::fetch(qsizetype count, QList<QList<QVariant>>& rows)
 {
-    while (count < 0 || rows.size() < count) {
+    const qsizetype start = rows.size();
+    while (count < 0 || rows.size() - start < count) {
         const SQLRETURN r = SQLFetch(d->stmt);
         if (r == SQL_NO_DATA)
             return true;
