@@ -202,34 +202,24 @@ TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
     eachNameReachesExactlyItsObject(c);
 }
 
-// ODBC data sources for this test program: a drivers file naming the
-// MariaDB and PostgreSQL drivers, and a data-source file holding a fresh
-// source per case, both in one folder ODBCSYSINI points to (the test main
-// puts the environment back after each case).  Empty, with `missing` set,
-// when the driver's library is not installed.
-QString odbcDataSource(const char* driver, const QByteArray& lines, QString* missing)
+// A connection through a fresh ODBC data source of `server` (its port,
+// login and `lines`), open; null, with `missing` set, when the driver's
+// library is not installed.
+std::unique_ptr<TSQLConnection> odbcConnection(const char* driver, const QByteArray& lines, const dbservers::Server& server,
+                                               QString* missing)
 {
-    static QTemporaryDir folder;
     static int made = 0;
-    const QByteArray odbc = "/usr/lib/x86_64-linux-gnu/odbc/";
-    const QByteArray library = odbc + (qstrcmp(driver, "MariaDB") == 0 ? "libmaodbc.so" : "psqlodbcw.so");
-    if (!QFileInfo::exists(QString::fromLatin1(library))) {
-        *missing = QStringLiteral("%1's ODBC driver (%2) is not installed").arg(QLatin1String(driver), QString::fromLatin1(library));
+    const QString library = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/")
+                            + (qstrcmp(driver, "MariaDB") == 0 ? QStringLiteral("libmaodbc.so") : QStringLiteral("psqlodbcw.so"));
+    if (!QFileInfo::exists(library)) {
+        *missing = QStringLiteral("%1's ODBC driver (%2) is not installed").arg(QLatin1String(driver), library);
         return {};
     }
-    QFile inst(folder.filePath(QStringLiteral("odbcinst.ini")));
-    EXPECT_TRUE(inst.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    inst.write("[MariaDB]\nDriver=" + odbc + "libmaodbc.so\nDontDLClose=1\n[PostgreSQL]\nDriver=" + odbc
-               + "psqlodbcw.so\nDontDLClose=1\n");
-    inst.close();
     const QString name = QStringLiteral("Hostile%1").arg(++made);
-    QFile ini(folder.filePath(QStringLiteral("odbc.ini")));
-    EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[" + name.toLatin1() + "]\nDriver=" + driver + "\n" + lines);
-    ini.close();
-    qputenv("ODBCSYSINI", QFile::encodeName(folder.path()));
-    qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
-    return name;
+    vvtest::addOdbcDataSource(name, "Driver=" + QByteArray(driver) + "\nPort=" + QByteArray::number(server.port()) + "\n" + lines);
+    auto c = connection("Odbc", {"Database=" + name, "User_Name=" + server.user(), "Password=" + server.password()});
+    c->Open();
+    return c;
 }
 
 // The same on a private MariaDB server's UTF-8 databases, through Qt's
@@ -255,13 +245,9 @@ TEST_F(HostileMariaDbTest, EachNameReachesExactlyItsObject)
 TEST_F(HostileMariaDbTest, EachNameReachesExactlyItsObjectThroughOdbc)
 {
     QString missing;
-    const QString dsn = odbcDataSource("MariaDB", "Server=127.0.0.1\nPort=" + QByteArray::number(server_->port())
-                                                      + "\nDatabase=hostile_odbc\n",
-                                       &missing);
-    if (dsn.isEmpty())
+    auto c = odbcConnection("MariaDB", "Server=127.0.0.1\nDatabase=hostile_odbc\n", *server_, &missing);
+    if (!c)
         GTEST_SKIP() << missing.toStdString();
-    auto c = connection("Odbc", {"Database=" + dsn, "User_Name=" + server_->user(), "Password=" + server_->password()});
-    c->Open();
     EXPECT_EQ(c->MetaData().QuoteStart, u'`');
     eachNameReachesExactlyItsObject(c);
     boundTextIsStoredExactly(*c, QStringLiteral("HEX(%1)"));
@@ -273,13 +259,9 @@ class HostilePostgresTest : public dbservers::ServerSuite<HostilePostgresTest, d
 TEST_F(HostilePostgresTest, EachNameReachesExactlyItsObjectThroughOdbc)
 {
     QString missing;
-    const QString dsn = odbcDataSource("PostgreSQL", "Servername=127.0.0.1\nPort=" + QByteArray::number(server_->port())
-                                                         + "\nDatabase=postgres\n",
-                                       &missing);
-    if (dsn.isEmpty())
+    auto c = odbcConnection("PostgreSQL", "Servername=127.0.0.1\nDatabase=postgres\n", *server_, &missing);
+    if (!c)
         GTEST_SKIP() << missing.toStdString();
-    auto c = connection("Odbc", {"Database=" + dsn, "User_Name=" + server_->user(), "Password=" + server_->password()});
-    c->Open();
     EXPECT_EQ(c->MetaData().QuoteStart, u'"');
     eachNameReachesExactlyItsObject(c);
     boundTextIsStoredExactly(*c, QStringLiteral("UPPER(ENCODE(CONVERT_TO(%1, 'UTF8'), 'hex'))"));
