@@ -263,7 +263,8 @@ bool TOdbcStatement::bind(const QList<QVariant>& values)
                                  : v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
                              .toLatin1();
                 cType = SQL_C_CHAR;
-                sqlType = date ? SQL_TYPE_DATE : time ? SQL_TYPE_TIME : SQL_TYPE_TIMESTAMP;
+                sqlType = date ? SQL_TYPE_DATE : time ? SQL_TYPE_TIME
+                                                      : SQL_TYPE_TIMESTAMP;
                 size = SQLULEN(buffer.size());
                 break;
             }
