@@ -70,9 +70,9 @@ namespace {
 QStringList offered(TSQLConnection* connection, const QStringList& names)
 {
     if (!connection->Connected()) return names;
-    const TVEVizerivDialect dialect = connection->MetaData().Dialect;
+    const TDatabaseMetaData meta = connection->MetaData();
     QStringList list;
-    for (const QString& n : names) list << QuoteIdentifierIfNeeded(dialect, n);
+    for (const QString& n : names) list << QuoteIdentifierIfNeeded(meta, n);
     return list;
 }
 
@@ -82,9 +82,9 @@ void TSQLStringPropertyDelegate::GetIndexNames(TSQLConnection* connection, QStri
 {
     TSQLDataSet* d = GetSQLDataSetComponent();
     if (!d) return;
-    const TVEVizerivDialect dialect = connection->MetaData().Dialect;
-    list << offered(connection, connection->GetIndexNames(UnquoteIdentifier(dialect, d->CommandText),
-                                                          UnquoteIdentifier(dialect, d->SchemaName)));
+    const TDatabaseMetaData meta = connection->MetaData();
+    list << offered(connection, connection->GetIndexNames(UnquoteIdentifier(meta, d->CommandText),
+                                                          UnquoteIdentifier(meta, d->SchemaName)));
 }
 
 void TSQLStringPropertyDelegate::GetKeyNames(TSQLConnection*, QStringList& list)
@@ -202,9 +202,9 @@ void TSQLStringProperty::GetCommandText(TSQLConnection* connection, TSQLDataSet*
     // The catalogs' names offered quoted where the dialect needs it (a name
     // that looks quoted, such as "KEEP" with its quotes, too): the data set
     // unquotes what it reads once.
-    const TVEVizerivDialect dialect = connection->MetaData().Dialect;
+    const TDatabaseMetaData meta = connection->MetaData();
     list.clear();
-    for (const QString& n : std::as_const(names)) list << QuoteIdentifierIfNeeded(dialect, n);
+    for (const QString& n : std::as_const(names)) list << QuoteIdentifierIfNeeded(meta, n);
 }
 
 // ---- CommandText and SortFieldNames -------------------------------------------------------------------------
@@ -255,7 +255,7 @@ void TSQLEditProperty::EditSQLText()
         }
         if (FTableName.isEmpty()) return;
         const FldEdit::TGetFieldNamesForSchemaProc fields = [c](const QString& table, const QString& schema, TStringList& list) {
-            list.Assign(c->GetFieldNames(UnquoteIdentifier(c->MetaData().Dialect, table), schema));
+            list.Assign(c->GetFieldNames(UnquoteIdentifier(c->MetaData(), table), schema));
         };
         if (FldEdit::EditFields(value, FTableName, fields, QString(), quote)) SetValue(value);
         return;
@@ -278,7 +278,7 @@ void TSQLEditProperty::EditSQLText()
     const QString schema = dataSet->SchemaName;
     if (::EditSQL(
             value, [c, schema] { return c->GetTableNames(schema, false); },
-            [c](const QString& table) { return c->GetFieldNames(UnquoteIdentifier(c->MetaData().Dialect, table)); }, FTableName,
+            [c](const QString& table) { return c->GetFieldNames(UnquoteIdentifier(c->MetaData(), table)); }, FTableName,
             quote, schema))
         SetValue(value);
 }

@@ -55,7 +55,7 @@ void TDataViewFrame::InitQuery(TConnectionObject* ConnObj, TEntityObject* TableO
 {
     FConnObj = ConnObj;
     bind(ConnObj);
-    const TVEVizerivDialect d = connection().MetaData().Dialect;
+    const TDatabaseMetaData d = connection().MetaData();
     FEntityName = TableObject->EntityName();
     FSchemaName = TableObject->SchemaName();
     // The tree offers names quoted where the dialect needs it: each is
@@ -98,14 +98,14 @@ void TDataViewFrame::endTransaction(bool commit)
 
 QStringList TDataViewFrame::keyFieldNames(const QString&)
 {
-    const TVEVizerivDialect d = connection().MetaData().Dialect;
+    const TDatabaseMetaData d = connection().MetaData();
     return connection().GetKeyFieldNames(UnquoteIdentifier(d, FEntityName), UnquoteIdentifier(d, FSchemaName));
 }
 
 QString TDataViewFrame::quoteField(const QString& name)
 {
     // A column as the result names it: quoted, always.
-    return QuoteIdentifier(connection().MetaData().Dialect, name);
+    return QuoteIdentifier(connection().MetaData(), name);
 }
 
 void TDataViewFrame::executeWithValues(const QString& sql, const std::vector<Variant>& values)

@@ -255,7 +255,7 @@ void TRudTableAdmin::RemoveTable(const QString& ASchemaName, const QString& ATab
     // The names as the explorer lists them (quoted where they need quotes)
     // are unquoted once; the provider quotes them for the statement.
     TVEVizerivMetaDataProvider& p = provider();
-    p.DropTable(UnquoteIdentifier(p.Dialect(), ASchemaName), UnquoteIdentifier(p.Dialect(), ATableName));
+    p.DropTable(UnquoteIdentifier(p.MetaData(), ASchemaName), UnquoteIdentifier(p.MetaData(), ATableName));
 }
 
 QString TRudTableAdmin::GetDefaultTypeName()
@@ -311,7 +311,7 @@ IPtr<ITableInfo> TRudTableAdmin::GetTableInfo(TTableObject* ATableObject)
     TSQLConnection& c = *SQLConnection();
     c.Open();
     const QString qualified = ATableObject->GetName();
-    const QString table = UnquoteIdentifier(p.Dialect(), ATableObject->TableName());
+    const QString table = UnquoteIdentifier(p.MetaData(), ATableObject->TableName());
     try {
         std::unique_ptr<TDataSet> rows = c.ExecuteMetaData(QStringLiteral("GetColumns ") + qualified);
         for (rows->First(); !rows->Eof(); rows->Next()) {

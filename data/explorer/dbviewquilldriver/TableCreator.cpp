@@ -162,7 +162,7 @@ void TRudMethodAdmin::RemoveMethod(const QString& ASchemaName, const QString& AM
         return;
     // Each part as the lists offer it (quoted where the dialect needs it):
     // unquoted once and quoted, so no name changes the statement.
-    const TVEVizerivDialect d = c->MetaData().Dialect;
+    const TDatabaseMetaData d = c->MetaData();
     const QString name = QuoteTypedName(d, AMethodName);
     c->ExecuteDirect(QStringLiteral("drop procedure ")
                      + (ASchemaName.isEmpty() ? name : QuoteTypedName(d, ASchemaName) + u'.' + name));

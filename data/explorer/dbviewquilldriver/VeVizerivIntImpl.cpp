@@ -141,14 +141,14 @@ QStringList TDefaultConnection::GetSchemaNames()
 QStringList TDefaultConnection::GetFieldNames(const QString& ATableName, const QString& ASchemaName)
 {
     Open();
-    const TVEVizerivDialect d = FSQLConnection->MetaData().Dialect;
+    const TDatabaseMetaData d = FSQLConnection->MetaData();
     return FSQLConnection->GetFieldNames(UnquoteIdentifier(d, ATableName), UnquoteIdentifier(d, ASchemaName));
 }
 
 QStringList TDefaultConnection::GetIndexNames(const QString& ATableName, const QString& ASchemaName)
 {
     Open();
-    const TVEVizerivDialect d = FSQLConnection->MetaData().Dialect;
+    const TDatabaseMetaData d = FSQLConnection->MetaData();
     return FSQLConnection->GetIndexNames(UnquoteIdentifier(d, ATableName), UnquoteIdentifier(d, ASchemaName));
 }
 

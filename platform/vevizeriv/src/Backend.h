@@ -82,6 +82,9 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual TVEVizerivDialect dialect() const = 0;
+    // The dialect and the quotes around names on this connection (by
+    // default the dialect's own).
+    virtual TDatabaseMetaData metaData() const { return DialectMetaData(dialect()); }
 
     virtual QStringList schemaNames() { return {}; }
     virtual QStringList tableNames(const QString& schema, TTableScopes scope, bool systemTables) = 0;

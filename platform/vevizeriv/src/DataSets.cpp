@@ -38,7 +38,7 @@ QString TSQLDataSet::statement() const
     if (CommandType != TSQLCommandType::ctTable)
         return CommandText;
     TSQLConnection& c = connectionOf(SQLConnection);
-    const TVEVizerivDialect d = c.MetaData().Dialect;
+    const TDatabaseMetaData d = c.MetaData();
     // The name as typed (the node lists offer names quoted where the
     // database needs it): unquoted once, then quoted.
     QString table = QuoteTypedName(d, CommandText);
@@ -91,7 +91,7 @@ QStringList splitFieldNames(const QString& text, const TDatabaseMetaData& m)
 // as the catalog names them.
 QStringList indexColumns(TSQLConnection& c, const TSQLTable& t, const QString& quotedIndex)
 {
-    const TVEVizerivDialect d = c.MetaData().Dialect;
+    const TDatabaseMetaData d = c.MetaData();
     QString table = QuoteTypedName(d, t.TableName());
     if (!t.SchemaName.isEmpty())
         table = QuoteTypedName(d, t.SchemaName) + u'.' + table;
@@ -114,7 +114,7 @@ std::vector<std::pair<QString, QString>> TSQLTable::IndexDefs()
 {
     TSQLConnection& c = connectionOf(SQLConnection);
     std::vector<std::pair<QString, QString>> defs;
-    const TVEVizerivDialect d = c.MetaData().Dialect;
+    const TDatabaseMetaData d = c.MetaData();
     for (const QString& index : c.GetIndexNames(UnquoteIdentifier(d, CommandText), UnquoteIdentifier(d, SchemaName)))
         defs.emplace_back(index, indexColumns(c, *this, QuoteIdentifier(d, index)).join(u';'));
     return defs;
@@ -125,7 +125,7 @@ QString TSQLTable::orderBy() const
     if (indexName_.isEmpty() && indexFieldNames_.isEmpty())
         return {};
     TSQLConnection& c = connectionOf(SQLConnection);
-    const TVEVizerivDialect d = c.MetaData().Dialect;
+    const TDatabaseMetaData d = c.MetaData();
     QStringList quoted;
     if (!indexFieldNames_.isEmpty()) {
         // Names as typed.
@@ -271,8 +271,8 @@ QStringList TSQLDataSet::GetKeyFieldNames()
         table = GetTableNameFromQuery(CommandText);
     if (table.isEmpty())
         return {};
-    return c.GetKeyFieldNames(UnquoteIdentifier(c.MetaData().Dialect, table),
-                              UnquoteIdentifier(c.MetaData().Dialect, SchemaName));
+    return c.GetKeyFieldNames(UnquoteIdentifier(c.MetaData(), table),
+                              UnquoteIdentifier(c.MetaData(), SchemaName));
 }
 
 QString TSQLDataSet::QuoteChar() const

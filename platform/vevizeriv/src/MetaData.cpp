@@ -87,42 +87,70 @@ bool IdentifierNeedsQuotes(TVEVizerivDialect dialect, const QString& name)
     return commonReserved().contains(upper) || dialectReserved(dialect).contains(upper);
 }
 
+bool IdentifierNeedsQuotes(const TDatabaseMetaData& meta, const QString& name)
+{
+    return IdentifierNeedsQuotes(meta.Dialect, name);
+}
+
+QString QuoteIdentifier(const TDatabaseMetaData& meta, const QString& name)
+{
+    return SqlQuotedName(name, {meta.QuoteStart, meta.QuoteEnd});
+}
+
+QString QuoteIdentifierIfNeeded(const TDatabaseMetaData& meta, const QString& name)
+{
+    return IdentifierNeedsQuotes(meta.Dialect, name) ? QuoteIdentifier(meta, name) : name;
+}
+
+bool IsQuotedIdentifier(const TDatabaseMetaData& meta, const QString& name)
+{
+    // An empty quoted name ("") is no name.
+    return name.size() > 2 && SqlIsQuotedName(name, {meta.QuoteStart, meta.QuoteEnd});
+}
+
+QString UnquoteIdentifier(const TDatabaseMetaData& meta, const QString& name)
+{
+    if (!IsQuotedIdentifier(meta, name))
+        return name;
+    return SqlUnquotedName(name, {meta.QuoteStart, meta.QuoteEnd});
+}
+
+QString QuoteTypedName(const TDatabaseMetaData& meta, const QString& typed)
+{
+    return QuoteIdentifier(meta, UnquoteIdentifier(meta, typed));
+}
+
 QString QuoteIdentifier(TVEVizerivDialect dialect, const QString& name)
 {
-    const TDatabaseMetaData m = DialectMetaData(dialect);
-    return SqlQuotedName(name, {m.QuoteStart, m.QuoteEnd});
+    return QuoteIdentifier(DialectMetaData(dialect), name);
 }
 
 QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, const QString& name)
 {
-    return IdentifierNeedsQuotes(dialect, name) ? QuoteIdentifier(dialect, name) : name;
+    return QuoteIdentifierIfNeeded(DialectMetaData(dialect), name);
 }
 
 bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name)
 {
-    const TDatabaseMetaData m = DialectMetaData(dialect);
-    // An empty quoted name ("") is no name.
-    return name.size() > 2 && SqlIsQuotedName(name, {m.QuoteStart, m.QuoteEnd});
+    return IsQuotedIdentifier(DialectMetaData(dialect), name);
 }
 
 QString UnquoteIdentifier(TVEVizerivDialect dialect, const QString& name)
 {
-    if (!IsQuotedIdentifier(dialect, name))
-        return name;
-    const TDatabaseMetaData m = DialectMetaData(dialect);
-    return SqlUnquotedName(name, {m.QuoteStart, m.QuoteEnd});
+    return UnquoteIdentifier(DialectMetaData(dialect), name);
 }
 
 QString QuoteTypedName(TVEVizerivDialect dialect, const QString& typed)
 {
-    return QuoteIdentifier(dialect, UnquoteIdentifier(dialect, typed));
+    return QuoteTypedName(DialectMetaData(dialect), typed);
 }
 
 void TVEVizerivMetaDataProvider::Open()
 {
     if (!connection_)
         throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("The metadata provider has no connection"));
-    dialect_ = connection_->MetaData().Dialect;
+    meta_ = connection_->MetaData();
+    dialect_ = meta_.Dialect;
     active_ = true;
 }
 
@@ -135,13 +163,13 @@ void TVEVizerivMetaDataProvider::checkActive() const
 QString TVEVizerivMetaDataProvider::QuoteIdentifier(const QString& name) const
 {
     checkActive();
-    return ::QuoteIdentifier(dialect_, name);
+    return ::QuoteIdentifier(meta_, name);
 }
 
 QString TVEVizerivMetaDataProvider::QuoteIdentifierIfNeeded(const QString& name) const
 {
     checkActive();
-    return ::QuoteIdentifierIfNeeded(dialect_, name);
+    return ::QuoteIdentifierIfNeeded(meta_, name);
 }
 
 QList<TVEVizerivDataType> DialectDataTypes(TVEVizerivDialect dialect)

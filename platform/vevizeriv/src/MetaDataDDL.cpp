@@ -170,7 +170,7 @@ QString TVEVizerivMetaDataProvider::quoted(const QString& name, const char* what
     checkActive();
     if (name.trimmed().isEmpty())
         cannot(QStringLiteral("The %1 has no name").arg(QLatin1String(what)));
-    return ::QuoteIdentifier(dialect_, name);
+    return ::QuoteIdentifier(meta_, name);
 }
 
 QString TVEVizerivMetaDataProvider::columnDefinition(const TVEVizerivMetaDataColumn& c, bool withNullability) const

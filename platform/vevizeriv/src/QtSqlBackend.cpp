@@ -4,6 +4,7 @@
 #include "Backend.h"
 #include "Procedures.h"
 
+#include "data/OdbcStatements.h"
 #include "data/QtValues.h"
 #include "data/SqlNames.h"
 
@@ -141,6 +142,54 @@ public:
     QSqlQuery q;
 };
 
+// The fields of a statement the driver manager ran.
+std::vector<TFieldDef> odbcFields(TOdbcStatement& statement)
+{
+    QList<TOdbcColumn> columns;
+    if (!statement.describe(columns))
+        requestFailed(statement.error());
+    std::vector<TFieldDef> fields;
+    for (const TOdbcColumn& c : std::as_const(columns))
+        fields.push_back(TFieldDef{c.Name, toFieldType(c.Type), c.Length});
+    return fields;
+}
+
+// Up to `count` further rows (-1: all) of a statement the driver manager
+// ran, its fields described.
+std::vector<std::vector<Variant>> odbcRows(TOdbcStatement& statement, qsizetype count)
+{
+    QList<QList<QVariant>> read;
+    if (!statement.fetch(count, read))
+        requestFailed(statement.error());
+    std::vector<std::vector<Variant>> rows;
+    rows.reserve(std::size_t(read.size()));
+    for (const QList<QVariant>& r : std::as_const(read)) {
+        std::vector<Variant> row;
+        row.reserve(std::size_t(r.size()));
+        for (const QVariant& v : r)
+            row.push_back(toVariant(v));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The rows of a statement the driver manager ran, read on demand.
+class OdbcRowCursor : public RowCursor {
+public:
+    explicit OdbcRowCursor(std::unique_ptr<TOdbcStatement> statement) : statement_(std::move(statement))
+    {
+        if (statement_->givesRows())
+            fields = odbcFields(*statement_);
+    }
+    std::vector<std::vector<Variant>> fetch(int count) override
+    {
+        return fields.empty() ? std::vector<std::vector<Variant>>{} : odbcRows(*statement_, count);
+    }
+
+private:
+    std::unique_ptr<TOdbcStatement> statement_;
+};
+
 class QtSqlBackend : public Backend {
 public:
     QtSqlBackend(QString qtDriver, TVEVizerivDialect dialect, QString driverName)
@@ -226,6 +275,18 @@ public:
 
     bool isOpen() const override { return added_ && QSqlDatabase::database(connName_, false).isOpen(); }
     TVEVizerivDialect dialect() const override { return dialect_; }
+    TDatabaseMetaData metaData() const override
+    {
+        TDatabaseMetaData m = DialectMetaData(dialect_);
+        if (dialect_ == TVEVizerivDialect::Odbc) {
+            // The data source's own quotes: MariaDB's take "\"" for a
+            // string unless the server runs with ANSI_QUOTES.
+            const TSqlQuotes q = OdbcIdentifierQuotes(OdbcConnectionHandle(database()));
+            m.QuoteStart = q.Open;
+            m.QuoteEnd = q.Close;
+        }
+        return m;
+    }
 
     QStringList schemaNames() override
     {
@@ -283,14 +344,20 @@ public:
             break;
         }
         case TVEVizerivDialect::Odbc: {
-            QSqlDatabase db = database();
+            QByteArrayList types;
             if (scope & tsTable)
-                names += db.tables(QSql::Tables);
+                types << "TABLE";
             if (scope & tsView)
-                names += db.tables(QSql::Views);
+                types << "VIEW";
             if (systemTables || (scope & tsSysTable))
-                names += db.tables(QSql::SystemTables);
-            checkOpen();
+                types << "SYSTEM TABLE";
+            for (QByteArray& type : types)
+                odbcCatalog(
+                    [&](SQLHSTMT stmt, SQLCHAR* cat, SQLSMALLINT catLength) {
+                        return SQLTables(stmt, cat, catLength, nullptr, 0, nullptr, 0,
+                                         reinterpret_cast<SQLCHAR*>(type.data()), SQLSMALLINT(type.size()));
+                    },
+                    3, names);
             break;
         }
         case TVEVizerivDialect::RezaVeza:
@@ -315,11 +382,11 @@ public:
                           {table});
         case TVEVizerivDialect::Odbc: {
             QStringList names;
+            QByteArray t = odbcPattern(table);
             odbcCatalog(
-                [&](SQLHSTMT stmt) {
-                    const QByteArray t = table.toUtf8();
-                    return SQLColumns(stmt, nullptr, 0, nullptr, 0, (SQLCHAR*)t.constData(), SQLSMALLINT(t.size()),
-                                      nullptr, 0);
+                [&](SQLHSTMT stmt, SQLCHAR* cat, SQLSMALLINT catLength) {
+                    return SQLColumns(stmt, cat, catLength, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()),
+                                      SQLSMALLINT(t.size()), nullptr, 0);
                 },
                 4, names);
             return names;
@@ -347,10 +414,9 @@ public:
             break;
         case TVEVizerivDialect::Odbc:
             odbcCatalog(
-                [&](SQLHSTMT stmt) {
-                    const QByteArray t = table.toUtf8();
-                    return SQLStatistics(stmt, nullptr, 0, nullptr, 0, (SQLCHAR*)t.constData(), SQLSMALLINT(t.size()),
-                                         SQL_INDEX_ALL, SQL_QUICK);
+                [t = table.toUtf8()](SQLHSTMT stmt, SQLCHAR* cat, SQLSMALLINT catLength) mutable {
+                    return SQLStatistics(stmt, cat, catLength, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()),
+                                         SQLSMALLINT(t.size()), SQL_INDEX_ALL, SQL_QUICK);
                 },
                 6, names);
             names.removeAll(QString());
@@ -382,8 +448,10 @@ public:
                            {});
             break;
         case TVEVizerivDialect::Odbc:
-            odbcCatalog([&](SQLHSTMT stmt) { return SQLProcedures(stmt, nullptr, 0, nullptr, 0, nullptr, 0); }, 3,
-                        names);
+            odbcCatalog([](SQLHSTMT stmt, SQLCHAR* cat, SQLSMALLINT catLength) {
+                return SQLProcedures(stmt, cat, catLength, nullptr, 0, nullptr, 0);
+            },
+                        3, names);
             break;
         case TVEVizerivDialect::RezaVeza:
             break;
@@ -470,8 +538,15 @@ public:
     {
         QSqlDatabase db = database();
         checkOpen();
-        QSqlQuery q(db);
         traced(sql);
+        if (std::unique_ptr<TOdbcStatement> statement = odbcStatement(sql, params)) {
+            if (rows && statement->givesRows()) {
+                rows->fields = odbcFields(*statement);
+                rows->rows = odbcRows(*statement, rows->limit);
+            }
+            return int(statement->rowsAffected());
+        }
+        QSqlQuery q(db);
         run(q, sql, params);
         // A statement without columns has no rows to read (Qt's Firebird
         // driver fails reading EXECUTE PROCEDURE of a procedure without
@@ -491,8 +566,10 @@ public:
             return Backend::openCursor(sql, params);
         QSqlDatabase db = database();
         checkOpen();
-        auto cursor = std::make_unique<QtRowCursor>(db);
         traced(sql);
+        if (std::unique_ptr<TOdbcStatement> statement = odbcStatement(sql, params))
+            return std::make_unique<OdbcRowCursor>(std::move(statement));
+        auto cursor = std::make_unique<QtRowCursor>(db);
         run(cursor->q, sql, params);
         if (cursor->q.isSelect())
             cursor->fields = fieldsOf(cursor->q);
@@ -517,7 +594,29 @@ public:
                                          "WHERE table_schema = ? AND table_name = ? AND constraint_name = 'PRIMARY' "
                                          "ORDER BY ordinal_position"),
                           {mysqlSchema(schema), table});
-        case TVEVizerivDialect::Odbc:
+        case TVEVizerivDialect::Odbc: {
+            // COLUMN_NAME (4) in key order (KEY_SEQ, 5).
+            checkOpen();
+            void* dbc = OdbcConnectionHandle(database());
+            // The wide call: MariaDB's driver finds no key of a table with
+            // a non-Latin name given as UTF-8 bytes.
+            std::u16string catalog = QString::fromUtf8(OdbcCurrentCatalog(dbc)).toStdU16String();
+            std::u16string t = table.toStdU16String();
+            QList<QStringList> keys = OdbcCatalogRows(
+                dbc,
+                [&](void* stmt) {
+                    return short(SQLPrimaryKeysW(static_cast<SQLHSTMT>(stmt),
+                                                 catalog.empty() ? nullptr : reinterpret_cast<SQLWCHAR*>(catalog.data()),
+                                                 SQLSMALLINT(catalog.size()), nullptr, 0, reinterpret_cast<SQLWCHAR*>(t.data()),
+                                                 SQLSMALLINT(t.size())));
+                },
+                {4, 5});
+            std::sort(keys.begin(), keys.end(), [](const QStringList& a, const QStringList& b) { return a[1].toInt() < b[1].toInt(); });
+            QStringList names;
+            for (const QStringList& k : std::as_const(keys))
+                names << k[0];
+            return names;
+        }
         case TVEVizerivDialect::RezaVeza:
             break;
         }
@@ -533,9 +632,10 @@ public:
     int call(const QString& name, const QString& schema, TParams* params, QueryRows* rows) override
     {
         // The procedure's name as typed (or as the lists offer it).
-        QString qualified = QuoteTypedName(dialect_, name);
+        const TDatabaseMetaData meta = metaData();
+        QString qualified = QuoteTypedName(meta, name);
         if (!schema.isEmpty() && dialect_ == TVEVizerivDialect::MySQL)
-            qualified = QuoteTypedName(dialect_, schema) + u'.' + qualified;
+            qualified = QuoteTypedName(meta, schema) + u'.' + qualified;
         switch (dialect_) {
         case TVEVizerivDialect::Firebird:
             return firebirdCall(*this, qualified, params, rows);
@@ -595,6 +695,30 @@ private:
 
     QSqlDatabase database() const { return QSqlDatabase::database(connName_, false); }
 
+    // A statement with input values on an ODBC connection, run by the
+    // driver manager with each value's exact length (Qt's driver counts a
+    // text's terminating zero, which MariaDB's driver then stores); null
+    // where the statement goes Qt's way (no values, output parameters, a
+    // statement the driver cannot prepare, which Qt's way then reports).
+    std::unique_ptr<TOdbcStatement> odbcStatement(const QString& sql, TParams* params)
+    {
+        if (dialect_ != TVEVizerivDialect::Odbc || !params || params->Count() == 0)
+            return nullptr;
+        QList<QVariant> values;
+        for (int i = 0; i < params->Count(); ++i) {
+            const TParam& p = *params->Items(i);
+            if (p.ParamType != ptInput && p.ParamType != ptUnknown)
+                return nullptr;
+            values << toQVariant(p);
+        }
+        auto statement = std::make_unique<TOdbcStatement>(OdbcConnectionHandle(database()));
+        if (!statement->valid() || !statement->prepare(sql))
+            return nullptr;
+        if (!statement->bind(values) || !statement->execute())
+            requestFailed(statement->error());
+        return statement;
+    }
+
     void checkOpen() const
     {
         if (!isOpen())
@@ -626,32 +750,31 @@ private:
         return names;
     }
 
+    // The first asked column of a catalog call's rows on the ODBC
+    // connection; the call gets the statement handle, the current
+    // catalog (null where none: a MariaDB server otherwise answers for
+    // every database) and its length.
     template <class Call>
     void odbcCatalog(Call call, SQLUSMALLINT col, QStringList& out)
     {
         checkOpen();
-        const QVariant h = database().driver()->handle();
-        SQLHDBC dbc = h.isValid() ? *static_cast<const SQLHDBC*>(h.data()) : nullptr;
+        void* dbc = OdbcConnectionHandle(database());
         if (!dbc)
             requestFailed(QStringLiteral("The ODBC connection has no handle"));
-        SQLHSTMT stmt = nullptr;
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
-            requestFailed(QStringLiteral("The ODBC driver cannot make a statement"));
-        const SQLRETURN r = call(stmt);
-        if (SQL_SUCCEEDED(r)) {
-            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-                char buf[1024];
-                SQLLEN len = 0;
-                if (SQL_SUCCEEDED(SQLGetData(stmt, col, SQL_C_CHAR, buf, sizeof buf, &len)) && len != SQL_NULL_DATA)
-                    out << QString::fromUtf8(buf, qsizetype(std::min<SQLLEN>(len, sizeof buf - 1)));
-                else
-                    out << QString();
-            }
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        if (!SQL_SUCCEEDED(r))
+        QByteArray catalog = OdbcCurrentCatalog(dbc);
+        SQLCHAR* cat = catalog.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(catalog.data());
+        const SQLSMALLINT catLength = catalog.isEmpty() ? 0 : SQLSMALLINT(catalog.size());
+        bool ok = false;
+        const QList<QStringList> rows = OdbcCatalogRows(
+            dbc, [&](void* stmt) { return short(call(static_cast<SQLHSTMT>(stmt), cat, catLength)); }, {int(col)}, &ok);
+        if (!ok)
             requestFailed(QStringLiteral("The ODBC catalog call failed"));
+        for (const QStringList& r : rows)
+            out << r.value(0);
     }
+
+    // A name as a catalog call's pattern argument that matches only itself.
+    QByteArray odbcPattern(const QString& name) { return OdbcExactPattern(OdbcConnectionHandle(database()), name); }
 
     QString openFirebird(QSqlDatabase& db, const TStringList& params, const QString& database)
     {

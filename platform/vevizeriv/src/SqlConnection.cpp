@@ -188,7 +188,7 @@ vevizeriv::Backend& TSQLConnection::backend()
 
 TDatabaseMetaData TSQLConnection::MetaData()
 {
-    return DialectMetaData(backend().dialect());
+    return backend().metaData();
 }
 
 QStringList TSQLConnection::GetSchemaNames()

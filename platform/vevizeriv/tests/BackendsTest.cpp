@@ -263,19 +263,7 @@ TEST_F(SqliteTest, OdbcGivesTheSameListsThroughItsCatalogCalls)
     const QString driver = qEnvironmentVariable("KX_SQLITE_ODBC_DRIVER");
     if (driver.isEmpty() || !QFileInfo::exists(driver))
         GTEST_SKIP() << "ODBC: the SQLite ODBC driver (libsqliteodbc) is not installed";
-    const QString ini = dir_.path();
-    QFile inst(ini + "/odbcinst.ini");
-    ASSERT_TRUE(inst.open(QIODevice::WriteOnly));
-    // The driver stays loaded until the process ends (its allocations are
-    // then still inside a module the leak check can name).
-    inst.write("[SQLite3 Test]\nDriver=" + QFile::encodeName(driver) + "\nDontDLClose=1\n");
-    inst.close();
-    QFile dsn(ini + "/odbc.ini");
-    ASSERT_TRUE(dsn.open(QIODevice::WriteOnly));
-    dsn.write("[VvFixture]\nDriver=SQLite3 Test\nDatabase=" + QFile::encodeName(db_) + "\n");
-    dsn.close();
-    qputenv("ODBCSYSINI", QFile::encodeName(ini));
-    qputenv("ODBCINI", QFile::encodeName(ini + "/odbc.ini"));
+    vvtest::addOdbcDataSource(QStringLiteral("VvFixture"), "Driver=SQLite3 Test\nDatabase=" + QFile::encodeName(db_) + "\n");
 
     auto odbc = connection("Odbc", {"Database=VvFixture"});
     auto sqlite = open();

@@ -5,8 +5,10 @@
 #include "vevizeriv/SqlExpr.h"
 
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -35,6 +37,36 @@ inline std::unique_ptr<TSQLConnection> connection(const QString& driver, const Q
     c->Params.AddStrings(params);
     c->LoginPrompt = false;
     return c;
+}
+
+// Adds (or replaces) an ODBC data source of this test program: "Name=Value"
+// lines, Driver first.  One folder for the program holds the drivers file
+// (the SQLite ODBC driver as "SQLite3 Test", "MariaDB" and "PostgreSQL",
+// each kept loaded until the process ends, so that their allocations are
+// still inside a module the leak check can name) and the data sources: the
+// driver manager reads where they are once per process.  The test main puts
+// the environment back after each case.
+inline void addOdbcDataSource(const QString& name, const QByteArray& lines)
+{
+    static QTemporaryDir folder;
+    static QMap<QString, QByteArray> sources;
+    const QByteArray odbc = "/usr/lib/x86_64-linux-gnu/odbc/";
+    QFile inst(folder.filePath(QStringLiteral("odbcinst.ini")));
+    if (!inst.exists() && inst.open(QIODevice::WriteOnly)) {
+        inst.write("[SQLite3 Test]\nDriver=" + qgetenv("KX_SQLITE_ODBC_DRIVER") + "\nDontDLClose=1\n[MariaDB]\nDriver=" + odbc
+                   + "libmaodbc.so\nDontDLClose=1\n[PostgreSQL]\nDriver=" + odbc + "psqlodbcw.so\nDontDLClose=1\n");
+        inst.close();
+    }
+    sources.insert(name, lines);
+    QByteArray ini;
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it)
+        ini += "[" + it.key().toUtf8() + "]\n" + it.value();
+    QFile f(folder.filePath(QStringLiteral("odbc.ini")));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(ini);
+    f.close();
+    qputenv("ODBCSYSINI", QFile::encodeName(folder.path()));
+    qputenv("ODBCINI", QFile::encodeName(f.fileName()));
 }
 
 // Makes the fixture in a new SQLite file.

@@ -4,6 +4,7 @@
 
 #include "vqe/Errors.h"
 
+#include "data/OdbcStatements.h"
 #include "data/QtValues.h"
 
 #include <QAtomicInt>
@@ -51,308 +52,22 @@ QList<OdbcDataSource> enumerate(SQLUSMALLINT first)
 // database's tables).
 class Catalog {
 public:
-    explicit Catalog(const QSqlDatabase& db)
-    {
-        const QVariant h = db.driver()->handle();
-        if (h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>())
-            dbc_ = *static_cast<const SQLHANDLE*>(h.constData());
-        if (dbc_) {
-            SQLCHAR name[256] = {};
-            SQLSMALLINT len = 0;
-            if (SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DATABASE_NAME, name, sizeof name, &len)))
-                catalog_ = QByteArray(reinterpret_cast<char*>(name));
-        }
-    }
+    explicit Catalog(const QSqlDatabase& db) : dbc_(OdbcConnectionHandle(db)), catalog_(OdbcCurrentCatalog(dbc_)) {}
     bool valid() const { return dbc_ != nullptr; }
 
     // Rows of the result of one catalog call: the asked columns as text.
     template <class Call>
     QList<QStringList> rows(Call call, const QList<int>& columns) const
     {
-        QList<QStringList> out;
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt)))
-            return out;
-        if (SQL_SUCCEEDED(call(stmt))) {
-            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-                QStringList row;
-                for (int c : columns) {
-                    SQLCHAR buf[1024];
-                    SQLLEN ind = 0;
-                    if (SQL_SUCCEEDED(SQLGetData(stmt, SQLUSMALLINT(c), SQL_C_CHAR, buf, sizeof buf, &ind)) && ind != SQL_NULL_DATA)
-                        row << QString::fromUtf8(reinterpret_cast<char*>(buf));
-                    else
-                        row << QString();
-                }
-                out << row;
-            }
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return out;
+        return OdbcCatalogRows(
+            dbc_, [&call](void* stmt) { return short(call(static_cast<SQLHSTMT>(stmt))); }, columns);
     }
     SQLCHAR* cat() const { return catalog_.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(catalog_.constData())); }
     SQLSMALLINT catLen() const { return catalog_.isEmpty() ? 0 : SQL_NTS; }
 
 private:
-    SQLHDBC dbc_ = nullptr;
+    void* dbc_ = nullptr;
     QByteArray catalog_;
-};
-
-// A statement with "?" marks run through the driver manager on Qt's
-// connection handle, its values bound with their exact lengths.  Qt's
-// driver binds a text with its terminating zero counted in its length,
-// and a driver that keeps the length it is given (MariaDB's) stores the
-// zero as a last character; here every character reaches the database as
-// it was given and nothing more.
-class BoundStatement {
-public:
-    explicit BoundStatement(SQLHDBC dbc)
-    {
-        if (!dbc || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
-            stmt_ = SQL_NULL_HSTMT;
-    }
-    ~BoundStatement()
-    {
-        if (stmt_ == SQL_NULL_HSTMT)
-            return;
-        SQLFreeStmt(stmt_, SQL_CLOSE);
-        SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
-    }
-    BoundStatement(const BoundStatement&) = delete;
-    BoundStatement& operator=(const BoundStatement&) = delete;
-    bool valid() const { return stmt_ != SQL_NULL_HSTMT; }
-
-    bool prepare(const QString& sql)
-    {
-        std::u16string text = sql.toStdU16String();
-        return check(SQLPrepareW(stmt_, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size())));
-    }
-    // Whether the statement run gives rows.
-    bool givesRows()
-    {
-        SQLSMALLINT columns = 0;
-        return SQL_SUCCEEDED(SQLNumResultCols(stmt_, &columns)) && columns > 0;
-    }
-    bool bind(const QList<QVariant>& values)
-    {
-        buffers_.resize(size_t(values.size()));
-        lengths_.assign(size_t(values.size()), 0);
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const QVariant& v = values.at(i);
-            QByteArray& buffer = buffers_[size_t(i)];
-            SQLLEN& length = lengths_[size_t(i)];
-            SQLSMALLINT cType = SQL_C_WCHAR;
-            SQLSMALLINT sqlType = SQL_WVARCHAR;
-            SQLULEN size = 1;
-            if (!v.isValid() || v.isNull()) {
-                cType = SQL_C_CHAR;
-                sqlType = SQL_VARCHAR;
-                length = SQL_NULL_DATA;
-            } else {
-                switch (v.metaType().id()) {
-                case QMetaType::Bool:
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::Short:
-                case QMetaType::UShort:
-                case QMetaType::LongLong:
-                case QMetaType::ULongLong: {
-                    const qint64 n = v.toLongLong();
-                    buffer = QByteArray(reinterpret_cast<const char*>(&n), sizeof n);
-                    cType = SQL_C_SBIGINT;
-                    sqlType = SQL_BIGINT;
-                    size = 19;
-                    break;
-                }
-                case QMetaType::Double:
-                case QMetaType::Float: {
-                    const double d = v.toDouble();
-                    buffer = QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
-                    cType = SQL_C_DOUBLE;
-                    sqlType = SQL_DOUBLE;
-                    size = 15;
-                    break;
-                }
-                case QMetaType::QByteArray:
-                    buffer = v.toByteArray();
-                    cType = SQL_C_BINARY;
-                    sqlType = buffer.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
-                    size = SQLULEN(std::max<qsizetype>(1, buffer.size()));
-                    break;
-                case QMetaType::QDate:
-                case QMetaType::QTime:
-                case QMetaType::QDateTime: {
-                    const bool date = v.metaType().id() == QMetaType::QDate;
-                    const bool time = v.metaType().id() == QMetaType::QTime;
-                    buffer = (date   ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                              : time ? v.toTime().toString(QStringLiteral("HH:mm:ss"))
-                                     : v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
-                                 .toLatin1();
-                    cType = SQL_C_CHAR;
-                    sqlType = date ? SQL_TYPE_DATE : time ? SQL_TYPE_TIME
-                                                          : SQL_TYPE_TIMESTAMP;
-                    size = SQLULEN(buffer.size());
-                    break;
-                }
-                default: {
-                    const std::u16string text = v.toString().toStdU16String();
-                    buffer = QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size() * sizeof(char16_t)));
-                    sqlType = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-                    size = SQLULEN(std::max<size_t>(1, text.size()));
-                    break;
-                }
-                }
-                length = SQLLEN(buffer.size());
-            }
-            // The buffers stay where they are until the statement has run.
-            if (!check(SQLBindParameter(stmt_, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, size, 0,
-                                        buffer.isEmpty() ? nullptr : buffer.data(), SQLLEN(buffer.size()), &length)))
-                return false;
-        }
-        return true;
-    }
-    bool execute() { return check(SQLExecute(stmt_)); }
-    // The columns and rows of the statement run: whole numbers, floating
-    // and binary values as such, everything else as text.
-    bool readRows(TVqeResult& result)
-    {
-        SQLSMALLINT count = 0;
-        if (!check(SQLNumResultCols(stmt_, &count)))
-            return false;
-        result.HasRows = true;
-        std::vector<QMetaType> types;
-        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {
-            SQLWCHAR name[256] = {};
-            SQLSMALLINT nameLength = 0;
-            SQLSMALLINT type = 0;
-            SQLULEN size = 0;
-            SQLSMALLINT digits = 0;
-            SQLSMALLINT nullable = 0;
-            if (!check(SQLDescribeColW(stmt_, c, name, 256, &nameLength, &type, &size, &digits, &nullable)))
-                return false;
-            QMetaType meta = QMetaType::fromType<QString>();
-            switch (type) {
-            case SQL_TINYINT:
-            case SQL_SMALLINT:
-            case SQL_INTEGER:
-            case SQL_BIGINT:
-            case SQL_BIT:
-                meta = QMetaType::fromType<qlonglong>();
-                break;
-            case SQL_REAL:
-            case SQL_FLOAT:
-            case SQL_DOUBLE:
-                meta = QMetaType::fromType<double>();
-                break;
-            case SQL_BINARY:
-            case SQL_VARBINARY:
-            case SQL_LONGVARBINARY:
-                meta = QMetaType::fromType<QByteArray>();
-                break;
-            default:
-                break;
-            }
-            types.push_back(meta);
-            const int length = meta == QMetaType::fromType<QString>() && size < 0x7fffffff ? int(size) : 0;
-            result.Fields.emplace_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::min<int>(nameLength, 255)),
-                                       QtSqlFieldType(meta), length);
-        }
-        for (SQLRETURN r = SQLFetch(stmt_); r != SQL_NO_DATA; r = SQLFetch(stmt_)) {
-            if (!check(r))
-                return false;
-            std::vector<Variant> row;
-            for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {
-                QVariant value;
-                if (!readValue(c, types[c - 1], value))
-                    return false;
-                row.push_back(QtSqlValue(value));
-            }
-            result.Rows.push_back(std::move(row));
-        }
-        return true;
-    }
-    qint64 rowsAffected()
-    {
-        SQLLEN n = 0;
-        return SQL_SUCCEEDED(SQLRowCount(stmt_, &n)) ? qint64(n) : 0;
-    }
-    // One value of the current row as `type`; a null is a null of it.
-    bool readValue(SQLUSMALLINT column, QMetaType type, QVariant& value)
-    {
-        SQLLEN indicator = 0;
-        if (type == QMetaType::fromType<qlonglong>()) {
-            qint64 n = 0;
-            if (!check(SQLGetData(stmt_, column, SQL_C_SBIGINT, &n, sizeof n, &indicator)))
-                return false;
-            value = indicator == SQL_NULL_DATA ? QVariant(type) : QVariant(qlonglong(n));
-            return true;
-        }
-        if (type == QMetaType::fromType<double>()) {
-            double d = 0;
-            if (!check(SQLGetData(stmt_, column, SQL_C_DOUBLE, &d, sizeof d, &indicator)))
-                return false;
-            value = indicator == SQL_NULL_DATA ? QVariant(type) : QVariant(d);
-            return true;
-        }
-        // Text and bytes come in pieces until the driver has no more.
-        const bool binary = type == QMetaType::fromType<QByteArray>();
-        QByteArray bytes;
-        char piece[4096];
-        for (;;) {
-            const SQLRETURN r = SQLGetData(stmt_, column, binary ? SQL_C_BINARY : SQL_C_WCHAR, piece, sizeof piece, &indicator);
-            if (r == SQL_NO_DATA)
-                break;
-            if (!check(r))
-                return false;
-            if (indicator == SQL_NULL_DATA) {
-                value = QVariant(type);
-                return true;
-            }
-            // A piece is the whole buffer (less a text's terminator) while
-            // more follows, else what the indicator tells.
-            const qsizetype room = binary ? qsizetype(sizeof piece) : qsizetype(sizeof piece - sizeof(char16_t));
-            const bool more = r == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room);
-            bytes.append(piece, more ? room : qsizetype(indicator));
-            if (!more)
-                break;
-        }
-        value = binary ? QVariant(bytes)
-                       : QVariant(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
-                                                     bytes.size() / qsizetype(sizeof(char16_t))));
-        return true;
-    }
-
-    // The driver's messages of the last call that failed.
-    const QString& error() const { return error_; }
-    int nativeError() const { return native_; }
-
-private:
-    bool check(SQLRETURN r)
-    {
-        if (SQL_SUCCEEDED(r) || r == SQL_NO_DATA)
-            return true;
-        QStringList messages;
-        for (SQLSMALLINT record = 1;; ++record) {
-            SQLWCHAR state[6] = {};
-            SQLWCHAR text[1024] = {};
-            SQLINTEGER native = 0;
-            SQLSMALLINT length = 0;
-            if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt_, record, state, &native, text, 1024, &length)))
-                break;
-            if (record == 1)
-                native_ = int(native);
-            messages << QString::fromUtf16(reinterpret_cast<const char16_t*>(text), std::min<int>(length, 1023));
-        }
-        error_ = messages.join(QLatin1Char(' '));
-        return false;
-    }
-
-    SQLHSTMT stmt_ = SQL_NULL_HSTMT;
-    std::vector<QByteArray> buffers_;
-    std::vector<SQLLEN> lengths_;
-    QString error_;
-    int native_ = 0;
 };
 
 class OdbcBackend : public QtSqlBackend {
@@ -447,14 +162,11 @@ public:
     }
 
     // A statement with values runs with them bound by the driver manager
-    // (BoundStatement); a driver that cannot prepare it goes Qt's way.
+    // with their exact lengths (TOdbcStatement); a driver that cannot
+    // prepare it goes Qt's way.
     TVqeResult ExecuteBound(const QString& sql, const QList<TVqeParam>& params) override
     {
-        SQLHDBC dbc = nullptr;
-        const QVariant h = db().driver()->handle();
-        if (h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>())
-            dbc = *static_cast<const SQLHANDLE*>(h.constData());
-        BoundStatement statement(dbc);
+        TOdbcStatement statement(OdbcConnectionHandle(db()));
         if (!statement.valid() || !statement.prepare(sql))
             return QtSqlBackend::ExecuteBound(sql, params);
         QList<QVariant> values;
@@ -472,10 +184,21 @@ public:
                 TDBError{VqeErr::SqlError, statement.nativeError(), statement.error()}});
         TVqeResult result;
         if (statement.givesRows()) {
-            if (!statement.readRows(result))
+            QList<TOdbcColumn> columns;
+            QList<QList<QVariant>> rows;
+            if (!statement.describe(columns) || !statement.fetch(-1, rows))
                 throw EDBEngineError(QList<TDBError>{
                     TDBError{VqeErr::SqlError, statement.nativeError(), QStringLiteral("Reading the rows failed: %1").arg(sql.left(200))},
                     TDBError{VqeErr::SqlError, statement.nativeError(), statement.error()}});
+            result.HasRows = true;
+            for (const TOdbcColumn& c : std::as_const(columns))
+                result.Fields.emplace_back(c.Name, QtSqlFieldType(c.Type), c.Length);
+            for (const QList<QVariant>& row : std::as_const(rows)) {
+                std::vector<Variant> values;
+                for (const QVariant& v : row)
+                    values.push_back(QtSqlValue(v));
+                result.Rows.push_back(std::move(values));
+            }
             return result;
         }
         result.RowsAffected = statement.rowsAffected();

@@ -39,6 +39,15 @@ VEVIZERIV_EXPORT QString UnquoteIdentifier(TVEVizerivDialect dialect, const QStr
 // dialect needs it) in the statement's form: unquoted once, then quoted.
 // A name as the catalog gives it goes through QuoteIdentifier instead.
 VEVIZERIV_EXPORT QString QuoteTypedName(TVEVizerivDialect dialect, const QString& typed);
+// The same with a connection's own quotes (TSQLConnection::MetaData: an
+// ODBC data source names its own, "`" on MariaDB); the dialect still tells
+// which names need them.
+VEVIZERIV_EXPORT bool IdentifierNeedsQuotes(const TDatabaseMetaData& meta, const QString& name);
+VEVIZERIV_EXPORT QString QuoteIdentifier(const TDatabaseMetaData& meta, const QString& name);
+VEVIZERIV_EXPORT QString QuoteIdentifierIfNeeded(const TDatabaseMetaData& meta, const QString& name);
+VEVIZERIV_EXPORT bool IsQuotedIdentifier(const TDatabaseMetaData& meta, const QString& name);
+VEVIZERIV_EXPORT QString UnquoteIdentifier(const TDatabaseMetaData& meta, const QString& name);
+VEVIZERIV_EXPORT QString QuoteTypedName(const TDatabaseMetaData& meta, const QString& typed);
 
 // The veVizeriv data-type codes of a column or parameter type.
 enum TVEVizerivDataTypeCode : qint32 {
@@ -79,12 +88,14 @@ public:
     // A provider of the dialect alone, open at once: it writes DDL but runs
     // none.
     explicit TVEVizerivMetaDataProvider(TVEVizerivDialect dialect)
-        : connection_(nullptr), dialect_(dialect), active_(true)
+        : connection_(nullptr), dialect_(dialect), meta_(DialectMetaData(dialect)), active_(true)
     { }
     // Takes the dialect of the connection (connecting it when needed).
     void Open();
     bool Active() const { return active_; }
     TVEVizerivDialect Dialect() const { return dialect_; }
+    // The dialect with the connection's own quotes.
+    const TDatabaseMetaData& MetaData() const { return meta_; }
     QString QuoteIdentifier(const QString& name) const;
     QString QuoteIdentifierIfNeeded(const QString& name) const;
     // The dialect's data types (DialectDataTypes).
@@ -118,5 +129,6 @@ private:
     void run(const QStringList& statements);
     TSQLConnection* connection_;
     TVEVizerivDialect dialect_ = TVEVizerivDialect::Sqlite;
+    TDatabaseMetaData meta_;
     bool active_ = false;
 };
