@@ -69,28 +69,13 @@ void TBitmapListAnimationPropertyName::GetValueList(QStringList& list) { Collect
 
 // ---- animations of a row ------------------------------------------------------------------------------------
 
-namespace {
-// What holds a collection or an item: the item's collection, the owner of
-// an owned collection (the multi-resolution bitmap's component, the image
-// list of its sources and destinations, the destination of its layers);
-// null for anything else.
-TPersistent* holderOf(TPersistent* p)
-{
-    if (auto* item = dynamic_cast<TCollectionItem*>(p)) return item->Collection();
-    if (auto* bitmaps = dynamic_cast<Zuv::TCustomMultiResBitmap*>(p)) return bitmaps->Component();
-    if (auto* sources = dynamic_cast<Zuv::TSourceCollection*>(p)) return sources->ImageList();
-    if (auto* destinations = dynamic_cast<Zuv::TDestinationCollection*>(p)) return destinations->ImageList();
-    if (auto* layers = dynamic_cast<Zuv::TLayers*>(p)) return layers->Destination();
-    return nullptr;
-}
-} // namespace
-
 TZuvObject* OwningZuvObject(TPersistent* selected)
 {
-    // Up from an item to its collection and from an owned collection to its
-    // owner, until a component.
+    // Up the owners, as the library answers them: from an item to its
+    // collection, from an owned collection (or a gradient, or a brush) to
+    // its owner, until a component.
     TPersistent* p = selected;
-    for (int depth = 0; p && !dynamic_cast<TComponent*>(p) && depth < 16; ++depth) p = holderOf(p);
+    for (int depth = 0; p && !dynamic_cast<TComponent*>(p) && depth < 16; ++depth) p = Zuv::GetOwner(p);
     return dynamic_cast<TZuvObject*>(p);
 }
 

@@ -243,8 +243,7 @@ void TGradientEditWidget::SetGradient(const Zuv::TGradient& gradient)
     gradient_.Points = gradient.Points;
     gradient_.StartPosition = gradient.StartPosition;
     gradient_.StopPosition = gradient.StopPosition;
-    std::stable_sort(gradient_.Points.begin(), gradient_.Points.end(),
-                     [](const Zuv::TGradientPoint& a, const Zuv::TGradientPoint& b) { return a.Offset < b.Offset; });
+    gradient_.Points.SortByOffset();
     current_ = std::clamp(current_, 0, std::max(0, int(gradient_.Points.size()) - 1));
     update();
 }
@@ -272,14 +271,14 @@ TAlphaColor TGradientEditWidget::ColorAt(double offset) const
 {
     const auto& pts = gradient_.Points;
     if (pts.isEmpty()) return Zuv::TAlphaColors::Black;
-    if (offset <= pts.first().Offset) return pts.first().Color;
+    if (offset <= pts[0].Offset) return pts[0].Color;
     for (int i = 1; i < pts.size(); ++i)
         if (offset <= pts[i].Offset) {
             const double span = pts[i].Offset - pts[i - 1].Offset;
             return span <= 0 ? pts[i].Color
                              : Zuv::InterpolateColor(pts[i - 1].Color, pts[i].Color, (offset - pts[i - 1].Offset) / span);
         }
-    return pts.last().Color;
+    return pts[pts.size() - 1].Color;
 }
 
 int TGradientEditWidget::XOf(double offset) const
@@ -308,7 +307,7 @@ int TGradientEditWidget::StopAt(QPoint pos) const
 bool TGradientEditWidget::RemoveCurrentPoint()
 {
     if (gradient_.Points.size() <= 2) return false;
-    gradient_.Points.removeAt(current_);
+    gradient_.Points.Delete(current_);
     current_ = std::min(current_, int(gradient_.Points.size()) - 1);
     update();
     if (OnChange) OnChange();
@@ -330,11 +329,11 @@ void TGradientEditWidget::sortKeepingCurrent()
     const double offset = pts[current_].Offset;
     // Moving one stop past its neighbours: it travels until it is in order.
     while (current_ > 0 && pts[current_ - 1].Offset > offset) {
-        pts.swapItemsAt(current_ - 1, current_);
+        pts.Move(current_, current_ - 1);
         --current_;
     }
     while (current_ + 1 < pts.size() && pts[current_ + 1].Offset < offset) {
-        pts.swapItemsAt(current_ + 1, current_);
+        pts.Move(current_, current_ + 1);
         ++current_;
     }
 }
@@ -356,7 +355,7 @@ void TGradientEditWidget::mousePressEvent(QMouseEvent* e)
     const TAlphaColor color = ColorAt(offset);
     int at = 0;
     while (at < pts.size() && pts[at].Offset <= offset) ++at;
-    pts.insert(at, Zuv::TGradientPoint{color, offset});
+    pts.Insert(at, color, offset);
     current_ = at;
     dragging_ = true;
     update();

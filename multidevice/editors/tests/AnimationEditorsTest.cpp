@@ -409,6 +409,56 @@ TEST_F(ColorRows, AFloatRowDropsDownCreateNewEntriesThatBindAnAnimationAndTurnTh
 
 namespace {
 
+TEST_F(ColorRows, ASelectedGradientPointShowsAndCreatesTheAnimationsOfTheObjectThatHoldsItsGradient)
+{
+    rect_->Fill.Kind = Zuv::TBrushKind::Gradient;
+    Zuv::TGradientPoint* point = rect_->Fill.Gradient.Points.Items(1);
+    EXPECT_EQ(OwningZuvObject(point), rect_);
+    EXPECT_EQ(OwningZuvObject(&rect_->Fill.Gradient.Points), rect_);
+    Zuv::TGradient loose;
+    EXPECT_EQ(OwningZuvObject(loose.Points.Items(0)), nullptr);
+
+    // The point's own rows: its colour and its offset.
+    designer_->SelectComponent(point);
+    IPtr<TAlphaColorProperty> color(new TAlphaColorProperty(IPtr<IDesigner>(designer_.get()), 1));
+    color->SetPropEntry(0, point, ClassOf(*point)->FindProperty("Color"));
+    color->SetPropertyPath("Color");
+    EXPECT_EQ(color->GetValue(), "White");
+    EXPECT_FALSE(color->IsAnimated());
+    color->SetValue(SCreateNewColorAnimation);
+    ASSERT_EQ(rect_->ChildrenCount(), 1);
+    auto* made = dynamic_cast<Zuv::TColorAnimation*>(rect_->Children(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->PropertyName, "Color");
+    EXPECT_EQ(point->Color, Zuv::TAlphaColors::White);
+    EXPECT_TRUE(color->IsAnimated());
+    std::vector<IPtr<IProperty>> rows;
+    color->GetProperties([&](const IPtr<IProperty>& p) { rows.push_back(p); });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(dynamic_cast<TColorAnimationVisualizationProperty*>(rows[0].get()), nullptr);
+
+    // The offset's drop-down creates a float animation under the rectangle.
+    IPtr<TZuvFloatProperty> offset(new TZuvFloatProperty(IPtr<IDesigner>(designer_.get()), 1));
+    offset->SetPropEntry(0, point, ClassOf(*point)->FindProperty("Offset"));
+    offset->SetPropertyPath("Offset");
+    EXPECT_FALSE(offset->IsAnimated());
+    IPtr<TDropHost> host(new TDropHost);
+    offset->Edit(IPtr<IPropertyHost>(host.get()), false);
+    ASSERT_NE(offset->AnimationListView(), nullptr);
+    offset->AnimationListView()->Choose(0);
+    ASSERT_EQ(rect_->ChildrenCount(), 2);
+    auto* floats = dynamic_cast<Zuv::TFloatAnimation*>(rect_->Children(1));
+    ASSERT_NE(floats, nullptr);
+    EXPECT_EQ(floats->PropertyName, "Offset");
+    EXPECT_TRUE(offset->IsAnimated());
+    EXPECT_TRUE(offset->GetAttributes().contains(paSubProperties));
+
+    // A point of a gradient nobody holds creates nothing.
+    designer_->SelectComponent(loose.Points.Items(0));
+    color->SetValue(SCreateNewColorKeyAnimation);
+    EXPECT_EQ(rect_->ChildrenCount(), 2);
+}
+
 TEST_F(ColorRows, GradientAndBitmapRowsOpenTheirDialogOnADoubleClickAndDropDownOtherwise)
 {
     // Only a gradient brush holds its gradient.

@@ -2,6 +2,7 @@
 // host's registry, the hooks it installs and what the unit's finalization
 // puts back, and a registration call that raises in the middle.
 #include "mdcontroleditors/ZuvActnRes.h"
+#include "mdcontroleditors/ZuvAnimationEditors.h"
 #include "mdcontroleditors/ZuvCommonEditors.h"
 #include "mdcontroleditors/ZuvReg.h"
 #include "mdformdesigner/ZuvIcons.h"
@@ -13,6 +14,7 @@
 #include "loom/Component.h"
 #include "zuv/DesignHooks.h"
 #include "zuv/Registration.h"
+#include "zuv/Shapes.h"
 
 #include "rtl/ObjectStream.h"
 #include "rtl/PackageResources.h"
@@ -135,6 +137,8 @@ TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActio
         {"TAlphaColor", "TFontColorForState", "Color", "TColorForStateProperty"}, // the class-specific binding
         {"TAlphaColor", "TRectangle", "Color", "TAlphaColorProperty"},            // a ZUV object
         {"TAlphaColor", "TBrush", "Color", "TAlphaColorProperty"},                // any other persistent
+        {"TAlphaColor", "TGradientPoint", "Color", "TAlphaColorProperty"},        // an item of a gradient's points
+        {"TGradient", "TBrush", "Gradient", "TGradientProperty"},
         {"Single", "TFont", "Size", "TFontSizeProperty"},                         // the more specific binding
         {"Single", "TFont", "Family", ""},
         {"Single", "TPosition", "X", "TZuvFloatProperty"},
@@ -150,6 +154,24 @@ TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActio
         TPropertyEditorClass e = GetEditorClass(QString::fromLatin1(c.type), FindZuvClass(QString::fromLatin1(c.owner)),
                                                 QString::fromLatin1(c.name));
         EXPECT_EQ(e ? e->ClassName : QString(), QString::fromLatin1(c.editor)) << c.type << " " << c.owner << "." << c.name;
+    }
+    // A selected gradient point has rows of its own: its colour, with the
+    // colour editor, and its offset.
+    {
+        TComponent root;
+        auto* rect = dynamic_cast<TRectangle*>(FindZuvClass(QStringLiteral("TRectangle"))->Create(&root));
+        ASSERT_NE(rect, nullptr);
+        IPtr<TRootDesigner> designer(new TRootDesigner(&root));
+        IPtr<IDesignerSelections> point(new TDesignerSelections);
+        point->Add(rect->Fill.Gradient.Points.Items(0));
+        QStringList names;
+        IPtr<IProperty> color;
+        GetComponentProperties(point, IPtr<IDesigner>(designer.get()), [&](const IPtr<IProperty>& p) {
+            names << p->GetName();
+            if (p->GetName() == QStringLiteral("Color")) color = p;
+        });
+        EXPECT_EQ(names, QStringList({"Color", "Offset"}));
+        EXPECT_NE(dynamic_cast<TAlphaColorProperty*>(color.get()), nullptr);
     }
     EXPECT_EQ(GetComponentEditorClass(FindZuvClass(QStringLiteral("TSaveDialog")))->ClassName,
               QStringLiteral("TCommonDialogEditor"));

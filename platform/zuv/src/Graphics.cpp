@@ -1,6 +1,7 @@
 // Bitmaps over QImage, the canvas, brushes, strokes and fonts, and the
 // codec manager.
 #include "zuv/Graphics.h"
+#include "zuv/ImageList.h"
 #include "zuv/Objects.h"
 
 #include <QBuffer>
@@ -22,7 +23,82 @@ constexpr QImage::Format kFormat = QImage::Format_ARGB32;
 
 // ---- brushes --------------------------------------------------------------------------------------------
 
-TGradient::TGradient() : Points{{TAlphaColors::Black, 0}, {TAlphaColors::White, 1}} {}
+TGradientPoints::TGradientPoints(TGradient* owner)
+    : ::TCollection([](::TCollection* c) { return std::make_unique<TGradientPoint>(c); }), owner_(owner)
+{
+}
+
+TGradientPoints& TGradientPoints::operator=(const TGradientPoints& source)
+{
+    Assign(source);
+    return *this;
+}
+
+TGradientPoints& TGradientPoints::operator=(std::initializer_list<TGradientStop> stops)
+{
+    SetStops(QList<TGradientStop>(stops));
+    return *this;
+}
+
+void TGradientPoints::Assign(const TGradientPoints& source)
+{
+    if (&source != this) SetStops(source.Stops());
+}
+
+TGradientPoint* TGradientPoints::Add(TAlphaColor color, double offset)
+{
+    TGradientPoint* p = Add();
+    p->Color = color;
+    p->Offset = offset;
+    return p;
+}
+
+TGradientPoint* TGradientPoints::Insert(int index, TAlphaColor color, double offset)
+{
+    Add(color, offset);
+    const int at = std::clamp(index, 0, Count() - 1);
+    Move(Count() - 1, at);
+    return Items(at);
+}
+
+QList<TGradientStop> TGradientPoints::Stops() const
+{
+    QList<TGradientStop> stops;
+    stops.reserve(Count());
+    for (const TGradientPoint& p : *this) stops.append(p.Stop());
+    return stops;
+}
+
+void TGradientPoints::SetStops(const QList<TGradientStop>& stops)
+{
+    Clear();
+    for (const TGradientStop& s : stops) Add(s.Color, s.Offset);
+}
+
+void TGradientPoints::SortByOffset()
+{
+    QList<TGradientStop> stops = Stops();
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const TGradientStop& a, const TGradientStop& b) { return a.Offset < b.Offset; });
+    SetStops(stops);
+}
+
+TGradient::TGradient(TPersistent* owner) : owner_(owner)
+{
+    Points = {{TAlphaColors::Black, 0}, {TAlphaColors::White, 1}};
+}
+
+TGradient::TGradient(const TGradient& source) : TPersistent(), owner_(nullptr) { *this = source; }
+
+TGradient& TGradient::operator=(const TGradient& source)
+{
+    if (&source == this) return *this;
+    Style = source.Style;
+    Points = source.Points;
+    StartPosition = source.StartPosition;
+    StopPosition = source.StopPosition;
+    return *this;
+}
 
 QBrush TGradient::ToQBrush(const TRectF& rect) const
 {
@@ -41,8 +117,23 @@ QBrush TGradient::ToQBrush(const TRectF& rect) const
     return QBrush(g);
 }
 
-TBrush::TBrush(TBrushKind kind, TAlphaColor color)
-    : Kind(kind), Color(color), DefaultKind(kind), DefaultColor(color)
+TPersistent* GetOwner(TPersistent* p)
+{
+    if (!p) return nullptr;
+    if (auto* component = dynamic_cast<TComponent*>(p)) return component->Owner();
+    if (auto* points = dynamic_cast<TGradientPoints*>(p)) return points->GetOwner();
+    if (auto* item = dynamic_cast<::TCollectionItem*>(p)) return item->Collection();
+    if (auto* gradient = dynamic_cast<TGradient*>(p)) return gradient->GetOwner();
+    if (auto* brush = dynamic_cast<TBrush*>(p)) return brush->GetOwner();
+    if (auto* bitmaps = dynamic_cast<TCustomMultiResBitmap*>(p)) return bitmaps->Component();
+    if (auto* sources = dynamic_cast<TSourceCollection*>(p)) return sources->ImageList();
+    if (auto* destinations = dynamic_cast<TDestinationCollection*>(p)) return destinations->ImageList();
+    if (auto* layers = dynamic_cast<TLayers*>(p)) return layers->Destination();
+    return nullptr;
+}
+
+TBrush::TBrush(TBrushKind kind, TAlphaColor color, TPersistent* owner)
+    : Kind(kind), Color(color), DefaultKind(kind), DefaultColor(color), owner_(owner)
 {
 }
 
@@ -58,10 +149,7 @@ void TBrush::Assign(const TBrush& source)
 {
     Kind = source.Kind;
     Color = source.Color;
-    Gradient.Style = source.Gradient.Style;
-    Gradient.Points = source.Gradient.Points;
-    Gradient.StartPosition = source.Gradient.StartPosition;
-    Gradient.StopPosition = source.Gradient.StopPosition;
+    Gradient = source.Gradient;
     WrapMode = source.WrapMode;
     Resource = source.Resource;
     if (source.bitmap_) Bitmap().Assign(*source.bitmap_);
@@ -90,7 +178,7 @@ QBrush TBrush::ToQBrush(const TRectF& rect) const
     return Qt::NoBrush;
 }
 
-TStrokeBrush::TStrokeBrush(TBrushKind kind, TAlphaColor color) : TBrush(kind, color) {}
+TStrokeBrush::TStrokeBrush(TBrushKind kind, TAlphaColor color, TPersistent* owner) : TBrush(kind, color, owner) {}
 
 void TStrokeBrush::Assign(const TStrokeBrush& source)
 {

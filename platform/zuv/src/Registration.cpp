@@ -288,8 +288,21 @@ struct Registry {
         auto& bounds = add("TBounds", nullptr,
                            {real("Left", &TBounds::Left, 0.0), real("Top", &TBounds::Top, 0.0),
                             real("Right", &TBounds::Right, 0.0), real("Bottom", &TBounds::Bottom, 0.0)});
+        // A gradient's points: a collection whose items write their colour
+        // and offset, read into the gradient's own collection.
+        add("TGradientPoints", nullptr, {});
+        auto& gradientPoint = add("TGradientPoint", nullptr,
+                                  {color("Color", &TGradientPoint::Color, std::nullopt),
+                                   field<TGradientPoint, double>("Offset", pkFloat, &TGradientPoint::Offset, QVariant())});
+        gradientPoint.Properties[1].TypeName = "Single";
+        TPropInfo points;
+        points.Name = "Points";
+        points.Kind = pkClass;
+        points.TypeName = "TGradientPoints";
+        points.Object = [](TPersistent& o) -> TPersistent* { return &as<TGradient>(o).Points; };
         auto& gradient = add("TGradient", nullptr,
-                             {enumeration("Style", &TGradient::Style, {"Linear", "Radial"}, TGradientStyle::Linear)});
+                             {enumeration("Style", &TGradient::Style, {"Linear", "Radial"}, TGradientStyle::Linear),
+                              points});
         auto& brush = add("TBrush", nullptr,
                           {enumeration("Kind", &TBrush::Kind, {"None", "Solid", "Gradient", "Bitmap", "Resource"},
                                        TBrushKind::Solid),
@@ -540,6 +553,8 @@ struct Registry {
         reg<TControlSize>("TControlSize");
         reg<TBounds>("TBounds");
         reg<TGradient>("TGradient");
+        reg<TGradientPoints>("TGradientPoints");
+        reg<TGradientPoint>("TGradientPoint");
         reg<TBrush>("TBrush");
         reg<TStrokeBrush>("TStrokeBrush");
         reg<TFont>("TFont");

@@ -378,3 +378,96 @@ TEST_F(ZuvStreamingTest, OwnedOutsideTreeWritesBackTheSameStream)
     EXPECT_EQ(ObjectBinaryToText(WriteRootComponent(*again)), ObjectBinaryToText(written));
     EXPECT_EQ(again->ComponentCount(), 3);
 }
+
+// A gradient's points are a collection: each point is an item owned by the
+// points, which the gradient owns, which its brush owns, which its object
+// owns.
+TEST_F(ZuvStreamingTest, AGradientPointClimbsToTheObjectThatHoldsItsBrush)
+{
+    TForm form;
+    auto* rect = new TRectangle(&form);
+    TGradientPoint* point = rect->Stroke.Gradient.Points.Add(TAlphaColors::Red, 0.5);
+    const struct {
+        const char* what;
+        TPersistent* from;
+        TPersistent* owner;
+    } steps[] = {
+        {"a point", point, &rect->Stroke.Gradient.Points},
+        {"the points", &rect->Stroke.Gradient.Points, &rect->Stroke.Gradient},
+        {"the gradient", &rect->Stroke.Gradient, &rect->Stroke},
+        {"the stroke", &rect->Stroke, rect},
+        {"the fill", &rect->Fill, rect},
+        {"the object", rect, &form},
+        {"the form's fill", &form.Fill, &form},
+        {"nothing", nullptr, nullptr},
+    };
+    for (const auto& s : steps) EXPECT_EQ(GetOwner(s.from), s.owner) << s.what;
+    EXPECT_EQ(point->Index(), 2);
+
+    // A gradient or brush of its own has no owner; a copy or an assignment
+    // takes the points, never the owner.
+    TBrush loose(TBrushKind::Gradient, 0);
+    EXPECT_EQ(GetOwner(&loose), nullptr);
+    EXPECT_EQ(GetOwner(&loose.Gradient), &loose);
+    loose.Assign(rect->Stroke);
+    EXPECT_EQ(GetOwner(&loose.Gradient), &loose);
+    ASSERT_EQ(loose.Gradient.Points.size(), 3);
+    EXPECT_EQ(GetOwner(loose.Gradient.Points.Items(2)), &loose.Gradient.Points);
+    TGradient copy(rect->Stroke.Gradient);
+    EXPECT_EQ(copy.GetOwner(), nullptr);
+    EXPECT_EQ(copy.Points.Items(0)->Collection(), &copy.Points);
+    EXPECT_EQ(copy.Points[2].Color, TAlphaColors::Red);
+}
+
+TEST_F(ZuvStreamingTest, GradientPointsWriteAsACollectionAndReadBack)
+{
+    TForm form;
+    form.SetName(QStringLiteral("Form1"));
+    auto* rect = new TRectangle(&form);
+    rect->SetName(QStringLiteral("Rectangle1"));
+    rect->SetParent(&form);
+    rect->Fill.Kind = TBrushKind::Gradient;
+    rect->Fill.Gradient.Points = {{TAlphaColors::Red, 0}, {0x80112233, 0.25}, {TAlphaColors::Blue, 1}};
+    const QByteArray binary = WriteRootComponent(form);
+    const QByteArray text = ObjectBinaryToText(binary);
+    // (The form text pads the opening bracket and an item's end as the
+    // converter does.)
+    EXPECT_TRUE(text.contains("    Fill.Kind = Gradient\r\n"
+                              "    Fill.Gradient.Points = <    \r\n"
+                              "      item\r\n"
+                              "        Color = claRed\r\n"
+                              "        Offset =  0.00000000000000000000E+0000\r\n"
+                              "      end    \r\n"
+                              "      item\r\n"
+                              "        Color = x80112233\r\n"
+                              "        Offset =  2.50000000000000000000E-0001\r\n"
+                              "      end    \r\n"))
+        << text.constData();
+
+    std::unique_ptr<TComponent> copy(ReadRootComponent(binary, 0, nullptr));
+    auto* read = dynamic_cast<TRectangle*>(copy->FindComponent(QStringLiteral("Rectangle1")));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->Fill.Gradient.Points.size(), 3);
+    EXPECT_EQ(read->Fill.Gradient.Points[1].Color, 0x80112233u);
+    EXPECT_DOUBLE_EQ(read->Fill.Gradient.Points[1].Offset, 0.25);
+    EXPECT_EQ(GetOwner(GetOwner(GetOwner(GetOwner(read->Fill.Gradient.Points.Items(1))))), read);
+    EXPECT_EQ(WriteRootComponent(*copy), binary);
+
+    // Files written before the points were streamed keep reading: a
+    // gradient without points has the two of a new gradient.
+    const QByteArray older("object Form1: TForm\r\n  object Rectangle1: TRectangle\r\n    Fill.Kind = Gradient\r\n"
+                           "    Fill.Gradient.Style = Radial\r\n  end\r\nend\r\n");
+    std::unique_ptr<TComponent> old(ReadRootComponent(ObjectTextToBinary(older), 0, nullptr));
+    auto* oldRect = dynamic_cast<TRectangle*>(old->FindComponent(QStringLiteral("Rectangle1")));
+    ASSERT_TRUE(oldRect);
+    EXPECT_EQ(oldRect->Fill.Gradient.Style, TGradientStyle::Radial);
+    ASSERT_EQ(oldRect->Fill.Gradient.Points.size(), 2);
+    EXPECT_EQ(oldRect->Fill.Gradient.Points[0].Color, TAlphaColors::Black);
+    EXPECT_EQ(oldRect->Fill.Gradient.Points[1].Color, TAlphaColors::White);
+    EXPECT_DOUBLE_EQ(oldRect->Fill.Gradient.Points[1].Offset, 1);
+
+    // An item with a property points do not have is a reading error.
+    const QByteArray wrong("object Form1: TForm\r\n  object Rectangle1: TRectangle\r\n    Fill.Kind = Gradient\r\n"
+                           "    Fill.Gradient.Points = <\r\n      item\r\n        Width = 1\r\n      end>\r\n  end\r\nend\r\n");
+    EXPECT_THROW(ReadRootComponent(ObjectTextToBinary(wrong), 0, nullptr), EReadError);
+}

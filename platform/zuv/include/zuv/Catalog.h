@@ -412,7 +412,7 @@ public:
 class ZUV_EXPORT TBrushObject : public TZuvObject {
 public:
     using TZuvObject::TZuvObject;
-    TBrush Brush{TBrushKind::Solid, TAlphaColors::White};
+    TBrush Brush{TBrushKind::Solid, TAlphaColors::White, this};
 };
 
 // The base of the library's standard dialogs: Execute shows the dialog and

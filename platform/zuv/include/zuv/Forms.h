@@ -142,7 +142,7 @@ public:
     QString Caption;
     int Left = 0;
     int Top = 0;
-    TBrush Fill{TBrushKind::None, TAlphaColors::White};
+    TBrush Fill{TBrushKind::None, TAlphaColors::White, this};
     TBounds Padding;
     TFormFactor FormFactor;
     // The family of forms this one belongs to (streamed, not used here).

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <initializer_list>
 #include <memory>
 
 class QIODevice;
@@ -61,28 +62,110 @@ enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 // Text drawing flags.
 enum TFillTextFlag { ftRightToLeft = 1 };
 
-struct TGradientPoint {
+// A point of a gradient's colour ramp, given by value (as lists of points
+// are written in code).
+struct TGradientStop {
     TAlphaColor Color = TAlphaColors::Black;
     double Offset = 0;
 };
 
+class TGradient;
+
+// One point of a gradient: an item of the gradient's Points collection,
+// with the published properties Color and Offset.
+class ZUV_EXPORT TGradientPoint : public ::TCollectionItem {
+public:
+    explicit TGradientPoint(::TCollection* collection) : ::TCollectionItem(collection) {}
+    TAlphaColor Color = TAlphaColors::Black;
+    double Offset = 0;
+    TGradientStop Stop() const { return {Color, Offset}; }
+    // What owns the item: its collection.
+    ::TCollection* GetOwner() const { return Collection(); }
+};
+
+// The points of a gradient: a collection of TGradientPoint items owned by
+// the gradient, indexable as a list of points.
+class ZUV_EXPORT TGradientPoints : public ::TCollection {
+public:
+    explicit TGradientPoints(TGradient* owner);
+    TGradientPoints(const TGradientPoints&) = delete;
+    // Copies the points; the owner stays.
+    TGradientPoints& operator=(const TGradientPoints& source);
+    TGradientPoints& operator=(std::initializer_list<TGradientStop> stops);
+    void Assign(const TGradientPoints& source);
+    // What owns the collection: its gradient.
+    TGradient* GetOwner() const { return owner_; }
+
+    TGradientPoint* Add() { return static_cast<TGradientPoint*>(::TCollection::Add()); }
+    TGradientPoint* Add(TAlphaColor color, double offset);
+    // A new point at index (clamped to the ends).
+    TGradientPoint* Insert(int index, TAlphaColor color, double offset);
+    TGradientPoint* Items(int index) const { return static_cast<TGradientPoint*>(::TCollection::Items(index)); }
+    TGradientPoint& operator[](int index) { return *Items(index); }
+    const TGradientPoint& operator[](int index) const { return *Items(index); }
+    int size() const { return Count(); }
+    bool isEmpty() const { return Count() == 0; }
+    // The points by value, in order.
+    QList<TGradientStop> Stops() const;
+    void SetStops(const QList<TGradientStop>& stops);
+    // Reorders the points by offset; points at the same offset keep their order.
+    void SortByOffset();
+
+    template <class P, class C>
+    struct Iterator {
+        C* points;
+        int index;
+        P& operator*() const { return (*points)[index]; }
+        Iterator& operator++()
+        {
+            ++index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return index != other.index; }
+    };
+    Iterator<TGradientPoint, TGradientPoints> begin() { return {this, 0}; }
+    Iterator<TGradientPoint, TGradientPoints> end() { return {this, Count()}; }
+    Iterator<const TGradientPoint, const TGradientPoints> begin() const { return {this, 0}; }
+    Iterator<const TGradientPoint, const TGradientPoints> end() const { return {this, Count()}; }
+
+private:
+    TGradient* owner_;
+};
+
 // A gradient: points from offset 0 to 1 along the line from StartPosition
 // to StopPosition (relative to the filled rectangle), or radial from the
-// rectangle's centre.
+// rectangle's centre.  Its points are a collection it owns; the gradient
+// itself is owned by its brush (none for a gradient on its own).
 class ZUV_EXPORT TGradient : public TPersistent {
 public:
-    TGradient();
+    explicit TGradient(TPersistent* owner = nullptr);
+    // A copy has no owner; assigning copies everything but the owner.
+    TGradient(const TGradient& source);
+    TGradient& operator=(const TGradient& source);
+    void Assign(const TGradient& source) { *this = source; }
+    TPersistent* GetOwner() const { return owner_; }
     TGradientStyle Style = TGradientStyle::Linear;
-    QList<TGradientPoint> Points;
+    TGradientPoints Points{this};
     TPointF StartPosition{0, 0};
     TPointF StopPosition{0, 1};
     QBrush ToQBrush(const TRectF& rect) const;
+
+private:
+    TPersistent* owner_;
 };
+
+// What owns a persistent of the library, as the class library answers it:
+// a collection item's collection, an owned collection's owner (a gradient's
+// points, a multi-resolution bitmap, an image list's sources, destinations
+// and layers), a gradient's brush, a brush's object, a component's owner;
+// null for anything else.
+ZUV_EXPORT TPersistent* GetOwner(TPersistent* persistent);
 
 // A brush: its kind chooses the solid colour, the gradient or the bitmap.
 class ZUV_EXPORT TBrush : public TPersistent {
 public:
-    TBrush(TBrushKind kind, TAlphaColor color);
+    // The owner is the object that holds the brush (none for a brush on its own).
+    TBrush(TBrushKind kind, TAlphaColor color, TPersistent* owner = nullptr);
     ~TBrush() override;
     TBrush(const TBrush&) = delete;
     TBrush& operator=(const TBrush&) = delete;
@@ -92,7 +175,8 @@ public:
     TAlphaColor Color;
     TBrushKind DefaultKind;
     TAlphaColor DefaultColor;
-    TGradient Gradient;
+    TPersistent* GetOwner() const { return owner_; }
+    TGradient Gradient{this};
     // The bitmap of a bitmap brush and how it covers the area.
     TBitmap& Bitmap();
     TWrapMode WrapMode = TWrapMode::Tile;
@@ -102,13 +186,14 @@ public:
     QBrush ToQBrush(const TRectF& rect) const;
 
 private:
+    TPersistent* owner_;
     std::unique_ptr<TBitmap> bitmap_;
 };
 
 // The brush of lines and outlines.
 class ZUV_EXPORT TStrokeBrush : public TBrush {
 public:
-    TStrokeBrush(TBrushKind kind, TAlphaColor color);
+    TStrokeBrush(TBrushKind kind, TAlphaColor color, TPersistent* owner = nullptr);
     double Thickness = 1;
     TStrokeDash Dash = TStrokeDash::Solid;
     TStrokeCap Cap = TStrokeCap::Flat;

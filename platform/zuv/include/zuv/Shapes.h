@@ -20,8 +20,8 @@ namespace Zuv {
 class ZUV_EXPORT TShape : public TControl {
 public:
     explicit TShape(TComponent* owner = nullptr);
-    TBrush Fill{TBrushKind::Solid, TAlphaColors::White};
-    TStrokeBrush Stroke{TBrushKind::Solid, TAlphaColors::Black};
+    TBrush Fill{TBrushKind::Solid, TAlphaColors::White, this};
+    TStrokeBrush Stroke{TBrushKind::Solid, TAlphaColors::Black, this};
 
 protected:
     // The local rectangle less half the stroke, so that the outline stays inside.
