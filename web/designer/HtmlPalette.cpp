@@ -477,7 +477,7 @@ namespace {
 // handle may run at exit too.
 struct TRegisteredSnippets {
     IPtr<TSnippletManager> Manager;
-    kx::RegistrationHandle Handle;  // declared last: goes first
+    kx::RegistrationHandle Handle; // declared last: goes first
 };
 TRegisteredSnippets gSnippets;
 } // namespace

@@ -167,7 +167,7 @@ TEST_F(HtmlPaletteTest, AGroupOfTheSameIdentifierMadeByAnotherStaysWhenTheSnippe
     // Someone else's group under the identifier, made after ours went.
     palette()->GetBaseGroup()->RemoveItem(QStringLiteral("HtmlSnippletsGroup"));
     const IPtr<IOTAPaletteGroup> other = palette()->GetBaseGroup()->AddGroup(QStringLiteral("Other"),
-                                                                              QStringLiteral("HtmlSnippletsGroup"));
+                                                                             QStringLiteral("HtmlSnippletsGroup"));
     UnRegisterHTMLCodeSnipplets();
     EXPECT_EQ(group().get(), other.get());
     palette()->GetBaseGroup()->RemoveItem(QStringLiteral("HtmlSnippletsGroup"));
