@@ -27,6 +27,7 @@
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/PropInspPages.h"
 #include "hostdesign/ToolBars.h"
+#include "hostdesign/ToolPalette.h"
 #include "loom/Actions.h"
 
 #include <gtest/gtest.h>
@@ -498,12 +499,17 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
     // package goes.
     const IPtr<TDocumentModule> kept = kx::openModule(writeFile(QStringLiteral("t.xsl"), "<a>\n<b>x</b>\n</a>\n"));
     ASSERT_EQ(kx::moduleRegions(kept.get()).size(), 2);
+    const auto snippets = [] {
+        return kx::PaletteServices()->GetBaseGroup()->FindItemGroupByIDString(QStringLiteral("HtmlSnippletsGroup"));
+    };
+    EXPECT_TRUE(snippets()) << "the palette's HTML Elements came with the main form";
     kx::PackageLoader* loader = kx::PackageLoader::host();
     ASSERT_TRUE(loader);
     QString error;
     ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(package), &error)) << qPrintable(error);
     for (const QString& w : loader->warnings()) EXPECT_FALSE(w.contains(package)) << qPrintable(w);
     EXPECT_EQ(registered(), QStringList());
+    EXPECT_FALSE(snippets()) << "the package took its palette group with it";
     EXPECT_FALSE(kx::fileOpenFilters(false).contains(webFilter));
     EXPECT_TRUE(kept->ModuleHandlers().isEmpty()) << "the open file keeps no handler of the package";
     EXPECT_TRUE(kx::moduleRegions(kept.get()).isEmpty());
@@ -517,6 +523,7 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
               kx::PackageHandle(0))
         << qPrintable(error);
     for (const QString& h : handlers) EXPECT_TRUE(registered().contains(h)) << qPrintable(h);
+    EXPECT_TRUE(snippets()) << "loaded while the main form is up, the package puts its group back";
     {
         const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, page);
         EXPECT_EQ(kx::moduleErrorProviders(module.get()).size(), 1);
@@ -530,6 +537,7 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
     // registered but the gallery's items and the tag editor's desktop
     // class, which its finalization takes; the loader is left nothing.
     kx::mainFormDestroyed();
+    EXPECT_FALSE(snippets());
     const QStringList stays = registered();
     EXPECT_EQ(stays.filter(QStringLiteral("gallery ")).size(), 10) << qPrintable(stays.join(QStringLiteral(", ")));
     EXPECT_EQ(stays.size(), 11) << qPrintable(stays.join(QStringLiteral(", ")));

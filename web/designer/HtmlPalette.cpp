@@ -8,6 +8,7 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Menus.h"
 #include "rtl/Exceptions.h"
@@ -91,11 +92,6 @@ QPixmap transparentByBottomLeft(QImage Image)
 // ---- the manager ---------------------------------------------------------------------
 
 class TSnippletManager;
-IPtr<TSnippletManager>& manager()
-{
-    static IPtr<TSnippletManager> m;
-    return m;
-}
 
 // The package's data module: the element icons.  The built-in painters
 // share the image list: they outlive the module (a registration after an
@@ -145,15 +141,20 @@ public:
     void ItemRemoved(const IPtr<IOTAPaletteGroup>&, const IPtr<IOTABasePaletteItem>&) override {}
 
     // Unregisters: the notifier, the group and the data go, the editor
-    // events are let go.
+    // events are let go.  Run by the package's handle, and by the palette
+    // when it is reset (its groups are gone then).  The group goes only
+    // while it is the palette's: a group of the same identifier that
+    // another registration made since stays.
     void Destroyed() override
     {
-        if (FNotifierIndex < 0) return;
-        const IPtr<IOTAPaletteServices> p = palette();
-        if (p) p->RemoveNotifier(std::exchange(FNotifierIndex, -1));
-        if (FSnippletGroup && p) p->GetBaseGroup()->RemoveItem(FSnippletGroup->GetIDString());
-        FSnippletGroup = nullptr;
-        FNotifierIndex = -1;
+        if (!FRegistered) return;
+        FRegistered = false;
+        FNotifier.reset();
+        if (const IPtr<IOTAPaletteGroup> group = std::exchange(FSnippletGroup, nullptr)) {
+            const IPtr<IOTAPaletteGroup> base = palette()->GetBaseGroup();
+            const QString id = group->GetIDString();
+            if (base->FindItem(id, false).get() == static_cast<IOTABasePaletteItem*>(group.get())) base->RemoveItem(id);
+        }
         FSnippletData.reset();
         FEvents.reset();
     }
@@ -164,7 +165,8 @@ public:
     void Load()
     {
         const IPtr<IOTAPaletteServices> p = palette();
-        FNotifierIndex = p->AddNotifier(IPtr<IOTAPaletteNotifier>(this));
+        FRegistered = true;
+        FNotifier = kx::addNotifier(p, IPtr<IOTAPaletteNotifier>(this));
         FSnippletData = std::make_unique<TSnippletData>();
         FEvents << kx::addHandler(EvEditorControlSetFocus(), [] { EditorControlFocused(); })
                 << kx::addHandler(efEditorSwitchViewsEvent(), [](TEditWindow*) { updateHTMLEditorActive(); });
@@ -209,7 +211,8 @@ private:
         updateHTMLEditorActive();
     }
 
-    int FNotifierIndex = -1;
+    bool FRegistered = false;
+    kx::NotifierHandle FNotifier;
     qint64 FLastSnippletID = 0;
     IPtr<IOTAPaletteGroup> FSnippletGroup;
     std::unique_ptr<TSnippletData> FSnippletData;
@@ -467,8 +470,24 @@ IPtr<INTAPalettePaintIcon> SnippletIconPainter(const QString& ImageName)
     return at >= 0 ? painters()->at(at).Painter : IPtr<INTAPalettePaintIcon>();
 }
 
+namespace {
+// The registered snippets: the manager (the element icons' owner) and the
+// handle that takes its group, notifier and events away.  The palette and
+// the editor's events it undoes into live as long as the process, so the
+// handle may run at exit too.
+struct TRegisteredSnippets {
+    IPtr<TSnippletManager> Manager;
+    kx::RegistrationHandle Handle; // declared last: goes first
+};
+TRegisteredSnippets gSnippets;
+} // namespace
+
 void RegisterHTMLCodeSnipplets()
 {
+    // The palette answers an existing group of the identifier as it is: the
+    // snippets registered before go first, so that the new ones fill a
+    // group of their own.
+    UnRegisterHTMLCodeSnipplets();
     IPtr<TSnippletManager> m(new TSnippletManager);
     try {
         m->Load();
@@ -477,16 +496,17 @@ void RegisterHTMLCodeSnipplets()
         m->Destroyed();
         throw;
     }
-    UnRegisterHTMLCodeSnipplets();
-    manager() = m;
+    gSnippets.Manager = m;
+    gSnippets.Handle = kx::RegistrationHandle([m] { m->Destroyed(); });
 }
 
 void UnRegisterHTMLCodeSnipplets()
 {
-    if (IPtr<TSnippletManager> m = std::exchange(manager(), nullptr)) m->Destroyed();
+    gSnippets.Handle.reset();
+    gSnippets.Manager = nullptr;
 }
 
-const TImageList* HtmlElementImages() { return manager() ? manager()->Images() : nullptr; }
+const TImageList* HtmlElementImages() { return gSnippets.Manager ? gSnippets.Manager->Images() : nullptr; }
 
 alignas(16) extern const unsigned char kx_webpagedesigner_resources[];
 
@@ -496,7 +516,8 @@ void initialization() { kx::registerPackageResources(kPackage, kx_webpagedesigne
 
 void finalization()
 {
-    UnRegisterHTMLCodeSnipplets();
+    gSnippets.Handle.reset();
+    gSnippets.Manager = nullptr;
     painters().reset();
     kx::unregisterPackageResources(kPackage);
 }

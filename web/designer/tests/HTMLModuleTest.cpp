@@ -256,7 +256,7 @@ TEST_F(ModuleHandlersTest, ThePageHandlerAnswersTheHostAndForwardsToItsProject)
     h->ViewInBrowser();
 
     // A project that lists the page and views pages in a browser.
-    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(u"Site.cbproj"_s));
+    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(u"Site.cvproj"_s));
     kx::openProject(project);
     IPtr<TWebProjectHandler> web(new TWebProjectHandler);
     Supports<IOTADocumentModule>(project)->AddModuleHandler(IPtr<IInterface>(static_cast<IViewInBrowserProject*>(web.get())));

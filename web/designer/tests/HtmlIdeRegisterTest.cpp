@@ -172,3 +172,31 @@ TEST_F(HtmlIdeRegisterTest, APackageGoingWhileTheHostRunsRunsTheTearDownFirstAnd
     registerAsThePackage();
     EXPECT_EQ(HtmlIdeRegister::StepLog(), kRegistration);
 }
+
+// Unloaded after the main form was made (so its snippets are on the
+// palette) and before the main form goes: the package's finalization takes
+// the palette group and the notifier away.
+TEST_F(HtmlIdeRegisterTest, APackageGoingAfterTheMainFormWasMadeLeavesNoPaletteGroupBehind)
+{
+    const auto snippetGroup = [] {
+        return kx::PaletteServices()->GetBaseGroup()->FindItemGroupByIDString(u"HtmlSnippletsGroup"_s);
+    };
+    registerAsThePackage();
+    {
+        kx::PackageScope scope(kPackage);
+        TProductStartup::MainFormCreated();
+    }
+    ASSERT_TRUE(snippetGroup());
+    EXPECT_EQ(snippetGroup()->GetCount(), 22);
+    const QStringList made = recorded();
+    EXPECT_TRUE(made.contains(u"palette item BaseGroup.HtmlSnippletsGroup"_s)) << qPrintable(made.join(u", "));
+    EXPECT_FALSE(made.filter(u"palette notifier "_s).isEmpty()) << qPrintable(made.join(u", "));
+
+    finalizeThePackage();
+    HtmlPalette::finalization();
+    EXPECT_FALSE(snippetGroup());
+    EXPECT_FALSE(HtmlElementImages());
+    EXPECT_EQ(recorded(), QStringList()) << "the loader finds nothing to take away";
+    // The fixture finalizes the unit again.
+    HtmlPalette::initialization();
+}

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +133,60 @@ TEST_F(HtmlPaletteTest, RegistrationFillsTheGroupFromTheTemplateFolderAndUnregis
     UnRegisterHTMLCodeSnipplets();
     EXPECT_FALSE(group());
     EXPECT_FALSE(HtmlElementImages());
+}
+
+TEST_F(HtmlPaletteTest, RegisteringAgainReplacesTheGroupAndLeavesOnlyTheNewSnippets)
+{
+    writeSnippets(R"(<CodeSnipplets><Snipplet Title="Bold">&lt;b&gt;</Snipplet><Snipplet>two</Snipplet></CodeSnipplets>)");
+    RegisterHTMLCodeSnipplets();
+    const IPtr<IOTAPaletteGroup> first = group();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->GetCount(), 2);
+
+    writeSnippets(R"(<CodeSnipplets><Snipplet Title="Italic">&lt;i&gt;</Snipplet></CodeSnipplets>)");
+    RegisterHTMLCodeSnipplets();
+    ASSERT_TRUE(group());
+    EXPECT_NE(group().get(), first.get());
+    ASSERT_EQ(group()->GetCount(), 1);
+    EXPECT_EQ(group()->GetItem(0)->GetName(), QStringLiteral("Italic"));
+    ASSERT_TRUE(HtmlElementImages());
+
+    UnRegisterHTMLCodeSnipplets();
+    EXPECT_FALSE(group());
+    EXPECT_FALSE(HtmlElementImages());
+    // A second unregistration finds nothing to take away.
+    UnRegisterHTMLCodeSnipplets();
+    EXPECT_FALSE(group());
+}
+
+TEST_F(HtmlPaletteTest, AGroupOfTheSameIdentifierMadeByAnotherStaysWhenTheSnippetsGo)
+{
+    writeSnippets(R"(<CodeSnipplets><Snipplet>one</Snipplet></CodeSnipplets>)");
+    RegisterHTMLCodeSnipplets();
+    ASSERT_TRUE(group());
+    // Someone else's group under the identifier, made after ours went.
+    palette()->GetBaseGroup()->RemoveItem(QStringLiteral("HtmlSnippletsGroup"));
+    const IPtr<IOTAPaletteGroup> other = palette()->GetBaseGroup()->AddGroup(QStringLiteral("Other"),
+                                                                             QStringLiteral("HtmlSnippletsGroup"));
+    UnRegisterHTMLCodeSnipplets();
+    EXPECT_EQ(group().get(), other.get());
+    palette()->GetBaseGroup()->RemoveItem(QStringLiteral("HtmlSnippletsGroup"));
+}
+
+// Snippets still registered when the process exits (a program that never
+// finalizes the package): the handle takes the group away from its
+// destructor, against the host's palette, which is still there.
+TEST_F(HtmlPaletteTest, SnippetsLeftRegisteredAtExitGoWithoutACrash)
+{
+    writeSnippets(R"(<CodeSnipplets><Snipplet>one</Snipplet></CodeSnipplets>)");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RegisterHTMLCodeSnipplets();
+            if (!group()) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HtmlPaletteTest, TheShippedFileGivesAnItemForEachBuiltInIcon)

@@ -1,6 +1,8 @@
 // The element dialogs' base (see BaseHTMLTagDlg.h).
 #include "webpagedialogs/BaseHTMLTagDlg.h"
 
+#include "WebPageDialogsLog.h"
+
 #include "loom/WebColors.h"
 
 // The wrappers' header reads the result codes unqualified.
@@ -277,6 +279,7 @@ void TBaseHTMLTagDialog::SetHTMLTag(const QString& Tag)
         throw;
     } catch (const Exception& e) {
         FElement.reset();
+        qCWarning(lcWebPageDialogs).noquote() << "could not insert a" << Tag << "element:" << e.Message();
         TMarkupServices::ShowElementCreateError(Tag, e.Message());
         // Nothing of the failed run stays: what the unit holds is taken back.
         if (FUnitOpen && FWebBrowser) {

@@ -316,30 +316,32 @@ RegistrationHandle addEditServicesNotifier(const IPtr<INTAEditServicesNotifier>&
 
 QList<TEditWindow*> EditWindowList() { return ews().windows; }
 
+// The editor's events live as long as the process: a package's handle may
+// take its handler away from a destructor at exit.
 kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent()
 {
-    static kx::TGuardedEvent<TEditWindow*> event(QStringLiteral("editor switch views"));
-    return event;
+    static auto* event = new kx::TGuardedEvent<TEditWindow*>(QStringLiteral("editor switch views"));
+    return *event;
 }
 
 void SwitchEditorViews(TEditWindow* Window) { efEditorSwitchViewsEvent().Send(Window); }
 
 kx::TGuardedEvent<>& EvEditorControlSetFocus()
 {
-    static kx::TGuardedEvent<> event(QStringLiteral("EvEditorControlSetFocus"));
-    return event;
+    static auto* event = new kx::TGuardedEvent<>(QStringLiteral("EvEditorControlSetFocus"));
+    return *event;
 }
 
 kx::TGuardedEvent<>& EvEditorControlKillFocus()
 {
-    static kx::TGuardedEvent<> event(QStringLiteral("EvEditorControlKillFocus"));
-    return event;
+    static auto* event = new kx::TGuardedEvent<>(QStringLiteral("EvEditorControlKillFocus"));
+    return *event;
 }
 
 kx::TGuardedEvent<int>& evEditorViewsChangedEvent()
 {
-    static kx::TGuardedEvent<int> event(QStringLiteral("evEditorViewsChangedEvent"));
-    return event;
+    static auto* event = new kx::TGuardedEvent<int>(QStringLiteral("evEditorViewsChangedEvent"));
+    return *event;
 }
 
 QString EditWindowStructureType(int ViewIndex)

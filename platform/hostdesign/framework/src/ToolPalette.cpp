@@ -220,10 +220,12 @@ private:
     bool pending_ = false;
 };
 
+// The palette lives as long as the process: a package's handle may take its
+// group and notifier away from a destructor at exit.
 TPaletteServices* paletteServices()
 {
-    static IPtr<TPaletteServices> s(new TPaletteServices);
-    return s.get();
+    static auto* s = new IPtr<TPaletteServices>(new TPaletteServices);
+    return s->get();
 }
 
 IPtr<IOTAPaletteGroup> TPaletteGroup::AddGroup(const QString& name, const QString& idString)
@@ -260,8 +262,8 @@ int TPaletteGroup::addItem(const IPtr<IOTABasePaletteItem>& item, bool recorded)
 
 IPtr<IOTABasePaletteItem>& selectedTool()
 {
-    static IPtr<IOTABasePaletteItem> tool;
-    return tool;
+    static auto* tool = new IPtr<IOTABasePaletteItem>;
+    return *tool;
 }
 
 bool TPaletteGroup::RemoveItem(const QString& idString)

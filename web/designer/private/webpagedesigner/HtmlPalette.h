@@ -13,6 +13,9 @@
 //     ...
 //     UnRegisterHTMLCodeSnipplets();    // the group goes
 //
+// The registration is held by a handle that the unit's finalization resets;
+// registering again replaces the group.
+//
 // The snippet file:
 //
 //     <CodeSnipplets>
