@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -169,6 +170,36 @@ inline void aRestClientModuleOfTheServer(const GalleryRun&, const QStringList& F
     EXPECT_TRUE(readText(module).contains(QStringLiteral("ClientClassesUnit1;"))) << readText(module).toStdString();
     EXPECT_TRUE(readText(classes).contains(QStringLiteral("TServerMethodsClient = class(TDSAdminRestClient)")))
         << readText(classes).toStdString();
+}
+
+// ---- a new code template: the person's documents folder in the work folder ----
+
+// The person's documents folder (where new code templates go) is a folder
+// of the work folder for the run, so what the item makes there is seen.
+inline void theDocumentsFolderIsInTheWorkFolder(GalleryRun& Run)
+{
+    const QString documents = QDir(Run.work).filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const bool had = qEnvironmentVariableIsSet("KPX_DOCUMENTS_DIR");
+    const QByteArray saved = qgetenv("KPX_DOCUMENTS_DIR");
+    qputenv("KPX_DOCUMENTS_DIR", documents.toUtf8());
+    Run.peer = std::shared_ptr<void>(nullptr, [had, saved](void*) {
+        if (had)
+            qputenv("KPX_DOCUMENTS_DIR", saved);
+        else
+            qunsetenv("KPX_DOCUMENTS_DIR");
+    });
+}
+
+// The new template is a code template file in the person's code templates
+// folder, made from the template of templates.
+inline void aCodeTemplateFileMade(const GalleryRun& Run, const QStringList& Files)
+{
+    const QString file = madeFile(Files, QStringLiteral("template1.xml"));
+    ASSERT_FALSE(file.isEmpty()) << Files.join(u", ").toStdString();
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(Run.work).filePath(QStringLiteral("Documents/code_templates")));
+    const QString text = readText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("<codetemplate"))) << text.toStdString();
 }
 
 } // namespace gallery
