@@ -202,5 +202,54 @@ inline void aCodeTemplateFileMade(const GalleryRun& Run, const QStringList& File
     EXPECT_TRUE(text.contains(QStringLiteral("<codetemplate"))) << text.toStdString();
 }
 
+// ---- a unit test case: a project with a unit of a class to test ----
+
+// File > New > the item with its defaults, as the journey runs every item.
+inline void newItem(GalleryRun& Run, const char* Category, const char* Item)
+{
+    DefaultsAnswerer dialogs(QString::fromLatin1(Category), QString::fromLatin1(Item));
+    ASSERT_TRUE(Run.host.click(QStringLiteral("FileNewItem")));
+    ASSERT_TRUE(dialogs.chose) << "File > New showed no New Items dialog for " << Item;
+    Run.host.idle();
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << Item;
+}
+
+// A console application with a thread unit (a class with a method), saved,
+// the unit in front: the test case wizard proposes it as the unit to test.
+inline void aConsoleProjectWithAThreadUnitIsOpen(GalleryRun& Run)
+{
+    newItem(Run, "Kestrix.Ornith.New", "NewOrnithConsoleApp");
+    if (::testing::Test::HasFatalFailure()) return;
+    newItem(Run, "Kestrix.Ornith.IndividualFiles", "NewOrnithThread");
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(kx::hostModuleServices()->GetActiveProject()) << "the console project is active";
+    const IPtr<TDocumentModule> unit = kx::currentModule();
+    ASSERT_TRUE(unit) << "the thread unit is in front";
+    DefaultsAnswerer saving(QString(), QString());
+    ASSERT_TRUE(Run.host.click(QStringLiteral("FileSaveAllItem")));
+    Run.host.idle();
+    ASSERT_TRUE(QFileInfo(unit->FileName()).isFile()) << unit->FileName().toStdString();
+    // The test unit's file (on the wizard's second page), which the test
+    // engine leaves to the person to name.
+    Run.prepare = [](QWidget* Dialog) {
+        if (auto* name = Dialog->findChild<QLineEdit*>(QStringLiteral("UnitTestFileName"));
+            name && name->text().trimmed().isEmpty())
+            name->setText(QStringLiteral("TestJourney1.pas"));
+    };
+}
+
+// The test case unit (a skeleton: no method was chosen) names the thread
+// unit it tests.
+inline void aTestCaseOfTheThreadUnit(const GalleryRun&, const QStringList& Files)
+{
+    const QString testCase = madeFile(Files, QStringLiteral("TestJourney1.pas"));
+    const QString unit = madeFile(Files, QStringLiteral("Unit1.pas"));
+    ASSERT_FALSE(testCase.isEmpty() || unit.isEmpty()) << Files.join(u", ").toStdString();
+    EXPECT_TRUE(readText(unit).contains(QStringLiteral("class(TThread)"))) << readText(unit).toStdString();
+    const QString text = readText(testCase);
+    EXPECT_TRUE(text.contains(QStringLiteral("unit TestJourney1;"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Test cases of Unit1.pas"))) << text.toStdString();
+}
+
 } // namespace gallery
 } // namespace journeys
