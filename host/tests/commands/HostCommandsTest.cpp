@@ -1,8 +1,8 @@
 // The host's own menu commands: the check that hides what does nothing,
 // the standard items bound, the options dialog the host shows, and the
 // package dialog over the real loader.
-#include "HostApp.h"
 #include "HostCommands.h"
+#include "HostApp.h"
 
 #include "hostcore/PackageLoader.h"
 #include "hostdesign/DocumentModules.h"

@@ -389,7 +389,6 @@ TEST_F(WSDLImporterWizardTest, AFailedImportOffersARetryWithTheSameLanguage)
         "\"\r\nPlease verify that you've entered the correct URL/file and that it's a valid WSDL file.\r\nDo you want to try again?")));
     EXPECT_FALSE(asked[1].text.contains(QStringLiteral("secret")));
     EXPECT_FALSE(TMemIniFile(WSDLImpIniFileName()).Text().contains(QStringLiteral("secret")));
-
 }
 
 // From the gallery there is no retry: a location that is missing, cannot
