@@ -26,8 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -152,6 +155,27 @@ TEST(Journey, TheGalleryTableNamesEveryItemTheLoadedPackagesRegister)
                                    << missing.join(u'\n').toStdString();
     EXPECT_TRUE(stale.isEmpty()) << "items the dialog does not list there: " << stale.join(u", ").toStdString();
     qunsetenv("KPX_STARTUP_DIR");
+}
+
+// The person answering presses a button after its look ends: a dialog that
+// the button's handler shows (here a question) is answered as well, and the
+// first dialog then ends.
+TEST(Journey, TheDefaultsAnswerADialogThatAButtonOfADialogShows)
+{
+    DefaultsAnswerer dialogs{QString(), QString()};
+    QDialog outer;
+    outer.setWindowTitle(QStringLiteral("Outer"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &outer);
+    QMessageBox::StandardButton inner = QMessageBox::NoButton;
+    QObject::connect(ok, &QPushButton::clicked, &outer, [&] {
+        inner = QMessageBox::question(&outer, QStringLiteral("Inner"), QStringLiteral("Go on?"),
+                                      QMessageBox::Yes | QMessageBox::No);
+        outer.accept();
+    });
+    EXPECT_EQ(outer.exec(), QDialog::Accepted);
+    EXPECT_EQ(inner, QMessageBox::Yes);
+    EXPECT_EQ(dialogs.answered, (QStringList{QStringLiteral("Outer"), QStringLiteral("Inner")}));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 class Gallery : public ::testing::TestWithParam<GalleryCase> {};

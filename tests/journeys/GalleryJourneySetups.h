@@ -30,10 +30,10 @@ namespace journeys {
 // One run of a gallery item.
 struct GalleryRun {
     JourneyHost& host;
-    QString work;                          // the work folder
-    QTemporaryDir inputs{};                // what the case hands the item, beyond the work folder
-    std::function<void(QWidget*)> prepare; // given to the person answering the item's dialogs
-    std::shared_ptr<void> peer;            // a peer the item talks to, alive for the run
+    QString work;                            // the work folder
+    QTemporaryDir inputs{};                  // what the case hands the item, beyond the work folder
+    std::function<void(QWidget*)> prepare{}; // given to the person answering the item's dialogs
+    std::shared_ptr<void> peer{};            // a peer the item talks to, alive for the run
 };
 
 namespace gallery {
@@ -225,7 +225,7 @@ inline void aConsoleProjectWithAThreadUnitIsOpen(GalleryRun& Run)
     ASSERT_TRUE(kx::hostModuleServices()->GetActiveProject()) << "the console project is active";
     const IPtr<TDocumentModule> unit = kx::currentModule();
     ASSERT_TRUE(unit) << "the thread unit is in front";
-    DefaultsAnswerer saving(QString(), QString());
+    DefaultsAnswerer saving{QString(), QString()};
     ASSERT_TRUE(Run.host.click(QStringLiteral("FileSaveAllItem")));
     Run.host.idle();
     ASSERT_TRUE(QFileInfo(unit->FileName()).isFile()) << unit->FileName().toStdString();

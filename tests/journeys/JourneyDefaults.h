@@ -69,7 +69,9 @@ private:
     {
         if (busy_) return;
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible()) return;
+        // A dialog whose button's handler still runs (it showed another
+        // dialog and waits for it) is not pressed again.
+        if (!w || !w->isVisible() || pressing_.contains(w)) return;
         if (auto* d = dynamic_cast<TNewItemsDialog*>(w)) {
             if (chose) {
                 ADD_FAILURE() << "the New Items dialog showed twice";
@@ -153,7 +155,11 @@ private:
     {
         for (auto* b : Dialog->findChildren<QAbstractButton*>())
             if (QString(b->text()).remove(QLatin1Char('&')) == Caption && b->isEnabled() && b->isVisible()) {
-                later(b, [b] { b->click(); });
+                later(b, [this, b, dialog = QPointer<QWidget>(Dialog)] {
+                    pressing_ << dialog;
+                    b->click();
+                    pressing_.removeOne(dialog);
+                });
                 return true;
             }
         return false;
@@ -174,8 +180,9 @@ private:
     QPointer<QWidget> last_;
     QByteArray saved_;
     bool had_ = false;
-    bool busy_ = false;   // a step waits for the event loop
-    bool gaveUp_ = false; // an error box showed
+    QList<QPointer<QWidget>> pressing_; // dialogs whose pressed button's handler runs
+    bool busy_ = false;                 // a step waits for the event loop
+    bool gaveUp_ = false;               // an error box showed
 };
 
 } // namespace journeys
