@@ -98,7 +98,7 @@ void openGroupFile(const QString& FileName)
 
 QString openFilter()
 {
-    QStringList parts{QStringLiteral("Projects (*.oproj;*.cbproj;*.groupproj)|*.oproj;*.cbproj;*.groupproj")};
+    QStringList parts{QStringLiteral("Projects (*.oproj;*.cvproj;*.groupproj)|*.oproj;*.cvproj;*.groupproj")};
     for (const QString& f : kx::fileOpenFilters(false))
         if (!f.isEmpty()) parts << f;
     parts << QStringLiteral("All files (*)|*");

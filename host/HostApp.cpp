@@ -31,6 +31,7 @@
 #include "hostdesign/ToolsAPI.h"
 #include "hostcomsupport/AxWizards.h"
 #include "loom/Component.h"
+#include "rtl/Thread.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/ProjectTraits.h"
 
@@ -125,6 +126,8 @@ void HostApp::start(const QString& packageFolder)
     // What the module services make from a creator becomes document modules.
     createdModules_.reset();
     createdModules_ = kx::installCreatedDocumentModules();
+    projectSources_.reset();
+    projectSources_ = kx::installProjectSourceUpdater();
     // Loom data modules open in the host's data-module designer.
     dataModules_.reset();
     dataModules_ = kx::installDataModuleDesigner();
@@ -181,6 +184,9 @@ void HostApp::stop()
     // Processes that ended are freed when the event loop next runs; their
     // objects are of the debugger packages, so they go now.
     DebugMgr().ReleaseGoneProcesses();
+    // What the packages' threads queued for the main thread (a debugger's
+    // late notices of a process that ended) runs while their code is there.
+    CheckSynchronize();
     // Finalize, and what each package left registered is taken away (with
     // a warning in the log and the message view); then what was added
     // outside any package goes, while all code is still loaded; then the
@@ -190,11 +196,14 @@ void HostApp::stop()
     // A process the debugger packages ended while they finalized is freed
     // while their code is still loaded, as the ones that ended before.
     DebugMgr().ReleaseGoneProcesses();
+    // And what their threads queued while they finalized, before their code goes.
+    CheckSynchronize();
     loader_->unloadAll();
     designerStructure_.reset();
     designRegistry_.reset();
     moduleProjects_.reset();
     createdModules_.reset();
+    projectSources_.reset();
     dataModules_.reset();
     lastStatus_ = loader_->packages();
     lastWarnings_ = loader_->warnings();

@@ -49,6 +49,8 @@ private:
     RegistrationHandle designerStructure_;
     // Creators' modules become document modules (FileDoors.h).
     RegistrationHandle createdModules_;
+    // A unit made in a Pascal project is listed in its main source.
+    RegistrationHandle projectSources_;
     RegistrationHandle dataModules_;
     std::unique_ptr<QMainWindow> window_;
     qint64 mainFormNs_ = 0;

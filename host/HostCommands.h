@@ -4,6 +4,8 @@
 // has no handler yet, so a package's own command stays.
 #pragma once
 
+#include "hostcore/Registrations.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,10 @@ namespace kx {
 
 // Project > Add to Project, Remove from Project, Options, Compile, Build.
 void installProjectCommands();
+// A unit the module services make in a Pascal program or library (File >
+// New > Unit, a form, a project's main form) is listed in the project's
+// uses clause, as Add to Project lists one.  The handle takes it away.
+[[nodiscard]] RegistrationHandle installProjectSourceUpdater();
 // Run > Run (the active project compiled and started under the debugger of
 // its platform when no process is held), Parameters, Step Over, Trace
 // Into, Run to Cursor.

@@ -2,6 +2,8 @@
 #include "HostCommands.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/CreatedModuleSinks.h"
+#include "hostdesign/FileDoors.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ProjectAPI.h"
@@ -12,6 +14,8 @@
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "loom/Menus.h"
+#include "ornithhostcore/BaseOrnithProject.h"
+#include "ornithhostcore/PascalProjectSource.h"
 
 #include <QFileInfo>
 
@@ -64,6 +68,22 @@ void saveProject(const IPtr<IOTAProject>& Project)
     }
 }
 
+// A Pascal program or library lists its units in its main source's uses
+// clause: an added unit goes in, a removed one comes out (into the open
+// editor of the main source when there is one).
+void updateProjectSource(const IPtr<IOTAProject>& Project, const QStringList& Files, bool Add, const QString& FormName = QString())
+{
+    auto* pascal = dynamic_cast<TBaseOrnithProject*>(Project.get());
+    if (!pascal || pascal->IsPackage() || pascal->MainSource().isEmpty()) return;
+    for (const QString& f : Files) {
+        if (QFileInfo(f).suffix().compare(QLatin1String("pas"), Qt::CaseInsensitive) != 0) continue;
+        QString error;
+        if (!(Add ? AddUnitToProjectSource(pascal->MainSource(), f, &error, FormName)
+                  : RemoveUnitFromProjectSource(pascal->MainSource(), f, &error)))
+            MessageView().AddToolMessage(pascal->MainSource(), error, QStringLiteral("Error"), 0, 0);
+    }
+}
+
 void addToProject()
 {
     const IPtr<IOTAProject> project = activeProject();
@@ -83,6 +103,7 @@ void addToProject()
     const QStringList placed = projectAddFiles(config, files);
     for (const QString& f : files)
         if (!placed.contains(f, Qt::CaseInsensitive) && !config->GetProjectFileList().contains(f, Qt::CaseInsensitive)) config->AddFile(f);
+    updateProjectSource(project, files, true);
     project->MarkModified();
     saveProject(project);
 }
@@ -102,6 +123,7 @@ void removeFromProject()
     for (int line : dlg.SelectedLines()) files << list->GetModuleFileName(line);
     if (files.isEmpty()) return;
     for (const QString& f : files) list->RemoveItemFromProject(f);
+    updateProjectSource(project, files, false);
     project->MarkModified();
     saveProject(project);
 }
@@ -147,6 +169,18 @@ bool compileActiveProject(int Mode)
     }
     afterCompile(ok, false);
     return ok;
+}
+
+RegistrationHandle installProjectSourceUpdater()
+{
+    return addCreatedModuleSink([](const CreatedModule& Module, const IPtr<IOTACreator>&) {
+        if (Module.ownerFile.isEmpty() || !Module.hasImpl) return;
+        for (const IPtr<IOTAProject>& p : openProjects())
+            if (QFileInfo(p->GetFileName()) == QFileInfo(Module.ownerFile)) {
+                updateProjectSource(p, {QFileInfo(Module.implFileName).absoluteFilePath()}, true, Module.formName);
+                return;
+            }
+    });
 }
 
 void installProjectCommands()

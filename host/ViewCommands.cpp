@@ -3,9 +3,11 @@
 #include "HostCommands.h"
 
 #include "hostcore/MessageView.h"
+#include "hostcore/Folders.h"
 #include "hostdebugkernel/Dbk.h"
 #include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/RunMenu.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesktopForms.h"
@@ -20,7 +22,9 @@
 #include "loom/Classes.h"
 #include "loom/Dialogs.h"
 #include "loom/Menus.h"
+#include "rtl/IniFiles.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -181,6 +185,44 @@ protected:
             for (TDbkBreakpoint* b : set)
                 if (b->FileName == file && b->Line == line) hits = b->HitCount();
             Row(nullptr, {file, QString::number(line), QString::number(hits)});
+        }
+        // The current process's address breakpoints, by address.
+        for (TDbkAddrBreakpoint* b : AddressBreakpointsOf(DebugMgr().CurrentProcess()))
+            Row(nullptr, {QStringLiteral("$") + AddrToString(b->Address), QString(), QString::number(b->HitCount())});
+    }
+};
+
+// View > Debug Windows > CPU Windows: the instructions from the stopped
+// thread's address on, disassembled by its debugger; the current one is
+// marked.
+class TCPUForm : public TDebugToolForm {
+public:
+    static constexpr int kInstructions = 32;
+    TCPUForm()
+        : TDebugToolForm(QStringLiteral("CPUWindow"), QStringLiteral("CPU"), {QString(), QStringLiteral("Address"), QStringLiteral("Instruction")})
+    {
+        Follow();
+    }
+
+protected:
+    void Populate() override
+    {
+        Debug::TThread* t = stoppedThread();
+        const IPtr<IDbkProc> proc = t ? t->Process()->GetDbkProc() : nullptr;
+        IPtr<IDbkTContext> context;
+        if (!proc || !t->DbkThread || t->DbkThread->getContext(context) != DBK_OK || !context) return;
+        DbkProcAddr_t at;
+        if (context->currAddr(at) != DBK_OK) return;
+        std::uint64_t flat = 0, current = 0;
+        if (!TryGetFlatAddr(at, flat)) return;
+        current = flat;
+        for (int i = 0; i < kInstructions; ++i) {
+            char text[256] = {};
+            std::int32_t size = 0, type = 0;
+            if (proc->disasmAt(at, size, type, text, sizeof text, 1) != DBK_OK || size <= 0) break;
+            Row(nullptr, {flat == current ? QStringLiteral("=>") : QString(), AddrToString(at), QString::fromUtf8(text)});
+            flat += std::uint64_t(size);
+            at = MakeDbkAddr(flat, at.W[0]);
         }
     }
 };
@@ -359,6 +401,99 @@ Form* formOf()
     return new Form;
 }
 
+// View > Desktops: the layouts of the tool windows a person saved by
+// name (which window shows, and its size), one file each in the
+// user's desktop folder; choosing one restores it.
+QString desktopFolder() { return fnAppDataDir() + QStringLiteral("/Desktops"); }
+
+QStringList savedDesktops()
+{
+    QStringList names;
+    for (const QFileInfo& f : QDir(desktopFolder()).entryInfoList({QStringLiteral("*.kxdesk")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        names << f.completeBaseName();
+    return names;
+}
+
+// A name that stays a file of the desktop folder: no separators, no
+// leading dot.
+bool desktopName(QString& Name)
+{
+    Name = Name.trimmed();
+    if (Name.isEmpty() || Name.startsWith(QLatin1Char('.')) || Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\'))) {
+        MessageDlg(QStringLiteral("'%1' is not a valid desktop name.").arg(Name), mtError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+QString desktopFile(const QString& Name) { return desktopFolder() + QLatin1Char('/') + Name + QStringLiteral(".kxdesk"); }
+
+// The host's own tool windows by their desktop section, made when a
+// desktop shows one that was not made yet.
+void makeHostWindowsOf(const TMemIniFile& Desktop);
+
+void fillDesktops();
+
+void saveDesktopAs()
+{
+    QString name;
+    if (!InputQuery(QStringLiteral("Save Desktop"), QStringLiteral("&Desktop name:"), name) || !desktopName(name)) return;
+    try {
+        QDir().mkpath(desktopFolder());
+        TMemIniFile desktop;
+        desktop.Rename(desktopFile(name), false);
+        saveDesktop(desktop, false);
+        desktop.UpdateFile();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
+    fillDesktops();
+}
+
+void deleteDesktop()
+{
+    QString name;
+    if (!InputQuery(QStringLiteral("Delete Desktop"), QStringLiteral("&Desktop name:"), name) || !desktopName(name)) return;
+    if (!QFile::remove(desktopFile(name))) {
+        MessageDlg(QStringLiteral("There is no desktop named '%1'.").arg(name), mtError, mbOK);
+        return;
+    }
+    fillDesktops();
+}
+
+void useDesktop(const QString& Name)
+{
+    try {
+        TMemIniFile desktop(desktopFile(Name));
+        makeHostWindowsOf(desktop);
+        loadDesktop(desktop);
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, mbOK);
+    }
+}
+
+void fillDesktops()
+{
+    TMenuItem* menu = HostMainMenu()->FindItem(QStringLiteral("ViewDesktopsMenu"));
+    if (!menu) return;
+    menu->Clear();
+    auto add = [menu](const QString& Name, const QString& Caption, std::function<void()> Command) {
+        auto* item = new TMenuItem(menu);
+        if (!Name.isEmpty()) item->SetName(Name);
+        item->SetCaption(Caption);
+        if (Command) item->OnClick = [Command = std::move(Command)](TComponent*) { Command(); };
+        menu->Add(item);
+        return item;
+    };
+    add(QStringLiteral("ViewDesktopSaveItem"), QStringLiteral("&Save Desktop..."), saveDesktopAs);
+    const QStringList names = savedDesktops();
+    add(QStringLiteral("ViewDesktopDeleteItem"), QStringLiteral("&Delete Desktop..."), deleteDesktop)->SetEnabled(!names.isEmpty());
+    if (!names.isEmpty()) add(QString(), QStringLiteral("-"), nullptr);
+    int n = 0;
+    for (const QString& name : names) add(QStringLiteral("ViewDesktopItem%1").arg(++n), name, [name] { useDesktop(name); });
+}
+
 void bind(const char* Name, std::function<void()> Command, bool Replace = false)
 {
     if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name)); item && (Replace || (!item->OnClick && !item->Action())))
@@ -367,8 +502,27 @@ void bind(const char* Name, std::function<void()> Command, bool Replace = false)
 
 } // namespace
 
+namespace {
+void makeHostWindowsOf(const TMemIniFile& Desktop)
+{
+    const QStringList sections = Desktop.ReadSections();
+    auto shown = [&](const QString& Section) {
+        return sections.contains(Section, Qt::CaseInsensitive) && Desktop.ReadBool(Section, QStringLiteral("Visible"), false);
+    };
+    if (shown(QStringLiteral("ProjectManager"))) formOf<TProjectsForm>()->Open();
+    if (shown(QStringLiteral("PropertyInspector"))) formOf<TInspectorForm>()->Open();
+    if (shown(QStringLiteral("StructureView"))) formOf<TStructureForm>()->Open();
+    if (shown(QStringLiteral("ToolForm"))) formOf<TPaletteForm>()->Open();
+    if (shown(QStringLiteral("BreakpointList"))) formOf<TBreakpointsForm>()->Open();
+    if (shown(QStringLiteral("CallStackWindow"))) formOf<TCallStackForm>()->Open();
+    if (shown(QStringLiteral("WatchWindow"))) formOf<TWatchesForm>()->Open();
+    if (shown(QStringLiteral("CPUWindow"))) formOf<TCPUForm>()->Open();
+}
+} // namespace
+
 void installViewCommands()
 {
+    fillDesktops();
     bind("ViewPrjMgrItem", [] { formOf<TProjectsForm>()->Open(); });
     // The Structure view's flag, and its window.
     bind(
@@ -391,6 +545,7 @@ void installViewCommands()
             }
     });
     bind("ViewBreakpointsItem", [] { formOf<TBreakpointsForm>()->Open(); });
+    bind("ViewCPUItem", [] { formOf<TCPUForm>()->Open(); });
     bind("ViewCallStackItem", [] { formOf<TCallStackForm>()->Open(); });
     bind("ViewWatchesItem", [] { formOf<TWatchesForm>()->Open(); });
 }

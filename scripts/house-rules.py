@@ -41,8 +41,12 @@ Rules:
                   does not list.
   names           a file kind or product name of another product (kept here
                   as hashes, so that the names do not appear in the tree) in
-                  a source, test or fixture, or another product's name for
-                  the Pascal compiler's compatibility mode in a comment.
+                  a source, test or fixture (a file of any kind that is text:
+                  test data, golden files and seeds included), written with
+                  its dot anywhere (".kind", "*.kind", name.kind) or, in code,
+                  as a bare string ("kind", a suffix compared with); or
+                  another product's name for the Pascal compiler's
+                  compatibility mode in a comment.
 """
 
 import argparse
@@ -107,8 +111,10 @@ HANDLE_FORMS = {
     "UnregisterDesignItem": "the kx::add... form of the registration",
 }
 CALL_RE = re.compile(r"\b(" + "|".join(sorted(HANDLE_FORMS, key=len, reverse=True)) + r")\s*\(")
-# A declaration or definition of such a member (a package's own service) is no call.
-DECL_RE = re.compile(r"(\b(int|void|bool|virtual|override)\b[\w\s:<>*&,]*|\w+::)\s*$")
+# A declaration or definition of such a member (a package's own service) is no
+# call; a call qualified by its class (TEnvironmentOptions::Register...) is.
+DECL_RE = re.compile(r"(\b(int|void|bool|virtual|override)\b[\w\s:<>*&,]*"
+                     r"|^\s*(?!(return|else|throw|co_return|case|delete|new)\b)([\w:<>*&,]+\s+)+(\w+::)?)\s*$")
 UNDO_RE = re.compile(r"\b((?:Remove|Unregister|UnRegister)[A-Z]\w*)\s*\(")
 
 CATCH_RE = re.compile(r"\bcatch\s*\(\s*\.\.\.\s*\)\s*\{")
@@ -333,23 +339,46 @@ def digest(word):
     return hashlib.sha256(word.lower().encode()).hexdigest()[:16]
 
 
-def check_names(tree, out, kinds, words):
-    kind_re = re.compile(r"(?<=[\w*%)])\.([A-Za-z][A-Za-z0-9]{1,9})\b")
+def text_of(path):
+    """The file's text, or None for a binary file (a NUL in its first 8 KiB)."""
+    try:
+        with open(path, "rb") as fh:
+            data = fh.read()
+    except OSError:
+        return None
+    if b"\0" in data[:8192]:
+        return None
+    return data.decode("utf-8", errors="replace")
+
+
+def check_names(tree, out, kinds, words, skip=()):
+    # A suffix with its dot, after anything but another dot ("..." is no suffix).
+    kind_re = re.compile(r"(?<!\.)\.([A-Za-z][A-Za-z0-9]{1,9})\b")
+    # In code, a suffix as a string of its own ("kind", as compared with a file's suffix).
+    bare_re = re.compile(r"([\"'])([A-Za-z][A-Za-z0-9]{1,9})\1")
     word_re = re.compile(r"[A-Za-z][A-Za-z+]{3,}")
+    code_kinds = CXX + (".py", ".cmake", ".js")
     for f in tree.files:
-        if os.path.normpath(f) == SELF:
+        if os.path.normpath(f) == SELF or os.path.normpath(os.path.abspath(f)) in skip:
             continue
-        if not f.lower().endswith(TEXT_KINDS) and os.path.basename(f) != "CMakeLists.txt":
+        base = os.path.basename(f)
+        if not f.lower().endswith(TEXT_KINDS) and base != "CMakeLists.txt":
             ext = os.path.splitext(f)[1][1:]
             if ext and digest(ext) in kinds:
                 out.append((rel(tree.root, f), 1, "names",
                             f"a file of the kind '.{ext}', another product's: use this system's own (.oproj, .cvproj, .ofm, ...)"))
+        text = text_of(f)
+        if text is None:
             continue
-        for no, line in enumerate(read(f).splitlines(), 1):
-            for m in kind_re.finditer(line):
-                if digest(m.group(1)) in kinds:
+        is_code = f.lower().endswith(code_kinds) or base == "CMakeLists.txt"
+        for no, line in enumerate(text.splitlines(), 1):
+            found = [m.group(1) for m in kind_re.finditer(line)]
+            if is_code:
+                found += [m.group(2) for m in bare_re.finditer(line)]
+            for kind in found:
+                if digest(kind) in kinds:
                     out.append((rel(tree.root, f), no, "names",
-                                f"the file kind '.{m.group(1)}' is another product's: use this system's own (.oproj, .cvproj, .ofm, ...)"))
+                                f"the file kind '.{kind}' is another product's: use this system's own (.oproj, .cvproj, .ofm, ...)"))
             code = re.sub(r"\{\$mode\s+\w+\}|-M\w+", "", line)  # the Pascal compiler's own mode switch
             for m in word_re.finditer(code):
                 if digest(m.group(0)) in words:
@@ -412,7 +441,9 @@ def main():
     if "skips" in rules:
         check_skips(tree, out)
     if "names" in rules:
-        check_names(tree, out, kinds, words)
+        # The list of more names is the self-test's input, not a fixture.
+        check_names(tree, out, kinds, words,
+                    {os.path.normpath(os.path.abspath(a.names_file))} if a.names_file else set())
     out = sorted(set(out))
     if a.write_baseline:
         with open(a.write_baseline, "w", encoding="utf-8") as w:

@@ -200,7 +200,7 @@ TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomM
             ZuvDeviceDesignerTypes::PopulateDevice(*device, *features_);
             sizer_->SetDeviceFeatures(features_.get());
             ApplyDeviceFeatures();
-            deviceNotifier_ = services->AddNotifier(IPtr<IOTAMobileDeviceNotifier>(this));
+            deviceNotifier_ = kx::addNotifier(services, IPtr<IOTAMobileDeviceNotifier>(this));
         }
     designNotifications_ = kx::addDesignNotification(IPtr<IDesignNotification>(this));
 }
@@ -217,8 +217,7 @@ TFormContainerForm::~TFormContainerForm()
     features_.reset();
     vScroll_.reset();
     hScroll_.reset();
-    if (deviceNotifier_ >= 0)
-        if (IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices()) services->RemoveNotifier(deviceNotifier_);
+    deviceNotifier_.reset();
     designNotifications_.reset();
     designerWrapper_.reset();
 }

@@ -10,6 +10,7 @@
 #include "hostcore/RegistrationList.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/DesignRootClasses.h"
 #include "hostdesign/ModuleCreation.h"
 #include "loom/Controls.h"
 #include "rtl/Exceptions.h"
@@ -268,8 +269,10 @@ IPtr<IRoot> TZuvFormDesigner::CreateNewRoot(const IPtr<IInterface>& AModule, con
                 design = TDatedStream{designFile->GetSource().toUtf8(), -1};
         IPtr<IOTAFileAge> aged = Supports<IOTAFileAge>(file);
         root.Age = aged ? aged->GetAge() : GetEnvironment()->GetFileAge();
+        // The creator's ancestor is what a root of the unit's own class is
+        // made as when the unit does not say.
         return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(self, AModule, AFileName, creator->GetExisting(), root,
-                                                                 design, QString(), QString(), QString(), ARoot,
+                                                                 design, QString(), ancestor, QString(), ARoot,
                                                                  AViewName));
     }
     return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(self, AModule, AFileName, creator->GetExisting(),
@@ -382,20 +385,26 @@ TSprigClass SprigRecord(const QString& Name)
 
 // ---- reading roots --------------------------------------------------------------
 
-std::unique_ptr<TComponent> ReadZuvRoot(const QByteArray& Stream)
+std::unique_ptr<TComponent> ReadZuvRoot(const QByteArray& Stream, const QStringList& Ancestors)
 {
     Zuv::RegisterZuvClasses();
     struct Classes {
         ~Classes() { Zuv::UnregisterZuvClasses(); }
     } classes;
     Zuv::TZuvClassGroupScope group;
-    QByteArray binary = Stream;
-    if (TestStreamFormat(Stream) != sofBinary) binary = ObjectTextToBinary(Stream);
-    std::unique_ptr<TComponent> root(ReadRootComponent(binary, 0, nullptr));
-    if (!dynamic_cast<TZuvObject*>(root.get())) throw EDesignerError(QStringLiteral("ZUV datamodules not supported"));
+    std::unique_ptr<TComponent> root = kx::readDesignRoot(Stream, Ancestors);
+    if (!dynamic_cast<TZuvObject*>(root.get()) && !DesignedAsDataModule(*root))
+        throw EDesignerError(QStringLiteral("ZUV datamodules not supported"));
     // A root that could not be written back is not opened.
     checkNames(root.get());
     return root;
+}
+
+bool DesignedAsDataModule(const TComponent& Root)
+{
+    for (TPersistentClass c = ClassOf(Root); c; c = c->Parent)
+        if (TCustomModuleClass module = GetCustomModuleClass(c)) return module == &TDataModuleCustomModule;
+    return false;
 }
 
 int FormReadErrorAnswer(int HostAnswer)

@@ -2,6 +2,7 @@
 
 #include "mdformdesigner/ZuvSurface.h"
 
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/DesignSurface.h"
 #include "rtl/PackageResources.h"
 #include "zuv/Registration.h"
@@ -370,6 +371,7 @@ namespace ZuvIcons {
 
 namespace {
 IPtr<ZuvSurface::IComponentIconMaker> gPrevious;
+kx::RegistrationList gPlatformStyles;
 
 // The platforms' design-time styles among the package's resources.
 const struct {
@@ -384,8 +386,11 @@ const struct {
 void initialization()
 {
     kx::registerPackageResources(QStringLiteral("mdformdesigner"), kx_mdformdesigner_resources);
-    for (const auto& s : kPlatformStyles)
-        TStyleManager::RegisterPlatformStyleResource(s.platform, QString::fromLatin1(s.resource));
+    for (const auto& s : kPlatformStyles) {
+        const QString name = QString::fromLatin1(s.resource);
+        TStyleManager::RegisterPlatformStyleResource(s.platform, name);
+        gPlatformStyles << kx::RegistrationHandle([name] { TStyleManager::UnregisterPlatformStyleResource(name); });
+    }
     gPrevious = ZuvSurface::SetComponentIconMaker(IPtr<ZuvSurface::IComponentIconMaker>(new ZuvSurface::TContainerIconMaker));
 }
 
@@ -393,7 +398,7 @@ void finalization()
 {
     ZuvSurface::SetComponentIconMaker(gPrevious);
     gPrevious = nullptr;
-    for (const auto& s : kPlatformStyles) TStyleManager::UnregisterPlatformStyleResource(QString::fromLatin1(s.resource));
+    gPlatformStyles.reset();
     kx::unregisterPackageResources(QStringLiteral("mdformdesigner"));
 }
 

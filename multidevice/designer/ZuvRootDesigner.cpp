@@ -9,6 +9,7 @@
 
 #include "hostcore/Folders.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/DesignRootClasses.h"
 #include "hostdesign/DesignerDevices.h"
 #include "loom/Dialogs.h"
 #include "rtl/Format.h"
@@ -185,7 +186,9 @@ std::unique_ptr<TComponent> TZuvRootDesigner::NewRoot()
 
 std::unique_ptr<TComponent> TZuvRootDesigner::ReadRoot(const QByteArray& Stream)
 {
-    return ZuvFormDesigner::ReadZuvRoot(Stream);
+    // A form of its unit's own class is made as the ancestor the unit or
+    // the creator names.
+    return ZuvFormDesigner::ReadZuvRoot(Stream, kx::rootAncestors(GetFileName(), Stream, Ancestor()));
 }
 
 int TZuvRootDesigner::FormReadError(const QString& Message)
@@ -218,6 +221,9 @@ void TZuvRootDesigner::CreateHostForm()
     fromModule(CreateCustomModule(root, designer).get());
     if (!form_ && !plainForm) {
         auto* object = dynamic_cast<TZuvObject*>(root);
+        // A data module of a class the host designs as one has no host
+        // form: its components are not placed on a surface.
+        if (!object && root && ZuvFormDesigner::DesignedAsDataModule(*root)) return;
         if (!object) throw ZuvFormDesigner::EDesignerError(QStringLiteral("ZUV datamodules not supported"));
         if (auto* form = dynamic_cast<TCommonCustomForm*>(object)) {
             // The modules registered for forms are plain: a form comes in

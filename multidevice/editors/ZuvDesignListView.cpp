@@ -68,7 +68,8 @@ TPersistentClassInfo& itemShimClass()
     return info;
 }
 
-// The shim class and the presentation service, taken away newest first.
+// The ZUV classes, the shim class and the presentation service, taken away
+// newest first.
 kx::RegistrationList gRegistrations;
 
 } // namespace
@@ -521,11 +522,12 @@ QVariant TListViewDesignPresentationManager::SampleValue(TObjectAppearance* obje
 
 void initialization()
 {
+    gRegistrations.reset();
     RegisterZuvClasses();
+    gRegistrations << kx::RegistrationHandle([] { UnregisterZuvClasses(); });
     TPersistentClassInfo& shim = itemShimClass();
     shim.Parent = FindZuvClass(QStringLiteral("TControl"));
     if (TPersistentClass group = ZuvObjectClass()) GroupDescendentsWith(&shim, group);
-    gRegistrations.reset();
     RegisterClass<TListItemShim>(&shim);
     gRegistrations << kx::RegistrationHandle([] { UnRegisterClass(&itemShimClass()); });
     const IPtr<IInterface> service(static_cast<IZUVListViewPresentationService*>(new TDesignPresentationService));
@@ -539,9 +541,9 @@ void initialization()
 
 void finalization()
 {
-    // The service and the class live in this package: both go with it.
+    // The service and the class live in this package: both go with it,
+    // before the ZUV classes.
     gRegistrations.reset();
-    UnregisterZuvClasses();
 }
 
 } // namespace ZuvDesignListView

@@ -687,12 +687,13 @@ TPersistentClassInfo& objectsPropertiesClass()
     return info;
 }
 kx::RegistrationList gRegistrations;
-kx::RegistrationHandle gObjectsPropertiesClass;
+kx::RegistrationHandle gObjectsPropertiesClass, gZuvClasses;
 } // namespace
 
 void initialization()
 {
     RegisterZuvClasses();
+    gZuvClasses = kx::RegistrationHandle([] { UnregisterZuvClasses(); });
     if (TPersistentClass group = ZuvObjectClass()) GroupDescendentsWith(&objectsPropertiesClass(), group);
     RegisterClass<TListViewObjectsProperties>(&objectsPropertiesClass());
     gObjectsPropertiesClass = kx::RegistrationHandle([] { UnRegisterClass(&objectsPropertiesClass()); });
@@ -703,7 +704,7 @@ void finalization()
     gRegistrations.reset();
     gObjectsPropertiesClass.reset();
     TObjectAppearanceSprig::SetDesigner(nullptr);
-    UnregisterZuvClasses();
+    gZuvClasses.reset();
 }
 
 void Register()

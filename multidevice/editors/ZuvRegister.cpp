@@ -57,6 +57,8 @@ namespace ZuvReg {
 namespace {
 
 kx::RegistrationList gRegistrations;
+// The presented controls' design-time behaviour service.
+kx::RegistrationHandle gBehaviorService;
 
 // What Register and the initialization replaced, put back when the unit
 // finalizes (the hooks point into this package's code).
@@ -67,7 +69,6 @@ struct Installed {
     TApplicationHWNDProc previousHwndProc;
     QPointer<Zuv::TApplication> application;
     std::function<bool()> previousHostApplication;
-    bool behaviorService = false;
     bool paletteIcons = false;
     TPaletteIconSource previousPaletteIcons;
     // Presentation proxies: the key and the proxy that was there (null: none).
@@ -407,9 +408,14 @@ void initialization()
     inst.previousPaletteIcons =
         kx::SetPaletteIconSource([](TPersistentClass c) { return ZuvSurface::ClassBitmap(c); });
     inst.paletteIcons = true;
-    TBehaviorServices::Current().AddBehaviorService(IPresentedControlBehavior::IID,
-                                                    IPtr<IPresentedControlBehavior>(new TPresentedControlBehavior));
-    inst.behaviorService = true;
+    const IPtr<IInterface> behavior(IPtr<IPresentedControlBehavior>(new TPresentedControlBehavior));
+    TBehaviorServices::Current().AddBehaviorService(IPresentedControlBehavior::IID, behavior);
+    gBehaviorService = kx::RegistrationHandle([behavior] {
+        // Only our own service goes (one added since stays).
+        TBehaviorServices& services = TBehaviorServices::Current();
+        if (services.GetBehaviorService(IPresentedControlBehavior::IID, nullptr) == behavior)
+            services.RemoveBehaviorService(IPresentedControlBehavior::IID);
+    });
     TPresentationProxyFactory& factory = TPresentationProxyFactory::Current();
     for (const ProxyChange& c : kProxyChanges) {
         TPresentationProxyClass styled = StyledPresentationProxy(QString::fromLatin1(c.presentation));
@@ -446,7 +452,7 @@ void finalization()
     inst.proxies.clear();
     // The hooks and the service point into this package's code.
     if (inst.paletteIcons) kx::SetPaletteIconSource(std::move(inst.previousPaletteIcons));
-    if (inst.behaviorService) TBehaviorServices::Current().RemoveBehaviorService(IPresentedControlBehavior::IID);
+    gBehaviorService.reset();
     if (inst.gestureHook) TGestureManager::FDesignerHook = std::move(inst.previousGestureHook);
     if (inst.hwndProc) RegisterApplicationHWNDProc(std::move(inst.previousHwndProc));
     if (inst.application) inst.application->HostApplicationAssigned = std::move(inst.previousHostApplication);

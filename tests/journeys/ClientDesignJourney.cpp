@@ -91,7 +91,10 @@ TEST(Journey, ARestConnectionOnAFormTestsItselfAndGeneratesItsClientClasses)
     module->Open();
     ASSERT_TRUE(module->GetRootComponent());
     EXPECT_EQ(module->GetRootComponent()->Name(), QStringLiteral("ClientModule1"));
-    EXPECT_EQ(ClassOf(*module->GetRootComponent()), GetClass(QStringLiteral("TDataModule")));
+    // A data module answering to the module's own class.
+    ASSERT_TRUE(ClassOf(*module->GetRootComponent()));
+    EXPECT_EQ(ClassOf(*module->GetRootComponent())->ClassName, QByteArray("TClientModule1"));
+    EXPECT_EQ(ClassOf(*module->GetRootComponent())->Parent, GetClass(QStringLiteral("TDataModule")));
     IPtr<IDesigner> designer = Supports<IDesigner>(module);
     ASSERT_TRUE(designer);
     TComponent* connection = designer->CreateComponent(restClass);
@@ -238,7 +241,10 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     module->Open();
     const IPtr<IDesigner> designer = Supports<IDesigner>(module);
     ASSERT_TRUE(designer);
-    EXPECT_EQ(ClassOf(*module->GetRootComponent()), GetClass(QStringLiteral("TDataModule")));
+    // A data module answering to the module's own class.
+    ASSERT_TRUE(ClassOf(*module->GetRootComponent()));
+    EXPECT_EQ(ClassOf(*module->GetRootComponent())->ClassName, QByteArray("TClientModule1"));
+    EXPECT_EQ(ClassOf(*module->GetRootComponent())->Parent, GetClass(QStringLiteral("TDataModule")));
     EXPECT_EQ(Supports<IComponentDesignerName>(module)->GetComponentDesignerName(), QStringLiteral("TDataModuleDesigner"));
     EXPECT_EQ(structureShown(), QStringList{"DataModule1: TDataModule"});
     const TPersistentClass connectionClass = GetClass(QStringLiteral("TSQLConnection"));

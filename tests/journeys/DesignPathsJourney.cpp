@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -55,15 +55,13 @@ TEST(Journey, AMultiDeviceFormIsDesignedSavedAndOpenedAgainThroughTheWindow)
     // of ".zuv" forms.
     ASSERT_TRUE(host.click(QStringLiteral("FileNewItem")));
     ASSERT_TRUE(dialogs.chose);
+    // Its root is of the unit's own class (TForm1 = class(TForm)).
     const IPtr<IRoot> root = designedRoot(QStringLiteral("zuv"));
-    // The template's form names the unit's own class (TForm1), which the
-    // class-library stand-in cannot make: the gallery journey's table says
-    // so for every ZUV item.
-    if (!root && kx::findModule(QDir(work.path()).filePath(QStringLiteral("Unit1.zuv"))))
-        GTEST_SKIP() << "the ZUV designer cannot read a new form whose root class is the unit's own class";
     ASSERT_TRUE(root) << "the new form is in no designer";
     const QString formFile = root->GetFileName();
     const QString formName = root->GetRootComponent()->Name();
+    const QString formClass = Supports<IForm>(root)->GetFormClassName();
+    EXPECT_EQ(formClass, QStringLiteral("T") + formName);
     const IPtr<IOTAProject> project = kx::hostModuleServices()->GetActiveProject();
     ASSERT_TRUE(project);
     const QString projectFile = project->GetFileName();
@@ -94,6 +92,10 @@ TEST(Journey, AMultiDeviceFormIsDesignedSavedAndOpenedAgainThroughTheWindow)
     ASSERT_TRUE(host.click(QStringLiteral("FileSaveAllItem")));
     ASSERT_TRUE(host.click(QStringLiteral("FileCloseAllItem")));
     EXPECT_TRUE(kx::designedForms().isEmpty());
+    QFile saved(formFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readLine().trimmed() == QStringLiteral("object %1: %2").arg(formName, formClass).toUtf8())
+        << "the form is written with its own class";
     for (const QString& f : {projectFile, formFile}) {
         ASSERT_TRUE(QFileInfo(f).size() > 0) << f.toStdString();
         dialogs.openNext = true;
@@ -103,6 +105,7 @@ TEST(Journey, AMultiDeviceFormIsDesignedSavedAndOpenedAgainThroughTheWindow)
     const IPtr<IRoot> again = designedRoot(QStringLiteral("zuv"));
     ASSERT_TRUE(again) << "the form opens again in its designer";
     EXPECT_EQ(again->GetRootComponent()->Name(), formName);
+    EXPECT_EQ(Supports<IForm>(again)->GetFormClassName(), formClass);
     TComponent* read = again->GetRootComponent()->FindComponent(buttonName);
     ASSERT_TRUE(read) << "the button reads back";
     rows.SetSelection({});

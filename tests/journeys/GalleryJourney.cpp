@@ -15,6 +15,7 @@
 #include "JourneyUI.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesignRootClasses.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/FileDoors.h"
 #include "hostdesign/NewItemsDialog.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -250,6 +252,11 @@ TEST_P(Gallery, NewSaveAllCloseAllAndOpenAgain)
         } else if (forms.contains(f)) {
             const IPtr<IRoot> root = designedRootOf(f);
             ASSERT_TRUE(root && root->GetRootComponent()) << "opens again in its designer";
+            // Its root answers to the class its file names (mostly the
+            // unit's own, which no package registers).
+            QFile form(f);
+            ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+            EXPECT_EQ(Supports<IForm>(root)->GetFormClassName(), kx::rootClassOf(form.readAll()));
         } else {
             const IPtr<TDocumentModule> m = kx::findModule(f);
             ASSERT_TRUE(m) << "opens again in its editor";

@@ -4,6 +4,7 @@
 // the loader loaded; and a person's path through them: a new console
 // application, edited, compiled by Free Pascal, run under the debugger to
 // a breakpoint, stepped and reset.
+#include "JourneyDialogs.h"
 #include "JourneyHost.h"
 #include "JourneySteps.h"
 #include "JourneyUI.h"
@@ -13,11 +14,13 @@
 #include "hostcore/MessageView.h"
 #include "hostcore/PackageLoader.h"
 #include "hostdebugkernel/DbkBreakpoints.h"
+#include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RunMenu.h"
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ProjectModel.h"
 #include "loom/Dialogs.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -36,6 +40,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -289,6 +294,46 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
         << qPrintable(breakpoints.join(QLatin1Char('|')));
     const QStringList frames = shownTexts(dockedToolWindow(QStringLiteral("Call Stack")));
     EXPECT_FALSE(frames.filter(QStringLiteral("main")).isEmpty()) << qPrintable(frames.join(QLatin1Char('|')));
+
+    // Step 5a: View > Debug Windows > CPU Windows lists the instructions
+    // from the stop on, the current one marked; Run > Add Breakpoint >
+    // Address Breakpoint... at the next one (its Help goes to the help
+    // services), then Run stops the program there.
+    ASSERT_TRUE(host.click(QStringLiteral("ViewCPUItem")));
+    host.idle();
+    QWidget* cpu = dockedToolWindow(QStringLiteral("CPU"));
+    ASSERT_TRUE(cpu) << "no CPU window";
+    auto* rows = cpu->findChild<QTreeWidget*>(QStringLiteral("CPUWindowTree"));
+    ASSERT_TRUE(rows);
+    ASSERT_GE(rows->topLevelItemCount(), 2) << "no instructions shown";
+    EXPECT_EQ(rows->topLevelItem(0)->text(0), QStringLiteral("=>"));
+    EXPECT_FALSE(rows->topLevelItem(0)->text(2).isEmpty());
+    const QString nextAddress = rows->topLevelItem(1)->text(1);
+    bool isHex = false;
+    const std::uint64_t next = nextAddress.toULongLong(&isHex, 16);
+    ASSERT_TRUE(isHex && next > 0) << qPrintable(nextAddress);
+    {
+        DialogAnswerer dialogs;
+        kx::resetHelp();
+        dialogs.expect(QStringLiteral("Add Address Breakpoint"), [&](QWidget* d) {
+            auto* address = d->findChild<QComboBox*>(QStringLiteral("AddressEdit"));
+            ASSERT_TRUE(address);
+            address->setEditText(QStringLiteral("$") + nextAddress);
+            ASSERT_TRUE(pressButton(d, QStringLiteral("Help")));
+            ASSERT_TRUE(pressButton(d, QStringLiteral("OK")));
+        });
+        ASSERT_TRUE(host.click(QStringLiteral("RunAddAddressBreakpointItem")));
+        EXPECT_EQ(kx::helpShown().size(), 1) << "Help did nothing";
+    }
+    const QList<TDbkAddrBreakpoint*> addressBreakpoints = kx::AddressBreakpointsOf(process);
+    ASSERT_EQ(addressBreakpoints.size(), 1);
+    ASSERT_TRUE(host.click(QStringLiteral("RunRunItem")));
+    ASSERT_TRUE(pumpUntil(host, [&] {
+        return addressBreakpoints.front()->HitCount() == 1 && IsStoppedState(process->State()) && process->State() != psTerminated;
+    })) << "the address breakpoint did not stop the program";
+    EXPECT_TRUE(pumpUntil(host, [&] { return rows->topLevelItemCount() > 0 && rows->topLevelItem(0)->text(1) == nextAddress; }))
+        << "the CPU window follows the stop";
+    EXPECT_TRUE(shownTexts(dockedToolWindow(QStringLiteral("Breakpoint List"))).contains(QStringLiteral("$") + nextAddress));
 
     // Step 6: Run > Step Over leaves the line; Run > Program Reset ends
     // the program.

@@ -322,7 +322,7 @@ public:
     {
         if (called(QStringLiteral("FormatterForFile"), FileName)) return E_FAIL;
         static const QStringList pascal{QStringLiteral("pas"), QStringLiteral("pp"), QStringLiteral("inc"),
-                                        QStringLiteral("dpr"), QStringLiteral("lpr")};
+                                        QStringLiteral("opr"), QStringLiteral("lpr")};
         static const QStringList cpp{QStringLiteral("cpp"), QStringLiteral("cc"), QStringLiteral("cxx"),
                                      QStringLiteral("c"), QStringLiteral("h"), QStringLiteral("hpp")};
         const QString ext = QFileInfo(FileName).suffix().toLower();

@@ -7,6 +7,7 @@
 #include "webpagedesigner/HTMLDesignerOptions.h"
 
 #include "hostcontrols/WebColorDlg.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/IDEUtils.h"
 #include "hostdesign/MainMenu.h"
@@ -25,6 +26,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QPointer<THTMLDesignerCommands> gCommands;
+// The page files' default images, going with the package.
+kx::RegistrationList gDefaultImages;
+
+// The default image of a file kind, taken away only while it is still ours.
+kx::RegistrationHandle addDefaultImage(const QString& Extension, int ImageIndex)
+{
+    RegisterDefaultImageIndex(Extension, ImageIndex);
+    return kx::RegistrationHandle([Extension, ImageIndex] {
+        if (DefaultImageIndex(Extension) == ImageIndex) UnregisterDefaultImageIndex(Extension);
+    });
+}
 
 // The form's actions: name, how it is made, category, caption, hint, image,
 // help number, shortcut, auto-check.
@@ -301,8 +313,7 @@ void THTMLDesignerCommands::createComponents()
         FHTMLImageList->Add(QIcon(p));
     }
     FImageOffset = kx::HostImageList()->AddImages(FHTMLImageList);
-    RegisterDefaultImageIndex(u".html"_s, FImageOffset + 2);
-    RegisterDefaultImageIndex(u".htm"_s, FImageOffset + 2);
+    gDefaultImages << addDefaultImage(u".html"_s, FImageOffset + 2) << addDefaultImage(u".htm"_s, FImageOffset + 2);
 
     // Wiring of the actions this form runs itself.
     auto on = [this](const char* name, std::function<void()> run) {
@@ -711,7 +722,6 @@ void finalization()
     }
     gCommands = nullptr;
     // The default images of the page files go with the package.
-    UnregisterDefaultImageIndex(u".html"_s);
-    UnregisterDefaultImageIndex(u".htm"_s);
+    gDefaultImages.reset();
 }
 } // namespace HTMLDesignCommands

@@ -5,6 +5,7 @@
 
 #include "hostcore/Settings.h"
 #include "hostdesign/OptionsDialog.h"
+#include "hostdesign/RegistrationHandles.h"
 
 #include <utility>
 
@@ -172,6 +173,8 @@ namespace {
 // request); freed when the package goes.
 THTMLDesignerAddInOptions* gFreshDesigner = nullptr;
 THTMLFormatterAddInOptions* gFreshFormatter = nullptr;
+// The add-ins and the options pages, taken away by their handles.
+kx::RegistrationHandle gDesignerAddIn, gFormatterAddIn, gDesignerPage, gFormatterPage;
 } // namespace
 
 THTMLDesignerAddInOptions& designerOptions()
@@ -190,25 +193,22 @@ THTMLFormatterAddInOptions& formatterOptions()
     return *gFreshFormatter;
 }
 
-void RegisterHTMLDesignerAddInOptions() { TEnvironmentOptions::RegisterAddInOptions(kDesignerClass, &HTMLDesignerAddInOptions); }
-void RegisterHTMLFormatterAddInOptions()
-{
-    TEnvironmentOptions::RegisterAddInOptions(kFormatterClass, &HTMLFormatterAddInOptions);
-}
+void RegisterHTMLDesignerAddInOptions() { gDesignerAddIn = kx::addAddInOptions(kDesignerClass, &HTMLDesignerAddInOptions); }
+void RegisterHTMLFormatterAddInOptions() { gFormatterAddIn = kx::addAddInOptions(kFormatterClass, &HTMLFormatterAddInOptions); }
 void RegisterHTMLDesignerOptionsPage()
 {
-    RegisterPropertySheetFactory(sHTMLDesignerOptionsPage, sHTMLDesignerOptionsPath,
-                                 [](TComponent* Owner) { return newHTMLDesignerOptionsPage(Owner); });
+    gDesignerPage = kx::addOptionPageFactory(sHTMLDesignerOptionsPage, sHTMLDesignerOptionsPath,
+                                             [](TComponent* Owner) { return newHTMLDesignerOptionsPage(Owner); });
 }
 void RegisterHTMLFormatterOptionsPage()
 {
-    RegisterPropertySheetFactory(sHTMLFormatterOptionsPage, sHTMLFormatterOptionsPath,
-                                 [](TComponent* Owner) { return newHTMLFormatterOptionsPage(Owner); });
+    gFormatterPage = kx::addOptionPageFactory(sHTMLFormatterOptionsPage, sHTMLFormatterOptionsPath,
+                                              [](TComponent* Owner) { return newHTMLFormatterOptionsPage(Owner); });
 }
-void UnRegisterHTMLDesignerAddInOptions() { TEnvironmentOptions::UnregisterAddInOptions(kDesignerClass); }
-void UnRegisterHTMLFormatterAddInOptions() { TEnvironmentOptions::UnregisterAddInOptions(kFormatterClass); }
-void UnRegisterHTMLDesignerOptionsPage() { UnregisterPropertySheetFactory(sHTMLDesignerOptionsPage); }
-void UnRegisterHTMLFormatterOptionsPage() { UnregisterPropertySheetFactory(sHTMLFormatterOptionsPage); }
+void UnRegisterHTMLDesignerAddInOptions() { gDesignerAddIn.reset(); }
+void UnRegisterHTMLFormatterAddInOptions() { gFormatterAddIn.reset(); }
+void UnRegisterHTMLDesignerOptionsPage() { gDesignerPage.reset(); }
+void UnRegisterHTMLFormatterOptionsPage() { gFormatterPage.reset(); }
 
 void RegisterHTMLOptions()
 {

@@ -11,6 +11,7 @@
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/HostStrings.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
@@ -34,7 +35,7 @@ struct TCreatorsState {
     IPtr<IExpertFilter> Filter;
     QString TemplateFolder;
     IPtr<IItemContainerCreator> HTMLTool, WebFilesTool;
-    int HTMLToolCookie = 0, WebFilesToolCookie = 0;
+    kx::RegistrationHandle HTMLToolRegistration, WebFilesToolRegistration;
     std::vector<kx::RegistrationHandle> Gallery;
 };
 TCreatorsState& creatorsState()
@@ -306,23 +307,24 @@ void RegisterMarkupContainers()
     TCreatorsState& s = creatorsState();
     if (!s.HTMLTool) s.HTMLTool = IPtr<IItemContainerCreator>(new THTMLTool);
     if (!s.WebFilesTool) s.WebFilesTool = IPtr<IItemContainerCreator>(new TWebFilesTool);
-    if (!s.HTMLToolCookie) s.HTMLToolCookie = RegisterItemContainerCreator(s.HTMLTool);
-    if (!s.WebFilesToolCookie) s.WebFilesToolCookie = RegisterItemContainerCreator(s.WebFilesTool);
+    if (!s.HTMLToolRegistration) s.HTMLToolRegistration = kx::addItemContainerCreator(s.HTMLTool);
+    if (!s.WebFilesToolRegistration) s.WebFilesToolRegistration = kx::addItemContainerCreator(s.WebFilesTool);
 }
 
 void UnRegisterMarkupContainers()
 {
     TCreatorsState& s = creatorsState();
-    if (s.HTMLToolCookie) UnregisterItemContainerCreator(std::exchange(s.HTMLToolCookie, 0));
-    if (s.WebFilesToolCookie) UnregisterItemContainerCreator(std::exchange(s.WebFilesToolCookie, 0));
+    s.HTMLToolRegistration.reset();
+    s.WebFilesToolRegistration.reset();
 }
 
 namespace HTMLMarkupCreators {
 
 void finalization()
 {
-    UnRegisterMarkupContainers();
     TCreatorsState& s = creatorsState();
+    s.HTMLToolRegistration.reset();
+    s.WebFilesToolRegistration.reset();
     // Items first, then the categories they stand in.
     while (!s.Gallery.empty()) s.Gallery.pop_back();
     s.HTMLTool = nullptr;

@@ -16,6 +16,7 @@
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
+#include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ModuleProjects.h"
 #include "hostdesign/ProjectAPI.h"
@@ -58,7 +59,7 @@ QList<THTMLModuleErrors*>& liveErrors()
 struct Registered {
     int htm = -1;
     int baseHtm = -1;
-    int openHandler = -1;
+    kx::RegistrationHandle openHandler;
 };
 Registered& registered()
 {
@@ -475,13 +476,13 @@ void RegisterHtmlModuleHandlers()
     if (r.htm >= 0) return;
     r.htm = kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(new THtmGauntletHandler), 1000);
     r.baseHtm = kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(new TBaseHtmGauntletHandler), 1000);
-    r.openHandler = RegisterFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TWebFilesOpenHandler), u"TWebFilesOpenHandler"_s);
+    r.openHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TWebFilesOpenHandler), u"TWebFilesOpenHandler"_s);
 }
 
 void UnRegisterHtmlModuleHandlers()
 {
     Registered& r = registered();
-    if (r.openHandler >= 0) UnregisterFileOpenHandler(std::exchange(r.openHandler, -1));
+    r.openHandler.reset();
     if (r.baseHtm >= 0) kx::removeModuleHandlerGauntletMember(std::exchange(r.baseHtm, -1));
     if (r.htm >= 0) kx::removeModuleHandlerGauntletMember(std::exchange(r.htm, -1));
 }

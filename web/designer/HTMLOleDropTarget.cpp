@@ -4,8 +4,10 @@
 // what the control does by itself.
 #include "webpagedesigner/HTMLOleDropTarget.h"
 
+#include "DesignerLog.h"
 #include "DesignerUndoUnit.h"
 
+#include "rtl/Exceptions.h"
 #include "webbrowser/EditDesigners.h"
 #include "webbrowser/WebBrowserEx.h"
 
@@ -126,6 +128,7 @@ void THTMLEditorDropTarget::LeaveDragState()
         try {
             FHTMLEditorDropAccess->OnEndDragMove();
         } catch (...) {
+            qCWarning(lcWebPageDesigner) << "the end of a drag move failed:" << currentExceptionText();
         }
     }
     if (FUnitOpen && b) b->UndoManager().EndUndoUnit();
@@ -360,6 +363,7 @@ HRESULT THTMLEditorDropTarget::DragEnter(const QMimeData* DataObject, Qt::Keyboa
             try {
                 FHTMLEditorDropAccess->OnDragEnter();
             } catch (...) {
+                qCWarning(lcWebPageDesigner) << "a drag's enter notification failed:" << currentExceptionText();
             }
         }};
         if (!pageIsTheDragsPage()) {
@@ -546,6 +550,7 @@ HRESULT THTMLEditorDropTarget::Drop(const QMimeData* DataObject, Qt::KeyboardMod
             try {
                 if (FExternalStateBag) FExternalStateBag->Dropped();
             } catch (...) {
+                qCWarning(lcWebPageDesigner) << "a drop's notification failed:" << currentExceptionText();
             }
             LeaveDragState();
         }};
@@ -641,6 +646,7 @@ HRESULT THTMLEditorDropTarget::Drop(const QMimeData* DataObject, Qt::KeyboardMod
             try {
                 if (FInDragMove && pageIsTheDragsPage()) UndoDragMoveSelectedItems();
             } catch (...) {
+                qCWarning(lcWebPageDesigner) << "a failed drag's items were not moved back:" << currentExceptionText();
             }
             Effect = Qt::IgnoreAction;
             result = E_UNEXPECTED;

@@ -4,8 +4,10 @@
 #include "webpagedesigner/HTMLUtil.h"
 #include "webpagedesigner/SelectionServicesListener.h"
 
+#include "DesignerLog.h"
 #include "DesignerUndoUnit.h"
 
+#include "rtl/Exceptions.h"
 #include "webbrowser/MarkupWrappers.h"
 #include "webbrowser/WebBrowserEx.h"
 
@@ -314,6 +316,7 @@ void PasteFromClipboard(TWebBrowserEx* WebBrowserEx, const TElementSupportsAbsol
         }
     } catch (...) {
         // A failed analysis or mode ends here; the units still close.
+        qCWarning(lcWebPageDesigner) << "the paste's analysis failed:" << currentExceptionText();
     }
     if (!started) b->Paste();
 }

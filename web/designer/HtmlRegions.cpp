@@ -1,6 +1,7 @@
 // The region parser (HtmlRegions.h).
 #include "webpagedesigner/HtmlRegions.h"
 
+#include "DesignerLog.h"
 #include "TagEditorParse.h"
 
 #include "webpagedesigner/HTMLModule.h"
@@ -8,6 +9,7 @@
 
 #include "hostcore/Settings.h"
 #include "hostdesign/ToolPalette.h"
+#include "rtl/Exceptions.h"
 
 #include <QFileInfo>
 
@@ -164,6 +166,7 @@ TOTARegions THtmlRegionParser::GetRegions(const QString& FileName)
         ParseFile(FileName);
     } catch (...) {
         // The regions found before the fault are still answered.
+        qCDebug(lcWebPageDesigner) << "the regions' parse of" << FileName << "stopped:" << currentExceptionText();
     }
     result = pack();
     FRegions.clear();

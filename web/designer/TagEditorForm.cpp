@@ -18,6 +18,7 @@
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/Faultwise.h"
 #include "loom/Actions.h"
+#include "rtl/Exceptions.h"
 #include "webbrowser/MarkupWrappers.h"
 #include "webbrowser/WebBrowserEx.h"
 
@@ -486,6 +487,7 @@ void TTagEditorPanel::TagEditorChange()
         qCWarning(lcWebPageDesigner) << "tag editor change not applied:" << e.what();
         if (FTagEditor) FTagEditor->SetFocus();
     } catch (...) {
+        qCWarning(lcWebPageDesigner) << "tag editor change not applied:" << currentExceptionText();
         if (FTagEditor) FTagEditor->SetFocus();
     }
     FApplying = applying;

@@ -11,8 +11,10 @@
 #include "webpagedesigner/HTMLBaseFrame.h"
 #include "webpagedesigner/HTMLDesignerCommands.h"
 
+#include "DesignerLog.h"
 #include "TagEditorParse.h"
 
+#include "rtl/Exceptions.h"
 #include "webbrowser/MarkupServices.h"
 #include "webbrowser/WebBrowserEx.h"
 
@@ -38,6 +40,7 @@ void teAddAttributes(THTMLElement* Element, const TTagEditorNode& Node)
             try {
                 Element->setAttribute(u"align"_s, value);
             } catch (...) {
+                qCDebug(lcWebPageDesigner) << "a cell's align" << value << "ignored:" << currentExceptionText();
             }
         } else {
             Element->setAttribute(name, value, 0);

@@ -7,6 +7,7 @@
 #include "hostcore/PackageLoader.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/Gallery.h"
+#include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/OptionsDialog.h"
 #include "loom/Dialogs.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -69,7 +73,8 @@ TEST(HostCommandsTest, TheStandardItemsOfTheMenusAreAnswered)
                               "RunRunItem", "RunParametersItem", "RunStepOverItem", "RunTraceIntoItem", "RunGotoCursorItem",
                               "ViewPrjMgrItem", "ViewObjInspItem", "ViewToolPaletteItem", "ViewMessagesItem", "ViewBreakpointsItem",
                               "ViewCallStackItem", "ViewWatchesItem", "SearchFindItem", "SearchGotoItem", "ComponentInstallItem",
-                              "HelpContentsItem", "HelpAboutItem", "EditCopyItem", "ToolsOptionsItem"};
+                              "HelpContentsItem", "HelpAboutItem", "EditCopyItem", "ToolsOptionsItem", "SearchReplaceItem",
+                              "SearchIncrementalItem", "ViewCPUItem", "ViewDesktopSaveItem", "ViewDesktopDeleteItem"};
     for (const char* name : answered) {
         TMenuItem* item = kx::HostMainMenu()->FindItem(QString::fromLatin1(name));
         ASSERT_TRUE(item) << name;
@@ -116,6 +121,42 @@ TEST(HostCommandsTest, TheOptionsDialogShowsThePagesAndClosesWithOK)
     EXPECT_EQ(Page::closedWithOk, 1) << "the page chosen was made and told of the OK";
     UnregisterPropertySheetFactory(QStringLiteral("TCommandsTestPage"));
     kx::setOptionsDialogRunner({});
+}
+
+// Help buttons: one that nothing answers goes to the help services (its
+// window's help context, else the window's title); one its window answers,
+// itself or through its button box's help request, is left alone.
+TEST(HostCommandsTest, UnansweredHelpButtonsGoToTheHelpServices)
+{
+    kx::installOtherCommands();
+    kx::resetHelp();
+    QDialog plain;
+    plain.setWindowTitle(QStringLiteral("Plain Dialog"));
+    auto* plainHelp = new QPushButton(QStringLiteral("&Help"), &plain);
+    QDialog numbered;
+    numbered.setProperty("helpContext", 4711);
+    auto* numberedBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, &numbered);
+    QDialog own;
+    int ownClicks = 0;
+    auto* ownHelp = new QPushButton(QStringLiteral("Help"), &own);
+    QObject::connect(ownHelp, &QPushButton::clicked, [&] { ++ownClicks; });
+    QDialog boxed;
+    int requests = 0;
+    auto* boxedBox = new QDialogButtonBox(QDialogButtonBox::Help, &boxed);
+    QObject::connect(boxedBox, &QDialogButtonBox::helpRequested, [&] { ++requests; });
+    for (QDialog* d : {&plain, &numbered, &own, &boxed}) d->show();
+    // A second show wires nothing twice.
+    plain.hide();
+    plain.show();
+
+    plainHelp->click();
+    numberedBox->button(QDialogButtonBox::Help)->click();
+    ownHelp->click();
+    boxedBox->button(QDialogButtonBox::Help)->click();
+    EXPECT_EQ(kx::helpShown(), (QStringList{QStringLiteral("keyword Plain Dialog"), QStringLiteral("context 4711")}));
+    EXPECT_EQ(ownClicks, 1);
+    EXPECT_EQ(requests, 1);
+    kx::resetHelp();
 }
 
 TEST(HostCommandsTest, InstallPackagesNamesTheLoadersError)

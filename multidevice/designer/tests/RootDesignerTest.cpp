@@ -644,3 +644,112 @@ TEST_F(RootDesignerTest, DesignNotificationsFollowTheRoot)
 }
 
 } // namespace
+
+namespace {
+
+// A file of the folder with the text; its path.
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return f.fileName();
+}
+
+// A form of its unit's own class: made as the ancestor the unit beside it
+// declares (or the creator names), written back with its own class, and
+// refused with a clear error when no ancestor of it is a ZUV class.
+TEST_F(RootDesignerTest, AFormOfItsUnitsOwnClassIsMadeAsItsAncestorAndWrittenWithItsClass)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& text) { return writeFile(dir, name, text); };
+    QByteArray form = kFormText;
+    form.replace("object Form1: TForm\r\n", "object Form1: TForm1\r\n");
+    write(QStringLiteral("Unit1.pas"), "unit Unit1;\ninterface\ntype\n  TForm1 = class(TForm)\n  end;\n");
+    const IPtr<IRoot> root = open(form, write(QStringLiteral("Unit1.zuv"), form));
+    auto* made = dynamic_cast<Zuv::TForm*>(root->GetRootComponent());
+    ASSERT_TRUE(made) << "made as the library's form";
+    ASSERT_TRUE(ClassOf(*made));
+    EXPECT_EQ(ClassOf(*made)->ClassName, QByteArray("TForm1"));
+    EXPECT_EQ(ClassOf(*made)->Parent, Zuv::FindZuvClass(QStringLiteral("TForm")));
+    EXPECT_TRUE(zuv(root).HostForm()) << "designed in the form's container";
+    EXPECT_EQ(Supports<IForm>(root)->GetFormClassName(), QStringLiteral("TForm1"));
+    EXPECT_EQ(Supports<IForm>(root)->GetAncestorClassNames().value(0), QStringLiteral("TForm"));
+    const QByteArray written = zuv(root).WriteToStream(QString());
+    const QByteArray writtenText = ObjectBinaryToText(written);
+    EXPECT_TRUE(writtenText.startsWith("object Form1: TForm1\r\n")) << writtenText.constData();
+    EXPECT_TRUE(writtenText.contains("  object Rectangle1: TRectangle\r\n")) << writtenText.constData();
+    EXPECT_EQ(zuv(open(written, dir.filePath(QStringLiteral("Unit1.zuv")))).WriteToStream(QString()), written);
+
+    // A frame of its own class is the library's frame; without a unit the
+    // creator's ancestor says what the form is made as.
+    write(QStringLiteral("Unit2.pas"), "type TFrame2 = class(ZUV.Forms.TFrame) end;");
+    const IPtr<IRoot> frame = open("object Frame2: TFrame2\r\nend\r\n", dir.filePath(QStringLiteral("Unit2.zuv")));
+    EXPECT_TRUE(dynamic_cast<Zuv::TFrame*>(frame->GetRootComponent()));
+    EXPECT_EQ(Supports<IForm>(frame)->GetFormClassName(), QStringLiteral("TFrame2"));
+    IPtr<TFormCreator> creator(new TFormCreator);
+    creator->formText = QStringLiteral("object Form7: TForm7\r\nend\r\n");
+    IPtr<IRoot> created = designer->CreateNewRoot(IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())),
+                                                  dir.filePath(QStringLiteral("NoUnit.zuv")),
+                                                  IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())),
+                                                  {}, {});
+    zuv(created).Open();
+    opened << created;
+    EXPECT_TRUE(dynamic_cast<Zuv::TForm*>(created->GetRootComponent()));
+    EXPECT_EQ(Supports<IForm>(created)->GetFormClassName(), QStringLiteral("TForm7"));
+
+    // An ancestor that is no ZUV class: a clear error, and nothing opens.
+    write(QStringLiteral("Unit3.pas"), "type TForm3 = class(TMyBaseForm) end;");
+    IPtr<IRoot> unknown = designer->CreateFromStream({}, dir.filePath(QStringLiteral("Unit3.zuv")), {},
+                                                     TDatedStream{"object Form3: TForm3\r\nend\r\n", 1}, {}, {});
+    QStringList heard;
+    zuv(unknown).HostFormReadError = [&](const QString& message, const QString&) {
+        heard << message;
+        return 1;
+    };
+    try {
+        zuv(unknown).Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EClassNotFound& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Class TForm3 not found, nor a registered class it descends from (TMyBaseForm)"));
+    }
+    EXPECT_EQ(heard.size(), 1);
+    EXPECT_FALSE(zuv(unknown).IsOpen());
+    EXPECT_EQ(ActiveClassGroup(), nullptr);
+}
+
+// A data module whose class the host designs as one (a class registered
+// with its data-module custom module) opens without a host form and is
+// written with its own class; any other data module is refused.
+TEST_F(RootDesignerTest, ADataModuleTheHostDesignsAsOneOpensWithoutAHostForm)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeFile(dir, QStringLiteral("Unit1.pas"), "type TService1DM = class(TDataModule) end;");
+    const QByteArray text = "object Service1DM: TService1DM\r\n  object Timer1: TTimer\r\n  end\r\nend\r\n";
+    const QString file = dir.filePath(QStringLiteral("Unit1.zuv"));
+    {
+        kx::RegistrationHandle asDataModule =
+            kx::addCustomModule(Zuv::FindZuvClass(QStringLiteral("TDataModule")), &TDataModuleCustomModule);
+        const IPtr<IRoot> root = open(text, file);
+        TComponent* module = root->GetRootComponent();
+        ASSERT_TRUE(dynamic_cast<Zuv::TDataModule*>(module));
+        EXPECT_TRUE(DesignedAsDataModule(*module));
+        EXPECT_FALSE(zuv(root).HostForm());
+        EXPECT_TRUE(module->FindComponent(QStringLiteral("Timer1")));
+        const QByteArray written = ObjectBinaryToText(zuv(root).WriteToStream(QString()));
+        EXPECT_TRUE(written.startsWith("object Service1DM: TService1DM\r\n")) << written.constData();
+        EXPECT_TRUE(written.contains("  object Timer1: TTimer\r\n")) << written.constData();
+        root->Close();
+    }
+    IPtr<IRoot> refused = designer->CreateFromStream({}, file, {}, TDatedStream{text, 1}, {}, {});
+    try {
+        zuv(refused).Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDesignerError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("ZUV datamodules not supported"));
+    }
+}
+
+} // namespace

@@ -6,16 +6,23 @@
 
 namespace {
 
-// Made on the first registration, gone with the unit.
-std::unique_ptr<QList<TStylePreviewClass>> gPreviews;
+// The registered classes: made on the first registration, freed by the
+// unit's finalization and never by exit, when the handles that take classes
+// away may be destroyed after this unit's statics.
+QList<TStylePreviewClass>* gPreviews = nullptr;
+
+QList<TStylePreviewClass>& previews()
+{
+    if (!gPreviews) gPreviews = new QList<TStylePreviewClass>;
+    return *gPreviews;
+}
 
 } // namespace
 
 void RegisterStylePreview(TStylePreviewClass value)
 {
     if (!value) return;
-    if (!gPreviews) gPreviews = std::make_unique<QList<TStylePreviewClass>>();
-    gPreviews->append(value);
+    previews().append(value);
 }
 
 void UnregisterStylePreview(TStylePreviewClass value)
@@ -115,5 +122,9 @@ void TStyleDesignerPreview::UpdatePreview()
 }
 
 namespace ZuvStylePreviewFrm {
-void finalization() { gPreviews.reset(); }
+void finalization()
+{
+    delete gPreviews;
+    gPreviews = nullptr;
+}
 } // namespace ZuvStylePreviewFrm

@@ -2,6 +2,7 @@
 
 #include "mdstyleeditor/ZuvDsnTexts.h"
 
+#include "hostcore/RegistrationList.h"
 #include "zuv/Catalog.h"
 
 namespace {
@@ -119,14 +120,18 @@ QList<TStylePreviewClass> StandardStylePreviews()
 
 namespace ZuvStyleStdPreviews {
 
+namespace {
+kx::RegistrationList gPreviews;
+} // namespace
+
 void Register()
 {
-    for (TStylePreviewClass cls : StandardStylePreviews()) RegisterStylePreview(cls);
+    for (TStylePreviewClass cls : StandardStylePreviews()) {
+        RegisterStylePreview(cls);
+        gPreviews << kx::RegistrationHandle([cls] { UnregisterStylePreview(cls); });
+    }
 }
 
-void finalization()
-{
-    for (TStylePreviewClass cls : StandardStylePreviews()) UnregisterStylePreview(cls);
-}
+void finalization() { gPreviews.reset(); }
 
 } // namespace ZuvStyleStdPreviews

@@ -2,6 +2,8 @@
 #include "mobilestartguide/MobileWizardHelp.h"
 #include "mobilestartguide/PageConsts.h"
 
+#include "MobileStartGuideLog.h"
+
 #include "loom/Shell.h"
 #include "rtl/LocaleFiles.h"
 
@@ -100,7 +102,7 @@ void TfrmWalkThrough::DocumentComplete(const QString& Url)
     if (Url.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) != 0) fNavigating = false;
 }
 
-void TfrmWalkThrough::NavigateError(const QString&)
+void TfrmWalkThrough::NavigateError(const QString& Url)
 {
     if (!fNavigatingToLocal) {
         fNavigatingToLocal = true;
@@ -110,6 +112,7 @@ void TfrmWalkThrough::NavigateError(const QString&)
         }
     }
     // The local page failed as well: the browser shows what it shows.
+    qCInfo(lcMobileStartGuide) << "no help page could be shown for" << fPage << Url;
     fError = true;
     fNavigating = false;
 }

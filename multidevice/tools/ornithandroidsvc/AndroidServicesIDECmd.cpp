@@ -24,7 +24,7 @@ namespace AndroidServicesIDECmd {
 
 namespace {
 kx::RegistrationList gRegistrations;
-bool gServiceClassesRegistered = false;
+kx::RegistrationHandle gServiceClasses;
 
 // The template, loaded by a project creator and released once its default
 // module exists.
@@ -269,20 +269,15 @@ void finalization()
     AndroidServicesManager::Unregister();
     gRegistrations.reset();
     releaseTemplate();
-    if (gServiceClassesRegistered) {
-        AndroidSvc::UnregisterAndroidServiceClasses();
-        gServiceClassesRegistered = false;
-    }
+    gServiceClasses.reset();
 }
 
 void IDERegister()
 {
     AndroidSvc::RegisterAndroidServiceClasses();
-    gServiceClassesRegistered = true;
-    for (TPersistentClass c : {AndroidSvc::AndroidServiceClass(), AndroidSvc::AndroidIntentServiceClass()}) {
-        const kx::RegistrationId id = RegisterCustomModule(c, &TDataModuleCustomModule);
-        gRegistrations << kx::RegistrationHandle([id] { UnregisterDesignItem(id); });
-    }
+    gServiceClasses = kx::RegistrationHandle([] { AndroidSvc::UnregisterAndroidServiceClasses(); });
+    for (TPersistentClass c : {AndroidSvc::AndroidServiceClass(), AndroidSvc::AndroidIntentServiceClass()})
+        gRegistrations << kx::addCustomModule(c, &TDataModuleCustomModule);
     auto manager = GalleryCategoryManager();
     const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
     gRegistrations << kx::addNewHandler(QStringLiteral("NewAndroidService"), QStringLiteral("TNewAndroidServiceProject"),

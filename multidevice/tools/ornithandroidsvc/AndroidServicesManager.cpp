@@ -1,6 +1,8 @@
 #include "ornithandroidsvc/AndroidServicesManager.h"
 #include "ornithandroidsvc/AndroidServicesWizards.h"
 
+#include "OrnithAndroidSvcLog.h"
+
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectFileOps.h"
@@ -80,7 +82,8 @@ IPtr<IOTAProject> findOrOpenServiceProject(const QString& FileName)
         const auto opened = kx::loadProjectFile(FileName);
         if (!opened) return {};
         kx::openProject(opened);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        qCWarning(lcOrnithAndroidSvc) << "cannot open the service project" << FileName << ":" << e.Message();
         return {};
     }
     return findInGroup(FileName, true);

@@ -36,31 +36,28 @@ TPropInfo oldCreateOrder()
     return p;
 }
 
-TPersistentClassInfo& serviceInfo()
-{
-    static TPersistentClassInfo info = [] {
-        TPersistentClassInfo c;
-        c.ClassName = "TAndroidService";
-        c.Properties = {oldCreateOrder<TAndroidService>(), handler("OnStartCommand", &TAndroidService::OnStartCommand), handler("OnBind", &TAndroidService::OnBind),
-                        handler("OnUnBind", &TAndroidService::OnUnBind), handler("OnRebind", &TAndroidService::OnRebind),
-                        handler("OnTaskRemoved", &TAndroidService::OnTaskRemoved)};
-        c.Create = [](TComponent* owner) -> TComponent* { return new TAndroidService(owner); };
-        return c;
-    }();
-    return info;
-}
+// The class records at namespace scope, not as functions' statics: made when
+// the library loads, they go after the packages' handles that unregister
+// them, at exit as when the library is unloaded.
+TPersistentClassInfo gServiceInfo = [] {
+    TPersistentClassInfo c;
+    c.ClassName = "TAndroidService";
+    c.Properties = {oldCreateOrder<TAndroidService>(), handler("OnStartCommand", &TAndroidService::OnStartCommand), handler("OnBind", &TAndroidService::OnBind),
+                    handler("OnUnBind", &TAndroidService::OnUnBind), handler("OnRebind", &TAndroidService::OnRebind),
+                    handler("OnTaskRemoved", &TAndroidService::OnTaskRemoved)};
+    c.Create = [](TComponent* owner) -> TComponent* { return new TAndroidService(owner); };
+    return c;
+}();
+TPersistentClassInfo& serviceInfo() { return gServiceInfo; }
 
-TPersistentClassInfo& intentServiceInfo()
-{
-    static TPersistentClassInfo info = [] {
-        TPersistentClassInfo c;
-        c.ClassName = "TAndroidIntentService";
-        c.Properties = {oldCreateOrder<TAndroidIntentService>(), handler("OnHandleIntent", &TAndroidIntentService::OnHandleIntent)};
-        c.Create = [](TComponent* owner) -> TComponent* { return new TAndroidIntentService(owner); };
-        return c;
-    }();
-    return info;
-}
+TPersistentClassInfo gIntentServiceInfo = [] {
+    TPersistentClassInfo c;
+    c.ClassName = "TAndroidIntentService";
+    c.Properties = {oldCreateOrder<TAndroidIntentService>(), handler("OnHandleIntent", &TAndroidIntentService::OnHandleIntent)};
+    c.Create = [](TComponent* owner) -> TComponent* { return new TAndroidIntentService(owner); };
+    return c;
+}();
+TPersistentClassInfo& intentServiceInfo() { return gIntentServiceInfo; }
 } // namespace
 
 TPersistentClass AndroidServiceClass() { return &serviceInfo(); }

@@ -186,7 +186,8 @@ bool TAddAdrBP::CheckAddress(DbkProcAddr_t& Address, int& DataSize)
     bool ok = false;
     const std::uint64_t v = digits.toULongLong(&ok, base);
     if (!ok) return false;
-    Address = MakeDbkAddr(v, 1);
+    // An address beyond 32 bits keeps its upper half.
+    Address = MakeDbkAddr(v, v > 0xFFFFFFFFu ? dbkAddrForm64 : 1);
     return true;
 }
 

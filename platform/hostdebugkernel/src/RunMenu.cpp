@@ -1,6 +1,8 @@
 #include "hostdebugkernel/RunMenu.h"
 
+#include "hostdebugkernel/Adrbpadd.h"
 #include "hostdebugkernel/Dbk.h"
+#include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/MainMenu.h"
@@ -34,8 +36,14 @@ struct TempBreakpoint {
     IPtr<IDbkSrcBkPt> kernel;
 };
 
+struct AddrBreakpoint {
+    std::unique_ptr<TDbkAddrBreakpoint> host;
+    IPtr<IDbkAddrBkPt> kernel;
+};
+
 struct Session {
     std::vector<Spec> specs;
+    std::map<std::uint64_t, std::vector<AddrBreakpoint>> addr; // by process serial
     std::map<std::uint64_t, std::vector<SetBreakpoint>> set; // by process serial
     // Run to Cursor's breakpoints, by process serial: they go at the
     // process's next stop.
@@ -64,6 +72,16 @@ struct Session {
         set.erase(it);
         // The kernel's wrapper before the host breakpoint it reports to.
         for (SetBreakpoint& b : bps) b.kernel = nullptr;
+        dropAddr(serial);
+    }
+
+    void dropAddr(std::uint64_t serial)
+    {
+        auto it = addr.find(serial);
+        if (it == addr.end()) return;
+        std::vector<AddrBreakpoint> bps = std::move(it->second);
+        addr.erase(it);
+        for (AddrBreakpoint& b : bps) b.kernel = nullptr;
     }
 };
 
@@ -265,11 +283,48 @@ QList<TDbkBreakpoint*> SourceBreakpointsOf(const TProcess* Process)
     return list;
 }
 
+TDbkBreakpoint* AddAddressBreakpoint(std::uint64_t Address, std::int32_t PassCount, QString* Error)
+{
+    TProcess* p = stoppedProcess();
+    const IPtr<IDbkProc> proc = p ? p->GetDbkProc() : nullptr;
+    if (!proc) {
+        if (Error) *Error = QStringLiteral("Address breakpoints are set in a program stopped in the debugger.");
+        return nullptr;
+    }
+    std::uint8_t type = 0;
+    std::int32_t created = 0, debugAs = 0;
+    proc->procType(type, created, debugAs);
+    watchProcesses();
+    AddrBreakpoint b;
+    b.host = std::make_unique<TDbkAddrBreakpoint>(p);
+    b.host->Address = GetNativeProcAddr(Address, type);
+    b.host->PassCount = PassCount;
+    // Kind 2: a breakpoint on code (the others watch data).
+    if (proc->newAddrBkPt(b.host->Callbacks().get(), b.host->Address, 0, 2, b.kernel) != DBK_OK) {
+        if (Error) *Error = QStringLiteral("The debugger cannot set a breakpoint at $%1.").arg(Address, 0, 16);
+        return nullptr;
+    }
+    TDbkBreakpoint* host = b.host.get();
+    session().addr[p->Serial()].push_back(std::move(b));
+    return host;
+}
+
+QList<TDbkAddrBreakpoint*> AddressBreakpointsOf(const TProcess* Process)
+{
+    QList<TDbkAddrBreakpoint*> list;
+    if (!Process) return list;
+    auto it = session().addr.find(Process->Serial());
+    if (it != session().addr.end())
+        for (const AddrBreakpoint& b : it->second) list << b.host.get();
+    return list;
+}
+
 void ClearSourceBreakpoints()
 {
     Session& s = session();
     std::vector<std::uint64_t> serials;
     for (const auto& [serial, bps] : s.set) serials.push_back(serial);
+    for (const auto& [serial, bps] : s.addr) serials.push_back(serial);
     for (std::uint64_t serial : serials) s.drop(serial);
     for (auto& [serial, bps] : s.temp)
         for (TempBreakpoint& b : bps) b.kernel = nullptr;
@@ -298,6 +353,23 @@ void InstallRunMenuCommands()
             const int n = line.trimmed().toInt(&ok);
             if (!ok || !AddSourceBreakpoint(file, n))
                 MessageDlg(QStringLiteral("'%1' is not a valid line number").arg(line), mtError, mbOK);
+        };
+    if (TMenuItem* add = menu->FindItem(QStringLiteral("RunAddAddressBreakpointItem")))
+        add->OnClick = [](TComponent*) {
+            if (!stoppedProcess()) {
+                MessageDlg(QStringLiteral("Address breakpoints are set in a program stopped in the debugger."), mtInformation, mbOK);
+                return;
+            }
+            TAddAdrBP dlg;
+            if (ShowModalForm(&dlg) != TAddAdrBP::mrAddBreakpoint) return;
+            DbkProcAddr_t address;
+            QString condition, thread, log, eval, enable, disable, group;
+            std::int32_t passCount = 0, frames = 0;
+            bool logResult = false, ignore = false, handle = false, doBreak = true;
+            dlg.GetData(address, condition, thread, passCount, log, eval, enable, disable, group, frames, logResult, ignore, handle,
+                        doBreak);
+            QString error;
+            if (!AddAddressBreakpoint(GetFlatAddr(address), passCount, &error)) MessageDlg(error, mtError, mbOK);
         };
 }
 

@@ -3,9 +3,14 @@
 // breakpoints and runs at its first stop, and the stepping commands that
 // need a stopped process.
 #include "hostdebugkernel/RunMenu.h"
+#include "hostcontrols/HistoryComboBox.h"
+#include "hostdebugkernel/Adrbpadd.h"
+#include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/DbkStubs.h"
+#include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -33,6 +38,19 @@ public:
         DbkResult newSrcBkPt(IInterface*, DbkBool, IPtr<IDbkSrcBkPt>&) override
         {
             KernelLog << QStringLiteral("breakpoint");
+            return DBK_OK;
+        }
+        DbkResult newAddrBkPt(IInterface*, const DbkProcAddr_t& Address, std::int32_t Length, std::int32_t Type,
+                              IPtr<IDbkAddrBkPt>&) override
+        {
+            KernelLog << QStringLiteral("address %1 length %2 kind %3").arg(GetFlatAddr(Address), 0, 16).arg(Length).arg(Type);
+            return DBK_OK;
+        }
+        // A 64-bit process.
+        DbkResult procType(std::uint8_t& Type, std::int32_t& HowCreated, std::int32_t& DebugAs) override
+        {
+            Type = 7;
+            HowCreated = DebugAs = 0;
             return DBK_OK;
         }
     };
@@ -124,6 +142,45 @@ TEST_F(RunMenuTest, SteppingNeedsAStoppedProcess)
     DebugMgr().SetProcessState(p, psRunning);
     EXPECT_FALSE(kx::StepCurrentThread(true));
     EXPECT_FALSE(kx::RunCurrentProcessTo(QStringLiteral("/w/Project1.opr"), 10));
+}
+
+TEST_F(RunMenuTest, AnAddressBreakpointGoesIntoTheStoppedProgramOnly)
+{
+    QString error;
+    EXPECT_EQ(kx::AddAddressBreakpoint(0x401000, 0, &error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("Address breakpoints are set in a program stopped in the debugger."));
+    TStartProcess::StateAfterStart = psStopped;
+    TProcess* p = kx::StartUnderDebugger(QStringLiteral("Linux64"), QStringLiteral("/w/Project1"), {}, QStringLiteral("/w"));
+    ASSERT_TRUE(p);
+    TStartProcess::KernelLog.clear();
+    TDbkBreakpoint* b = kx::AddAddressBreakpoint(0x7FFF12345678u, 3, &error);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(TStartProcess::KernelLog, QStringList{QStringLiteral("address 7fff12345678 length 0 kind 2")});
+    EXPECT_EQ(b->PassCount, 3);
+    const QList<TDbkAddrBreakpoint*> set = kx::AddressBreakpointsOf(p);
+    ASSERT_EQ(set.size(), 1);
+    EXPECT_EQ(static_cast<TDbkBreakpoint*>(set.first()), b);
+    EXPECT_EQ(GetFlatAddr(set.first()->Address), 0x7FFF12345678u);
+}
+
+// The address dialog reads plain numbers, hexadecimal with "$" or "0x";
+// an address beyond 32 bits keeps its upper half.
+TEST(AddressDialogTest, PlainAddressesAreReadWhole)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        std::uint64_t flat;
+    } cases[] = {{"$401000", true, 0x401000}, {"0x7FFF12345678", true, 0x7FFF12345678u}, {"4198400", true, 4198400},
+                 {"$FFFFFFFF", true, 0xFFFFFFFFu}, {"main", false, 0}, {"", false, 0}};
+    TAddAdrBP dialog;
+    for (const auto& c : cases) {
+        dialog.AddressEdit->setEditText(QString::fromLatin1(c.text));
+        DbkProcAddr_t address;
+        int size = -1;
+        EXPECT_EQ(dialog.CheckAddress(address, size), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(GetFlatAddr(address), c.flat) << c.text;
+    }
 }
 
 } // namespace

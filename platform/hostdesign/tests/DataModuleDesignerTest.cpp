@@ -1,11 +1,12 @@
 // Loom data modules: the designer the host lists for their form files, a
-// module read from its form whatever its class is called, a new empty one,
-// and an unreadable form refused.
+// module read from its form whatever its class is called (and written back
+// with that class), a new empty one, and an unreadable form refused.
 #include "hostdesign/DataModuleDesigner.h"
 
 #include "GaugeFixture.h"
 #include "hostdesign/PropertyEditors.h"
 #include "rtl/Exceptions.h"
+#include "rtl/ObjectStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,13 @@ TEST_F(DataModuleDesigner, AModuleOfItsOwnClassOpensWithItsComponents)
         TComponent* module = root->GetRootComponent();
         ASSERT_TRUE(module);
         EXPECT_TRUE(dynamic_cast<TDataModule*>(module));
-        EXPECT_EQ(ClassOf(*module), DataModuleClass());
+        // A TDataModule that answers to the module's own class, and is
+        // written back as one.
+        ASSERT_TRUE(ClassOf(*module));
+        EXPECT_EQ(ClassOf(*module)->ClassName, QByteArray("TClientModule1"));
+        EXPECT_EQ(ClassOf(*module)->Parent, DataModuleClass());
+        EXPECT_TRUE(ObjectBinaryToText(Supports<IInternalRoot>(root)->WriteToStream({}))
+                        .startsWith("object ClientModule1: TClientModule1"));
         EXPECT_EQ(module->Name(), QStringLiteral("ClientModule1"));
         ASSERT_EQ(module->ComponentCount(), 1);
         auto* gauge = dynamic_cast<TPeGauge*>(module->Components(0));

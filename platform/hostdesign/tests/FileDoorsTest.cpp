@@ -178,7 +178,7 @@ protected:
 TEST_F(FileDoorsTest, EveryFileACreatorDeclaresIsADocumentModuleThatSaveAllWritesWithTheCreatorsText)
 {
     const kx::RegistrationHandle sink = kx::installCreatedDocumentModules();
-    const IPtr<IOTAProject> project = kx::newProject(path("Calc.cbproj"));
+    const IPtr<IOTAProject> project = kx::newProject(path("Calc.cvproj"));
     dynamic_cast<TConfigurableProject*>(project.get())->SetPersonality(sCorvanePersonality);
     kx::openProject(project);
     IPtr<TDoorFormCreator> c(new TDoorFormCreator);
@@ -202,7 +202,7 @@ TEST_F(FileDoorsTest, EveryFileACreatorDeclaresIsADocumentModuleThatSaveAllWrite
     EXPECT_EQ(readDoorFile(impl), QStringLiteral("unit Unit1; { Form1 }\nend.\n"));
     EXPECT_EQ(readDoorFile(intf), QStringLiteral("// Unit1.h\n"));
     EXPECT_EQ(readDoorFile(form), QStringLiteral("object Form1: TForm1\nend\n"));
-    EXPECT_TRUE(QFile::exists(path("Calc.cbproj"))) << "Save All writes the project too";
+    EXPECT_TRUE(QFile::exists(path("Calc.cvproj"))) << "Save All writes the project too";
     EXPECT_FALSE(kx::anythingUnsaved()) << "nothing left for Save All";
 }
 

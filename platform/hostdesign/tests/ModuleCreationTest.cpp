@@ -109,7 +109,7 @@ TEST_F(ModuleCreationTest, AsksInTheHostsOrderImplementationBeforeFormAndNamesWh
 
 TEST_F(ModuleCreationTest, ModulesGoIntoTheOwnerProjectsFolderAndAreFoundByFileName)
 {
-    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("Calc.cbproj")));
+    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("Calc.cvproj")));
     dynamic_cast<TConfigurableProject*>(project.get())->SetPersonality(sCorvanePersonality);
     kx::openProject(project);
     IPtr<TRecordingCreator> c(new TRecordingCreator);

@@ -3,6 +3,7 @@
 #include "loom/Classes.h"
 
 #include "DesignInfoStreaming.h"
+#include "loom/InstanceClass.h"
 
 #include <QHash>
 #include <QMutex>
@@ -41,6 +42,8 @@ struct ClassRegistry {
     std::vector<ClassGroup> groups{ClassGroup{nullptr, {}, {}, true}};
     TPersistentClass activeClass = nullptr;
     std::unordered_map<std::type_index, TPersistentClass> byType;
+    // Instances that answer to a class of their own (SetInstanceClass).
+    std::unordered_map<const TPersistent*, TPersistentClass> byInstance;
 
     // The group a class belongs to: the started group nearest to it, else
     // the base group.
@@ -190,8 +193,32 @@ TPersistentClass ClassOf(const TPersistent& object)
 {
     ClassRegistry& r = classRegistry();
     QMutexLocker guard(&r.lock);
+    if (!r.byInstance.empty())
+        if (const auto own = r.byInstance.find(&object); own != r.byInstance.end()) return own->second;
     const auto it = r.byType.find(std::type_index(typeid(object)));
     return it == r.byType.end() ? nullptr : it->second;
+}
+
+void SetInstanceClass(TComponent& Instance, TPersistentClass Cls)
+{
+    ClassRegistry& r = classRegistry();
+    const TPersistent* key = &Instance;
+    bool watch = false;
+    {
+        QMutexLocker guard(&r.lock);
+        if (!Cls) {
+            r.byInstance.erase(key);
+            return;
+        }
+        watch = r.byInstance.insert_or_assign(key, Cls).second;
+    }
+    // The entry goes with the component, before its address can be reused.
+    if (watch)
+        QObject::connect(&Instance, &QObject::destroyed, [key] {
+            ClassRegistry& registry = classRegistry();
+            QMutexLocker guard(&registry.lock);
+            registry.byInstance.erase(key);
+        });
 }
 
 void StartClassGroup(TPersistentClass groupClass)

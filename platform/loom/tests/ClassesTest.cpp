@@ -2,6 +2,7 @@
 // read from and written to the binary object stream (checked against the
 // form-text conversions).
 #include "loom/Classes.h"
+#include "loom/InstanceClass.h"
 
 #include "rtl/ObjectStream.h"
 
@@ -233,6 +234,34 @@ TEST(ClassRegistry, ReadsComponentsSkippingWhatTheClassesLack)
 
     // Without a handler the first unknown property is an error.
     EXPECT_THROW(ReadRootComponent(ObjectTextToBinary(kForm), 0, nullptr), EReadError);
+}
+
+TEST(ClassRegistry, AnInstanceAnswersToAClassOfItsOwnUntilItGoes)
+{
+    TestClasses classes;
+    TPersistentClassInfo own;
+    own.ClassName = "TForm1";
+    own.Parent = &classes.form;
+    auto form = std::make_unique<TTestForm>();
+    SetInstanceClass(*form, &own);
+    EXPECT_EQ(ClassOf(*form), &own);
+    TTestForm other;
+    EXPECT_EQ(ClassOf(other), &classes.form) << "only that instance";
+    EXPECT_EQ(ClassGroupOf(*form), ClassGroupOf(&classes.form));
+    form->SetName(QStringLiteral("Form1"));
+    EXPECT_TRUE(ObjectBinaryToText(WriteRootComponent(*form)).startsWith("object Form1: TForm1\r\n"))
+        << "written as its own class";
+    SetInstanceClass(*form, nullptr);
+    EXPECT_EQ(ClassOf(*form), &classes.form);
+    SetInstanceClass(*form, &own);
+    const TPersistent* gone = form.get();
+    form.reset();
+    // A component made where the freed one was answers to its type's class.
+    for (int i = 0; i < 64; ++i) {
+        auto next = std::make_unique<TTestForm>();
+        EXPECT_EQ(ClassOf(*next), &classes.form);
+        if (static_cast<const TPersistent*>(next.get()) == gone) break;
+    }
 }
 
 TEST(ClassRegistry, ReadsIntoAGivenRootAndRefusesUnknownOrAbstractClasses)

@@ -432,16 +432,17 @@ namespace {
 int compareKey(const Variant& a, const Variant& b)
 {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+    const auto byText = [&] { return QString::compare(a.toString(), b.toString()); };
     try {
         switch (VarCompareValue(a, b)) {
         case TVariantRelationship::vrLessThan: return -1;
         case TVariantRelationship::vrGreaterThan: return 1;
         case TVariantRelationship::vrEqual: return 0;
-        default: break;
+        default: return byText();
         }
     } catch (...) {
+        return byText(); // a comparison the variants refuse
     }
-    return QString::compare(a.toString(), b.toString());
 }
 
 } // namespace

@@ -27,11 +27,12 @@ struct AddedService {
     IPtr<IInterface> implementation;
 };
 
-QList<AddedService>& addedServices()
-{
-    static QList<AddedService> list;
-    return list;
-}
+// At namespace scope, not a function's static: made when the library loads,
+// it goes after the packages' handles that take their services away, at
+// exit as when the library is unloaded.
+QList<AddedService> gAddedServices;
+
+QList<AddedService>& addedServices() { return gAddedServices; }
 
 QString classKey(const QString& controlClass, TControlType type)
 {

@@ -585,11 +585,12 @@ struct StyleResource {
 
 std::mutex gResourcesLock;
 
-QList<StyleResource>& styleResources()
-{
-    static QList<StyleResource> list;
-    return list;
-}
+// At namespace scope, not a function's static: made when the library loads,
+// it goes after the packages' handles that take their styles away, at exit
+// as when the library is unloaded.
+QList<StyleResource> gStyleResources;
+
+QList<StyleResource>& styleResources() { return gStyleResources; }
 
 // The platforms' styles as read, by resource name in capitals; never
 // freed at exit (forms may still point into them).

@@ -83,11 +83,14 @@ void AddMacDevices()
     TDeviceInfos::AddDevice({QStringLiteral("Mac"), ospMacOS, dcDesktop, QSize(1440, 900), 110});
 }
 
-TBehaviorServices& TBehaviorServices::Current()
-{
-    static TBehaviorServices s; // gone with the library
-    return s;
-}
+namespace {
+// At namespace scope, not a function's static: made when the library loads,
+// it goes after the packages' handles that take their services away, at
+// exit as when the library is unloaded.
+TBehaviorServices gBehaviorServices;
+} // namespace
+
+TBehaviorServices& TBehaviorServices::Current() { return gBehaviorServices; }
 
 void TBehaviorServices::AddBehaviorListener(const IPtr<IBehaviorListener>& listener)
 {

@@ -15,6 +15,7 @@
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignerDevices.h"
 #include "hostdesign/DesignerWindows.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
 
@@ -163,7 +164,7 @@ public:
     static Zuv::TAlphaColor ThemeBackgroundColor();
     Zuv::TAlphaColor BackgroundColor() const { return Fill.Color; }
     // The index of the container's device notifier, -1 when none.
-    int DeviceNotifier() const { return deviceNotifier_; }
+    int DeviceNotifier() const { return deviceNotifier_.index(); }
 
     // IOTAMobileDeviceNotifier: a changed device of this view's profile is
     // copied into the profile again and applied.
@@ -214,7 +215,7 @@ private:
     std::unique_ptr<TMasterStyle> masterStyle_;
     std::unique_ptr<TEditorFormDesignerWrapper> designerWrapper_;
     QPointer<QWidget> loomHost_;
-    int deviceNotifier_ = -1;
+    kx::NotifierHandle deviceNotifier_;
     kx::RegistrationHandle themeChanged_, designNotifications_;
 
     void applyThemeColor();

@@ -129,11 +129,21 @@ MDFORMDESIGNER_EXPORT TSprigClass SprigRecord(const QString& Name);
 
 // A ZUV root read from a stream (binary, or form text), with the ZUV class
 // group active while it reads (the group before is active again
-// afterwards).  A damaged stream, a class the group does not have (a Loom
-// control in a ZUV form) or an abstract one raises the reader's error and
-// leaves nothing behind; a root that is not a ZUV object raises
-// EDesignerError "ZUV datamodules not supported".
-MDFORMDESIGNER_EXPORT std::unique_ptr<TComponent> ReadZuvRoot(const QByteArray& Stream);
+// afterwards).  A root of its unit's own class (TForm1) is made as the
+// first of Ancestors the group has and answers to a design-time class of
+// its own name (hostdesign/DesignRootClasses.h); with none of them the
+// root raises EClassNotFound naming its class and the ancestors tried.  A
+// damaged stream, a class the group does not have (a Loom control in a ZUV
+// form) or an abstract one raises the reader's error and leaves nothing
+// behind; a root that is not a ZUV object raises EDesignerError "ZUV
+// datamodules not supported", unless its class is designed as a data
+// module (DesignedAsDataModule).
+MDFORMDESIGNER_EXPORT std::unique_ptr<TComponent> ReadZuvRoot(const QByteArray& Stream,
+                                                              const QStringList& Ancestors = {});
+// Whether the root's class (or the nearest ancestor with a custom module)
+// is registered with the host's data-module custom module, as the Android
+// service classes are: such a root is designed without a host form.
+MDFORMDESIGNER_EXPORT bool DesignedAsDataModule(const TComponent& Root);
 class MDFORMDESIGNER_EXPORT EDesignerError : public Exception {
 public:
     explicit EDesignerError(QString message) : Exception(std::move(message)) {}

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class TDbkAddrBreakpoint;
 class TDbkBreakpoint;
 class TDebugger;
 class TProcess;
@@ -48,10 +49,20 @@ HOSTDEBUGKERNEL_EXPORT bool ResetCurrentProcess();
 HOSTDEBUGKERNEL_EXPORT bool AddSourceBreakpoint(const QString& FileName, std::int32_t Line);
 // The host breakpoints set in that process.
 HOSTDEBUGKERNEL_EXPORT QList<TDbkBreakpoint*> SourceBreakpointsOf(const TProcess* Process);
+// Run > Add Breakpoint > Address Breakpoint...: a breakpoint at a code
+// address of the current process, which must be stopped (its kernel then
+// stops it there at every PassCount-th pass).  Null with the reason in
+// Error otherwise.
+HOSTDEBUGKERNEL_EXPORT TDbkBreakpoint* AddAddressBreakpoint(std::uint64_t Address, std::int32_t PassCount = 0,
+                                                            QString* Error = nullptr);
+// The address breakpoints set in that process.
+HOSTDEBUGKERNEL_EXPORT QList<TDbkAddrBreakpoint*> AddressBreakpointsOf(const TProcess* Process);
 // The session's breakpoints go (before the debugger packages unload).
 HOSTDEBUGKERNEL_EXPORT void ClearSourceBreakpoints();
-// Binds RunRunItem, RunResetItem and RunAddSourceBreakpointItem of the
-// host's main menu; Source Breakpoint... asks for the file and the line.
+// Binds RunRunItem, RunResetItem, RunAddSourceBreakpointItem and
+// RunAddAddressBreakpointItem of the host's main menu; Source
+// Breakpoint... asks for the file and the line, Address Breakpoint...
+// shows the address-breakpoint dialog.
 HOSTDEBUGKERNEL_EXPORT void InstallRunMenuCommands();
 
 } // namespace kx

@@ -3,10 +3,12 @@
 
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/Parsernodes.h"
+#include "rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +16,8 @@
 #include <thread>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcExplorerParses, "kx.hostdesign.explorer")
 
 QHash<QString, IPtr<IInterface>>& sourceModules()
 {
@@ -152,6 +156,7 @@ int runScheduledParses()
             explorer->Parse();
         } catch (...) {
             // A parse that fails leaves the tree as it was; the next one may do better.
+            qCWarning(lcExplorerParses) << "a scheduled parse failed:" << currentExceptionText();
         }
         l.lock();
         s.running = nullptr;

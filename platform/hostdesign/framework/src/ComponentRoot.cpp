@@ -2,6 +2,7 @@
 #include "hostdesign/ComponentRoot.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/DesignRootClasses.h"
 #include "hostdesign/DesignerStructure.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/SourceModules.h"
@@ -298,8 +299,9 @@ std::unique_ptr<TComponent> TComponentRoot::NewRoot()
 
 std::unique_ptr<TComponent> TComponentRoot::ReadRoot(const QByteArray& Stream)
 {
-    const QByteArray binary = TestStreamFormat(Stream) == sofBinary ? Stream : ObjectTextToBinary(Stream);
-    return std::unique_ptr<TComponent>(ReadRootComponent(binary, 0, nullptr));
+    // A root of its unit's own class is made as the ancestor the unit or
+    // the creator names.
+    return kx::readDesignRoot(Stream, kx::rootAncestors(fileName_, Stream, ancestor_));
 }
 
 int TComponentRoot::FormReadError(const QString& Message)

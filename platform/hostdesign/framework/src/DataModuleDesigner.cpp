@@ -2,6 +2,7 @@
 // designer of their form files.
 #include "hostdesign/DataModuleDesigner.h"
 
+#include "hostdesign/DesignRootClasses.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Classes.h"
@@ -52,25 +53,23 @@ QString formFileOf(const QString& fileName)
 
 TPersistentClass DataModuleClass() { return &dataModuleClassInfo(); }
 
+void TDataModule::GetChildren(const std::function<void(TComponent* child)>& proc, TComponent* root)
+{
+    if (root != this) return;
+    for (int i = 0; i < ComponentCount(); ++i) proc(Components(i));
+}
+
 std::unique_ptr<TComponent> TDataModuleRoot::NewRoot() { return std::make_unique<TDataModule>(); }
 
 std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)
 {
-    const QByteArray binary = TestStreamFormat(Stream) == sofBinary ? Stream : ObjectTextToBinary(Stream);
-    auto root = std::make_unique<TDataModule>();
-    // The reader fills the given root; what it raises leaves nothing half-read.
-    try {
-        ReadRootComponent(binary, 0, root.get());
-        return root;
-    } catch (const EFilerError&) {
-        // A form file of the same kind that holds a form (its root has the
-        // form's properties) reads into the class library's form.
-        const TPersistentClass form = GetClass(QStringLiteral("TForm"));
-        if (!form || !form->Create) throw;
-        std::unique_ptr<TComponent> asForm(form->Create(nullptr));
-        ReadRootComponent(binary, 0, asForm.get());
-        return asForm;
-    }
+    // A module of its unit's own class is made as the ancestor its unit
+    // declares, else as a TDataModule; a form file of the same kind that
+    // holds a form (its root has the form's properties) reads into the
+    // class library's form.
+    QStringList ancestors = kx::rootAncestors(GetFileName(), Stream, Ancestor());
+    ancestors << QStringLiteral("TDataModule") << QStringLiteral("TForm");
+    return kx::readDesignRoot(Stream, ancestors);
 }
 
 TDataModuleDesigner::TDataModuleDesigner(const IPtr<IDesignEnvironment>& Environment)

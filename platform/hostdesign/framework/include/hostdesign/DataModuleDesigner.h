@@ -2,8 +2,11 @@
 // non-visual components, in loom's base class group), the root designer of
 // one data module and the component designer of data-module form files
 // (".ofm").  A module's form names its own class (TClientModule1, ...),
-// which no package registers: the form is read into a new TDataModule, so
-// the module opens with its components whatever its class is called.  The
+// which no package registers: the form is read into a new instance of the
+// ancestor its unit declares, else a TDataModule, answering to a
+// design-time class of the module's name (hostdesign/DesignRootClasses.h),
+// so the module opens with its components whatever its class is called and
+// is written back with that class.  The
 // host installs the designer at start (kx::installDataModuleDesigner); the
 // handle takes the class and the designer away again.
 #pragma once
@@ -16,6 +19,8 @@
 class HOSTDESIGN_EXPORT TDataModule : public TComponent {
 public:
     using TComponent::TComponent;
+    // As the root of a stream, the module writes every component it owns.
+    void GetChildren(const std::function<void(TComponent* child)>& proc, TComponent* root) override;
 };
 
 // The class record of TDataModule (registered while the designer is

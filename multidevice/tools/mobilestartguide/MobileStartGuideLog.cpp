@@ -1,0 +1,3 @@
+#include "MobileStartGuideLog.h"
+
+Q_LOGGING_CATEGORY(lcMobileStartGuide, "kx.mobilestartguide")

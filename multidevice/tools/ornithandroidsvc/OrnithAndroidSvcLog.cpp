@@ -1,0 +1,3 @@
+#include "OrnithAndroidSvcLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithAndroidSvc, "kx.ornithandroidsvc")

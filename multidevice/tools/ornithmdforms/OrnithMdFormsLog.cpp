@@ -1,0 +1,3 @@
+#include "OrnithMdFormsLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithMdForms, "kx.ornithmdforms")

@@ -1,0 +1,3 @@
+#include "OrnithMobileFormsLog.h"
+
+Q_LOGGING_CATEGORY(lcOrnithMobileForms, "kx.ornithmobileforms")

@@ -1,0 +1,4 @@
+TForm1
+class PACKAGE TForm1 : public TForm
+{
+};

@@ -1,0 +1,2 @@
+TForm1
+TForm1 = class(TForm) (* never closed
