@@ -16,6 +16,7 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/FileDoors.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/MainWindow.h"
@@ -161,11 +162,14 @@ void HostApp::start(const QString& packageFolder)
 
 void HostApp::stop()
 {
-    // The project group closes while the packages whose handlers and
-    // creators its projects hold are still loaded.
+    // The project group and the open modules close while the packages
+    // whose handlers and creators they hold are still loaded; a module left
+    // open (unsaved) would outlive the session and be saved by the next.
     if (loader_) {
         kx::CloseFileCommandRoots();
         kx::closeAllProjects();
+        kx::closeAllModules();
+        kx::clearOpenDocModules();
     }
     window_.reset();
     if (!loader_) return;

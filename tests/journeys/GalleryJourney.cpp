@@ -4,7 +4,11 @@
 // All, then File > Open of every file it made: each is on disk, not empty,
 // and opens again in its editor or designer.  One case per item, each in
 // a process of its own; the table names every item, and an item that
-// cannot run here says why.
+// cannot run here says why.  An item that needs something first (a
+// document, a server, an open project) gets it in the table's `before`,
+// and what its units must hold is the table's `check`
+// (GalleryJourneySetups.h).
+#include "GalleryJourneySetups.h"
 #include "JourneyDefaults.h"
 #include "JourneyDialogs.h"
 #include "JourneyHost.h"
@@ -23,9 +27,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,13 +43,18 @@
 namespace journeys {
 namespace {
 
-// A gallery item: its category and id in the New Items dialog, and why it
-// cannot come through here (empty: it must).
+// A gallery item: its category and id in the New Items dialog, why it
+// cannot come through here (empty: it must), what a person does before it
+// and what its files must hold after Save All.
 struct GalleryCase {
     const char* category;
     const char* item;
     const char* exception;
+    void (*before)(GalleryRun&) = nullptr;
+    void (*check)(const GalleryRun&, const QStringList& files) = nullptr;
 };
+
+using namespace gallery;
 
 // Every item the loaded packages register.
 const std::vector<GalleryCase>& galleryTable()
@@ -147,6 +159,27 @@ TEST(Journey, TheGalleryTableNamesEveryItemTheLoadedPackagesRegister)
     qunsetenv("KPX_STARTUP_DIR");
 }
 
+// The person answering presses a button after its look ends: a dialog that
+// the button's handler shows (here a question) is answered as well, and the
+// first dialog then ends.
+TEST(Journey, TheDefaultsAnswerADialogThatAButtonOfADialogShows)
+{
+    DefaultsAnswerer dialogs{QString(), QString()};
+    QDialog outer;
+    outer.setWindowTitle(QStringLiteral("Outer"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &outer);
+    QMessageBox::StandardButton inner = QMessageBox::NoButton;
+    QObject::connect(ok, &QPushButton::clicked, &outer, [&] {
+        inner = QMessageBox::question(&outer, QStringLiteral("Inner"), QStringLiteral("Go on?"),
+                                      QMessageBox::Yes | QMessageBox::No);
+        outer.accept();
+    });
+    EXPECT_EQ(outer.exec(), QDialog::Accepted);
+    EXPECT_EQ(inner, QMessageBox::Yes);
+    EXPECT_EQ(dialogs.answered, (QStringList{QStringLiteral("Outer"), QStringLiteral("Inner")}));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
 class Gallery : public ::testing::TestWithParam<GalleryCase> {};
 
 TEST_P(Gallery, NewSaveAllCloseAllAndOpenAgain)
@@ -159,7 +192,11 @@ TEST_P(Gallery, NewSaveAllCloseAllAndOpenAgain)
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
+    GalleryRun run{host, work.path()};
+    if (c.before) c.before(run);
+    if (HasFatalFailure() || IsSkipped()) return;
     DefaultsAnswerer dialogs(QString::fromLatin1(c.category), QString::fromLatin1(c.item));
+    dialogs.prepare = run.prepare;
 
     // File > New > the item, with its wizard's defaults.
     ASSERT_TRUE(host.click(QStringLiteral("FileNewItem")));
@@ -191,6 +228,7 @@ TEST_P(Gallery, NewSaveAllCloseAllAndOpenAgain)
         const QFileInfo info(f);
         EXPECT_TRUE(info.exists() && info.size() > 0) << f.toStdString() << " is on disk, not empty";
     }
+    if (c.check) c.check(run, files);
     host.idle();
     EXPECT_FALSE(host.menuItem(QStringLiteral("FileSaveAllItem"))->Enabled()) << "everything is saved";
 

@@ -3,7 +3,10 @@
 
 #include "webserviceeditors/GenWizard.h"
 
+#include "hostdesign/Gallery.h"
 #include "rtl/Paths.h"
+
+#include <QDir>
 
 TGenCreator::TGenCreator()
 {
@@ -15,7 +18,8 @@ IPtr<IInterface> TGenCreator::GetOwner() { return IPtr<IInterface>(ActiveProject
 QString TGenCreator::placed(const QString& name) const
 {
     if (name.isEmpty()) return {};
-    if (FilePath.isEmpty()) return ExpandFileName(name);
+    // Without a project a new unit goes where the host puts every new file.
+    if (FilePath.isEmpty()) return QDir(StartupDirectory()).absoluteFilePath(kx::normalizeSeparators(name));
     return TPath::Combine(ExtractFilePath(kx::normalizeSeparators(FilePath)), ExtractFileName(name));
 }
 

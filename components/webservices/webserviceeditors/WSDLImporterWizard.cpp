@@ -11,6 +11,7 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/RegistrationHandles.h"
@@ -130,12 +131,16 @@ void StoreWSDLFileHistory(TBindingOptions& history, const QStringList& locations
         history.SetOption(QString::number(i), HistoryLocation(locations[i]));
 }
 
-QString WSDLImportErrorText(const QString& location, const QString& message)
+QString WSDLImportFailureText(const QString& location, const QString& message)
 {
     const QString first = QStringLiteral("An error was encountered importing '%1'").arg(HistoryLocation(location));
     const QString head = first + QStringLiteral(":\r\n\"") + message + QLatin1Char('"');
-    return head + QStringLiteral("\r\n") + QStringLiteral("Please verify that you've entered the correct URL/file and that it's a valid WSDL file.")
-           + QStringLiteral("\r\n") + QStringLiteral("Do you want to try again?");
+    return head + QStringLiteral("\r\n") + QStringLiteral("Please verify that you've entered the correct URL/file and that it's a valid WSDL file.");
+}
+
+QString WSDLImportErrorText(const QString& location, const QString& message)
+{
+    return WSDLImportFailureText(location, message) + QStringLiteral("\r\n") + QStringLiteral("Do you want to try again?");
 }
 
 // ---- TWSDLModuleCreator ----------------------------------------------------
@@ -150,7 +155,8 @@ IPtr<IInterface> TWSDLModuleCreator::GetOwner() { return IPtr<IInterface>(Active
 QString TWSDLModuleCreator::placed(const QString& ext) const
 {
     const QString name = FWSDLWriter->OutFile() + ext;
-    if (FFilePath.isEmpty()) return ExpandFileName(name);
+    // Without a project the unit goes where the host puts every new file.
+    if (FFilePath.isEmpty()) return QDir(StartupDirectory()).absoluteFilePath(name);
     return IncludeTrailingPathDelimiter(ExtractFilePath(FFilePath)) + name;
 }
 
@@ -484,19 +490,29 @@ void RunWSDLImportWizard(bool retry)
     for (;;) {
         IPtr<TWSDLImporterWizard> wizard(new TWSDLImporterWizard);
         if (failed) wizard->SetPersonality(personality);
+        QString error;
         try {
             const IPtr<IMrHostWizard> host = wizards->CreateWizard(IPtr<IMrWizard>(wizard.get()));
             if (host) host->Execute();
             return;
         } catch (const Exception& e) {
-            if (!retry) throw;
-            personality = wizard->GetPersonality();
-            failed = true;
-            if (TaskMessageDlg(QStringLiteral("WSDL Import Error"), WSDLImportErrorText(wizard->WSDLLocation(), e.Message()),
-                               mtError, mbYesNo)
-                != mrYes)
-                return;
+            error = e.Message();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
         }
+        // A location that cannot be read or is no WSDL document is the
+        // wizard's own error box, never an exception out of a button.
+        if (!retry) {
+            TaskMessageDlg(QStringLiteral("WSDL Import Error"), WSDLImportFailureText(wizard->WSDLLocation(), error), mtError,
+                           mbOK);
+            return;
+        }
+        personality = wizard->GetPersonality();
+        failed = true;
+        if (TaskMessageDlg(QStringLiteral("WSDL Import Error"), WSDLImportErrorText(wizard->WSDLLocation(), error), mtError,
+                           mbYesNo)
+            != mrYes)
+            return;
     }
 }
 

@@ -2,8 +2,11 @@
 // the standard items bound, the options dialog the host shows, and the
 // package dialog over the real loader.
 #include "HostCommands.h"
+#include "HostApp.h"
 
 #include "hostcore/PackageLoader.h"
+#include "hostdesign/DocumentModules.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/OptionsDialog.h"
@@ -192,6 +195,27 @@ TEST(HostCommandsTest, InstallPackagesNamesTheLoadersError)
     EXPECT_TRUE(named) << qPrintable(expected);
     EXPECT_FALSE(expected.isEmpty());
     kx::resetMainMenu(true);
+}
+
+// A module left open and unsaved when the host stops does not outlive the
+// session (a later session in the process would save it into a folder that
+// may be gone).
+TEST(HostCommandsTest, AStoppedHostLeavesNoModuleOpen)
+{
+    QTemporaryDir packages, work;
+    ASSERT_TRUE(packages.isValid() && work.isValid());
+    const QString file = work.filePath(QStringLiteral("Left1.txt"));
+    {
+        kx::HostApp host;
+        host.start(packages.path());
+        ASSERT_TRUE(kx::createModule(file, QStringLiteral("unsaved")));
+        kx::addOpenDocModule(file);
+        ASSERT_TRUE(kx::findModule(file));
+        host.stop();
+        EXPECT_TRUE(kx::openModules().isEmpty());
+        EXPECT_FALSE(FindDocModule(file));
+    }
+    EXPECT_FALSE(QFile::exists(file)) << "nothing is saved on the way out";
 }
 
 } // namespace

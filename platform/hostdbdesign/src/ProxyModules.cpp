@@ -1,6 +1,7 @@
 // The proxy module manager and the proxy node manager (hostdbdesign/ProxyModules.h).
 #include "hostdbdesign/ProxyModules.h"
 
+#include "hostdesign/Gallery.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectStorage.h"
@@ -13,10 +14,11 @@ namespace {
 
 const QString kEntry = QStringLiteral("Entry");
 
+// The project's folder; without a project, the host's folder for new files.
 QString projectFolder(const IPtr<IOTAProject>& project)
 {
     if (project && !project->GetFileName().isEmpty()) return QFileInfo(project->GetFileName()).absolutePath();
-    return QDir::currentPath();
+    return StartupDirectory();
 }
 
 // The unit recorded for a unique id: the entry of "RezaVezaProxy" for the

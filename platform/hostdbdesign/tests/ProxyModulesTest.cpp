@@ -134,6 +134,30 @@ TEST_F(ProxyModulesTest, WithoutAProjectTheUnitIsWrittenAndNothingIsAdded)
     EXPECT_TRUE(projectFiles().isEmpty());
 }
 
+// Without a project and a folder, the unit goes where the host puts every
+// new file (not into the process's current folder).
+TEST_F(ProxyModulesTest, WithoutAProjectOrAFolderTheUnitGoesToTheHostsFolderForNewFiles)
+{
+    QTemporaryDir startup;
+    ASSERT_TRUE(startup.isValid());
+    ASSERT_NE(QDir(startup.path()).absolutePath(), QDir::current().absolutePath());
+    const QByteArray saved = qgetenv("KPX_STARTUP_DIR");
+    const bool had = qEnvironmentVariableIsSet("KPX_STARTUP_DIR");
+    qputenv("KPX_STARTUP_DIR", startup.path().toUtf8());
+    QString seenDir, seenUnit;
+    TDesignTimeProxyModuleManager m(IPtr<IOTAProject>(), QStringLiteral("{ANY}"), pascalUnit(&seenDir, &seenUnit),
+                                    QStringLiteral("Loose"));
+    m.GenerateProxy();
+    if (had)
+        qputenv("KPX_STARTUP_DIR", saved);
+    else
+        qunsetenv("KPX_STARTUP_DIR");
+    EXPECT_EQ(QDir(seenDir).absolutePath(), QDir(startup.path()).absolutePath());
+    EXPECT_EQ(read(startup.filePath(QStringLiteral("Loose.pas"))), QStringLiteral("unit Loose;"));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("Loose.pas"))));
+    EXPECT_TRUE(projectFiles().isEmpty());
+}
+
 TEST_F(ProxyModulesTest, NodesAreAddedFoundAndRemovedByConnectionKey)
 {
     TDesignTimeProxyNodeManager nodes(project, sRezaVezaProxyNode);

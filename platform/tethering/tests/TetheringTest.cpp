@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
+#include <QUdpSocket>
 
 #include <functional>
 
@@ -207,6 +208,21 @@ TEST(Tethering, ASecondConnectionOfTheSameProfileTakesTheFirstOnesPlace)
     server.stream->SetValue(TResourceValue::FromStream("once"));
     ASSERT_TRUE(waitFor([&] { return !device.forms.isEmpty(); }));
     EXPECT_EQ(device.forms, QList<QByteArray>{"once"});
+}
+
+// A discovery port another program holds: the manager says so in its log
+// and goes on, listening for connections as before (it waits for nothing).
+TEST(Tethering, ADiscoveryPortHeldElsewhereLeavesTheManagerListening)
+{
+    kxtest::ReservedPort port;
+    ASSERT_GT(port.port(), 0);
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::LocalHost), quint16(port.port()))) << qPrintable(holder.errorString());
+    Server server(port.port(), "");
+    ASSERT_GT(server.manager.ListeningPort(), 0);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress(QHostAddress::LocalHost), server.manager.ListeningPort());
+    EXPECT_TRUE(waitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }));
 }
 
 TEST(Tethering, WithoutPasswordTheManagerListensOnLoopbackOnly)

@@ -100,13 +100,16 @@ TEST_F(GalleryBasesTest, ActiveProjectFilesMatchByNamePartIgnoringCase)
     EXPECT_FALSE(GetModuleFromActiveProject(QStringLiteral("Missing.pas")));
 }
 
-TEST_F(GalleryBasesTest, CreatorFileNamesFollowTheProjectOrTheCurrentFolder)
+TEST_F(GalleryBasesTest, CreatorFileNamesFollowTheProjectOrTheHostsFolderForNewFiles)
 {
     {
+        // Without a project: the host's folder for new files (here the work
+        // folder, not the process's current one), as every new module.
+        ASSERT_NE(QDir::current().absolutePath(), QDir(work.path()).absolutePath());
         IPtr<TGenCreator> c(new TGenCreator);
         c->ImplFileName = QStringLiteral("CalcImpl.pas");
         EXPECT_TRUE(c->FilePath.isEmpty());
-        EXPECT_EQ(c->GetImplFileName(), QDir::current().absoluteFilePath(QStringLiteral("CalcImpl.pas")));
+        EXPECT_EQ(c->GetImplFileName(), work.filePath(QStringLiteral("CalcImpl.pas")));
         EXPECT_FALSE(c->GetOwner());
     }
     const IPtr<IOTAProject> project = openProjectWith(work.filePath(QStringLiteral("Calc.oproj")), {});

@@ -190,8 +190,8 @@ TEST_F(WSDLImporterWizardTest, WithoutAProjectThePagesComeInOrderAndTheUnitIsThe
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(made[0].creatorType, QStringLiteral("Unit"));
     EXPECT_EQ(made[0].ancestor, QStringLiteral("WSDLModule"));
-    // Without a project: beside the current folder.
-    EXPECT_EQ(made[0].implFileName, QDir::current().absoluteFilePath(QStringLiteral("StockQuote.pas")));
+    // Without a project: in the host's folder for new files.
+    EXPECT_EQ(made[0].implFileName, QDir(work.path()).absoluteFilePath(QStringLiteral("StockQuote.pas")));
     EXPECT_FALSE(made[0].hasIntf);
     EXPECT_FALSE(made[0].showForm);
     EXPECT_EQ(made[0].shown, 1);
@@ -389,11 +389,38 @@ TEST_F(WSDLImporterWizardTest, AFailedImportOffersARetryWithTheSameLanguage)
         "\"\r\nPlease verify that you've entered the correct URL/file and that it's a valid WSDL file.\r\nDo you want to try again?")));
     EXPECT_FALSE(asked[1].text.contains(QStringLiteral("secret")));
     EXPECT_FALSE(TMemIniFile(WSDLImpIniFileName()).Text().contains(QStringLiteral("secret")));
+}
 
-    // From the gallery there is no retry: the error reaches the host.
-    scriptImport(kFixtures + QStringLiteral("Malformed.wsdl"));
-    IPtr<TWSDLImportWizard> gallery(new TWSDLImportWizard(sOrnithPersonality));
-    EXPECT_THROW(gallery->Execute(), Exception);
+// From the gallery there is no retry: a location that is missing, cannot
+// be reached or holds no WSDL document is the wizard's error box with OK,
+// and nothing is made (nothing is thrown out of the wizard's buttons).
+TEST_F(WSDLImporterWizardTest, AFailedImportFromTheGalleryIsAnErrorBox)
+{
+    kxtest::RefusingPort refusing;
+    const QString cases[] = {
+        kFixtures + QStringLiteral("Malformed.wsdl"),
+        QStringLiteral("Journey1"),
+        work.filePath(QStringLiteral("missing/none.wsdl")),
+        QStringLiteral("http://127.0.0.1:%1/svc.wsdl").arg(refusing.port()),
+    };
+    for (const QString& location : cases) {
+        SCOPED_TRACE(location.toStdString());
+        kx::DialogScript::clear();
+        scriptImport(location);
+        IPtr<TWSDLImportWizard> gallery(new TWSDLImportWizard(sOrnithPersonality));
+        EXPECT_NO_THROW(gallery->Execute());
+        EXPECT_EQ(kx::DialogScript::pending(), 0);
+        EXPECT_TRUE(kx::createdModules().isEmpty());
+        const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[1].caption, QStringLiteral("WSDL Import Error"));
+        EXPECT_EQ(asked[1].buttons, TMsgDlgButtons(mbOK));
+        EXPECT_TRUE(asked[1].text.startsWith(QStringLiteral("An error was encountered importing '%1':\r\n\"").arg(location)))
+            << asked[1].text.toStdString();
+        EXPECT_TRUE(asked[1].text.endsWith(
+            QStringLiteral("\"\r\nPlease verify that you've entered the correct URL/file and that it's a valid WSDL file.")))
+            << asked[1].text.toStdString();
+    }
 }
 
 // A document whose types derive from themselves, or whose schema import

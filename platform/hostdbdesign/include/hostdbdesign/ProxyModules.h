@@ -49,8 +49,8 @@ public:
 class HOSTDBDESIGN_EXPORT TDesignTimeProxyModuleManager {
 public:
     // For a generator that names its own target: the folder (empty: the
-    // project's folder) and the unit (empty: the next free
-    // "ClientClassesUnit<n>").
+    // project's folder; without a project, the host's folder for new files)
+    // and the unit (empty: the next free "ClientClassesUnit<n>").
     TDesignTimeProxyModuleManager(const IPtr<IOTAProject>& project, const QString& targetDirectory,
                                   const QString& targetUnitName, TDesignTimeProxyGetSource callback);
     // For a connection with a unique id: the unit recorded for the id, else

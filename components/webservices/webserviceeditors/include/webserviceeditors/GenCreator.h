@@ -32,7 +32,8 @@ public:
     bool GetUnnamed() override { return true; }
     QString GetAncestorName() override { return AncestorName; }
     // The field's name placed in the project's folder; without a project,
-    // expanded against the current folder.  Empty when the field is.
+    // in the host's folder for new files (StartupDirectory).  Empty when
+    // the field is.
     QString GetImplFileName() override { return placed(ImplFileName); }
     QString GetIntfFileName() override { return placed(IntfFileName); }
     QString GetFormName() override { return FormName; }

@@ -52,7 +52,8 @@ WEBSERVICEEDITORS_EXPORT QStringList LoadWSDLFileHistory(const TBindingOptions& 
 WEBSERVICEEDITORS_EXPORT void StoreWSDLFileHistory(TBindingOptions& history, const QStringList& locations);
 
 // The creator of the module a writer fills: a unit of the writer's output
-// name, placed beside the active project.
+// name, placed beside the active project (without one, in the host's folder
+// for new files).
 class WEBSERVICEEDITORS_EXPORT TWSDLModuleCreator : public TInterfacedObject, public IOTAModuleCreatorFiles {
 public:
     KX_INTERFACES(IOTAModuleCreatorFiles)
@@ -141,9 +142,9 @@ private:
     QStringList FWSDLFileHistory;
 };
 
-// Runs the wizard through the host's wizards; with `retry`, an error of
-// the import offers "WSDL Import Error" and starts again with the same
-// language on Yes.  Without the host's wizards nothing happens.
+// Runs the wizard through the host's wizards; an error of the import is
+// shown as "WSDL Import Error", with `retry` offering to start again with
+// the same language on Yes.  Without the host's wizards nothing happens.
 WEBSERVICEEDITORS_EXPORT void RunWSDLImportWizard(bool retry);
 
 // The gallery item "WSDL Importer" of a personality.
@@ -168,7 +169,9 @@ private:
     std::unique_ptr<Handles> FHandles;
 };
 
-// The task dialog's text after a failed import of `location`.
+// The task dialog's text after a failed import of `location`: the
+// failure, then (ErrorText) the offer to try again.
+WEBSERVICEEDITORS_EXPORT QString WSDLImportFailureText(const QString& location, const QString& message);
 WEBSERVICEEDITORS_EXPORT QString WSDLImportErrorText(const QString& location, const QString& message);
 
 namespace WSDLImporterWizard {
