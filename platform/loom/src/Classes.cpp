@@ -284,6 +284,17 @@ void TCollection::Move(int from, int to)
 
 namespace {
 
+bool isIdentifier(const QString& s)
+{
+    if (s.isEmpty() || s.size() > 255) return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9')) return false;
+    }
+    return true;
+}
+
 void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
 {
     if (p.Kind == pkClass) {
@@ -324,7 +335,13 @@ void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
         break;
     }
     case pkFloat: writer.WriteFloat(v.toDouble()); break;
-    case pkString: writer.WriteString(v.toString()); break;
+    case pkString:
+        // An event names its handler as form files do, as an identifier.
+        if (p.IsEvent && isIdentifier(v.toString()))
+            writer.WriteIdent(v.toString().toUtf8());
+        else
+            writer.WriteString(v.toString());
+        break;
     case pkBoolean: writer.WriteBoolean(v.toBool()); break;
     case pkEnumeration: {
         const int i = v.toInt();
@@ -386,7 +403,8 @@ void WriteComponent(QByteArray& out, TComponent& component, TComponent* root)
     TPersistentClass cls = ClassOf(component);
     if (!cls)
         throw EFilerError(QStringLiteral("Class of %1 is not registered").arg(component.Name()));
-    appendShortName(out, cls->ClassName);
+    const QString streamClass = &component == root ? component.property(kStreamClassProperty).toString() : QString();
+    appendShortName(out, streamClass.isEmpty() ? cls->ClassName : streamClass.toUtf8());
     appendShortName(out, component.Name().toUtf8());
     TWriter writer;
     WriteProperties(writer, component);

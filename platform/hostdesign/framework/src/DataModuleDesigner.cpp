@@ -12,7 +12,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,13 @@ const TPersistentClassInfo& dataModuleClassInfo()
     return info;
 }
 
+// The module classes packages added, in the order they came.
+std::vector<TPersistentClass>& moduleClasses()
+{
+    static std::vector<TPersistentClass> classes;
+    return classes;
+}
+
 // The form file of a module file: the same name with the extension "ofm".
 QString formFileOf(const QString& fileName)
 {
@@ -54,6 +63,11 @@ TPersistentClass DataModuleClass() { return &dataModuleClassInfo(); }
 
 std::unique_ptr<TComponent> TDataModuleRoot::NewRoot() { return std::make_unique<TDataModule>(); }
 
+void TDataModule::GetChildren(const std::function<void(TComponent*)>& proc, TComponent*)
+{
+    for (TComponent* c : ComponentList()) proc(c);
+}
+
 std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)
 {
     const QByteArray binary = TestStreamFormat(Stream) == sofBinary ? Stream : ObjectTextToBinary(Stream);
@@ -63,13 +77,22 @@ std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)
         ReadRootComponent(binary, 0, root.get());
         return root;
     } catch (const EFilerError&) {
-        // A form file of the same kind that holds a form (its root has the
-        // form's properties) reads into the class library's form.
-        const TPersistentClass form = GetClass(QStringLiteral("TForm"));
-        if (!form || !form->Create) throw;
-        std::unique_ptr<TComponent> asForm(form->Create(nullptr));
-        ReadRootComponent(binary, 0, asForm.get());
-        return asForm;
+        // A form file of the same kind that holds another module (a web
+        // module's actions) or a form (its root has the form's properties)
+        // reads into that class.
+        std::vector<TPersistentClass> classes(moduleClasses().rbegin(), moduleClasses().rend());
+        if (const TPersistentClass form = GetClass(QStringLiteral("TForm"))) classes.push_back(form);
+        std::erase_if(classes, [](TPersistentClass c) { return !c || !c->Create; });
+        if (classes.empty()) throw;
+        for (std::size_t i = 0;; ++i) {
+            std::unique_ptr<TComponent> other(classes[i]->Create(nullptr));
+            try {
+                ReadRootComponent(binary, 0, other.get());
+                return other;
+            } catch (const EFilerError&) {
+                if (i + 1 == classes.size()) throw;
+            }
+        }
     }
 }
 
@@ -132,6 +155,16 @@ RegistrationHandle installDataModuleDesigner()
     return RegistrationHandle([listed] {
         listed->reset();
         UnRegisterClass(DataModuleClass());
+    });
+}
+
+RegistrationHandle addDataModuleClass(TPersistentClass ModuleClass)
+{
+    moduleClasses().push_back(ModuleClass);
+    return RegistrationHandle([ModuleClass] {
+        auto& classes = moduleClasses();
+        if (const auto it = std::find(classes.rbegin(), classes.rend(), ModuleClass); it != classes.rend())
+            classes.erase(std::next(it).base());
     });
 }
 

@@ -2,8 +2,9 @@
 // non-visual components, in loom's base class group), the root designer of
 // one data module and the component designer of data-module form files
 // (".ofm").  A module's form names its own class (TClientModule1, ...),
-// which no package registers: the form is read into a new TDataModule, so
-// the module opens with its components whatever its class is called.  The
+// which no package registers: the form is read into a new TDataModule (or
+// a module class a package adds), so the module opens with its components
+// whatever its class is called.  The
 // host installs the designer at start (kx::installDataModuleDesigner); the
 // handle takes the class and the designer away again.
 #pragma once
@@ -16,6 +17,8 @@
 class HOSTDESIGN_EXPORT TDataModule : public TComponent {
 public:
     using TComponent::TComponent;
+    // Every owned component, in creation order.
+    void GetChildren(const std::function<void(TComponent* child)>& proc, TComponent* root) override;
 };
 
 // The class record of TDataModule (registered while the designer is
@@ -27,7 +30,10 @@ public:
     using TComponentRoot::TComponentRoot;
     // A new, empty TDataModule (named by the root's name).
     std::unique_ptr<TComponent> NewRoot() override;
-    // The form (binary or form text) read into a new TDataModule.
+    // The form (binary or form text) read into a new TDataModule; a form
+    // the data module cannot read goes to the module classes added with
+    // kx::addDataModuleClass (the latest first), then to the class
+    // library's form.  What the last of them raises is raised.
     std::unique_ptr<TComponent> ReadRoot(const QByteArray& Stream) override;
 };
 
@@ -52,4 +58,7 @@ namespace kx {
 // Registers TDataModule and lists a TDataModuleDesigner with the host's
 // designers (by its name "TDataModuleDesigner", extension "ofm").
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle installDataModuleDesigner();
+// A module class of a package (a web module, say) whose form files the
+// designer reads as well; the handle takes it away again.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDataModuleClass(TPersistentClass ModuleClass);
 } // namespace kx
