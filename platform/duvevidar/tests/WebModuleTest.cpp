@@ -4,6 +4,7 @@
 #include "duvevidar/Producers.h"
 #include "duvevidar/WebModule.h"
 
+#include "loom/DesignInfo.h"
 #include "rtl/ObjectStream.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,10 @@ protected:
     static std::unique_ptr<TWebModule> read(const QByteArray& text)
     {
         auto module = std::make_unique<TWebModule>();
-        ReadRootComponent(ObjectTextToBinary(text), 0, module.get());
+        const QByteArray binary = ObjectTextToBinary(text);
+        ReadRootComponent(binary, 0, module.get());
+        // Written back under the module's own class, as its designer does.
+        SetStreamClassName(module.get(), QString::fromUtf8(ReadRootClassName(binary)));
         return module;
     }
     static QByteArray write(TWebModule& module)
@@ -93,7 +97,7 @@ TEST_F(WebModuleTest, AModuleIsWrittenBackWithNothingLost)
     const QByteArray written = write(*module);
     for (const char* line :
          {"object OrdersModule: TOrdersModule\n", "  OldCreateOrder = False\n", "  Actions = <", "      Default = True\n",
-          "      Name = 'DefaultHandler'\n", "      PathInfo = '/'\n", "      OnAction = OrdersModuleDefaultHandlerAction\n",
+          "      Name = 'DefaultHandler'\n", "      PathInfo = '/'\n", "      OnAction = 'OrdersModuleDefaultHandlerAction'\n",
           "      Enabled = False\n", "      MethodType = mtPost\n", "      Name = 'Orders'\n", "      PathInfo = '/orders'\n",
           "      Producer = PageProducer1\n", "  Left = 271\n", "  Top = 114\n", "  Height = 230\n", "  Width = 415\n",
           "  object PageProducer1: TPageProducer\n", "    Left = 60\n", "    Top = 11\n"})

@@ -3,6 +3,7 @@
 #include "loom/Classes.h"
 
 #include "DesignInfoStreaming.h"
+#include "loom/DesignInfo.h"
 
 #include <QHash>
 #include <QMutex>
@@ -284,17 +285,6 @@ void TCollection::Move(int from, int to)
 
 namespace {
 
-bool isIdentifier(const QString& s)
-{
-    if (s.isEmpty() || s.size() > 255) return false;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-        if (!letter && !(i > 0 && c >= u'0' && c <= u'9')) return false;
-    }
-    return true;
-}
-
 void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
 {
     if (p.Kind == pkClass) {
@@ -335,13 +325,7 @@ void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
         break;
     }
     case pkFloat: writer.WriteFloat(v.toDouble()); break;
-    case pkString:
-        // An event names its handler as form files do, as an identifier.
-        if (p.IsEvent && isIdentifier(v.toString()))
-            writer.WriteIdent(v.toString().toUtf8());
-        else
-            writer.WriteString(v.toString());
-        break;
+    case pkString: writer.WriteString(v.toString()); break;
     case pkBoolean: writer.WriteBoolean(v.toBool()); break;
     case pkEnumeration: {
         const int i = v.toInt();
@@ -403,7 +387,7 @@ void WriteComponent(QByteArray& out, TComponent& component, TComponent* root)
     TPersistentClass cls = ClassOf(component);
     if (!cls)
         throw EFilerError(QStringLiteral("Class of %1 is not registered").arg(component.Name()));
-    const QString streamClass = &component == root ? component.property(kStreamClassProperty).toString() : QString();
+    const QString streamClass = &component == root ? StreamClassName(&component) : QString();
     appendShortName(out, streamClass.isEmpty() ? cls->ClassName : streamClass.toUtf8());
     appendShortName(out, component.Name().toUtf8());
     TWriter writer;

@@ -38,12 +38,6 @@ public:
         if (!root) {
             created.reset(create(className, nullptr));
             root = created.get();
-        } else if (TPersistentClass cls = ClassOf(*root);
-                   cls && className.compare(QString::fromUtf8(cls->ClassName), Qt::CaseInsensitive) != 0) {
-            // A root read into a class of another name (a module's own
-            // class read into the library's module) is written back under
-            // the name its stream gave.
-            root->setProperty(kStreamClassProperty, className);
         }
         root->SetName(name);
         root_ = root;

@@ -12,8 +12,3 @@ void writeDesignInfo(TWriter& writer, TComponent& component, TPersistentClass cl
 // Reads "Left" or "Top" into the component's design information; false for
 // any other name.
 bool readDesignInfo(QByteArrayView name, TComponent& component, TReader& reader);
-
-// The dynamic property of a root read into a class of another name (a
-// module's own class, TClientModule1, read into the library's module): the
-// class name its stream gave, which the writer writes back for it.
-inline constexpr char kStreamClassProperty[] = "kxStreamClass";

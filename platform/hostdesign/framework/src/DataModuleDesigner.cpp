@@ -5,6 +5,7 @@
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Classes.h"
+#include "loom/DesignInfo.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileUtils.h"
 #include "rtl/ObjectStream.h"
@@ -71,11 +72,16 @@ void TDataModule::GetChildren(const std::function<void(TComponent*)>& proc, TCom
 std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)
 {
     const QByteArray binary = TestStreamFormat(Stream) == sofBinary ? Stream : ObjectTextToBinary(Stream);
+    // The module is written back under the class its form names.
+    const auto named = [&binary](std::unique_ptr<TComponent> read) {
+        SetStreamClassName(read.get(), QString::fromUtf8(ReadRootClassName(binary)));
+        return read;
+    };
     auto root = std::make_unique<TDataModule>();
     // The reader fills the given root; what it raises leaves nothing half-read.
     try {
         ReadRootComponent(binary, 0, root.get());
-        return root;
+        return named(std::move(root));
     } catch (const EFilerError&) {
         // A form file of the same kind that holds another module (a web
         // module's actions) or a form (its root has the form's properties)
@@ -88,7 +94,7 @@ std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)
             std::unique_ptr<TComponent> other(classes[i]->Create(nullptr));
             try {
                 ReadRootComponent(binary, 0, other.get());
-                return other;
+                return named(std::move(other));
             } catch (const EFilerError&) {
                 if (i + 1 == classes.size()) throw;
             }
