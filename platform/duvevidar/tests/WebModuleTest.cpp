@@ -1,8 +1,8 @@
 // The web module read from its form file with its actions (each field of
 // an action, a producer named by an action), written back with its
 // components and its own class name, and read again to the same text.
-#include "duvevidar/Producers.h"
 #include "duvevidar/WebModule.h"
+#include "duvevidar/Producers.h"
 
 #include "loom/DesignInfo.h"
 #include "rtl/ObjectStream.h"
@@ -101,7 +101,8 @@ TEST_F(WebModuleTest, AModuleIsWrittenBackWithNothingLost)
           "      Enabled = False\n", "      MethodType = mtPost\n", "      Name = 'Orders'\n", "      PathInfo = '/orders'\n",
           "      Producer = PageProducer1\n", "  Left = 271\n", "  Top = 114\n", "  Height = 230\n", "  Width = 415\n",
           "  object PageProducer1: TPageProducer\n", "    Left = 60\n", "    Top = 11\n"})
-        EXPECT_TRUE(written.contains(line)) << line << "in:\n" << written.constData();
+        EXPECT_TRUE(written.contains(line)) << line << "in:\n"
+                                            << written.constData();
     std::unique_ptr<TWebModule> again;
     ASSERT_NO_THROW(again = read(written)) << written.constData();
     EXPECT_EQ(write(*again), written);

@@ -489,8 +489,9 @@ void addKinds(const std::array<const char*, N>& names, TPersistentClass parent, 
 }
 
 template <class Base, std::size_t Group, std::size_t N, class F>
-void addKinds(const std::array<const char*, N>& names, TPersistentClass parent, F make,
-              std::function<std::vector<TPropInfo>(const char*)> props = [](const char*) { return std::vector<TPropInfo>{}; })
+void addKinds(
+    const std::array<const char*, N>& names, TPersistentClass parent, F make,
+    std::function<std::vector<TPropInfo>(const char*)> props = [](const char*) { return std::vector<TPropInfo>{}; })
 {
     addKinds<Base, Group>(names, parent, make, props, std::make_index_sequence<N>{});
 }

@@ -111,7 +111,8 @@ TEST_F(TouchFormTest, ATileFormIsWrittenBackWithNothingLost)
                              "    object Action1: TAction\n", "      OnExecute = 'Action1Execute'\n",
                              "  object GestureManager1: TGestureManager\n", "        Control = Owner\n",
                              "            Action = Action1\n", "            GestureID = sgiUp\n"})
-        EXPECT_TRUE(written.contains(line)) << line << "in:\n" << written.constData();
+        EXPECT_TRUE(written.contains(line)) << line << "in:\n"
+                                            << written.constData();
     // The action stays inside its list, the image on its panel.
     EXPECT_LT(written.indexOf("object ActionList1"), written.indexOf("object Action1:"));
     EXPECT_LT(written.indexOf("object AppBar"), written.indexOf("object CloseImage"));

@@ -95,9 +95,7 @@ TEST_F(WebModuleFormTest, TheServerComponentsReadWithWhatTheFormHolds)
     EXPECT_EQ(dispatcher->WebDispatch.PathInfo, QStringLiteral("soap*"));
     ASSERT_TRUE(invoker->Converter);
     const QStringList options = ConverterOptionNames();
-    EXPECT_EQ(invoker->Converter->Options, (1ull << options.indexOf(QStringLiteral("soSendMultiRefObj"))) |
-                                               (1ull << options.indexOf(QStringLiteral("soTryAllSchema"))) |
-                                               (1ull << options.indexOf(QStringLiteral("soUTF8InHeader"))));
+    EXPECT_EQ(invoker->Converter->Options, (1ull << options.indexOf(QStringLiteral("soSendMultiRefObj"))) | (1ull << options.indexOf(QStringLiteral("soTryAllSchema"))) | (1ull << options.indexOf(QStringLiteral("soUTF8InHeader"))));
     EXPECT_EQ(publisher->WebDispatch.MethodType, mtAny);
     EXPECT_EQ(publisher->WebDispatch.PathInfo, QStringLiteral("wsdl*"));
     EXPECT_EQ(publisher->PublishOptions, 1u);
@@ -118,7 +116,8 @@ TEST_F(WebModuleFormTest, TheFormIsWrittenBackWithNothingLost)
     for (QByteArray line : QByteArray(kSoapWebModule).split('\n')) {
         line = line.trimmed();
         if (line.startsWith("OnAction = ")) line = "OnAction = '" + line.mid(11) + "'";
-        EXPECT_TRUE(lines.contains(line)) << line.constData() << "\nin:\n" << written.constData();
+        EXPECT_TRUE(lines.contains(line)) << line.constData() << "\nin:\n"
+                                          << written.constData();
     }
     std::unique_ptr<TWebModule> again;
     ASSERT_NO_THROW(again = read(written)) << written.constData();

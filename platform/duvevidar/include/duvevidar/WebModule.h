@@ -18,7 +18,11 @@
 #include <QString>
 
 // The request methods an action or a dispatcher answers.
-enum TMethodType { mtAny, mtGet, mtPut, mtPost, mtHead };
+enum TMethodType { mtAny,
+                   mtGet,
+                   mtPut,
+                   mtPost,
+                   mtHead };
 // "mtAny", "mtGet", "mtPut", "mtPost", "mtHead".
 DUVEVIDAR_EXPORT QStringList MethodTypeNames();
 
