@@ -1,7 +1,9 @@
 // The SOAP server components' registrations (SOAPServerReg.h).
 #include "webservicehosteditors/SOAPServerReg.h"
 
+#include "duvevidar/WebModule.h"
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/DataModuleDesigner.h"
 #include "soap/SOAPComponents.h"
 
 namespace {
@@ -31,6 +33,11 @@ namespace SOAPServerReg {
 
 void Register()
 {
+    // The SOAP server application's web module opens in the data-module
+    // designer with its actions.
+    duvevidar::RegisterWebModuleClasses();
+    gRegistrations << kx::RegistrationHandle([] { duvevidar::UnregisterWebModuleClasses(); })
+                   << kx::addDataModuleClass(TWebModule::Class());
     const QString page = QStringLiteral("WebServices");
     gRegistrations << kx::addComponents(page, {{THTTPSoapDispatcher::Class(), &typeid(THTTPSoapDispatcher)},
                                                {TWSDLHTMLPublish::Class(), &typeid(TWSDLHTMLPublish)}})

@@ -1,6 +1,7 @@
 // Loom data modules: the designer the host lists for their form files, a
-// module read from its form whatever its class is called (and written back
-// with that class), a new empty one, and an unreadable form refused.
+// module read from its form whatever its class is called, a new empty one,
+// an unreadable form refused, the module classes packages add, and a
+// module written back with its components under its own class.
 #include "hostdesign/DataModuleDesigner.h"
 
 #include "GaugeFixture.h"
@@ -126,3 +127,87 @@ TEST_F(DataModuleDesigner, ANewModuleIsEmptyAndAMissingFormIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A package's module class: a module with a property of its own.
+class TRoutedModule : public TComponent {
+public:
+    using TComponent::TComponent;
+    qint64 Routes = 0;
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent*) override
+    {
+        for (TComponent* c : ComponentList()) proc(c);
+    }
+};
+
+const TPersistentClassInfo& routedModuleClass()
+{
+    static const TPersistentClassInfo info = [] {
+        TPersistentClassInfo c;
+        c.ClassName = "TRoutedModule";
+        c.Create = [](TComponent* owner) -> TComponent* { return new TRoutedModule(owner); };
+        TPropInfo routes;
+        routes.Name = "Routes";
+        routes.Kind = pkInteger;
+        routes.Get = [](TPersistent& o) { return QVariant::fromValue(static_cast<TRoutedModule&>(o).Routes); };
+        routes.Set = [](TPersistent& o, const QVariant& v) { static_cast<TRoutedModule&>(o).Routes = v.toLongLong(); };
+        c.Properties.push_back(routes);
+        return c;
+    }();
+    return info;
+}
+
+const char kRoutedModule[] = "object RoutedModule1: TRoutedModule1\n"
+                             "  Routes = 3\n"
+                             "  object Gauge1: TPeGauge\n"
+                             "    Caption = 'Orders'\n"
+                             "  end\n"
+                             "end\n";
+
+QByteArray writtenText(const IPtr<IRoot>& root)
+{
+    return ObjectBinaryToText(Supports<IInternalRoot>(root)->WriteToStream(QString())).replace("\r\n", "\n");
+}
+
+} // namespace
+
+TEST_F(DataModuleDesigner, AModuleClassAPackageAddsReadsTheFormsTheDataModuleCannot)
+{
+    ASSERT_TRUE(designer);
+    RegisterClass<TRoutedModule>(&routedModuleClass());
+    const auto open = [&] {
+        IPtr<IRoot> root = designer->CreateFromStream({}, QStringLiteral("/nowhere/Routed.pas"), {},
+                                                      TDatedStream{kRoutedModule, -1}, {}, {});
+        root->Open();
+        return root;
+    };
+    {
+        kx::RegistrationHandle added = kx::addDataModuleClass(&routedModuleClass());
+        const IPtr<IRoot> root = open();
+        auto* module = dynamic_cast<TRoutedModule*>(root->GetRootComponent());
+        ASSERT_TRUE(module);
+        EXPECT_EQ(module->Routes, 3);
+        ASSERT_EQ(module->ComponentCount(), 1);
+        // Written back under the form's own class, with its component.
+        const QByteArray written = writtenText(root);
+        EXPECT_TRUE(written.startsWith("object RoutedModule1: TRoutedModule1\n  Routes = 3\n")) << written.constData();
+        EXPECT_TRUE(written.contains("  object Gauge1: TPeGauge\n    Caption = 'Orders'\n")) << written.constData();
+        root->Close();
+    }
+    // Taken away, the class reads the form no more.
+    EXPECT_THROW(open(), Exception);
+    UnRegisterClass(&routedModuleClass());
+}
+
+TEST_F(DataModuleDesigner, AModuleIsWrittenBackWithItsComponents)
+{
+    ASSERT_TRUE(designer);
+    IPtr<IRoot> root = designer->CreateFromStream({}, QStringLiteral("/nowhere/ClientModuleUnit1.pas"), {},
+                                                  TDatedStream{kClientModule, -1}, {}, {});
+    root->Open();
+    const QByteArray written = writtenText(root);
+    EXPECT_TRUE(written.startsWith("object ClientModule1: TClientModule1\n")) << written.constData();
+    EXPECT_TRUE(written.contains("  object Gauge1: TPeGauge\n    Caption = 'Orders'\n    Position = 7\n")) << written.constData();
+    root->Close();
+}

@@ -4,6 +4,7 @@
 
 #include "DesignInfoStreaming.h"
 #include "loom/InstanceClass.h"
+#include "loom/DesignInfo.h"
 
 #include <QHash>
 #include <QMutex>
@@ -413,7 +414,8 @@ void WriteComponent(QByteArray& out, TComponent& component, TComponent* root)
     TPersistentClass cls = ClassOf(component);
     if (!cls)
         throw EFilerError(QStringLiteral("Class of %1 is not registered").arg(component.Name()));
-    appendShortName(out, cls->ClassName);
+    const QString streamClass = &component == root ? StreamClassName(&component) : QString();
+    appendShortName(out, streamClass.isEmpty() ? cls->ClassName : streamClass.toUtf8());
     appendShortName(out, component.Name().toUtf8());
     TWriter writer;
     WriteProperties(writer, component);

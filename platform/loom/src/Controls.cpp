@@ -149,6 +149,13 @@ void TControl::SetParentComponent(TComponent* parent)
     }
 }
 
+void TWinControl::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root)
+{
+    if (!root) return;
+    for (TComponent* c : root->ComponentList())
+        if (auto* control = dynamic_cast<TControl*>(c); control && control->Parent() == this) proc(c);
+}
+
 void TControl::Loaded()
 {
     if (!widget_) return;

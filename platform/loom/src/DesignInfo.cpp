@@ -79,3 +79,10 @@ bool readDesignInfo(QByteArrayView name, TComponent& component, TReader& reader)
     SetComponentDesignInfo(&component, PackDesignInfo(place));
     return true;
 }
+
+QString StreamClassName(const TComponent* Root) { return Root ? Root->property("kxStreamClass").toString() : QString(); }
+
+void SetStreamClassName(TComponent* Root, const QString& ClassName)
+{
+    if (Root) Root->setProperty("kxStreamClass", ClassName);
+}

@@ -5,6 +5,8 @@
 
 #include "loom/Menus.h"
 
+#include "rtl/BinaryFormReader.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,8 +18,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <array>
 #include <deque>
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -226,16 +231,82 @@ protected:
     void ApplyVisible() override {}
 };
 
-class TFormCtl : public TCustomForm {
-public:
-    explicit TFormCtl(TComponent* owner, bool frame = false) : TCustomForm(owner, frame) {}
-};
-
 // A component that shows nothing: timers, dialogs, action and image lists.
+// One placed inside another in the form (an action in its action list) is
+// written back inside it.
 class TNonVisual : public TComponent {
 public:
     using TComponent::TComponent;
     QHash<QByteArray, QVariant> Values;
+    TNonVisual* ParentComponent() const { return parent_.data(); }
+    void SetParentComponent(TComponent* parent) override { parent_ = dynamic_cast<TNonVisual*>(parent); }
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override
+    {
+        if (!root) return;
+        for (TComponent* c : root->ComponentList())
+            if (auto* n = dynamic_cast<TNonVisual*>(c); n && n->parent_ == this) proc(c);
+    }
+
+private:
+    QPointer<TNonVisual> parent_;
+};
+
+// A gesture manager: the gestures it holds for the form's controls
+// ("GestureData") are kept as the form holds them and written back as they
+// were read.
+class TGestureManagerCtl : public TNonVisual {
+public:
+    using TNonVisual::TNonVisual;
+    // The value's bytes in the binary stream; empty when it holds none.
+    QByteArray GestureData;
+    void DefineProperties(TFiler& filer) override
+    {
+        filer.DefineProperty(
+            "GestureData",
+            [this](TReader& reader) {
+                const qsizetype start = reader.Input().pos();
+                reader.SkipValue();
+                GestureData = reader.Input().readSince(start);
+            },
+            [this](TWriter& writer) { writer.WriteBuffer(GestureData); }, !GestureData.isEmpty());
+    }
+};
+
+class TFormCtl : public TCustomForm {
+public:
+    explicit TFormCtl(TComponent* owner, bool frame = false) : TCustomForm(owner, frame) {}
+    // Its controls; as the root, then the components placed on no control
+    // and inside no other component.  Menus are left out: they do not write
+    // their items.
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override
+    {
+        TCustomForm::GetChildren(proc, root);
+        if (root != this) return;
+        for (TComponent* c : ComponentList()) {
+            if (auto* control = dynamic_cast<TControl*>(c); control && control->Parent()) continue;
+            if (auto* n = dynamic_cast<TNonVisual*>(c); n && n->ParentComponent()) continue;
+            if (dynamic_cast<TMenu*>(c) || dynamic_cast<TMenuItem*>(c)) continue;
+            proc(c);
+        }
+    }
+};
+
+// Classes that share a control's code each get a type of their own, so
+// that a component is written back under the class it was read as.
+template <class Base, std::size_t I>
+class TKindOf final : public Base {
+public:
+    using Base::Base;
+};
+
+// A control's touch settings as the form holds them: the gesture manager
+// it takes its gestures from and the interactive gestures it answers.
+class TControlTouch : public QObject, public TPersistent {
+public:
+    using QObject::QObject;
+    QPointer<TComponent> GestureManager;
+    qulonglong InteractiveGestures = 0;
+    qulonglong InteractiveGestureOptions = 0;
 };
 
 // --- property tables ---
@@ -303,6 +374,47 @@ TPropInfo colorProp(const char* name, std::function<qint64(TPersistent&)> get,
     return p;
 }
 
+// An event: the name of its handler method, kept as read.
+TPropInfo eventProp(const char* name)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkString;
+    p.IsEvent = true;
+    p.Default = QString();
+    const QByteArray key = QByteArray("kx") + name;
+    p.Get = [key](TPersistent& o) {
+        auto* c = dynamic_cast<QObject*>(&o);
+        return QVariant(c ? c->property(key.constData()).toString() : QString());
+    };
+    p.Set = [key](TPersistent& o, const QVariant& v) {
+        if (auto* c = dynamic_cast<QObject*>(&o)) c->setProperty(key.constData(), v.toString());
+    };
+    return p;
+}
+
+// The control's touch settings, made when first asked for.
+TControlTouch* touchOf(TPersistent& o)
+{
+    TControl& c = ctl(o);
+    if (auto* t = dynamic_cast<TControlTouch*>(c.property("kxTouch").value<QObject*>())) return t;
+    auto* t = new TControlTouch(&c);
+    c.setProperty("kxTouch", QVariant::fromValue<QObject*>(t));
+    return t;
+}
+
+TPropInfo touchSetProp(const char* name, qulonglong TControlTouch::*field, QStringList names)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkSet;
+    p.Names = std::move(names);
+    p.Default = QVariant::fromValue(qulonglong(0));
+    p.Get = [field](TPersistent& o) { return QVariant::fromValue(static_cast<TControlTouch&>(o).*field); };
+    p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<TControlTouch&>(o).*field = v.toULongLong(); };
+    return p;
+}
+
 TPropInfo stringsProp(const char* name)
 {
     TPropInfo p;
@@ -334,7 +446,7 @@ TControlFont& fontOf(TPersistent& o) { return dynamic_cast<TControlFont&>(o); }
 struct Registry {
     std::deque<TPersistentClassInfo> infos;
     std::map<QString, TPersistentClassInfo> placeholders;
-    TPersistentClassInfo *font = nullptr, *control = nullptr, *placeholder = nullptr;
+    TPersistentClassInfo *font = nullptr, *control = nullptr, *placeholder = nullptr, *touch = nullptr;
     bool registered = false;
 };
 
@@ -359,6 +471,29 @@ void addClass(const char* name, TPersistentClass parent, std::vector<TPropInfo> 
     TPersistentClassInfo& info = newInfo(name, parent, std::move(props));
     info.Create = [make](TComponent* owner) -> TComponent* { return make(owner); };
     RegisterClass(&info, typeid(T));
+}
+
+// Classes that share a control's code, each registered with a type of its
+// own (TKindOf<Base, Group, I>): `make` builds one of type T for the
+// owner, the class's place in `names` given; `props` gives the published
+// properties of the class of that name.
+template <class Base, std::size_t Group, std::size_t N, class F, class P, std::size_t... I>
+void addKinds(const std::array<const char*, N>& names, TPersistentClass parent, F make, P props,
+              std::index_sequence<I...>)
+{
+    (addClass<TKindOf<Base, Group * 100 + I>>(names[I], parent, props(names[I]),
+                                              [make](TComponent* o) -> TComponent* {
+                                                  return make.template operator()<TKindOf<Base, Group * 100 + I>>(o, I);
+                                              }),
+     ...);
+}
+
+template <class Base, std::size_t Group, std::size_t N, class F>
+void addKinds(
+    const std::array<const char*, N>& names, TPersistentClass parent, F make,
+    std::function<std::vector<TPropInfo>(const char*)> props = [](const char*) { return std::vector<TPropInfo>{}; })
+{
+    addKinds<Base, Group>(names, parent, make, props, std::make_index_sequence<N>{});
 }
 
 void buildFont()
@@ -497,7 +632,36 @@ std::vector<TPropInfo> controlProps()
                              {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}));
     props.push_back(keptProp("Alignment", pkEnumeration, {"taLeftJustify", "taRightJustify", "taCenter"}));
     props.push_back(keptProp("Anchors", pkSet, {"akLeft", "akTop", "akRight", "akBottom"}));
+    {
+        TPropInfo p;
+        p.Name = "Touch";
+        p.Kind = pkClass;
+        p.TypeName = "TTouchManager";
+        p.Object = [](TPersistent& o) -> TPersistent* { return touchOf(o); };
+        props.push_back(p);
+    }
+    for (const char* e : {"OnClick", "OnResize", "OnKeyDown", "OnGesture"}) props.push_back(eventProp(e));
     return props;
+}
+
+void buildTouch()
+{
+    TPropInfo manager;
+    manager.Name = "GestureManager";
+    manager.Kind = pkComponent;
+    manager.TypeName = "TCustomGestureManager";
+    manager.Get = [](TPersistent& o) {
+        return QVariant::fromValue<QObject*>(static_cast<TControlTouch&>(o).GestureManager.data());
+    };
+    manager.Set = [](TPersistent& o, const QVariant& v) {
+        static_cast<TControlTouch&>(o).GestureManager = dynamic_cast<TComponent*>(v.value<QObject*>());
+    };
+    // The gestures and options the tile-style forms use.
+    reg().touch = &newInfo("TTouchManager", nullptr,
+                           {manager, touchSetProp("InteractiveGestures", &TControlTouch::InteractiveGestures, {"igPan"}),
+                            touchSetProp("InteractiveGestureOptions", &TControlTouch::InteractiveGestureOptions,
+                                         {"igoPanSingleFingerHorizontal", "igoPanInertia"})});
+    RegisterClass(reg().touch, typeid(TControlTouch));
 }
 
 TPropInfo formInt(const char* name, int TCustomForm::*field)
@@ -561,6 +725,7 @@ std::vector<TPropInfo> formProps()
                              {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
                               "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"}));
     props.push_back(keptProp("WindowState", pkEnumeration, {"wsNormal", "wsMinimized", "wsMaximized"}));
+    for (const char* e : {"OnCreate", "OnShow"}) props.push_back(eventProp(e));
     return props;
 }
 
@@ -646,33 +811,41 @@ void RegisterStandardControls()
     r.placeholder = &newInfo("TPlaceholderControl", &caption, {});
     RegisterClass(r.placeholder, typeid(TPlaceholderControl));
 
-    addClass<TFormCtl>("TForm", &form, {}, [](TComponent* o) { return new TFormCtl(o); });
-    addClass<TFormCtl>("TFrame", &form, {}, [](TComponent* o) { return new TFormCtl(o, true); });
-    for (const char* n : {"TLabel", "TStaticText", "TImage"})
-        addClass<TLabelCtl>(n, &caption, {}, [](TComponent* o) { return new TLabelCtl(o); });
-    for (const char* n : {"TPanel", "TStatusBar", "TToolBar"})
-        addClass<TLabelCtl>(n, &caption, {}, [](TComponent* o) { return new TLabelCtl(o, true); });
-    for (const char* n : {"TBevel", "TShape", "TScrollBox", "TSplitter", "TPaintBox"})
-        addClass<TFrameCtl>(n, base, {}, [](TComponent* o) { return new TFrameCtl(o); });
-    for (const char* n : {"TButton", "TBitBtn", "TSpeedButton", "TToolButton"})
-        addClass<TButtonCtl>(n, &caption, {}, [](TComponent* o) { return new TButtonCtl(o); });
-    addClass<TCheckCtl>("TCheckBox", &check, {}, [](TComponent* o) { return new TCheckCtl(o, false); });
-    addClass<TCheckCtl>("TRadioButton", &check, {}, [](TComponent* o) { return new TCheckCtl(o, true); });
-    for (const char* n : {"TEdit", "TMaskEdit", "TLabeledEdit"})
-        addClass<TEditCtl>(n, &text, {}, [](TComponent* o) { return new TEditCtl(o); });
-    for (const char* n : {"TMemo", "TRichEdit"})
-        addClass<TMemoCtl>(n, &lines, {}, [](TComponent* o) { return new TMemoCtl(o); });
-    for (const char* n : {"TListBox", "TCheckListBox"})
-        addClass<TListBoxCtl>(n, &items, {}, [](TComponent* o) { return new TListBoxCtl(o); });
+    buildTouch();
+    addKinds<TFormCtl, 1>(std::array{"TForm", "TFrame"}, &form,
+                          []<class T>(TComponent* o, std::size_t i) { return new T(o, i == 1); });
+    addKinds<TLabelCtl, 2>(std::array{"TLabel", "TStaticText", "TImage"}, &caption,
+                           []<class T>(TComponent* o, std::size_t) { return new T(o); });
+    addKinds<TLabelCtl, 3>(std::array{"TPanel", "TStatusBar", "TToolBar"}, &caption,
+                           []<class T>(TComponent* o, std::size_t) { return new T(o, true); });
+    addKinds<TFrameCtl, 4>(std::array{"TBevel", "TShape", "TScrollBox", "TSplitter", "TPaintBox"}, base,
+                           []<class T>(TComponent* o, std::size_t) { return new T(o); });
+    addKinds<TButtonCtl, 5>(std::array{"TButton", "TBitBtn", "TSpeedButton", "TToolButton"}, &caption,
+                            []<class T>(TComponent* o, std::size_t) { return new T(o); });
+    addKinds<TCheckCtl, 6>(std::array{"TCheckBox", "TRadioButton"}, &check,
+                           []<class T>(TComponent* o, std::size_t i) { return new T(o, i == 1); });
+    addKinds<TEditCtl, 7>(std::array{"TEdit", "TMaskEdit", "TLabeledEdit"}, &text,
+                          []<class T>(TComponent* o, std::size_t) { return new T(o); });
+    addKinds<TMemoCtl, 8>(std::array{"TMemo", "TRichEdit"}, &lines,
+                          []<class T>(TComponent* o, std::size_t) { return new T(o); });
+    addKinds<TListBoxCtl, 9>(std::array{"TListBox", "TCheckListBox"}, &items,
+                             []<class T>(TComponent* o, std::size_t) { return new T(o); });
     addClass<TComboBoxCtl>("TComboBox", &itemsText, {}, [](TComponent* o) { return new TComboBoxCtl(o); });
-    addClass<TGroupBoxCtl>("TGroupBox", &caption, {}, [](TComponent* o) { return new TGroupBoxCtl(o); });
-    addClass<TGroupBoxCtl>("TRadioGroup", &radioGroup, {}, [](TComponent* o) { return new TGroupBoxCtl(o, true); });
+    addKinds<TGroupBoxCtl, 10>(std::array{"TGroupBox"}, &caption, []<class T>(TComponent* o, std::size_t) { return new T(o); });
+    addKinds<TGroupBoxCtl, 12>(std::array{"TRadioGroup"}, &radioGroup,
+                               []<class T>(TComponent* o, std::size_t) { return new T(o, true); });
     addClass<TPageControlCtl>("TPageControl", base, {}, [](TComponent* o) { return new TPageControlCtl(o); });
     addClass<TTabSheetCtl>("TTabSheet", &caption, {}, [](TComponent* o) { return new TTabSheetCtl(o); });
-    // Non-visual components keep nothing of what the form stores for them.
-    for (const char* n : {"TTimer", "TActionList", "TAction", "TApplicationEvents", "TXPManifest", "TOpenDialog",
-                          "TSaveDialog", "TOpenPictureDialog", "TSavePictureDialog", "TFontDialog", "TColorDialog",
-                          "TPrintDialog", "TPrinterSetupDialog", "TFindDialog", "TReplaceDialog", "TPageSetupDialog"})
-        addClass<TNonVisual>(n, nullptr, {}, [](TComponent* o) { return new TNonVisual(o); });
+    // Non-visual components keep nothing of what the form stores for them
+    // but an action's handler.
+    addKinds<TNonVisual, 11>(
+        std::array{"TTimer", "TActionList", "TAction", "TApplicationEvents", "TXPManifest", "TOpenDialog", "TSaveDialog",
+                   "TOpenPictureDialog", "TSavePictureDialog", "TFontDialog", "TColorDialog", "TPrintDialog",
+                   "TPrinterSetupDialog", "TFindDialog", "TReplaceDialog", "TPageSetupDialog"},
+        nullptr, []<class T>(TComponent* o, std::size_t) { return new T(o); },
+        [](const char* name) {
+            return qstrcmp(name, "TAction") == 0 ? std::vector<TPropInfo>{eventProp("OnExecute")} : std::vector<TPropInfo>{};
+        });
+    addClass<TGestureManagerCtl>("TGestureManager", nullptr, {}, [](TComponent* o) { return new TGestureManagerCtl(o); });
     addClass<TImageList>("TImageList", nullptr, {}, [](TComponent* o) { return new TImageList(o); });
 }

@@ -17,13 +17,6 @@
 
 namespace {
 
-template <class T>
-TPersistentClass plain(const char* name)
-{
-    static const TPersistentClassInfo c = component<T>(name);
-    return &c;
-}
-
 } // namespace
 
 TPersistentClass TClientCert::Class()
@@ -125,11 +118,100 @@ bool THTTPRIO::ActivateWSDL(const QString& userName, const QString& password, co
     return true;
 }
 
-TPersistentClass TOPToSoapDomConvert::Class() { return plain<TOPToSoapDomConvert>("TOPToSoapDomConvert"); }
-TPersistentClass THTTPSoapDispatcher::Class() { return plain<THTTPSoapDispatcher>("THTTPSoapDispatcher"); }
-TPersistentClass TWSDLHTMLPublish::Class() { return plain<TWSDLHTMLPublish>("TWSDLHTMLPublish"); }
-TPersistentClass THTTPSoapPascalInvoker::Class() { return plain<THTTPSoapPascalInvoker>("THTTPSoapPascalInvoker"); }
-TPersistentClass THTTPSoapCppInvoker::Class() { return plain<THTTPSoapCppInvoker>("THTTPSoapCppInvoker"); }
+QStringList ConverterOptionNames()
+{
+    return {QStringLiteral("soSendMultiRefObj"), QStringLiteral("soTryAllSchema"), QStringLiteral("soRootRefNodesToBody"),
+            QStringLiteral("soDontSendEmptyNodes"), QStringLiteral("soUTF8InHeader")};
+}
+
+namespace {
+
+template <class T>
+TPropInfo webDispatchProp()
+{
+    TPropInfo p;
+    p.Name = "WebDispatch";
+    p.Kind = pkClass;
+    p.TypeName = "TWebDispatch";
+    p.Object = [](TPersistent& o) -> TPersistent* { return &static_cast<T&>(o).WebDispatch; };
+    return p;
+}
+
+template <class T>
+TPropInfo setFieldProp(const char* name, qulonglong T::*field, QStringList names)
+{
+    TPropInfo p = fieldProp(name, pkSet, field, QVariant::fromValue(qulonglong(0)));
+    p.Names = std::move(names);
+    p.Get = [field](TPersistent& o) { return QVariant::fromValue(static_cast<T&>(o).*field); };
+    p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<T&>(o).*field = v.toULongLong(); };
+    return p;
+}
+
+template <class T>
+TPersistentClass invoker(const char* name)
+{
+    static const TPersistentClassInfo c = [name] {
+        TPersistentClassInfo info = component<T>(name);
+        TPropInfo converter;
+        converter.Name = "Converter";
+        converter.Kind = pkClass;
+        converter.TypeName = "TOPToSoapDomConvert";
+        converter.Object = [](TPersistent& o) -> TPersistent* { return static_cast<T&>(o).Converter; };
+        info.Properties.push_back(converter);
+        return info;
+    }();
+    return &c;
+}
+
+} // namespace
+
+THTTPSoapInvoker::THTTPSoapInvoker(TComponent* owner) : TComponent(owner), Converter(new TOPToSoapDomConvert(this)) {}
+
+TPersistentClass TOPToSoapDomConvert::Class()
+{
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info = component<TOPToSoapDomConvert>("TOPToSoapDomConvert");
+        info.Properties.push_back(setFieldProp("Options", &TOPToSoapDomConvert::Options, ConverterOptionNames()));
+        return info;
+    }();
+    return &c;
+}
+
+TPersistentClass THTTPSoapDispatcher::Class()
+{
+    static const TPersistentClassInfo c = [] {
+        using A = THTTPSoapDispatcher;
+        TPersistentClassInfo info = component<A>("THTTPSoapDispatcher");
+        TPropInfo dispatcher;
+        dispatcher.Name = "Dispatcher";
+        dispatcher.Kind = pkComponent;
+        dispatcher.TypeName = "TComponent";
+        dispatcher.Get = [](TPersistent& o) { return QVariant::fromValue<QObject*>(static_cast<A&>(o).Dispatcher.data()); };
+        dispatcher.Set = [](TPersistent& o, const QVariant& v) {
+            static_cast<A&>(o).Dispatcher = dynamic_cast<TComponent*>(v.value<QObject*>());
+        };
+        info.Properties.push_back(dispatcher);
+        info.Properties.push_back(webDispatchProp<A>());
+        return info;
+    }();
+    return &c;
+}
+
+TPersistentClass TWSDLHTMLPublish::Class()
+{
+    static const TPersistentClassInfo c = [] {
+        using A = TWSDLHTMLPublish;
+        TPersistentClassInfo info = component<A>("TWSDLHTMLPublish");
+        info.Properties.push_back(webDispatchProp<A>());
+        info.Properties.push_back(setFieldProp("PublishOptions", &A::PublishOptions, {QStringLiteral("poUTF8ContentType")}));
+        info.Properties.push_back(fieldProp("AdminEnabled", pkBoolean, &A::AdminEnabled));
+        return info;
+    }();
+    return &c;
+}
+
+TPersistentClass THTTPSoapPascalInvoker::Class() { return invoker<THTTPSoapPascalInvoker>("THTTPSoapPascalInvoker"); }
+TPersistentClass THTTPSoapCppInvoker::Class() { return invoker<THTTPSoapCppInvoker>("THTTPSoapCppInvoker"); }
 
 namespace soap {
 

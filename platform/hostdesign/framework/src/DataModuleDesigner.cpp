@@ -6,6 +6,7 @@
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Classes.h"
+#include "loom/DesignInfo.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileUtils.h"
 #include "rtl/ObjectStream.h"
@@ -13,7 +14,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,13 @@ const TPersistentClassInfo& dataModuleClassInfo()
     return info;
 }
 
+// The module classes packages added, in the order they came.
+std::vector<TPersistentClass>& moduleClasses()
+{
+    static std::vector<TPersistentClass> classes;
+    return classes;
+}
+
 // The form file of a module file: the same name with the extension "ofm".
 QString formFileOf(const QString& fileName)
 {
@@ -64,11 +74,15 @@ std::unique_ptr<TComponent> TDataModuleRoot::NewRoot() { return std::make_unique
 std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)
 {
     // A module of its unit's own class is made as the ancestor its unit
-    // declares, else as a TDataModule; a form file of the same kind that
-    // holds a form (its root has the form's properties) reads into the
-    // class library's form.
+    // declares, else as a TDataModule, else as a module class a package
+    // added (a web module's actions), newest first; a form file of the same
+    // kind that holds a form (its root has the form's properties) reads
+    // into the class library's form.
     QStringList ancestors = kx::rootAncestors(GetFileName(), Stream, Ancestor());
-    ancestors << QStringLiteral("TDataModule") << QStringLiteral("TForm");
+    ancestors << QStringLiteral("TDataModule");
+    for (auto c = moduleClasses().rbegin(); c != moduleClasses().rend(); ++c)
+        if (*c) ancestors << QString::fromLatin1((*c)->ClassName);
+    ancestors << QStringLiteral("TForm");
     return kx::readDesignRoot(Stream, ancestors);
 }
 
@@ -131,6 +145,16 @@ RegistrationHandle installDataModuleDesigner()
     return RegistrationHandle([listed] {
         listed->reset();
         UnRegisterClass(DataModuleClass());
+    });
+}
+
+RegistrationHandle addDataModuleClass(TPersistentClass ModuleClass)
+{
+    moduleClasses().push_back(ModuleClass);
+    return RegistrationHandle([ModuleClass] {
+        auto& classes = moduleClasses();
+        if (const auto it = std::find(classes.rbegin(), classes.rend(), ModuleClass); it != classes.rend())
+            classes.erase(std::next(it).base());
     });
 }
 

@@ -92,6 +92,8 @@ protected:
 class LOOM_EXPORT TWinControl : public TControl {
 public:
     using TControl::TControl;
+    // Writing: the controls of `root` placed on this one, in creation order.
+    void GetChildren(const std::function<void(TComponent* child)>& proc, TComponent* root) override;
 };
 
 // Form and frame: a window whose client area holds the controls, with a

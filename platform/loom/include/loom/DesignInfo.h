@@ -16,3 +16,9 @@ LOOM_EXPORT void SetComponentDesignInfo(TComponent* Component, qint32 Value);
 // A place packed that way, and unpacked again.
 LOOM_EXPORT qint32 PackDesignInfo(const QPoint& TopLeft);
 LOOM_EXPORT QPoint UnpackDesignInfo(qint32 Info);
+
+// The class name a root is written under when it is not its class's name
+// (a module's own class, TClientModule1, read into the library's data
+// module by its designer); empty: its class's name.
+LOOM_EXPORT QString StreamClassName(const TComponent* Root);
+LOOM_EXPORT void SetStreamClassName(TComponent* Root, const QString& ClassName);

@@ -22,6 +22,8 @@ public:
     explicit BinaryFormReader(const QByteArray& data, qsizetype pos = 0) : d_(data), pos_(pos) {}
 
     qsizetype pos() const { return pos_; }
+    // The bytes from `from` up to the position (a value just read or skipped).
+    QByteArray readSince(qsizetype from) const { return d_.mid(from, pos_ - from); }
     // Moves to a position inside the data (or its end).
     void seek(qsizetype pos)
     {

@@ -7,6 +7,11 @@
 // made without one; ActivateWSDL reads WSDLLocation into it through the
 // document loader with the web node's login and proxy.
 //
+// The server-side components hold what their form files hold: the
+// dispatcher its invoker and dispatch settings, the invokers their
+// converter (with its options), the publisher its dispatch settings,
+// publishing options and whether its administration page is on.
+//
 // Client certificates come from the certificate store, a folder of PEM
 // files (CertificateStoreFolder); SelectCertificate shows them in a list
 // through the dialog service.
@@ -14,6 +19,8 @@
 
 #include "soap/Export.h"
 #include "soap/WSDLItems.h"
+
+#include "duvevidar/WebModule.h"
 
 #include "loom/Classes.h"
 #include "loom/Component.h"
@@ -67,33 +74,52 @@ public:
     bool ActivateWSDL(const QString& userName, const QString& password, const QString& proxy);
 };
 
+// The converter's options: bits of ConverterOptionNames, in that order.
 class SOAP_EXPORT TOPToSoapDomConvert : public TComponent {
 public:
     using TComponent::TComponent;
     static TPersistentClass Class();
+    qulonglong Options = 0;
 };
+// "soSendMultiRefObj", "soTryAllSchema", "soRootRefNodesToBody",
+// "soDontSendEmptyNodes", "soUTF8InHeader".
+SOAP_EXPORT QStringList ConverterOptionNames();
 
 class SOAP_EXPORT THTTPSoapDispatcher : public TComponent {
 public:
     using TComponent::TComponent;
     static TPersistentClass Class();
+    // The invoker requests go to.
+    QPointer<TComponent> Dispatcher;
+    TWebDispatch WebDispatch;
 };
 
+// The publishing options: bits of "poUTF8ContentType".
 class SOAP_EXPORT TWSDLHTMLPublish : public TComponent {
 public:
     using TComponent::TComponent;
     static TPersistentClass Class();
+    TWebDispatch WebDispatch;
+    qulonglong PublishOptions = 0;
+    bool AdminEnabled = false;
 };
 
-class SOAP_EXPORT THTTPSoapPascalInvoker : public TComponent {
+// An invoker, with its converter (a sub-component it owns).
+class SOAP_EXPORT THTTPSoapInvoker : public TComponent {
 public:
-    using TComponent::TComponent;
+    explicit THTTPSoapInvoker(TComponent* owner = nullptr);
+    TOPToSoapDomConvert* Converter = nullptr; // owned
+};
+
+class SOAP_EXPORT THTTPSoapPascalInvoker : public THTTPSoapInvoker {
+public:
+    using THTTPSoapInvoker::THTTPSoapInvoker;
     static TPersistentClass Class();
 };
 
-class SOAP_EXPORT THTTPSoapCppInvoker : public TComponent {
+class SOAP_EXPORT THTTPSoapCppInvoker : public THTTPSoapInvoker {
 public:
-    using TComponent::TComponent;
+    using THTTPSoapInvoker::THTTPSoapInvoker;
     static TPersistentClass Class();
 };
 

@@ -3,7 +3,8 @@
 // one data module and the component designer of data-module form files
 // (".ofm").  A module's form names its own class (TClientModule1, ...),
 // which no package registers: the form is read into a new instance of the
-// ancestor its unit declares, else a TDataModule, answering to a
+// ancestor its unit declares, else a TDataModule (or a module class a
+// package adds), answering to a
 // design-time class of the module's name (hostdesign/DesignRootClasses.h),
 // so the module opens with its components whatever its class is called and
 // is written back with that class.  The
@@ -32,7 +33,10 @@ public:
     using TComponentRoot::TComponentRoot;
     // A new, empty TDataModule (named by the root's name).
     std::unique_ptr<TComponent> NewRoot() override;
-    // The form (binary or form text) read into a new TDataModule.
+    // The form (binary or form text) read into a new TDataModule; a form
+    // the data module cannot read goes to the module classes added with
+    // kx::addDataModuleClass (the latest first), then to the class
+    // library's form.  What the last of them raises is raised.
     std::unique_ptr<TComponent> ReadRoot(const QByteArray& Stream) override;
 };
 
@@ -57,4 +61,7 @@ namespace kx {
 // Registers TDataModule and lists a TDataModuleDesigner with the host's
 // designers (by its name "TDataModuleDesigner", extension "ofm").
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle installDataModuleDesigner();
+// A module class of a package (a web module, say) whose form files the
+// designer reads as well; the handle takes it away again.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDataModuleClass(TPersistentClass ModuleClass);
 } // namespace kx
