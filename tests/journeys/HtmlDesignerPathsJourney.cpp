@@ -114,11 +114,9 @@ TEST(Journey, AParseAskedForWhileTheDesignTabShowsLeavesTheStructureViewsTreeAls
     const QString file = writePage(work, QStringLiteral("tree.html"),
                                    "<html>\n<head><title>Tree</title></head>\n<body>\n<div id=\"main\"><p>Hello</p></div>\n"
                                    "</body>\n</html>\n");
-    // The page shown in its code view first (File > Open brings it up in
-    // its Design tab, after which the tree this journey follows is not yet
-    // kept steady: the focused-node round then sees it replaced now and
-    // then).
-    const IPtr<TDocumentModule> module = kx::showModule(file);
+    // File > Open brings the page up in its Design tab; the person then
+    // clicks its code tab.
+    const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     ASSERT_TRUE(module);
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);
