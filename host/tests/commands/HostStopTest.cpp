@@ -51,15 +51,17 @@ protected:
         host.start(folder);
         ASSERT_TRUE(loaded(held.package));
     }
-    void stopAndCheck()
+    // mayRun: whether the call may have run (the stop runs what the packages'
+    // threads queued while their code is loaded; what is left is dropped).
+    void stopAndCheck(bool mayRun)
     {
         host.stop();
         EXPECT_EQ(held.releases, 1) << "the call went with the host's stop";
         EXPECT_TRUE(held.loadedAtRelease) << "it went before the packages were unloaded";
         EXPECT_FALSE(loaded(held.package));
         QCoreApplication::processEvents();
-        EXPECT_FALSE(CheckSynchronize());
-        EXPECT_FALSE(ran);
+        EXPECT_FALSE(CheckSynchronize()) << "nothing is left queued";
+        if (!mayRun) EXPECT_FALSE(ran);
     }
     const QString folder = qEnvironmentVariable("KX_FIXTURE_DIR");
     kx::HostApp host;
@@ -72,7 +74,7 @@ TEST_F(HostStopTest, ACallAThreadQueuedQuietlyThatHasNotRunGoesBeforeThePackages
     // A worker's last notification: no wake of the main thread comes for it
     // before the host stops.
     std::thread([this, call = held.make()] { TThread::QueueQuietly(nullptr, [this, call] { ran = true; }); }).join();
-    stopAndCheck();
+    stopAndCheck(true);
 }
 
 TEST_F(HostStopTest, ACallPostedToTheApplicationThatHasNotRunGoesBeforeThePackagesCode)
@@ -81,7 +83,7 @@ TEST_F(HostStopTest, ACallPostedToTheApplicationThatHasNotRunGoesBeforeThePackag
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [this, call] { ran = true; }, Qt::QueuedConnection);
     }).join();
-    stopAndCheck();
+    stopAndCheck(false);
 }
 
 } // namespace
