@@ -1,6 +1,7 @@
 // The to-do list model and its parse-thread client (IDEToDoList.h).
 #include "tasklist/IDEToDoList.h"
 
+#include "TaskListLog.h"
 #include "tasklist/IDEToDoAddDlg.h"
 #include "tasklist/IDEToDoTable.h"
 #include "tasklist/IDEToDoUpdaters.h"
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThread>
 
 namespace {
 
@@ -92,6 +94,19 @@ ListState& tdlState()
 class TToDoListParseThread : public TInterfacedObject, public Pasmgr::IParseThreadParser {
 public:
     KX_INTERFACES(Pasmgr::IParseThreadParser)
+    void Prepare() override
+    {
+        // Only the main thread reads the editors; a wake from elsewhere
+        // parses the copies already taken.
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) return;
+        IPtr<TToDoList> list;
+        {
+            std::lock_guard g(tdlState().Lock);
+            list = tdlState().List;
+        }
+        if (list) list->TakeSnapshots();
+    }
     void Parse() override
     {
         std::lock_guard g(tdlState().Lock);
@@ -314,6 +329,22 @@ void TToDoList::Parse()
     }
     Collate();
     FNeedsParsing = false;
+}
+
+void TToDoList::TakeSnapshots()
+{
+    if (!DisplayFormVisible()) return;
+    for (const IPtr<IToDoManager>& m : Managers()) {
+        auto* source = dynamic_cast<TSourceToDoManager*>(m.get());
+        if (!source || source->GetIsParsed()) continue;
+        try {
+            source->TakeSnapshot();
+        } catch (const Exception& e) {
+            // Its parse lists nothing until the next copy.
+            qCWarning(lcTaskList, "Taking the text of %s failed: %s", qUtf8Printable(source->GetName()),
+                      qUtf8Printable(e.Message()));
+        }
+    }
 }
 
 void TToDoList::Collate()
