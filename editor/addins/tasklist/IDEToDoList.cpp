@@ -100,12 +100,9 @@ public:
         // parses the copies already taken.
         const QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() != app->thread()) return;
-        IPtr<TToDoList> list;
-        {
-            std::lock_guard g(tdlState().Lock);
-            list = tdlState().List;
-        }
-        if (list) list->TakeSnapshots();
+        // The list changes only on the main thread: no lock, and no wait for
+        // a running parse.
+        if (const IPtr<TToDoList> list = tdlState().List) list->TakeSnapshots();
     }
     void Parse() override
     {
@@ -264,6 +261,8 @@ IPtr<IToDoManager> TToDoList::CreateManager(const QString& FileName, bool Parse,
     {
         std::lock_guard g(FManagerLock);
         FManagerList.append(manager);
+        std::lock_guard copy(FSnapshotManagersLock);
+        FSnapshotManagers = FManagerList;
     }
     if (Parse) tdlWakeParseThread();
     return manager;
@@ -276,6 +275,8 @@ void TToDoList::DeleteManager(const IPtr<IToDoManager>& Manager)
         for (int i = 0; i < Manager->GetManagedItemCount(); ++i)
             FManagerList.removeAll(Manager->GetManagedItem(i));
         FManagerList.removeAll(Manager);
+        std::lock_guard copy(FSnapshotManagersLock);
+        FSnapshotManagers = FManagerList;
     }
     Collate();
 }
@@ -334,7 +335,12 @@ void TToDoList::Parse()
 void TToDoList::TakeSnapshots()
 {
     if (!DisplayFormVisible()) return;
-    for (const IPtr<IToDoManager>& m : Managers()) {
+    QList<IPtr<IToDoManager>> managers;
+    {
+        std::lock_guard g(FSnapshotManagersLock);
+        managers = FSnapshotManagers;
+    }
+    for (const IPtr<IToDoManager>& m : std::as_const(managers)) {
         auto* source = dynamic_cast<TSourceToDoManager*>(m.get());
         if (!source || source->GetIsParsed()) continue;
         try {

@@ -155,6 +155,10 @@ private:
     std::atomic<bool> FDisplayVisible{false};
     bool FShowChecked = true;
     QList<IPtr<IToDoManager>> FManagerList;
+    // FManagerList as TakeSnapshots reads it, under a lock of its own: the
+    // main thread does not wait for a running parse to take its copies.
+    QList<IPtr<IToDoManager>> FSnapshotManagers;
+    std::mutex FSnapshotManagersLock;
     QList<IPtr<IOTAToDoManager>> FOTAManagerList;
     std::recursive_mutex FManagerLock;
     TToDoSortOrder FSortOrder = tdsModule;
