@@ -1,6 +1,7 @@
 // The to-do list model and its parse-thread client (IDEToDoList.h).
 #include "tasklist/IDEToDoList.h"
 
+#include "TaskListLog.h"
 #include "tasklist/IDEToDoAddDlg.h"
 #include "tasklist/IDEToDoTable.h"
 #include "tasklist/IDEToDoUpdaters.h"
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThread>
 
 namespace {
 
@@ -92,6 +94,16 @@ ListState& tdlState()
 class TToDoListParseThread : public TInterfacedObject, public Pasmgr::IParseThreadParser {
 public:
     KX_INTERFACES(Pasmgr::IParseThreadParser)
+    void Prepare() override
+    {
+        // Only the main thread reads the editors; a wake from elsewhere
+        // parses the copies already taken.
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) return;
+        // The list changes only on the main thread: no lock, and no wait for
+        // a running parse.
+        if (const IPtr<TToDoList> list = tdlState().List) list->TakeSnapshots();
+    }
     void Parse() override
     {
         std::lock_guard g(tdlState().Lock);
@@ -249,6 +261,8 @@ IPtr<IToDoManager> TToDoList::CreateManager(const QString& FileName, bool Parse,
     {
         std::lock_guard g(FManagerLock);
         FManagerList.append(manager);
+        std::lock_guard copy(FSnapshotManagersLock);
+        FSnapshotManagers = FManagerList;
     }
     if (Parse) tdlWakeParseThread();
     return manager;
@@ -261,6 +275,8 @@ void TToDoList::DeleteManager(const IPtr<IToDoManager>& Manager)
         for (int i = 0; i < Manager->GetManagedItemCount(); ++i)
             FManagerList.removeAll(Manager->GetManagedItem(i));
         FManagerList.removeAll(Manager);
+        std::lock_guard copy(FSnapshotManagersLock);
+        FSnapshotManagers = FManagerList;
     }
     Collate();
 }
@@ -314,6 +330,27 @@ void TToDoList::Parse()
     }
     Collate();
     FNeedsParsing = false;
+}
+
+void TToDoList::TakeSnapshots()
+{
+    if (!DisplayFormVisible()) return;
+    QList<IPtr<IToDoManager>> managers;
+    {
+        std::lock_guard g(FSnapshotManagersLock);
+        managers = FSnapshotManagers;
+    }
+    for (const IPtr<IToDoManager>& m : std::as_const(managers)) {
+        auto* source = dynamic_cast<TSourceToDoManager*>(m.get());
+        if (!source || source->GetIsParsed()) continue;
+        try {
+            source->TakeSnapshot();
+        } catch (const Exception& e) {
+            // Its parse lists nothing until the next copy.
+            qCWarning(lcTaskList, "Taking the text of %s failed: %s", qUtf8Printable(source->GetName()),
+                      qUtf8Printable(e.Message()));
+        }
+    }
 }
 
 void TToDoList::Collate()

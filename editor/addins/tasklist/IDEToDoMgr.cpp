@@ -17,9 +17,12 @@
 #include "ornithhostcore/CodeUpdater.h"
 #include "ornithhostcore/SourceToDoUpdaters.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <mutex>
@@ -55,6 +58,12 @@ bool tdmProjectHasFile(const IPtr<IOTAProject>& Project, const QString& FileName
 }
 
 void tdmWakeParseThread() { Pasmgr::ParseThread().Modified(); }
+
+bool tdmOnMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
 
 // One change of an Edit run: delete the bytes from Start up to End
 // (comment-relative, 1-based; End == Start deletes nothing), then add Text
@@ -221,30 +230,77 @@ IPtr<TSourceToDoItem> TSourceToDoManager::CreateItem() { return IPtr<TSourceToDo
 void TSourceToDoManager::Delete(int Start, int End, int Section)
 {
     if (!GetUpdater()) return;
-    FIsParsed = false;
+    Unparse();
     GetUpdater()->DeleteText(Start - 1, End - 1, Section);
 }
 
 void TSourceToDoManager::Add(int Position, const QString& Text, int Section)
 {
     if (!GetUpdater()) return;
-    FIsParsed = false;
+    Unparse();
     GetUpdater()->AddText(Position - 1, Text, Section);
+}
+
+void TSourceToDoManager::TakeSnapshot()
+{
+    TSnapshot s;
+    s.Updater = GetUpdater();
+    if (auto* code = dynamic_cast<TToDoCodeUpdater*>(s.Updater.get())) {
+        s.FileName = code->FileName();
+        if (const IPtr<TEditBuffer> buffer = TCodeUpdater::FindEditor(s.FileName)) s.Text = buffer->Utf8();
+    } else if (s.Updater) {
+        QList<TToDoComment> comments;
+        s.Updater->ParseItems(
+            [&comments](QByteArrayView Text, int Position) { comments.append({Text.toByteArray(), Position, 0}); }, 0);
+        s.Comments = std::move(comments);
+    }
+    std::lock_guard g(FSnapshotLock); // the old copy goes after the lock
+    s.Changes = FChanges;
+    std::swap(FSnapshot, s);
 }
 
 void TSourceToDoManager::Parse()
 {
-    FItems.clear();
-    if (const IPtr<IToDoUpdater> updater = GetUpdater()) {
-        updater->ParseItems([this](QByteArrayView Text, int Position) { ParseComment(Text, Position); }, 0);
-        FIsParsed = true;
+    if (tdmOnMainThread()) TakeSnapshot();
+    TSnapshot s;
+    {
+        std::lock_guard g(FSnapshotLock);
+        s = FSnapshot;
     }
+    FItems.clear();
+    if (!s.Updater) return;
+    const auto comment = [this](QByteArrayView Text, int Position) { ParseComment(Text, Position); };
+    if (s.Comments) {
+        for (const TToDoComment& c : std::as_const(*s.Comments)) comment(c.Text, c.StartPos);
+    } else if (auto* code = dynamic_cast<TToDoCodeUpdater*>(s.Updater.get())) {
+        QByteArray text;
+        if (s.Text) {
+            text = *s.Text;
+        } else {
+            QFile f(s.FileName);
+            if (f.open(QIODevice::ReadOnly)) text = f.readAll();
+        }
+        code->ParseText(text, comment);
+    }
+    std::lock_guard g(FSnapshotLock);
+    if (FChanges == s.Changes) FIsParsed = true;
+}
+
+void TSourceToDoManager::Unparse()
+{
+    std::lock_guard g(FSnapshotLock);
+    ++FChanges;
+    FIsParsed = false;
 }
 
 void TSourceToDoManager::SetIsParsed(bool Value)
 {
-    FIsParsed = Value;
-    if (!Value) tdmWakeParseThread();
+    if (Value) {
+        FIsParsed = true;
+        return;
+    }
+    Unparse();
+    tdmWakeParseThread();
 }
 
 bool TSourceToDoManager::IsManager(const QString& Name)
@@ -400,7 +456,7 @@ void TProjectToDoManager::AddItem(int Position, const QString& Body)
     QString comment = Body;
     updater->MakeComment(comment);
     updater->AddText(Position - 1, comment, ToDoSourceSection);
-    FIsParsed = false;
+    Unparse();
 }
 
 void TProjectToDoManager::CreateUpdater()

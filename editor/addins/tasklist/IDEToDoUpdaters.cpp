@@ -192,10 +192,10 @@ void TToDoFileScanner::NextToken()
 
 void TToDoFileUpdater::MakeComment(QString& Text) { Text = MakePascalComment(Text); }
 
-void TToDoFileUpdater::ParseItems(const TParseCommentProc& Callback, int)
+void TToDoFileUpdater::ParseText(const QByteArray& Source, const TParseCommentProc& Callback)
 {
     TToDoFileScanner s;
-    s.StartScannerString(SourceBytes());
+    s.StartScannerString(Source);
     for (; s.TokenKind() != TToDoFileScanner::tkEnd; s.NextTokenComment())
         if (s.TokenKind() == TToDoFileScanner::tkComment) Callback(s.GetTokenIdent(), s.GetTokenPos());
 }

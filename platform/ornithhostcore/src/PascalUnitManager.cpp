@@ -510,6 +510,13 @@ void TParseThread::Queue(const IPtr<TUnitManager>& Manager, const QString& Text,
 void TParseThread::Modified()
 {
     for (const IPtr<TUnitManager>& m : ManagerCache::UnitManagers()) m->Modified();
+    std::vector<IPtr<IParseThreadParser>> parsers;
+    {
+        std::lock_guard l(d->Mutex);
+        parsers = d->Parsers;
+    }
+    // Outside the lock: a client may take its texts while the worker runs it.
+    for (const IPtr<IParseThreadParser>& p : parsers) p->Prepare();
     std::lock_guard l(d->Mutex);
     if (d->Parsers.empty()) return;
     ++d->Requests;

@@ -53,9 +53,11 @@ void TSourceToDoUpdater::MakeComment(QString& Text)
         Text = QStringLiteral("/*") + QString(Text).replace(QStringLiteral("*/"), QStringLiteral("* /")) + QStringLiteral("*/");
 }
 
-void TSourceToDoUpdater::ParseItems(const TParseCommentProc& Callback, int)
+void TToDoCodeUpdater::ParseItems(const TParseCommentProc& Callback, int) { ParseText(SourceBytes(), Callback); }
+
+void TSourceToDoUpdater::ParseText(const QByteArray& Source, const TParseCommentProc& Callback)
 {
-    WalkSourceComments(SourceBytes(), FLanguage, Callback);
+    WalkSourceComments(Source, FLanguage, Callback);
 }
 
 bool TSourceToDoUpdater::LanguageOf(const QString& FileName, TSourceLanguage* Language)

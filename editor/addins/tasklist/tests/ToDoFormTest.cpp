@@ -17,6 +17,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditorReadProbe.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
@@ -232,6 +233,39 @@ TEST_F(ToDoFormTest, TheGridShowsSortsAndTicksOffItems)
     EXPECT_EQ(owner.Text, cell(w, 0, 3));
     EXPECT_EQ(w->Query(1129, (0u << 16) | 2).Result, cell(w, 0, 2).size());
     EXPECT_EQ(w->Query(1130, (0u << 16) | 9).Text, QString()) << "an unknown value kind is empty";
+}
+
+// The parse thread parses copies of the editors' texts taken on the main
+// thread, and reads neither an editor nor the module list itself, while the
+// main thread edits them: opened files, edits in an editor, the project's
+// to-do file kept without one, and a file on disk only.
+TEST_F(ToDoFormTest, TheParseThreadReadsOnlyCopiesOfTheEditors)
+{
+    const QString a = write(u"A.pas"_s, "{TODO: first}\n");
+    const QString c = write(u"C.pas"_s, "{TODO: on disk}\n");
+    kx::setEditorReadProbe(true);
+    TToDoListWindow* w = open();
+    kx::showModule(a);
+    settle();
+    ASSERT_EQ(w->Grid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(w, 0, 0), u"first"_s);
+
+    const IPtr<TEditBuffer> buffer = kx::findModule(a)->Buffer();
+    ASSERT_TRUE(buffer);
+    buffer->SetText(u"{TODO: first}\n{TODO: second}\n"_s);
+    settle();
+    ASSERT_EQ(w->Grid->model()->rowCount(), 2) << "the edit is parsed";
+    EXPECT_EQ(cell(w, 1, 0), u"second"_s);
+
+    const IPtr<IToDoManager> disk = ToDoList()->CreateManager(c, true, {});
+    ASSERT_TRUE(disk);
+    settle();
+    EXPECT_TRUE(disk->GetIsParsed());
+    ASSERT_EQ(disk->GetItemCount(), 1) << "a file without an editor is read from disk";
+    EXPECT_EQ(disk->GetItem(0)->GetText(), u" on disk"_s);
+
+    EXPECT_EQ(kx::editorReadsOffMainThread(), 0) << "an editor or the module list read off the main thread";
+    kx::setEditorReadProbe(false);
 }
 
 TEST_F(ToDoFormTest, AnItemOfAFileNotInAnEditorCannotBeTickedOff)

@@ -1,5 +1,6 @@
 // The host's open document modules and their module services.
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditorReadProbe.h"
 
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/ModuleHandlers.h"
@@ -240,6 +241,7 @@ IPtr<TDocumentModule> addModule(const IPtr<TDocumentModule>& Module)
 
 IPtr<TDocumentModule> findModule(const QString& FileName)
 {
+    probeEditorRead();
     for (const IPtr<TDocumentModule>& m : modules())
         if (m->FileName() == FileName) return m;
     return {};

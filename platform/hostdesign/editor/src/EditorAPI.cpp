@@ -1,10 +1,15 @@
 // The host's edit buffers, readers, writers, views and editor services
 // (see EditorAPI.h).
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorReadProbe.h"
 
 #include "rtl/Exceptions.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -173,6 +178,7 @@ void TEditBuffer::textChanged() { utf8_.reset(); }
 
 std::shared_ptr<TEditBuffer::Utf8Slot> TEditBuffer::utf8Slot()
 {
+    kx::probeEditorRead();
     if (!utf8_) {
         utf8_ = std::make_shared<Utf8Slot>();
         utf8_->text = text_;
@@ -548,7 +554,31 @@ void bringEditorToFront(const IPtr<TEditBuffer>& Buffer)
     if (list.removeAll(Buffer)) list.append(Buffer);
 }
 
-QList<IPtr<TEditBuffer>> openEditors() { return editorState().buffers; }
+QList<IPtr<TEditBuffer>> openEditors()
+{
+    probeEditorRead();
+    return editorState().buffers;
+}
+
+namespace {
+std::atomic<bool> gEditorReadProbe{false};
+std::atomic<int> gEditorReadsOffMain{0};
+} // namespace
+
+void setEditorReadProbe(bool On)
+{
+    gEditorReadsOffMain = 0;
+    gEditorReadProbe = On;
+}
+
+int editorReadsOffMainThread() { return gEditorReadsOffMain.load(); }
+
+void probeEditorRead()
+{
+    if (!gEditorReadProbe.load(std::memory_order_relaxed)) return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) ++gEditorReadsOffMain;
+}
 
 namespace {
 QList<IPtr<TEditBuffer>>& privateList()

@@ -126,9 +126,13 @@ public:
 };
 
 // A client of the parse thread: Modified wakes it, and the worker then runs
-// its Parse (a newer wake replaces one still waiting).
+// its Parse (a newer wake replaces one still waiting).  Prepare runs first,
+// on the thread that calls Modified (the main thread), before the run is
+// queued: there a client takes the texts its Parse reads, so that the
+// worker never reads an editor or the module list the main thread edits.
 struct IParseThreadParser : IInterface {
     KX_INTERFACE(IParseThreadParser, IInterface, "{9D4E27B1-6C08-4F3A-B5D2-81E7A03C6F19}");
+    virtual void Prepare() {}
     virtual void Parse() = 0;
 };
 
@@ -138,8 +142,9 @@ class ORNITHHOSTCORE_EXPORT TParseThread {
 public:
     TParseThread();
     ~TParseThread();
-    // Something changed: every manager takes its text again (on the
-    // caller's thread), and every client's Parse is queued for the worker.
+    // Something changed: every manager takes its text again and every
+    // client's Prepare runs (on the caller's thread), and every client's
+    // Parse is queued for the worker.
     void Modified();
     // Clients; Remove drops the client's waiting run and waits for a
     // running one to end (unless called on the worker).

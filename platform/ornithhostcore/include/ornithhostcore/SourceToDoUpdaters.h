@@ -18,7 +18,10 @@
 enum class TSourceLanguage { Pascal, C };
 
 // The to-do updaters' edits through the code updater, each committed on its
-// own; the file's kind adds MakeComment and ParseItems.
+// own; the file's kind adds MakeComment and ParseText.  ParseItems walks
+// the current text (SourceBytes); ParseText walks given bytes and reads
+// nothing else, so a parse off the main thread can walk a copy of the
+// text taken on the main thread.
 class ORNITHHOSTCORE_EXPORT TToDoCodeUpdater : public TInterfacedObject, public IToDoUpdater, public TCodeUpdater {
 public:
     KX_INTERFACES(IToDoUpdater)
@@ -26,6 +29,8 @@ public:
     void DeleteText(int Start, int End, int Section) override;
     void UpdateText(int Start, int End, const QString& Text, int Section) override;
     void AddText(int Position, const QString& Text, int Section) override;
+    void ParseItems(const TParseCommentProc& Callback, int Reserved) override;
+    virtual void ParseText(const QByteArray& Source, const TParseCommentProc& Callback) = 0;
 };
 
 class ORNITHHOSTCORE_EXPORT TSourceToDoUpdater : public TToDoCodeUpdater {
@@ -36,7 +41,7 @@ public:
     // or "//" body for one line holding "*/".  A body that no comment form
     // keeps whole has its closers broken up.
     void MakeComment(QString& Text) override;
-    void ParseItems(const TParseCommentProc& Callback, int Reserved) override;
+    void ParseText(const QByteArray& Source, const TParseCommentProc& Callback) override;
 
     TSourceLanguage Language() const { return FLanguage; }
     // The language of a file by its extension (".pas", ".pp", ".p", ".inc",

@@ -113,7 +113,16 @@ public:
     virtual void Delete(int Start, int End, int Section);
     virtual void Add(int Position, const QString& Text, int Section);
 
+    // Parses the text the last TakeSnapshot took (on the main thread it
+    // takes one first); a manager without one stays unparsed.  Off the main
+    // thread it reads only that copy or the file, never an editor or the
+    // module list, and leaves the manager unparsed when a newer copy was
+    // taken meanwhile (its parse follows).
     void Parse() override;
+    // On the main thread: finds the updater and copies what Parse reads,
+    // the text of the file's editor (or of its module kept without one),
+    // else notes that the file is to be read.
+    void TakeSnapshot();
     bool GetIsParsed() override { return FIsParsed; }
     void SetIsParsed(bool Value) override;
     bool IsManager(const QString& Name) override;
@@ -149,6 +158,22 @@ protected:
     QString FSourceFileName;
     IPtr<IToDoUpdater> FUpdater; // under FUpdaterLock
     std::recursive_mutex FUpdaterLock;
+    // What Parse reads, taken on the main thread.  Comments: an updater of
+    // another kind, walked on the main thread.
+    struct TSnapshot {
+        IPtr<IToDoUpdater> Updater;
+        QString FileName;
+        std::optional<QByteArray> Text; // none: the file is read
+        std::optional<QList<TToDoComment>> Comments;
+        quint64 Changes = 0; // FChanges when taken
+    };
+    std::mutex FSnapshotLock;
+    TSnapshot FSnapshot; // under FSnapshotLock
+    // Counts the times the manager was set unparsed (under FSnapshotLock):
+    // a parse of an older copy leaves it unparsed.
+    quint64 FChanges = 0;
+    // Sets the manager unparsed without waking the parse thread.
+    void Unparse();
     QList<IPtr<IToDoManager>> FManagedItems;
     bool FIsManaged = false;
 };

@@ -78,6 +78,10 @@ public:
     // With the window hidden: the listed items go, NeedsParsing is set.
     // Otherwise every unparsed manager parses, then the list is collated.
     void Parse();
+    // On the main thread, before the parse thread is woken: every unparsed
+    // source manager takes a copy of its text (nothing while the window is
+    // hidden: its parse reads none).
+    void TakeSnapshots();
     // Only while the window is visible; runs with the manager lock held.
     void Collate();
     int SortCompare(const IPtr<INTAToDoItem>& A, const IPtr<INTAToDoItem>& B);
@@ -151,6 +155,10 @@ private:
     std::atomic<bool> FDisplayVisible{false};
     bool FShowChecked = true;
     QList<IPtr<IToDoManager>> FManagerList;
+    // FManagerList as TakeSnapshots reads it, under a lock of its own: the
+    // main thread does not wait for a running parse to take its copies.
+    QList<IPtr<IToDoManager>> FSnapshotManagers;
+    std::mutex FSnapshotManagersLock;
     QList<IPtr<IOTAToDoManager>> FOTAManagerList;
     std::recursive_mutex FManagerLock;
     TToDoSortOrder FSortOrder = tdsModule;

@@ -71,7 +71,7 @@ public:
     explicit TToDoFileUpdater(const QString& FileName) : TToDoCodeUpdater(FileName) {}
     // "{" + text + "}" + CR LF, every line break CR LF.
     void MakeComment(QString& Text) override;
-    void ParseItems(const TParseCommentProc& Callback, int Reserved) override;
+    void ParseText(const QByteArray& Source, const TParseCommentProc& Callback) override;
 
     // IUpdater
     void Validate() override {}
