@@ -316,33 +316,29 @@ RegistrationHandle addEditServicesNotifier(const IPtr<INTAEditServicesNotifier>&
 
 QList<TEditWindow*> EditWindowList() { return ews().windows; }
 
-// The editor's events live as long as the process: a package's handle may
-// take its handler away from a destructor at exit.
+// The editor's events are made when this library loads, before any package,
+// so they go after the packages' handles, which may take a handler away
+// from a destructor at exit or unload.
+namespace {
+kx::TGuardedEvent<TEditWindow*> gEditorSwitchViews(QStringLiteral("editor switch views"));
+kx::TGuardedEvent<> gEditorControlSetFocus(QStringLiteral("EvEditorControlSetFocus"));
+kx::TGuardedEvent<> gEditorControlKillFocus(QStringLiteral("EvEditorControlKillFocus"));
+kx::TGuardedEvent<int> gEditorViewsChanged(QStringLiteral("evEditorViewsChangedEvent"));
+} // namespace
+
 kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent()
-{
-    static auto* event = new kx::TGuardedEvent<TEditWindow*>(QStringLiteral("editor switch views"));
-    return *event;
-}
+{ return gEditorSwitchViews; }
 
 void SwitchEditorViews(TEditWindow* Window) { efEditorSwitchViewsEvent().Send(Window); }
 
 kx::TGuardedEvent<>& EvEditorControlSetFocus()
-{
-    static auto* event = new kx::TGuardedEvent<>(QStringLiteral("EvEditorControlSetFocus"));
-    return *event;
-}
+{ return gEditorControlSetFocus; }
 
 kx::TGuardedEvent<>& EvEditorControlKillFocus()
-{
-    static auto* event = new kx::TGuardedEvent<>(QStringLiteral("EvEditorControlKillFocus"));
-    return *event;
-}
+{ return gEditorControlKillFocus; }
 
 kx::TGuardedEvent<int>& evEditorViewsChangedEvent()
-{
-    static auto* event = new kx::TGuardedEvent<int>(QStringLiteral("evEditorViewsChangedEvent"));
-    return *event;
-}
+{ return gEditorViewsChanged; }
 
 QString EditWindowStructureType(int ViewIndex)
 {

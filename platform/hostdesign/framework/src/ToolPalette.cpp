@@ -220,12 +220,16 @@ private:
     bool pending_ = false;
 };
 
-// The palette lives as long as the process: a package's handle may take its
-// group and notifier away from a destructor at exit.
+// The palette outlives the packages: the holders are made when this library
+// loads, before any package, so they go after the packages' handles, which
+// may take a group or notifier away from a destructor at exit or unload.
+IPtr<TPaletteServices> gPaletteServices;
+IPtr<IOTABasePaletteItem> gSelectedTool;
+
 TPaletteServices* paletteServices()
 {
-    static auto* s = new IPtr<TPaletteServices>(new TPaletteServices);
-    return s->get();
+    if (!gPaletteServices) gPaletteServices = IPtr<TPaletteServices>(new TPaletteServices);
+    return gPaletteServices.get();
 }
 
 IPtr<IOTAPaletteGroup> TPaletteGroup::AddGroup(const QString& name, const QString& idString)
@@ -260,11 +264,7 @@ int TPaletteGroup::addItem(const IPtr<IOTABasePaletteItem>& item, bool recorded)
     return GetCount() - 1;
 }
 
-IPtr<IOTABasePaletteItem>& selectedTool()
-{
-    static auto* tool = new IPtr<IOTABasePaletteItem>;
-    return *tool;
-}
+IPtr<IOTABasePaletteItem>& selectedTool() { return gSelectedTool; }
 
 bool TPaletteGroup::RemoveItem(const QString& idString)
 {
