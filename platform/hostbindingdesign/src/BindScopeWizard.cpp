@@ -115,8 +115,9 @@ const TSelectionEditorClassInfo TBindScopeVerbs::Class{QStringLiteral("TBindScop
                                                            return static_cast<TBaseSelectionEditor*>(new TBindScopeVerbs(Designer));
                                                        }};
 
-// The verbs are offered on the designed roots that a scope goes on (forms
-// and data modules) while any factory is registered.
+// The verbs are offered on the designed roots of the host's form designer
+// (its forms and data modules are read as data modules) while any factory
+// is registered.
 using TVerbs = std::vector<kx::RegistrationHandle>;
 std::weak_ptr<TVerbs> gVerbs;
 
@@ -135,8 +136,7 @@ kx::RegistrationHandle RegisterControlFrameFactory(TBindScopeFactoryClass Factor
     }
     if (!verbs) {
         verbs = std::make_shared<TVerbs>();
-        for (const TPersistentClass root : {GetClass(QStringLiteral("TForm")), DataModuleClass()})
-            if (root) verbs->push_back(kx::addSelectionEditor(root, &TBindScopeVerbs::Class));
+        verbs->push_back(kx::addSelectionEditor(DataModuleClass(), &TBindScopeVerbs::Class));
         gVerbs = verbs;
     }
     return kx::RegistrationHandle([id, verbs] {
