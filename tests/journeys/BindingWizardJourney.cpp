@@ -1,18 +1,20 @@
 // Journey: a DadoVAD binding source made through the data-binding wizard.
-// With every package loaded, the wizard lists the DadoVAD data source the
-// binding design package registered; on a form opened with File > Open in
-// its designer, a person picks a connection definition of an SQLite file
-// and a table whose name has a blank, and finishes: the form gets the binding source over the open
+// With every package loaded, the Object Inspector's context menu offers
+// the wizard over the DadoVAD data source the binding design package
+// registered; on a form opened with File > Open in its designer, a person
+// picks a connection definition of an SQLite file and a table whose name
+// has a blank, and finishes: the form gets the binding source over the open
 // table, a connection named after the definition, the SQLite driver link
 // and one wait cursor.  A second run on the same form starts on that
 // connection and adds no second one, link or wait cursor; a cancelled run
 // adds nothing.
 #include "JourneyHost.h"
 #include "JourneySteps.h"
+#include "JourneyUI.h"
 
 #include "data/DataSet.h"
-#include "hostbindingdesign/BindScopeWizard.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PropertyEditors.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Classes.h"
@@ -73,6 +75,7 @@ TEST(Journey, TheBindingWizardMakesADadoVADBindingSourceOnAForm)
     }
     JourneyHost host;
     ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
+    host.app().showMainWindow();
     kx::DialogScript::clear();
 
     // The form, opened with File > Open in the designer of its kind.
@@ -82,20 +85,31 @@ TEST(Journey, TheBindingWizardMakesADadoVADBindingSourceOnAForm)
     EXPECT_EQ(form.Name(), QStringLiteral("Form1"));
     const IPtr<IDesigner> designer = Supports<IDesigner>(root);
     ASSERT_TRUE(designer);
-    auto factories = hostbindingdesign::ControlFrameFactories(designer);
-    hostbindingdesign::TBindScopeFactory* dado = nullptr;
-    for (const auto& f : factories)
-        if (f->DisplayName() == QStringLiteral("DadoVAD")) dado = f.get();
-    ASSERT_TRUE(dado) << "the binding design package offers DadoVAD to the wizard";
+
+    // View > Object Inspector, the form selected: the inspector's context
+    // menu holds the wizard's verb for DadoVAD.
+    TObjectInspector* inspector = showObjectInspector(host);
+    ASSERT_TRUE(inspector);
+    designer->SelectComponent(&form);
+    const QString verb = QStringLiteral("New Bind Source (DadoVAD)...");
+    QStringList verbs;
+    for (QAction* a : inspector->actions()) verbs << a->text();
+    ASSERT_TRUE(verbs.contains(verb)) << "the binding design package offers DadoVAD to the wizard: "
+                                      << verbs.join(u", ").toStdString();
 
     kx::DialogScript::push(chooseTable(QStringLiteral("Shop (SQLite)"), QStringLiteral("\"Order Details\""), "Cancel"));
-    EXPECT_EQ(hostbindingdesign::RunNewBindScopeWizard(*dado, &form), nullptr);
+    ASSERT_TRUE(trigger(inspector, verb));
+    EXPECT_EQ(kx::DialogScript::pending(), 0) << "the wizard showed";
     EXPECT_TRUE(form.ComponentList().isEmpty()) << "a cancelled wizard adds nothing";
 
     kx::DialogScript::push(chooseTable(QStringLiteral("Shop (SQLite)"), QStringLiteral("\"Order Details\""), "Finish"));
-    TComponent* scope = hostbindingdesign::RunNewBindScopeWizard(*dado, &form);
+    ASSERT_TRUE(trigger(inspector, verb));
+    TComponent* scope = designer->GetComponent(QStringLiteral("BindSourceOrder_Details"));
     ASSERT_TRUE(scope);
-    EXPECT_EQ(scope->Name(), QStringLiteral("BindSourceOrder_Details"));
+    EXPECT_EQ(countOf(form, "TBindSourceDB"), 1);
+    IPtr<IDesignerSelections> selected(new TDesignerSelections);
+    designer->GetSelections(selected);
+    EXPECT_TRUE(selected->GetCount() == 1 && selected->Get(0) == scope) << "the new source is selected";
     auto* table = dynamic_cast<TDataSet*>(designer->GetComponent(QStringLiteral("DVTableOrder_Details")));
     ASSERT_TRUE(table);
     EXPECT_TRUE(table->Active());
@@ -107,7 +121,7 @@ TEST(Journey, TheBindingWizardMakesADadoVADBindingSourceOnAForm)
     // A second source on the same form: the form's one connection is chosen
     // at the start, so no second connection, link or wait cursor is made.
     kx::DialogScript::push(chooseTable(QStringLiteral("Shop (SQLite)"), QStringLiteral("\"Order Details\""), "Finish"));
-    ASSERT_TRUE(hostbindingdesign::RunNewBindScopeWizard(*dado, &form));
+    ASSERT_TRUE(trigger(inspector, verb));
     EXPECT_EQ(countOf(form, "TBindSourceDB"), 2);
     EXPECT_EQ(countOf(form, "TDVConnection"), 1);
     EXPECT_EQ(countOf(form, "TDVPhysSQLITEDriverLink"), 1);

@@ -8,6 +8,7 @@
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/FileDoors.h"
 #include "hostdesign/Gallery.h"
+#include "hostdesign/NewItemsDialog.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/PlatformsComboBox.h"
@@ -24,6 +25,28 @@
 #include <QMainWindow>
 
 namespace journeys {
+
+bool newItemWithFileMenu(JourneyHost& host, const QString& category, const QString& item,
+                         const std::function<void()>& itsDialogs)
+{
+    DialogAnswerer dialogs;
+    bool chosen = false;
+    dialogs.expect(QStringLiteral("New Items (") + item + u')', [&](QWidget* dialog) {
+        auto* d = dynamic_cast<TNewItemsDialog*>(dialog);
+        ASSERT_TRUE(d) << "File > New shows no New Items dialog: " << qPrintable(dialog->windowTitle());
+        ASSERT_TRUE(d->SelectCategory(category)) << qPrintable(category) << " among " << qPrintable(d->CategoryIds().join(u", "));
+        ASSERT_TRUE(d->Browser->SelectItem(item)) << qPrintable(item) << " among " << qPrintable(d->Browser->ItemIds().join(u", "));
+        ASSERT_TRUE(pressButton(d, QStringLiteral("OK")));
+        chosen = true;
+        if (itsDialogs) itsDialogs();
+    });
+    if (!host.click(QStringLiteral("FileNewItem"))) {
+        ADD_FAILURE() << "File > New is not offered";
+        return false;
+    }
+    if (!chosen) ADD_FAILURE() << "the New Items dialog did not run " << qPrintable(item);
+    return chosen;
+}
 
 IPtr<IOTAProject> newPascalConsoleProject()
 {

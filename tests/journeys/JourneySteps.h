@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct IRoot;
 class TObjectInspector;
 
@@ -34,6 +36,14 @@ IPtr<IRoot> openFormTextWithFileMenu(JourneyHost& host, const QString& formFile,
 // View > Object Inspector: the host's inspector, docked in the main
 // window.
 TObjectInspector* showObjectInspector(JourneyHost& host);
+
+// File > New > Other...: the New Items dialog, a real one, answered on
+// its widgets with the category and the item, then OK; ItsDialogs runs
+// once OK is pressed, before the item runs (the answers to the item's own
+// dialogs are scripted there).  False when the dialog did not show or
+// does not list the item there.
+bool newItemWithFileMenu(JourneyHost& host, const QString& category, const QString& item,
+                         const std::function<void()>& itsDialogs = {});
 
 // File > New > Console Application of the Pascal projects: the gallery's
 // creator makes the project (in the start-up folder) and activates it.

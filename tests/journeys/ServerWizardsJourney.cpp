@@ -49,7 +49,7 @@ TEST(Journey, AServerProjectFromTheGalleryWithAServerModuleAndTheInspectorsRules
     ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
     host.app().showMainWindow();
 
-    // File > New > Other...: the RezaVeza categories under each personality's projects.
+    // The RezaVeza categories under each personality's projects.
     for (const char* id : {"Kestrix.Ornith.RezaVeza", "Kestrix.Corvane.RezaVeza"}) {
         const IPtr<IOTAGalleryCategory> c = GalleryCategoryManager()->FindCategory(QString::fromLatin1(id));
         ASSERT_TRUE(c) << id;
@@ -76,8 +76,9 @@ TEST(Journey, AServerProjectFromTheGalleryWithAServerModuleAndTheInspectorsRules
         form->findChild<QLineEdit*>(QStringLiteral("edTCPPort"))->setText(QStringLiteral("2110"));
         form->FinishClick();
     };
-    kx::DialogScript::push(answer);
-    standAlone->Execute();
+    ASSERT_TRUE(newItemWithFileMenu(host, QStringLiteral("Kestrix.Ornith.RezaVeza"),
+                                    QStringLiteral("wizard:Vantrel.NewRezaVezaStandAloneApp"),
+                                    [&] { kx::DialogScript::push(answer); }));
     const IPtr<IOTAProject> project = kx::hostModuleServices()->GetActiveProject();
     ASSERT_TRUE(project);
     EXPECT_EQ(project->GetFileName(), QDir(work.path()).filePath(QStringLiteral("Project1.oproj")));
@@ -86,7 +87,8 @@ TEST(Journey, AServerProjectFromTheGalleryWithAServerModuleAndTheInspectorsRules
 
     // The Server Module item adds a server module to the project, its form not shown.
     const int before = kx::createdModules().size();
-    serverModule->Execute();
+    ASSERT_TRUE(newItemWithFileMenu(host, QStringLiteral("Kestrix.Ornith.RezaVeza"),
+                                    QStringLiteral("wizard:RezaVeza.ServerModule.Ornith.Personality")));
     ASSERT_EQ(kx::createdModules().size(), before + 1);
     const kx::CreatedModule m = kx::createdModules().last();
     EXPECT_EQ(m.ownerFile, project->GetFileName());
@@ -156,6 +158,7 @@ TEST(Journey, ASoapServerApplicationWithItsServiceInterfaceFromTheGallery)
     qputenv("KPX_TEMPLATE_DIR", templates.path().toUtf8());
     JourneyHost host;
     ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
+    host.app().showMainWindow();
 
     const IPtr<IOTARepositoryWizard> application =
         galleryItem(QStringLiteral("Kestrix.NewSoapModule.Ornith.Personality"), QStringLiteral("Ornith.Personality"));
@@ -173,8 +176,6 @@ TEST(Journey, ASoapServerApplicationWithItsServiceInterfaceFromTheGallery)
         form->NextClick();
         form->FinishClick();
     };
-    kx::DialogScript::push(pages);
-    kx::DialogScript::push(mrYes);
     kx::DialogAnswer service;
     service.onForm = [](QWidget* w) {
         auto* name = w->findChild<QLineEdit*>(QStringLiteral("edtTypeIdent"));
@@ -182,10 +183,15 @@ TEST(Journey, ASoapServerApplicationWithItsServiceInterfaceFromTheGallery)
         name->setText(QStringLiteral("Echo"));
     };
     service.press = QStringList{QStringLiteral("btnOK")};
-    kx::DialogScript::push(service);
-    application->Execute();
+    const qsizetype before = kx::createdModules().size();
+    ASSERT_TRUE(newItemWithFileMenu(host, QStringLiteral("Kestrix.Ornith.Web"),
+                                    QStringLiteral("wizard:Kestrix.NewSoapModule.Ornith.Personality"), [&] {
+                                        kx::DialogScript::push(pages);
+                                        kx::DialogScript::push(mrYes);
+                                        kx::DialogScript::push(service);
+                                    }));
 
-    const QList<kx::CreatedModule> made = kx::createdModules();
+    const QList<kx::CreatedModule> made = kx::createdModules().mid(before);
     ASSERT_EQ(made.size(), 3);
     EXPECT_TRUE(made[0].formText.contains(QStringLiteral("object HTTPSoapPascalInvoker1: THTTPSoapPascalInvoker\n")))
         << made[0].formText.toStdString();

@@ -112,8 +112,9 @@ TEST(Journey, AWsdlImportedFromTheGalleryBecomesAnEditorPageOfTheProject)
     EXPECT_EQ(importer->GetPage(), QStringLiteral("Kestrix.Ornith.Web"));
     EXPECT_TRUE(galleryItem(QStringLiteral("Corvane.Personality.Kestrix.WSDLWizard")));
 
-    answerImportWizard(wsdl);
-    importer->Execute();
+    ASSERT_TRUE(newItemWithFileMenu(host, QStringLiteral("Kestrix.Ornith.Web"),
+                                    QStringLiteral("wizard:Ornith.Personality.Kestrix.WSDLWizard"),
+                                    [&] { answerImportWizard(wsdl); }));
     EXPECT_EQ(kx::DialogScript::pending(), 0);
 
     // The unit joined the project and shows as the current editor page.

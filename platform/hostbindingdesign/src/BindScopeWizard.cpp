@@ -1,11 +1,16 @@
 // The host's data-binding wizard (BindScopeWizard.h).
 #include "hostbindingdesign/BindScopeWizard.h"
 
+#include "hostdesign/DataModuleDesigner.h"
+#include "hostdesign/DesignRegistry.h"
+#include "hostdesign/PropertyEditors.h"
 #include "hostdesign/SimpleWizard.h"
+#include "loom/Classes.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <mutex>
 
 namespace hostbindingdesign {
@@ -71,15 +76,70 @@ private:
     ::TWizardFrame* page_ = nullptr;
 };
 
+// The designer's verbs that start the wizard: one for each kind of scope
+// the registered factories make, on the local menus of every selection;
+// the scope goes on the designed form and becomes the selection.
+class TBindScopeVerbs : public TSelectionEditor {
+public:
+    using TSelectionEditor::TSelectionEditor;
+    static const TSelectionEditorClassInfo Class;
+
+    int GetVerbCount() override { return int(creatable().size()); }
+    QString GetVerb(int Index) override
+    {
+        const auto made = creatable();
+        return Index >= 0 && Index < int(made.size()) ? QStringLiteral("New Bind Source (%1)...").arg(made[Index]->DisplayName())
+                                                      : QString();
+    }
+    void ExecuteVerb(int Index, const IPtr<IDesignerSelections>&) override
+    {
+        auto made = creatable();
+        TComponent* root = Designer() ? Designer()->GetRoot() : nullptr;
+        if (Index < 0 || Index >= int(made.size()) || !root) return;
+        if (TComponent* scope = RunNewBindScopeWizard(*made[Index], root)) {
+            Designer()->Modified();
+            Designer()->SelectComponent(scope);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<TBindScopeFactory>> creatable()
+    {
+        auto all = ControlFrameFactories(Designer());
+        std::erase_if(all, [](const std::unique_ptr<TBindScopeFactory>& f) { return !f->Enabled() || !f->CanCreate(); });
+        return all;
+    }
+};
+
+const TSelectionEditorClassInfo TBindScopeVerbs::Class{QStringLiteral("TBindScopeVerbs"), [](const IPtr<IDesigner>& Designer) {
+                                                           return static_cast<TBaseSelectionEditor*>(new TBindScopeVerbs(Designer));
+                                                       }};
+
+// The verbs are offered on the designed roots of the host's form designer
+// (its forms and data modules are read as data modules) while any factory
+// is registered.
+using TVerbs = std::vector<kx::RegistrationHandle>;
+std::weak_ptr<TVerbs> gVerbs;
+
 } // namespace
 
 kx::RegistrationHandle RegisterControlFrameFactory(TBindScopeFactoryClass Factory)
 {
-    static int lastId = 0;
-    std::lock_guard g(gLock);
-    const int id = ++lastId;
-    factories().append({id, std::move(Factory)});
-    return kx::RegistrationHandle([id] {
+    std::shared_ptr<TVerbs> verbs;
+    int id = 0;
+    {
+        static int lastId = 0;
+        std::lock_guard g(gLock);
+        id = ++lastId;
+        factories().append({id, std::move(Factory)});
+        verbs = gVerbs.lock();
+    }
+    if (!verbs) {
+        verbs = std::make_shared<TVerbs>();
+        verbs->push_back(kx::addSelectionEditor(DataModuleClass(), &TBindScopeVerbs::Class));
+        gVerbs = verbs;
+    }
+    return kx::RegistrationHandle([id, verbs] {
         std::lock_guard g(gLock);
         factories().removeIf([id](const FactoryEntry& e) { return e.Id == id; });
     });

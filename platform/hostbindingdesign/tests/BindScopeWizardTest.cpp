@@ -1,9 +1,12 @@
 // The binding wizard's plug-in registry and run: factories listed in the
 // order registered and gone with their handle; a run that is cancelled
 // makes nothing; Finish is refused while the page is incomplete or does
-// not validate, and a finished run answers the manager's scope.
+// not validate, and a finished run answers the manager's scope; the
+// designer's verbs start it while a factory is registered.
 #include "hostbindingdesign/BindScopeWizard.h"
 
+#include "hostdesign/DataModuleDesigner.h"
+#include "hostdesign/PropertyEditors.h"
 #include "loom/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -140,5 +143,45 @@ TEST(BindScopeWizard, FinishNeedsACompleteValidPage)
     ASSERT_TRUE(scope);
     EXPECT_EQ(scope->Owner(), &owner);
     EXPECT_EQ(log.Scopes, 1);
+    kx::DialogScript::clear();
+}
+
+// The designer's verbs start the wizard: a data module's selection offers
+// one verb per registered kind of scope while a factory is registered; the
+// verb runs the wizard over that kind, puts the scope on the designed root
+// and selects it.
+TEST(BindScopeWizard, TheDesignersVerbsRunTheWizardWhileAFactoryIsRegistered)
+{
+    kx::DialogScript::clear();
+    kx::RegistrationHandle modules = kx::installDataModuleDesigner();
+    TDataModule module;
+    IPtr<IDesigner> designer(new TRootDesigner(&module));
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(&module);
+    const auto verbs = [&] {
+        QStringList captions;
+        for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(selection, designer))
+            for (int i = 0; i < e->GetVerbCount(); ++i) captions << e->GetVerb(i);
+        return captions;
+    };
+    EXPECT_FALSE(verbs().join(u'|').contains(QStringLiteral("New Bind Source")));
+    Log log;
+    std::optional<kx::RegistrationHandle> factory(RegisterControlFrameFactory(
+        [&log](IPtr<IDesigner> D) { return std::make_unique<TTestFactory>(std::move(D), QStringLiteral("One"), &log); }));
+    ASSERT_EQ(verbs().filter(QStringLiteral("New Bind Source")), QStringList{QStringLiteral("New Bind Source (One)...")});
+
+    kx::DialogScript::push(answer(QStringLiteral("x"), "Finish"));
+    for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(selection, designer))
+        for (int i = 0; i < e->GetVerbCount(); ++i)
+            if (e->GetVerb(i) == QStringLiteral("New Bind Source (One)...")) e->ExecuteVerb(i, selection);
+    EXPECT_EQ(log.Scopes, 1);
+    ASSERT_EQ(module.ComponentCount(), 1);
+    IPtr<IDesignerSelections> selected(new TDesignerSelections);
+    designer->GetSelections(selected);
+    EXPECT_TRUE(selected->GetCount() == 1 && selected->Get(0) == module.Components(0));
+    EXPECT_TRUE(designer->IsModified());
+
+    factory.reset();
+    EXPECT_FALSE(verbs().join(u'|').contains(QStringLiteral("New Bind Source"))) << "the verbs go with the last factory";
     kx::DialogScript::clear();
 }

@@ -12,6 +12,7 @@
 #include "hostdesign/ComponentRoot.h"
 #include "rtl/Exceptions.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -504,6 +505,7 @@ TObjectInspector::TObjectInspector(QWidget* parent) : QWidget(parent)
         fill();
     };
     connect(edit_, &QLineEdit::returnPressed, this, [this] { CommitValue(); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     cookie_ = kx::PropInspServices()->SelectionChanged().Add([this] { Refresh(); });
     Refresh();
     inspectorWindows().windows << this;
@@ -583,6 +585,44 @@ void TObjectInspector::Refresh()
 {
     rows_.SetSelection(kx::PropInspServices()->GetSelection());
     fill();
+    // The verbs of the designer's selection on the inspector's context
+    // menu, as its local menu holds them: the component editor's of a
+    // single component, then the selection editors'.
+    for (QAction* verb : actions())
+        if (verb->property("kxVerb").toBool()) {
+            removeAction(verb);
+            verb->deleteLater();
+        }
+    const QList<TPropInspRecord> history = kx::PropInspServices()->History();
+    const IPtr<IOTAPropInspSelection> shown = kx::PropInspServices()->GetSelection();
+    if (history.isEmpty() || !shown || history.last().Selection.get() != shown.get() || !history.last().Objects) return;
+    const IPtr<IDesigner> designer = history.last().Designer;
+    const IPtr<IDesignerSelections> objects = history.last().Objects;
+    const auto addVerb = [this](const QString& caption, std::function<void()> run) {
+        if (caption.isEmpty()) return;
+        auto* verb = new QAction(caption, this);
+        verb->setProperty("kxVerb", true);
+        connect(verb, &QAction::triggered, this, [this, run = std::move(run)] {
+            try {
+                run();
+                error_->clear();
+            } catch (...) {
+                error_->setText(errorText());
+            }
+        });
+        addAction(verb);
+    };
+    try {
+        if (objects->GetCount() == 1)
+            if (auto* component = dynamic_cast<TComponent*>(objects->Get(0)))
+                if (const IPtr<IComponentEditor> editor = GetComponentEditor(component, designer))
+                    for (int i = 0; i < editor->GetVerbCount(); ++i) addVerb(editor->GetVerb(i), [editor, i] { editor->ExecuteVerb(i); });
+        for (const IPtr<ISelectionEditor>& editor : GetSelectionEditors(objects, designer))
+            for (int i = 0; i < editor->GetVerbCount(); ++i)
+                addVerb(editor->GetVerb(i), [editor, i, objects] { editor->ExecuteVerb(i, objects); });
+    } catch (...) {
+        error_->setText(errorText());
+    }
 }
 
 void TObjectInspector::fill()
