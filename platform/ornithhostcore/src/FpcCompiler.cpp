@@ -8,6 +8,7 @@
 #include "hostdesign/ProjectModel.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Paths.h"
+#include "rtl/SourceCopies.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,6 +254,19 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
             if (source == sources.first()) compiled = copy;
         }
     }
+
+    // The program's debug information names the copies; a debugger shows
+    // the originals instead (the person's files, where their breakpoints
+    // are): the copy folder stands for the main source's folder, and each
+    // copy of a file from another folder for that file.
+    QList<QPair<QString, QString>> copies;
+    if (anyMapped) {
+        const QString mainFolder = QFileInfo(sources.first()).absolutePath();
+        for (auto it = originals.cbegin(); it != originals.cend(); ++it)
+            if (QFileInfo(*it).absolutePath() != mainFolder) copies.append({it.key(), *it});
+        copies.append({QDir::cleanPath(mappedDir), mainFolder});
+    }
+    setSourceCopies(target, copies);
 
     QStringList args{QStringLiteral("-Mdelphi"), QStringLiteral("-g"), QStringLiteral("-gw"), QStringLiteral("-vewb"),
                      QStringLiteral("-FE") + exeDir, QStringLiteral("-FU") + unitDir, QStringLiteral("-o") + target};
