@@ -255,17 +255,13 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
         }
     }
 
-    // The program's debug information names the copies; a debugger shows
-    // the originals instead (the person's files, where their breakpoints
-    // are): the copy folder stands for the main source's folder, and each
-    // copy of a file from another folder for that file.
+    // The program's debug information names the copies (relative to the
+    // copy folder, fpc's working folder); a debugger shows the originals
+    // instead, the person's files where their breakpoints are.  The copy
+    // folder stands for the main source's folder: a unit from another
+    // folder is still shown by its copy.
     QList<QPair<QString, QString>> copies;
-    if (anyMapped) {
-        const QString mainFolder = QFileInfo(sources.first()).absolutePath();
-        for (auto it = originals.cbegin(); it != originals.cend(); ++it)
-            if (QFileInfo(*it).absolutePath() != mainFolder) copies.append({it.key(), *it});
-        copies.append({QDir::cleanPath(mappedDir), mainFolder});
-    }
+    if (anyMapped) copies.append({QDir::cleanPath(mappedDir), QFileInfo(sources.first()).absolutePath()});
     setSourceCopies(target, copies);
 
     QStringList args{QStringLiteral("-Mdelphi"), QStringLiteral("-g"), QStringLiteral("-gw"), QStringLiteral("-vewb"),
