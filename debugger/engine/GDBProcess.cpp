@@ -12,6 +12,7 @@
 #include "EngineLog.h"
 #include "hostcore/HostExceptions.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SourceCopies.h"
 #include "rtl/Thread.h"
 
 #include <QThread>
@@ -260,6 +261,14 @@ IPtr<IGDBProcess> TGDBProcess::CreateProcess(const QString& Path, const QString&
     if (r.Error) {
         FState.Set(sfAlive, false);
         throw ENonAIRException(QStringLiteral("Unable to create process: '%1'").arg(r.ErrorMessage));
+    }
+    // A program compiled from copies of its sources: the front end names
+    // (and sets breakpoints in) the originals.
+    for (const auto& [copy, original] : kx::sourceCopies(Path)) {
+        TGDBResult set(ctGdbSet);
+        const QString setLine = FCommand->CreateGDBSetCommand(token, QStringLiteral("substitute-path"), MiQuoted(copy) + QLatin1Char(' ') + MiQuoted(original));
+        ProcessSyncRequest(token, setLine, set);
+        if (set.Error) qCWarning(lcEngine).noquote() << "substitute-path" << copy << original << set.ErrorMessage;
     }
     IPtr<IGDBProcess> result(static_cast<IGDBProcess*>(this));
     if (!Args.isEmpty()) SendAsync(FCommand->CreateExecArgumentsCommand(token, Args));

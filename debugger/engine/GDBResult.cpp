@@ -85,7 +85,11 @@ TGDBLocation ReadLocation(TGDBScanner& S)
 {
     TGDBLocation loc;
     loc.Address = S.AddressField(u"addr");
-    loc.Source = S.Field(u"file");
+    // The full name where the front end has one: the file name alone is
+    // as the compiler was given it, relative to a folder the front end
+    // knows and we do not.
+    loc.Source = S.Field(u"fullname");
+    if (loc.Source.isEmpty()) loc.Source = S.Field(u"file");
     if (loc.Source.isEmpty()) loc.Source = S.Field(u"from");
     if (loc.Source == QLatin1String("??")) loc.Source.clear();
     loc.Line = S.IntField(u"line");

@@ -348,5 +348,109 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     EXPECT_GT(pid, 1);
 }
 
+// The file of the current thread's stop, as the debugger names it.
+QString stopFile(TProcess* Process)
+{
+    Debug::TThread* t = DebugMgr().CurrentThread();
+    const IPtr<IDbkProc> proc = Process->GetDbkProc();
+    if (!t || !proc) return {};
+    const DbkCodePos_t pos = t->GetCodePos();
+    // The program's own link unit (0) when the kernel reported none.
+    QList<std::int32_t> ids{0};
+    for (const TLinkUnitInfo& unit : Process->LinkUnits()) ids << unit.Id;
+    for (const std::int32_t id : ids) {
+        IPtr<IDbkLinkUnit> lu;
+        const char* name = nullptr;
+        if (proc->getLinkUnit(id, lu) == DBK_OK && lu && lu->getFileName(pos.FileIndex, name) == DBK_OK && name && *name)
+            return QString::fromUtf8(name);
+    }
+    return {};
+}
+
+// A unit of the project that names a unit by a dotted name Free Pascal
+// knows only by its short name: the compiler works on a mapped copy, yet a
+// breakpoint set in the file the person edits stops there, and the call
+// stack names that file.
+TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    qputenv("KPX_STARTUP_DIR", work.path().toUtf8());
+    VendorGdbOnPath gdb;
+    ASSERT_TRUE(gdb.ok);
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
+    ASSERT_TRUE(project);
+    const QString mainSource = QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
+    ASSERT_TRUE(QFileInfo::exists(mainSource));
+
+    // The person's unit, added through Project > Add to Project..., and a
+    // call of it typed into the main source.
+    constexpr int kStopLine = 10;
+    const QString unit = QDir(work.path()).filePath(QStringLiteral("Doubler.pas"));
+    {
+        QFile f(unit);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("unit Doubler;\n\ninterface\n\nuses\n  System.SysUtils;\n\nfunction Twice(X: Integer): string;\n\n"
+                "implementation\n\nfunction Twice(X: Integer): string;\nbegin\n  Result := IntToStr(X * 2);\nend;\n\nend.\n");
+    }
+    constexpr int kUnitLine = 14;
+    ASSERT_TRUE(kx::showModule(mainSource));
+    IPtr<TEditBuffer> buffer;
+    for (const auto& b : kx::openEditors())
+        if (QFileInfo(b->GetFileName()) == QFileInfo(mainSource)) buffer = b;
+    ASSERT_TRUE(buffer && buffer->GetEditViewCount() > 0);
+    IPtr<TEditView> view(buffer->View(0));
+    view->SetCursorPos({5, kStopLine});
+    view->TypeText(QStringLiteral("Writeln(Doubler.Twice(21)); "));
+    const auto custom = Supports<ICustomProject>(project);
+    kx::DialogScript::pushFiles({unit});
+    ASSERT_TRUE(host.click(QStringLiteral("ProjectAddItem")));
+    ASSERT_TRUE(custom->GetProjectFileList().contains(unit));
+    ASSERT_TRUE(host.click(QStringLiteral("FileSaveAllItem")));
+
+    // A breakpoint in the unit, then Run > Run.
+    kx::DialogAnswer file, line;
+    file.text = unit;
+    line.text = QString::number(kUnitLine);
+    kx::DialogScript::push(file);
+    kx::DialogScript::push(line);
+    ASSERT_TRUE(host.click(QStringLiteral("RunAddSourceBreakpointItem")));
+    kx::MessageView().ClearAllMessages();
+    ASSERT_TRUE(host.click(QStringLiteral("RunRunItem")));
+    QStringList failures;
+    for (const auto& m : kx::MessageView().Messages())
+        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal")) failures << kx::TMessageView::Format(m);
+    ASSERT_EQ(failures, QStringList());
+    ASSERT_EQ(DebugMgr().Processes().size(), 1) << "Run started no program";
+    TProcess* process = DebugMgr().Processes().front();
+    ASSERT_TRUE(pumpUntil(host, [&] {
+        const QList<TDbkBreakpoint*> bps = kx::SourceBreakpointsOf(process);
+        return !bps.isEmpty() && bps.front()->HitCount() == 1 && IsStoppedState(process->State()) && process->State() != psTerminated;
+    })) << "the breakpoint in the unit did not stop the program";
+    ASSERT_TRUE(DebugMgr().CurrentThread());
+    EXPECT_EQ(DebugMgr().CurrentThread()->GetCodePos().Line, kUnitLine);
+    EXPECT_EQ(QFileInfo(stopFile(process)).absoluteFilePath(), QFileInfo(unit).absoluteFilePath()) << qPrintable(stopFile(process));
+
+    ASSERT_TRUE(host.click(QStringLiteral("ViewCallStackItem")));
+    host.idle();
+    const QStringList frames = shownTexts(dockedToolWindow(QStringLiteral("Call Stack")));
+    EXPECT_FALSE(frames.filter(QStringLiteral("TWICE")).isEmpty()) << qPrintable(frames.join(QLatin1Char('|')));
+
+    // Run > Trace Into goes on to the unit's next line, in the same
+    // original file.
+    ASSERT_TRUE(host.click(QStringLiteral("RunTraceIntoItem")));
+    ASSERT_TRUE(pumpUntil(host, [&] {
+        Debug::TThread* t = DebugMgr().CurrentThread();
+        return IsStoppedState(process->State()) && process->State() != psTerminated && t && t->GetCodePos().Line == kUnitLine + 1;
+    })) << "Trace Into did not stop on the unit's next line";
+    EXPECT_EQ(QFileInfo(stopFile(process)).absoluteFilePath(), QFileInfo(unit).absoluteFilePath()) << qPrintable(stopFile(process));
+
+    ASSERT_TRUE(host.click(QStringLiteral("RunResetItem")));
+    ASSERT_TRUE(pumpUntil(host, [&] { return DebugMgr().Processes().isEmpty(); })) << "the process stayed";
+}
+
 } // namespace
 } // namespace journeys

@@ -8,6 +8,7 @@
 #include "hostdesign/ProjectModel.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Paths.h"
+#include "rtl/SourceCopies.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,6 +254,15 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
             if (source == sources.first()) compiled = copy;
         }
     }
+
+    // The program's debug information names the copies (relative to the
+    // copy folder, fpc's working folder); a debugger shows the originals
+    // instead, the person's files where their breakpoints are.  The copy
+    // folder stands for the main source's folder: a unit from another
+    // folder is still shown by its copy.
+    QList<QPair<QString, QString>> copies;
+    if (anyMapped) copies.append({QDir::cleanPath(mappedDir), QFileInfo(sources.first()).absolutePath()});
+    setSourceCopies(target, copies);
 
     QStringList args{QStringLiteral("-Mdelphi"), QStringLiteral("-g"), QStringLiteral("-gw"), QStringLiteral("-vewb"),
                      QStringLiteral("-FE") + exeDir, QStringLiteral("-FU") + unitDir, QStringLiteral("-o") + target};

@@ -3,6 +3,7 @@
 // (a program, an error with its file and line, a unit fpc does not have).
 #include "ornithhostcore/FpcCompiler.h"
 #include "ornithhostcore/BaseOrnithProject.h"
+#include "rtl/SourceCopies.h"
 
 #include "hostcore/MessageView.h"
 
@@ -128,6 +129,18 @@ TEST_F(FpcCompileTest, AConsoleProgramWithDottedUnitNamesRuns)
     QFile f(unit);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("System.SysUtils.Format"));
+    // The program's debug information names the copies; the copy folder is
+    // recorded as standing for the sources' folder, for the debugger.
+    const auto copies = kx::sourceCopies(target);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(QDir(copies.first().first).filePath(u"Greet.pas"_s))) << qPrintable(copies.first().first);
+    EXPECT_EQ(copies.first().second, QFileInfo(unit).absolutePath());
+    // Compiled again without any name to map, nothing is recorded.
+    write(u"Greet.pas"_s, u"unit Greet;\n\ninterface\n\nfunction Greeting: string;\n\nimplementation\n\n"
+                          "function Greeting: string;\nbegin\n  Result := 'hello';\nend;\n\nend.\n"_s);
+    write(u"Demo.opr"_s, u"program Demo;\n\nuses\n  Greet;\n\nbegin\n  Writeln(Greeting);\nend.\n"_s);
+    ASSERT_TRUE(compile(p));
+    EXPECT_TRUE(kx::sourceCopies(target).isEmpty());
 }
 
 TEST_F(FpcCompileTest, ErrorsNameTheOriginalFileAndLine)

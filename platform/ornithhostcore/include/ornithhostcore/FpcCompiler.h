@@ -8,7 +8,9 @@
 // defines.  Units of the host's templates that Free Pascal 3.2 ships only
 // under their short names ("System.SysUtils") are compiled from copies in
 // which those names are mapped (kx::mapDottedUnitNames), with line breaks
-// kept, so that fpc's messages still name the original file and line.
+// kept, so that fpc's messages still name the original file and line; the
+// copies are recorded for the program (kx::setSourceCopies), so that its
+// debugger shows, steps through and sets breakpoints in the originals.
 // Each message fpc gives lands in the message view with its file, line and
 // column; the compile succeeds when fpc does.
 #pragma once
