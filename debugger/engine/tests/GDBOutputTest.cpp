@@ -31,15 +31,16 @@ TEST(GDBOutput, StopReasons)
         keep.push_back(QByteArray(head) + frame + tail + "\n");
         return keep.back().constData();
     };
+    // A stop names its source by its full name where gdb gives one.
     RunCases({
         {D::Linux, rec(R"(*stopped,reason="breakpoint-hit",disp="keep",bkptno="1",)", R"(,thread-id="1",stopped-threads="all",core="2")"),
-         {"breakpoint 1 t.c:6@0x555555555151 thread=1", "suspended t.c:6@0x555555555151 thread=1 reason=2"}},
+         {"breakpoint 1 /s/t.c:6@0x555555555151 thread=1", "suspended /s/t.c:6@0x555555555151 thread=1 reason=2"}},
         {D::Linux, rec(R"(*stopped,reason="end-stepping-range",)", R"(,thread-id="3")"),
-         {"suspended t.c:6@0x555555555151 thread=3 reason=3"}},
+         {"suspended /s/t.c:6@0x555555555151 thread=3 reason=3"}},
         {D::Linux, rec(R"(*stopped,reason="function-finished",)", R"(,thread-id="1",gdb-result-var="$1")"),
-         {"suspended t.c:6@0x555555555151 thread=1 reason=3"}},
+         {"suspended /s/t.c:6@0x555555555151 thread=1 reason=3"}},
         {D::Linux, rec(R"(*stopped,reason="access-watchpoint-trigger",value={old="1"},)", R"(,thread-id="1")"),
-         {"suspended t.c:6@0x555555555151 thread=1 reason=2"}},
+         {"suspended /s/t.c:6@0x555555555151 thread=1 reason=2"}},
         {D::Linux, R"(*stopped,reason="watchpoint-scope",wpnum="2")" "\n", {"watchpoint-scope"}},
         {D::Linux, R"(*stopped,reason="exited-normally")" "\n", {"exited 0 "}},
         {D::Linux, R"(*stopped,reason="exited",exit-code="03")" "\n", {"exited 3 "}},
@@ -47,7 +48,7 @@ TEST(GDBOutput, StopReasons)
         {D::Linux, R"(*stopped,reason="exited")" "\n", {"exited -1 "}},
         {D::Linux, R"(*stopped,reason="exited-signalled",signal-name="SIGKILL",signal-meaning="Killed")" "\n", {"exited 0 SIGKILL"}},
         {D::Linux, rec(R"(*stopped,reason="signal-received",signal-name="SIGSEGV",signal-meaning="Segmentation fault",)", R"(,thread-id="1")"),
-         {"signal SIGSEGV [Segmentation fault] t.c:6@0x555555555151 thread=1"}},
+         {"signal SIGSEGV [Segmentation fault] /s/t.c:6@0x555555555151 thread=1"}},
         {D::Linux, R"(*stopped,reason="exception-raised",kind="2",object="0x10",name="EFoo",addr="0",handler="0x40",thread-id="4")" "\n",
          {"exception EFoo kind=2 object=0x10 addr=0x40 thread=4"}},
         {D::Linux, R"(*stopped,reason="something-new",addr="0x10",file="a.c",line="3",thread-id="2")" "\n",
@@ -245,7 +246,7 @@ TEST(GDBOutput, ResultRecordsCompleteTheirRequests)
     EXPECT_TRUE(ok.IsAvailable());
     EXPECT_FALSE(ok.Error);
     EXPECT_EQ(ok.Breakpoint, 4);
-    EXPECT_EQ(ok.Location, (TGDBLocation{5, "t.c", 0x1139}));
+    EXPECT_EQ(ok.Location, (TGDBLocation{5, "/s/t.c", 0x1139}));
     EXPECT_TRUE(failed.IsAvailable());
     EXPECT_TRUE(failed.Error);
     EXPECT_EQ(failed.ErrorMessage, QStringLiteral("No symbol \"nope\" in current context."));
