@@ -87,9 +87,11 @@ private:
             return;
         }
         if (auto* f = qobject_cast<QFileDialog*>(w)) {
-            if (openNext) {
+            // File > Open's dialog gets its file on every look until it goes.
+            if (openNext || f == opening_) {
                 openNext = false;
-                f->selectFile(openFile);
+                opening_ = f;
+                typeFileName(f, openFile);
             } else {
                 answered << f->windowTitle();
             }
@@ -178,6 +180,7 @@ private:
     QList<QPointer<QWidget>> filled_;
     QTimer timer_;
     QPointer<QWidget> last_;
+    QPointer<QFileDialog> opening_; // File > Open's dialog
     QByteArray saved_;
     bool had_ = false;
     QList<QPointer<QWidget>> pressing_; // dialogs whose pressed button's handler runs

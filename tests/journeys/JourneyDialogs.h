@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -111,11 +114,22 @@ inline bool pressButton(QWidget* Dialog, const QString& Caption)
 }
 
 // Types the file's name into the file dialog and accepts it.
+// The file chosen as a person types its whole path into the dialog's file
+// name field: what the dialog returns does not depend on how far its view
+// has read the folder (it reads it on a thread of its own).
+inline void typeFileName(QFileDialog* Dialog, const QString& FileName)
+{
+    Dialog->selectFile(FileName);
+    if (auto* view = Dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"))) view->clearSelection();
+    if (auto* edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(QFileInfo(FileName).absoluteFilePath());
+}
+
 inline void chooseFile(QWidget* Dialog, const QString& FileName)
 {
     auto* d = qobject_cast<QFileDialog*>(Dialog);
     ASSERT_TRUE(d) << "not a file dialog: " << Dialog->windowTitle().toStdString();
-    d->selectFile(FileName);
+    typeFileName(d, FileName);
     // What the dialog's Open button does.
     QMetaObject::invokeMethod(d, "accept");
 }
